@@ -1,0 +1,3 @@
+#include "app/MirelundApplication.h"
+
+START_JUCE_APPLICATION (MirelundApplication)

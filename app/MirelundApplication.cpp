@@ -1,0 +1,60 @@
+#include "app/MirelundApplication.h"
+
+#include "ui/AppView.h"
+#include "ui/FontLnF.h"
+#include "ui/Palette.h"
+
+#include <BinaryData.h>
+
+const juce::String MirelundApplication::getApplicationName()
+{
+    return "Mirelund Audio";
+}
+
+const juce::String MirelundApplication::getApplicationVersion()
+{
+    return MIRELUND_APP_VERSION;
+}
+
+bool MirelundApplication::moreThanOneInstanceAllowed()
+{
+    return false;
+}
+
+void MirelundApplication::initialise (const juce::String&)
+{
+    mirfont::install();
+    mainWindow = std::make_unique<Window>();
+}
+
+void MirelundApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+        mainWindow->toFront (true);
+}
+
+void MirelundApplication::shutdown()
+{
+    mainWindow = nullptr;
+}
+
+MirelundApplication::Window::Window()
+    : juce::DocumentWindow ("Mirelund Audio", mirapp::col::bg, juce::DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new mirapp::AppView(), true);
+    setResizable (true, false);
+    setResizeLimits (720, 520, 4000, 3000);
+
+    const auto icon = juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);
+    if (icon.isValid())
+        setIcon (icon);
+
+    centreWithSize (1000, 680);
+    setVisible (true);
+}
+
+void MirelundApplication::Window::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}

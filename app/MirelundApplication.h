@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The application object: owns the one main window and runs as a single instance. */
+class MirelundApplication : public juce::JUCEApplication
+{
+public:
+    MirelundApplication() = default;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void shutdown() override;
+
+    /** The main window: a native-framed document window whose content is the AppView. */
+    class Window : public juce::DocumentWindow
+    {
+    public:
+        Window();
+        void closeButtonPressed() override;
+
+    private:
+        // One tooltip window for the whole main window, so the buttons' tooltips reach the screen.
+        juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
+    };
+
+    std::unique_ptr<Window> mainWindow;
+};

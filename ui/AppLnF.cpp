@@ -1,0 +1,99 @@
+#include "ui/AppLnF.h"
+
+#include "ui/Palette.h"
+
+namespace mirapp
+{
+AppLnF::AppLnF()
+{
+    setColour (juce::ResizableWindow::backgroundColourId, col::bg);
+    setColour (juce::TextButton::buttonColourId, col::panelHi);
+    setColour (juce::TextButton::textColourOffId, col::text);
+    setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    setColour (juce::TextEditor::backgroundColourId, col::bg);
+    setColour (juce::TextEditor::outlineColourId, col::outline);
+    setColour (juce::TextEditor::textColourId, col::text);
+    setColour (juce::TextEditor::highlightColourId, col::accent.withAlpha (0.35f));
+    setColour (juce::CaretComponent::caretColourId, col::accent);
+    setColour (juce::PopupMenu::backgroundColourId, col::panel);
+    setColour (juce::PopupMenu::textColourId, col::text);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, col::accent.withAlpha (0.25f));
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    setColour (juce::ScrollBar::thumbColourId, col::outline.brighter (0.3f));
+    setColour (juce::TooltipWindow::backgroundColourId, col::panelHi);
+    setColour (juce::TooltipWindow::textColourId, col::text);
+}
+
+void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+    bool highlighted, bool down)
+{
+    const auto area = button.getLocalBounds().toFloat().reduced (0.5f);
+    const bool primary = button.getProperties()["primary"];
+    const bool enabled = button.isEnabled();
+    const auto base = primary ? col::accent : col::panelHi;
+
+    auto fill = base;
+    if (! enabled)
+        fill = col::panel;
+    else if (down)
+        fill = base.darker (0.25f);
+    else if (highlighted)
+        fill = base.brighter (0.12f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, 6.0f);
+
+    if (primary && enabled)
+        return;
+
+    g.setColour (! enabled ? col::outline : col::outline.brighter (highlighted ? 0.4f : 0.1f));
+    g.drawRoundedRectangle (area, 6.0f, 1.0f);
+}
+
+juce::Font AppLnF::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return juce::Font (juce::jmin ((float) buttonHeight * 0.45f, 15.0f), juce::Font::bold);
+}
+
+void AppLnF::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height, double progress,
+    const juce::String&)
+{
+    const auto w = (float) width;
+    const auto h = (float) height;
+    const auto corner = h * 0.5f;
+
+    g.setColour (col::panelHi);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
+
+    if (progress >= 0.0 && progress <= 1.0)
+    {
+        // Never narrower than the bar is tall, so 0 % already shows a dot.
+        const auto filled = juce::jmax (0.0f, juce::jmax ((float) progress * w, h));
+        g.setColour (col::accent);
+        g.fillRoundedRectangle (0.0f, 0.0f, filled, h, corner);
+        return;
+    }
+
+    // Indeterminate: a segment sweeps from beyond the left end to beyond the right every 1.2 s.
+    const auto t = std::fmod (juce::Time::getMillisecondCounterHiRes() / 1200.0, 1.0);
+    const auto segment = 0.3f * w;
+    const auto left = (float) t * w * 1.3f - segment;
+    const auto clipped = juce::Rectangle<float> (left, 0.0f, segment, h)
+                             .getIntersection (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+
+    g.setColour (col::accent.withAlpha (0.8f));
+    g.fillRoundedRectangle (clipped, corner);
+}
+
+void AppLnF::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
+{
+    g.setColour (col::bg);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 5.0f);
+}
+
+void AppLnF::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    g.setColour (editor.hasKeyboardFocus (true) ? col::accent : col::outline);
+    g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f, 5.0f, 1.0f);
+}
+} // namespace mirapp

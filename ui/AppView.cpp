@@ -1,0 +1,201 @@
+#include "ui/AppView.h"
+
+#include "ui/Palette.h"
+
+#include <BinaryData.h>
+
+namespace mirapp
+{
+namespace
+{
+constexpr int headerHeight = 68;
+constexpr int bannerHeight = 48;
+constexpr int statusHeight = 44;
+constexpr int margin = 24;
+constexpr int cardHeight = 200;
+constexpr int cardGap = 18;
+
+juce::String runningVersion()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        return app->getApplicationVersion();
+
+    return {};
+}
+} // namespace
+
+AppView::AppView()
+{
+    setLookAndFeel (&appLnF);
+    logo = juce::ImageCache::getFromMemory (BinaryData::mirelund_logo_png, BinaryData::mirelund_logo_pngSize);
+
+    addAndMakeVisible (accountButton);
+    addAndMakeVisible (refreshButton);
+    addAndMakeVisible (updateButton);
+    updateButton.getProperties().set ("primary", true);
+
+    refreshButton.setTooltip ("Look for new plug-ins and updates");
+
+    viewport.setViewedComponent (&grid, false);
+    viewport.setScrollBarsShown (true, false, false, false);
+
+    addAndMakeVisible (viewport);
+    addChildComponent (progressBar);
+    addChildComponent (sheet);
+
+    startTimer (1000);
+    setSize (1000, 680);
+}
+
+AppView::~AppView()
+{
+    stopTimer();
+    pool.removeAllJobs (true, 20000);
+    setLookAndFeel (nullptr);
+}
+
+void AppView::runJob (std::function<void()> job)
+{
+    pool.addJob (std::move (job));
+}
+
+void AppView::resized()
+{
+    auto area = getLocalBounds();
+
+    headerArea = area.removeFromTop (headerHeight);
+    const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);
+    const int innerHeight = juce::jmax (0, headerArea.getHeight() - 32);
+    const int innerRight = margin + innerWidth;
+
+    const int refreshWidth = juce::jmin (96, innerWidth);
+    refreshButton.setBounds (innerRight - refreshWidth, 16, refreshWidth, innerHeight);
+
+    const int rest = innerWidth - refreshWidth;
+    const int gap = juce::jmin (10, rest);
+    const int textWidth = (int) juce::Font (15.0f, juce::Font::bold).getStringWidthFloat (accountButton.getButtonText());
+    const int accountWidth = juce::jmin (juce::jmax (190, textWidth + 36), rest - gap);
+    accountButton.setBounds (innerRight - refreshWidth - gap - accountWidth, 16, accountWidth, innerHeight);
+
+    if (appUpdateAvailable)
+    {
+        bannerArea = area.removeFromTop (bannerHeight);
+        const int buttonWidth = juce::jmin (190, innerWidth);
+        updateButton.setBounds (innerRight - buttonWidth, bannerArea.getY() + 8, buttonWidth,
+            juce::jmax (0, bannerArea.getHeight() - 16));
+    }
+    else
+    {
+        bannerArea = {};
+    }
+
+    statusArea = area.removeFromBottom (statusHeight);
+    const int barWidth = juce::jmin (220, innerWidth);
+    progressBar.setBounds (innerRight - barWidth, statusArea.getY() + 15, barWidth,
+        juce::jmax (0, statusArea.getHeight() - 30));
+
+    viewport.setBounds (area);
+    layoutCards();
+    sheet.setBounds (getLocalBounds());
+}
+
+void AppView::layoutCards()
+{
+    const int visibleWidth = viewport.getMaximumVisibleWidth();
+    const int columns = visibleWidth > 880 ? 2 : 1;
+    const int cardWidth = (visibleWidth - cardGap * (columns + 1)) / columns;
+
+    for (int i = 0; i < cards.size(); ++i)
+    {
+        const int column = i % columns;
+        const int row = i / columns;
+        cards[i]->setBounds (cardGap + column * (cardWidth + cardGap), cardGap + row * (cardHeight + cardGap),
+            cardWidth, cardHeight);
+    }
+
+    const int rows = (cards.size() + columns - 1) / columns;
+    grid.setSize (visibleWidth, cardGap + (cardHeight + cardGap) * rows);
+}
+
+juce::String AppView::statusLine() const
+{
+    if (statusText.isNotEmpty())
+        return statusText;
+
+    return "Mirelund Audio app " + runningVersion()
+           + "  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)";
+}
+
+juce::Rectangle<int> AppView::statusTextArea() const
+{
+    int width = juce::jmax (0, statusArea.getWidth() - 2 * margin);
+
+    if (progressBar.isVisible())
+        width -= juce::jmin (progressBar.getWidth() + 16, width);
+
+    return { statusArea.getX() + margin, statusArea.getY(), width, statusArea.getHeight() };
+}
+
+void AppView::paint (juce::Graphics& g)
+{
+    g.fillAll (col::bg);
+
+    g.setColour (col::panel);
+    g.fillRect (headerArea);
+    g.setColour (col::outline);
+    g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
+
+    const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);
+
+    if (logo.isValid())
+        g.drawImageWithin (logo, headerArea.getX() + margin, headerArea.getY() + 16, 36,
+            headerArea.getHeight() - 32, juce::RectanglePlacement::centred, false);
+
+    const auto brandFont = uiFont (22.0f, true);
+    const int brandWidth = (int) brandFont.getStringWidthFloat ("MIRELUND");
+    g.setColour (juce::Colours::white);
+    g.setFont (brandFont);
+    g.drawText ("MIRELUND", headerArea.getX() + 74, headerArea.getY(),
+        juce::jmin (brandWidth + 4, juce::jmax (0, innerWidth - 50)), headerArea.getHeight(),
+        juce::Justification::centredLeft, true);
+
+    g.setColour (col::accent);
+    g.setFont (uiFont (13.0f, true));
+    g.drawText ("AUDIO", headerArea.getX() + 84 + brandWidth, headerArea.getY() + 2,
+        juce::jmin (80, juce::jmax (0, innerWidth - (brandWidth + 60))), headerArea.getHeight(),
+        juce::Justification::centredLeft, true);
+
+    if (! bannerArea.isEmpty())
+    {
+        g.setColour (col::accent.withAlpha (0.12f));
+        g.fillRect (bannerArea);
+        g.setColour (col::text);
+        g.setFont (uiFont (14.0f, true));
+        g.drawText ("A new version of the Mirelund Audio app is ready (" + appUpdateVersion + ").",
+            bannerArea.reduced (margin, 0), juce::Justification::centredLeft, true);
+    }
+
+    if (productStates.isEmpty())
+    {
+        g.setColour (col::textDim);
+        g.setFont (uiFont (16.0f, false));
+        g.drawFittedText ("Connecting to the Mirelund store...", viewport.getBounds(),
+            juce::Justification::centred, 2);
+    }
+
+    g.setColour (col::panel);
+    g.fillRect (statusArea);
+    g.setColour (col::outline);
+    g.fillRect (0, statusArea.getY(), getWidth(), 1);
+
+    g.setColour (statusError ? col::red : col::textDim);
+    g.setFont (uiFont (13.5f, false));
+    g.drawFittedText (statusLine(), statusTextArea(), juce::Justification::centredLeft, 2, 1.0f);
+}
+
+void AppView::timerCallback()
+{
+    if (progressBar.isVisible())
+        progressBar.repaint();
+}
+} // namespace mirapp

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/Account.h"
+#include "ui/AppLnF.h"
+#include "ui/ProductCard.h"
+#include "ui/ProductState.h"
+#include "ui/Sheet.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace mirapp
+{
+/** The main window's content and the owner of all application state: header, optional app-update
+    banner, the grid of product cards, the status strip, the sheet and the one background worker.
+
+    Its state is public because its operations are spread over several source files and the tests
+    read it directly. Everything here is touched on the message thread only; background work goes
+    through runJob and reports back with MessageManager::callAsync and a SafePointer. */
+class AppView : public juce::Component
+    , public juce::Timer
+{
+public:
+    AppView();
+    ~AppView() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Positions the cards in one or two columns and sizes the grid to hold them. */
+    void layoutCards();
+
+    /** Queues a job on the one-thread pool and returns at once. */
+    void runJob (std::function<void()> job);
+
+    /** The text the status line shows: statusText, or the default line when it is empty. */
+    juce::String statusLine() const;
+
+    /** Where the status text is drawn: beside the progress bar while that is visible. */
+    juce::Rectangle<int> statusTextArea() const;
+
+    juce::OwnedArray<ProductCard> cards;
+    juce::Array<ProductState> productStates;
+    Account account;
+    juce::String statusText;
+    bool appUpdateAvailable = false;
+    juce::String appUpdateVersion;
+    Sheet sheet;
+    AppLnF appLnF;
+    juce::Image logo;
+    juce::TextButton accountButton;
+    juce::TextButton refreshButton { "Refresh" };
+    juce::TextButton updateButton { "Update app" };
+    juce::Viewport viewport;
+    juce::Component grid;
+    double progress = -1.0;
+    juce::ProgressBar progressBar { progress };
+    bool statusError = false;
+    juce::ThreadPool pool { 1 };
+    juce::int64 lastCatalogueMs = 0;
+    juce::Rectangle<int> headerArea, bannerArea, statusArea;
+
+    void timerCallback() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppView)
+};
+} // namespace mirapp

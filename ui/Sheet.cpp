@@ -1,0 +1,9 @@
+#include "ui/Sheet.h"
+
+namespace mirapp
+{
+Sheet::Sheet()
+{
+    setWantsKeyboardFocus (true);
+}
+} // namespace mirapp
