@@ -16,7 +16,8 @@ namespace mirapp
     Its state is public because its operations are spread over several source files and the tests
     read it directly. Everything here is touched on the message thread only; background work goes
     through runJob and reports back with MessageManager::callAsync and a SafePointer. */
-class AppView : public juce::Component
+class AppView
+    : public juce::Component
     , public juce::Timer
 {
 public:

@@ -27,8 +27,8 @@ void install()
 
 juce::Typeface::Ptr typeface (bool bold)
 {
-    static juce::Typeface::Ptr regular =
-        juce::Typeface::createSystemTypefaceFor (BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize);
+    static juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (
+        BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize);
     static juce::Typeface::Ptr heavy =
         juce::Typeface::createSystemTypefaceFor (BinaryData::InterBold_otf, BinaryData::InterBold_otfSize);
 

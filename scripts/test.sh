@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test under a private X server.
+# Screenshots that tests take land in test-artifacts/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" -DMIRELUND_TESTS=ON
+export TEST_ARTIFACTS="$root/test-artifacts"
+mkdir -p "$TEST_ARTIFACTS"
+cd "$root/build"
+xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" ctest --output-on-failure -j"$(nproc)"

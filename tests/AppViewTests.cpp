@@ -1,0 +1,286 @@
+#include "TestSupport.h"
+#include "ui/AppView.h"
+#include "ui/Palette.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+using Rect = juce::Rectangle<int>;
+
+namespace
+{
+struct LayoutCase
+{
+    const char* name;
+    int width, height;
+    bool banner;
+    juce::String email;
+    Rect header, refresh, account, bannerArea, update, viewport, status, progress;
+};
+} // namespace
+
+TEST (AppViewLayout, StripsAndButtonsAtEachSize)
+{
+    const juce::String longEmail =
+        "a.very.long.address.for.someone@an-unusually-long-domain-name.example.com";
+    const int longWidth = (int) juce::Font (15.0f, juce::Font::bold).getStringWidthFloat (longEmail) + 36;
+
+    const LayoutCase cases[] = {
+        { "1000x680 with banner", 1000, 680, true, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
+            { 680, 16, 190, 36 }, { 0, 68, 1000, 48 }, { 786, 76, 190, 32 }, { 0, 116, 1000, 520 },
+            { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
+        { "1000x680 without banner", 1000, 680, false, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
+            { 680, 16, 190, 36 }, {}, {}, { 0, 68, 1000, 568 }, { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
+        { "minimum 720x520 with banner", 720, 520, true, "", { 0, 0, 720, 68 }, { 600, 16, 96, 36 },
+            { 400, 16, 190, 36 }, { 0, 68, 720, 48 }, { 506, 76, 190, 32 }, { 0, 116, 720, 360 },
+            { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
+        { "long e-mail widens the account button", 1000, 680, false, longEmail, { 0, 0, 1000, 68 },
+            { 880, 16, 96, 36 }, { 870 - juce::jmin (longWidth, 846), 16, juce::jmin (longWidth, 846), 36 },
+            {}, {}, { 0, 68, 1000, 568 }, { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
+        { "long e-mail on a narrow view stops beside Refresh", 720, 520, false, longEmail + longEmail,
+            { 0, 0, 720, 68 }, { 600, 16, 96, 36 }, { 24, 16, 566, 36 }, {}, {}, { 0, 68, 720, 408 },
+            { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirapp::AppView view;
+        view.appUpdateAvailable = c.banner;
+        view.accountButton.setButtonText (c.email);
+        view.setSize (c.width, c.height);
+        view.resized();
+
+        EXPECT_EQ (view.headerArea, c.header);
+        EXPECT_EQ (view.refreshButton.getBounds(), c.refresh);
+        EXPECT_EQ (view.accountButton.getBounds(), c.account);
+        EXPECT_EQ (view.bannerArea, c.bannerArea);
+        if (c.banner)
+        {
+            EXPECT_EQ (view.updateButton.getBounds(), c.update);
+        }
+        EXPECT_EQ (view.viewport.getBounds(), c.viewport);
+        EXPECT_EQ (view.statusArea, c.status);
+        EXPECT_EQ (view.progressBar.getBounds(), c.progress);
+        EXPECT_EQ (view.sheet.getBounds(), Rect (0, 0, c.width, c.height));
+    }
+}
+
+TEST (AppViewLayout, TinySizesNeverGoNegative)
+{
+    mirapp::AppView view;
+    view.appUpdateAvailable = true;
+    view.setSize (30, 50);
+
+    for (auto* c : view.getChildren())
+    {
+        EXPECT_GE (c->getWidth(), 0);
+        EXPECT_GE (c->getHeight(), 0);
+    }
+    EXPECT_EQ (view.headerArea, Rect (0, 0, 30, 50));
+    EXPECT_TRUE (view.statusArea.isEmpty());
+}
+
+TEST (AppViewLayout, ConstructionOrderAndInitialState)
+{
+    mirapp::AppView view;
+    EXPECT_EQ (view.getWidth(), 1000);
+    EXPECT_EQ (view.getHeight(), 680);
+    EXPECT_EQ (&view.getLookAndFeel(), &view.appLnF);
+    EXPECT_EQ (&view.refreshButton.getLookAndFeel(), &view.appLnF);
+
+    // Children bottom to top: the sheet lies over everything.
+    const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
+        &view.viewport, &view.progressBar, &view.sheet };
+    ASSERT_EQ (view.getNumChildComponents(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
+
+    EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_FALSE (view.sheet.isVisible());
+    EXPECT_TRUE ((bool) view.updateButton.getProperties()["primary"]);
+    EXPECT_EQ (view.refreshButton.getButtonText(), "Refresh");
+    EXPECT_EQ (view.refreshButton.getTooltip(), "Look for new plug-ins and updates");
+    EXPECT_EQ (view.viewport.getViewedComponent(), &view.grid);
+    EXPECT_FALSE (view.viewport.isHorizontalScrollBarShown());
+    EXPECT_EQ (view.progress, -1.0);
+    EXPECT_TRUE (view.isTimerRunning());
+    EXPECT_EQ (view.getTimerInterval(), 1000);
+    EXPECT_EQ (view.pool.getNumThreads(), 1);
+    EXPECT_TRUE (view.logo.isValid());
+}
+
+TEST (AppViewGrid, ColumnsCardBoundsAndGridHeight)
+{
+    struct Case
+    {
+        int width, cards, columns, cardWidth, gridHeight;
+    };
+    const Case cases[] = {
+        { 880, 0, 1, 844, 18 },
+        { 881, 0, 2, 413, 18 },
+        { 880, 2, 1, 844, 18 + 2 * 218 },
+        { 881, 2, 2, 413, 18 + 218 },
+        { 720, 1, 1, 684, 18 + 218 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " wide, " + juce::String (c.cards) + " cards");
+        mirapp::AppView view;
+        view.setSize (c.width, 1200); // tall enough that no scroll bar takes width
+        for (int i = 0; i < c.cards; ++i)
+            view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
+        view.layoutCards();
+
+        EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), c.width);
+        EXPECT_EQ (view.grid.getHeight(), c.gridHeight);
+        EXPECT_EQ (view.grid.getWidth(), c.width);
+        for (int i = 0; i < c.cards; ++i)
+        {
+            const int column = i % c.columns, row = i / c.columns;
+            EXPECT_EQ (view.cards[i]->getBounds(),
+                Rect (18 + column * (c.cardWidth + 18), 18 + row * 218, c.cardWidth, 200))
+                << i;
+        }
+    }
+}
+
+TEST (AppViewGrid, FiveCardsInTwoColumnsFillThreeRowsBesideTheScrollBar)
+{
+    mirapp::AppView view;
+    for (int i = 0; i < 5; ++i)
+        view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
+    view.resized();
+    view.resized(); // the scroll bar appears once the grid is taller than the viewport
+
+    const int visible = view.viewport.getMaximumVisibleWidth();
+    EXPECT_LT (visible, 1000);
+    EXPECT_EQ (view.grid.getHeight(), 18 + 3 * 218);
+    const int cardWidth = (visible - 54) / 2;
+    EXPECT_EQ (view.cards[4]->getBounds(), Rect (18, 18 + 2 * 218, cardWidth, 200));
+    EXPECT_EQ (view.cards[3]->getBounds(), Rect (36 + cardWidth, 18 + 218, cardWidth, 200));
+}
+
+TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)
+{
+    mirapp::AppView view;
+    EXPECT_EQ (view.statusLine(),
+        "Mirelund Audio app 1.0.0  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)");
+    view.statusText = "Something happened.";
+    EXPECT_EQ (view.statusLine(), "Something happened.");
+    view.statusText = {};
+    EXPECT_TRUE (view.statusLine().startsWith ("Mirelund Audio app 1.0.0"));
+}
+
+TEST (AppViewStatus, TextBoxEndsBeforeAVisibleProgressBar)
+{
+    mirapp::AppView view;
+    EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952, 44));
+
+    view.progressBar.setVisible (true);
+    view.resized();
+    EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952 - 236, 44));
+
+    view.setSize (200, 680); // narrower than the bar and its gap: the text box shrinks to nothing
+    view.resized();
+    EXPECT_EQ (view.statusTextArea().getWidth(), 0);
+}
+
+TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
+{
+    mirapp::AppView view;
+    const auto statusPixels = [&] (bool error)
+    {
+        view.statusText = "WWWWWWWWWWWWWWWWWWWWWWWWWW";
+        view.statusError = error;
+        const auto image = view.createComponentSnapshot (view.statusTextArea().withWidth (300), false);
+        int red = 0, dim = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                red += mirtest::near (c, mirapp::col::red, 10) ? 1 : 0;
+                dim += mirtest::near (c, mirapp::col::textDim, 10) ? 1 : 0;
+            }
+        return std::pair { red, dim };
+    };
+
+    const auto [redWhenError, dimWhenError] = statusPixels (true);
+    EXPECT_GT (redWhenError, 20);
+    EXPECT_EQ (dimWhenError, 0);
+
+    const auto [redWhenPlain, dimWhenPlain] = statusPixels (false);
+    EXPECT_EQ (redWhenPlain, 0);
+    EXPECT_GT (dimWhenPlain, 20);
+}
+
+TEST (AppViewPaint, EmptyGridShowsTheConnectingLineAndTheBannerOnlyWhenOffered)
+{
+    mirapp::AppView view;
+    const auto textPixels = [&] (Rect area, juce::Colour colour)
+    {
+        const auto image = view.createComponentSnapshot (area, false);
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += mirtest::near (image.getPixelAt (x, y), colour, 12) ? 1 : 0;
+        return n;
+    };
+
+    // The connecting line sits in the middle of the grid area.
+    const auto middle = view.viewport.getBounds().withSizeKeepingCentre (400, 30);
+    EXPECT_GT (textPixels (middle, mirapp::col::textDim), 20);
+
+    const auto bannerColour = mirapp::col::bg.overlaidWith (mirapp::col::accent.withAlpha (0.12f));
+    EXPECT_EQ (textPixels ({ 0, 70, 20, 40 }, bannerColour), 0);
+    view.appUpdateAvailable = true;
+    view.appUpdateVersion = "1.0.1";
+    view.resized();
+    EXPECT_EQ (textPixels ({ 0, 70, 20, 40 }, bannerColour), 20 * 40);
+}
+
+TEST (AppViewJobs, DestructorWaitsForTheRunningJobAndDropsQueuedOnes)
+{
+    std::atomic<bool> started { false }, finished { false }, queuedRan { false };
+
+    {
+        mirapp::AppView view;
+        view.runJob (
+            [&]
+            {
+                started = true;
+                juce::Thread::sleep (400);
+                finished = true;
+            });
+        view.runJob ([&] { queuedRan = true; });
+        ASSERT_TRUE (mirtest::runUntil ([&] { return started.load(); }));
+        EXPECT_TRUE (view.isTimerRunning());
+    }
+
+    EXPECT_TRUE (finished);
+    EXPECT_FALSE (queuedRan);
+}
+
+TEST (AppViewJobs, JobsRunOneAfterAnotherInOrder)
+{
+    mirapp::AppView view;
+    juce::StringArray order;
+    std::atomic<int> done { 0 };
+
+    for (int i = 0; i < 5; ++i)
+        view.runJob (
+            [&, i]
+            {
+                juce::Thread::sleep (5 - i); // a later job is quicker, yet must not overtake
+                juce::MessageManager::callAsync (
+                    [&, i]
+                    {
+                        order.add (juce::String (i));
+                        ++done;
+                    });
+            });
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return done == 5; }));
+    EXPECT_EQ (order.joinIntoString (","), "0,1,2,3,4");
+}

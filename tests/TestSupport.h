@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace mirtest
+{
+/** Pumps the message loop until the condition holds or the deadline passes; returns the condition. */
+bool runUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+
+/** Pumps the message loop for a short while so that pending async messages are delivered. */
+void pumpMessages (int ms = 50);
+
+/** A fresh temporary folder, deleted with the object. */
+struct TempFolder
+{
+    TempFolder();
+    ~TempFolder();
+    juce::File folder;
+};
+
+/** The colour at a pixel of an image. */
+juce::Colour pixel (const juce::Image& image, int x, int y);
+
+/** True when two colours differ by at most the tolerance in every channel. */
+bool near (juce::Colour a, juce::Colour b, int tolerance = 3);
+} // namespace mirtest
+
+namespace mirtest
+{
+/** How often the code under test asked the running application to quit. */
+int quitRequests();
+} // namespace mirtest
