@@ -2,7 +2,12 @@
 #include "app/MirelundApplication.h"
 #include "ui/FontLnF.h"
 
+#include "store/Downloader.h"
+
+#include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/resource.h>
 
 namespace
 {
@@ -16,12 +21,10 @@ public:
     void initialise (const juce::String&) override
     {
         mirfont::install();
-        juce::MessageManager::callAsync (
-            [this]
-            {
-                setApplicationReturnValue (RUN_ALL_TESTS());
-                quit();
-            });
+        // Each test pumps the message loop itself while it waits, so the tests run right here and
+        // the application ends without entering its main loop.
+        setApplicationReturnValue (RUN_ALL_TESTS());
+        quit();
     }
 
     void systemRequestedQuit() override { ++quitRequests; }
@@ -36,10 +39,34 @@ int mirtest::quitRequests()
     return runner != nullptr ? runner->quitRequests : 0;
 }
 
+namespace
+{
+/** Child-process mode: a download under a file-size limit, whose writes then fail for real. */
+int downloadWithFileSizeLimit (const char* limit, const char* url, const char* target)
+{
+    const rlimit fileSize { (rlim_t) std::atoll (limit), (rlim_t) std::atoll (limit) };
+    ::setrlimit (RLIMIT_FSIZE, &fileSize);
+    ::signal (SIGXFSZ, SIG_IGN); // make an over-long write fail instead of ending the process
+    std::cout << mirapp::download (url, juce::File (target), nullptr) << std::endl;
+    return 0;
+}
+} // namespace
+
 int main (int argc, char* argv[])
 {
+    if (argc == 5 && std::string (argv[1]) == "--download-with-file-size-limit")
+        return downloadWithFileSizeLimit (argv[2], argv[3], argv[4]);
+
+    // Nothing a test does may reach the real home folder's configuration.
+    const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("mirelund-tests-config", "", false);
+    config.createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+
     testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return new TestRunner(); };
-    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    const int result = juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    config.deleteRecursively();
+    return result;
 }

@@ -43,6 +43,8 @@ AppView::AppView()
     addChildComponent (progressBar);
     addChildComponent (sheet);
 
+    account = loadAccount();
+
     startTimer (1000);
     setSize (1000, 680);
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** The store's built-in base address; "server.txt" in the data folder may replace it. */
+inline constexpr const char* defaultStoreOrigin = "https://store.mirelund.audio";
+
+/** What a store request gives back. Success means error is empty. */
+struct Reply
+{
+    juce::var json;     // the parsed body; void without a connection, with an empty body or non-JSON
+    int status = 0;     // the response's status code; 0 when none arrived
+    juce::String error; // empty on success, otherwise a sentence to show the user
+};
+
+/** The base address every request path is appended to: the override in "server.txt" when that
+    holds a web address, else the built-in origin. Read afresh on every call. */
+juce::String storeBaseAddress();
+
+/** Sends one request to the store and waits for the whole answer. "POST" sends body as JSON (an empty
+    object when void); anything else sends a GET. A non-empty token is sent as a bearer token.
+    Blocks for the connection and the transfer, so it runs on a background thread only. */
+Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
+    const juce::String& token);
+} // namespace mirapp

@@ -1,0 +1,134 @@
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+#include "store/Account.h"
+#include "store/DataFolder.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using mirtest::ScopedDataFolder;
+
+namespace
+{
+int permissions (const juce::File& f)
+{
+    struct stat info
+    {
+    };
+    ::stat (f.getFullPathName().toRawUTF8(), &info);
+    return (int) (info.st_mode & 0777);
+}
+
+juce::MemoryBlock rawBytes (const juce::File& f)
+{
+    juce::MemoryBlock mb;
+    f.loadFileAsData (mb);
+    return mb;
+}
+} // namespace
+
+TEST (DataFolder, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
+{
+    ScopedDataFolder data;
+    EXPECT_EQ (mirapp::dataFolder(), data.configHome.getChildFile ("Mirelund Audio"));
+    EXPECT_FALSE (mirapp::dataFolder().exists()); // working it out creates nothing
+
+    const auto fallback = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Mirelund Audio");
+    for (const char* value : { "relative/config", "" })
+    {
+        ::setenv ("XDG_CONFIG_HOME", value, 1);
+        EXPECT_EQ (mirapp::dataFolder(), fallback) << value;
+    }
+}
+
+TEST (AccountFile, SavedAsTwoMembersWithCrLfAndNoByteOrderMark)
+{
+    ScopedDataFolder data;
+    const auto token = juce::String::fromUTF8 ("t0k-\xc3\xa9");
+    mirapp::saveAccount ({ "ana@example.com", token });
+
+    const auto file = data.folder().getChildFile ("account.json");
+    const auto bytes = rawBytes (file);
+    EXPECT_EQ (std::string ((const char*) bytes.getData(), bytes.getSize()),
+        "{\r\n  \"email\": \"ana@example.com\",\r\n  \"token\": \"t0k-\\u00e9\"\r\n}");
+
+    const auto loaded = mirapp::loadAccount();
+    EXPECT_EQ (loaded.email, "ana@example.com");
+    EXPECT_EQ (loaded.token, token);
+}
+
+TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
+{
+    ScopedDataFolder data;
+    const auto file = data.folder().getChildFile ("account.json");
+    data.folder().createDirectory();
+    file.replaceWithText ("{\"token\": \"old\"}");
+    ::chmod (file.getFullPathName().toRawUTF8(), 0644); // as an older or hand-made file might be
+
+    const auto oldMask = ::umask (0);
+    mirapp::saveAccount ({ "ana@example.com", "secret" });
+    ::umask (oldMask);
+
+    EXPECT_EQ (permissions (file), 0600);
+    EXPECT_EQ (mirapp::loadAccount().token, "secret");
+
+    // Nothing else, such as a temporary copy, is left beside it.
+    EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (AccountFile, EmptyTokenRemovesTheFileAndCreatesNothing)
+{
+    ScopedDataFolder data;
+
+    mirapp::saveAccount ({ "ana@example.com", "" });
+    EXPECT_FALSE (data.folder().exists());
+
+    mirapp::saveAccount ({ "ana@example.com", "secret" });
+    ASSERT_TRUE (data.folder().getChildFile ("account.json").existsAsFile());
+
+    mirapp::saveAccount ({ "ana@example.com", "" });
+    EXPECT_FALSE (data.folder().getChildFile ("account.json").exists());
+    EXPECT_EQ (mirapp::loadAccount().token, "");
+}
+
+TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
+{
+    struct Case
+    {
+        const char* content;
+        const char* email;
+        const char* token;
+    };
+    const Case cases[] = {
+        { R"({"token": "abc"})", "", "abc" },
+        { R"({ "token":"abc","email":"b@c.d","extra":1 })", "b@c.d", "abc" },
+        { "this is not json", "", "" },
+        { "", "", "" },
+        { "[1, 2, 3]", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.content);
+        ScopedDataFolder data;
+        data.folder().createDirectory();
+        data.folder().getChildFile ("account.json").replaceWithText (c.content);
+
+        mirapp::AppView view; // the view reads the account as it is built
+        EXPECT_EQ (view.account.email, c.email);
+        EXPECT_EQ (view.account.token, c.token);
+        EXPECT_TRUE (data.folder().getChildFile ("account.json").existsAsFile()); // a damaged file stays
+    }
+}
+
+TEST (AccountFile, FirstStartWithNoDataFolderIsSignedOutAndCreatesNothing)
+{
+    ScopedDataFolder data;
+    {
+        mirapp::AppView view;
+        EXPECT_EQ (view.account.token, "");
+    }
+    EXPECT_FALSE (data.folder().exists());
+}

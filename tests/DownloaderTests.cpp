@@ -1,0 +1,287 @@
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+#include "store/Downloader.h"
+
+#include <gtest/gtest.h>
+
+using mirtest::LoopbackServer;
+using mirtest::RawHttpServer;
+using mirtest::TempFolder;
+
+namespace
+{
+std::string bytes (size_t n, char seed = 'a')
+{
+    std::string s (n, ' ');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = (char) (seed + (char) (i % 23));
+    return s;
+}
+
+/** Serves the behaviours a download meets in the wild, one per path. */
+struct DownloadServer
+{
+    DownloadServer()
+    {
+        server.http.Get ("/known", [this] (const httplib::Request&, httplib::Response& res)
+            { res.set_content (body, "application/zip"); });
+        server.http.Get ("/unknown-length",
+            [this] (const httplib::Request&, httplib::Response& res)
+            {
+                res.set_chunked_content_provider ("application/zip",
+                    [this] (size_t offset, httplib::DataSink& sink)
+                    {
+                        const auto n = std::min<size_t> (100000, body.size() - offset);
+                        sink.write (body.data() + offset, n);
+                        if (offset + n == body.size())
+                            sink.done();
+                        return true;
+                    });
+            });
+        server.http.Get ("/closes-early",
+            [this] (const httplib::Request&, httplib::Response& res)
+            {
+                res.set_content_provider (body.size(), "application/zip",
+                    [this] (size_t offset, size_t, httplib::DataSink& sink)
+                    {
+                        if (offset >= body.size() / 3)
+                        {
+                            // Hang up a third of the way in, once the client is reading the body.
+                            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                            return false;
+                        }
+                        sink.write (body.data() + offset, body.size() / 3);
+                        return true;
+                    });
+            });
+        server.http.Get ("/empty",
+            [] (const httplib::Request&, httplib::Response& res) { res.status = 200; });
+        server.http.Get ("/missing",
+            [] (const httplib::Request&, httplib::Response& res)
+            {
+                res.status = 404;
+                res.set_content ("<html>gone</html>", "text/html");
+            });
+        server.http.Get ("/slow",
+            [this] (const httplib::Request&, httplib::Response& res)
+            {
+                res.set_content_provider (body.size(), "application/zip",
+                    [this] (size_t offset, size_t, httplib::DataSink& sink)
+                    {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                        sink.write (body.data() + offset, std::min<size_t> (30000, body.size() - offset));
+                        return true;
+                    });
+            });
+        server.start();
+    }
+
+    std::string body = bytes (1000000);
+    LoopbackServer server;
+};
+
+/** A head without a length and no body at all. */
+const std::string emptyUnknownLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+
+juce::String load (const juce::File& f)
+{
+    juce::MemoryBlock mb;
+    f.loadFileAsData (mb);
+    return mb.toString();
+}
+} // namespace
+
+TEST (Downloader, ServerBehavioursGiveTheirMessageAndLeaveDiskAsPromised)
+{
+    DownloadServer server;
+    RawHttpServer emptyServer (emptyUnknownLength);
+
+    struct Case
+    {
+        const char* name;
+        juce::String url;
+        juce::String expected;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        { "known length", server.server.url ("/known"), "", true },
+        { "no length announced", server.server.url ("/unknown-length"), "", true },
+        { "a length, then an early close", server.server.url ("/closes-early"),
+            "The download was interrupted - please try again.", false },
+        { "an empty body with a length of 0", server.server.url ("/empty"), "The download was empty.",
+            false },
+        { "an empty body without a length", emptyServer.url ("/file.zip"), "The download was empty.", false },
+        { "404", server.server.url ("/missing"), "Download failed (404).", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        const auto target = temp.folder.getChildFile ("Downloads/Plugin-1.0.zip");
+        const auto part = temp.folder.getChildFile ("Downloads/Plugin-1.0.zip.part");
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText ("the old download");
+        part.replaceWithText ("left over from an earlier attempt");
+
+        std::vector<double> fractions;
+        const auto result = mirapp::download (c.url, target,
+            [&] (double f)
+            {
+                fractions.push_back (f);
+                return true;
+            });
+
+        EXPECT_EQ (result, c.expected);
+        // A refused request touches nothing; every other outcome clears the stale part file.
+        EXPECT_EQ (part.exists(), c.expected.startsWith ("Download failed"));
+        EXPECT_EQ (load (target),
+            c.succeeds ? juce::String (server.body) : juce::String ("the old download"));
+    }
+}
+
+TEST (Downloader, MoreBytesThanAnnouncedIsAnInterruptedDownload)
+{
+    // curl never hands over more than a response's Content-Length, so the source that outgrows its
+    // announced length is a local file that grows while it is read.
+    TempFolder temp;
+    const auto source = temp.folder.getChildFile ("growing.bin");
+    source.replaceWithText (juce::String (bytes (100000)));
+    const auto target = temp.folder.getChildFile ("Downloads/growing.bin");
+
+    bool grown = false;
+    const auto result = mirapp::download (juce::URL (source).toString (false), target,
+        [&] (double)
+        {
+            if (! grown)
+                source.appendText ("more than was announced");
+            grown = true;
+            return true;
+        });
+
+    EXPECT_EQ (result, "The download was interrupted - please try again.");
+    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (target.getSiblingFile ("growing.bin.part").exists());
+}
+
+TEST (Downloader, NothingIsTouchedWhenTheServerRefusesOrCannotBeReached)
+{
+    DownloadServer server;
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("not-yet/Plugin.zip");
+
+    EXPECT_EQ (mirapp::download (server.server.url ("/missing"), target, nullptr), "Download failed (404).");
+    EXPECT_FALSE (target.getParentDirectory().exists());
+
+    juce::StreamingSocket probe;
+    probe.createListener (0, "127.0.0.1");
+    const auto closedPort = probe.getBoundPort();
+    probe.close();
+    EXPECT_EQ (mirapp::download ("http://127.0.0.1:" + juce::String (closedPort) + "/x.zip", target, nullptr),
+        "Could not reach the download server.");
+    EXPECT_FALSE (target.getParentDirectory().exists());
+}
+
+TEST (Downloader, ProgressRisesBlockByBlockToExactlyOne)
+{
+    DownloadServer server;
+    TempFolder temp;
+    std::vector<double> fractions;
+    const auto result = mirapp::download (server.server.url ("/known"), temp.folder.getChildFile ("a.zip"),
+        [&] (double f)
+        {
+            fractions.push_back (f);
+            return true;
+        });
+
+    ASSERT_EQ (result, "");
+    ASSERT_GE (fractions.size(), 16u); // one call per block of at most 64 KiB
+    EXPECT_GT (fractions.front(), 0.0);
+    EXPECT_TRUE (std::is_sorted (fractions.begin(), fractions.end()));
+    EXPECT_EQ (fractions.back(), 1.0);
+}
+
+TEST (Downloader, UnknownLengthReportsZeroThroughout)
+{
+    DownloadServer server;
+    TempFolder temp;
+    std::vector<double> fractions;
+    ASSERT_EQ (mirapp::download (server.server.url ("/unknown-length"), temp.folder.getChildFile ("a.zip"),
+                   [&] (double f)
+                   {
+                       fractions.push_back (f);
+                       return true;
+                   }),
+        "");
+    ASSERT_FALSE (fractions.empty());
+    for (auto f : fractions)
+        EXPECT_EQ (f, 0.0);
+}
+
+TEST (Downloader, StoppingAtTheFirstBlockCancelsAndKeepsTheOldFile)
+{
+    DownloadServer server;
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("a.zip");
+    target.replaceWithText ("previous");
+
+    int calls = 0;
+    const auto result = mirapp::download (server.server.url ("/slow"), target,
+        [&] (double)
+        {
+            ++calls;
+            return false;
+        });
+
+    EXPECT_EQ (result, "Cancelled.");
+    EXPECT_EQ (calls, 1);
+    EXPECT_FALSE (temp.folder.getChildFile ("a.zip.part").exists());
+    EXPECT_EQ (load (target), "previous");
+}
+
+TEST (Downloader, PartFileThatCannotBeOpenedIsReportedWithItsPath)
+{
+    DownloadServer server;
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("a.zip");
+    const auto part = temp.folder.getChildFile ("a.zip.part");
+    part.getChildFile ("blocker").create(); // a non-empty folder where the part file must go
+
+    EXPECT_EQ (mirapp::download (server.server.url ("/known"), target, nullptr),
+        "Could not write " + part.getFullPathName());
+    EXPECT_FALSE (target.exists());
+}
+
+TEST (Downloader, FailedRenameKeepsThePartFileAndReportsTheTarget)
+{
+    DownloadServer server;
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("a.zip");
+    target.getChildFile ("blocker").create(); // a non-empty folder cannot be replaced by a file
+
+    EXPECT_EQ (mirapp::download (server.server.url ("/known"), target, nullptr),
+        "Could not save " + target.getFullPathName());
+    EXPECT_EQ (load (temp.folder.getChildFile ("a.zip.part")), juce::String (server.body));
+}
+
+TEST (Downloader, WriteFailureLeavesThePartFile)
+{
+    // A child process with a file-size limit of 200 KB fails its writes for real.
+    DownloadServer server;
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("big.zip");
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--download-with-file-size-limit", "200000", server.server.url ("/known"),
+        target.getFullPathName() }));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (30000));
+
+    EXPECT_EQ (output.trim(), "Not enough disk space?");
+    EXPECT_FALSE (target.exists());
+    const auto part = temp.folder.getChildFile ("big.zip.part");
+    ASSERT_TRUE (part.existsAsFile());
+    EXPECT_LE (part.getSize(), 200000);
+}

@@ -1,0 +1,238 @@
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+#include "store/StoreClient.h"
+
+#include <gtest/gtest.h>
+
+using mirtest::LoopbackServer;
+using mirtest::RawHttpServer;
+using mirtest::ScopedDataFolder;
+
+namespace
+{
+void pointStoreAt (const ScopedDataFolder& data, const juce::String& text)
+{
+    data.folder().createDirectory();
+    data.folder().getChildFile ("server.txt").replaceWithText (text);
+}
+
+/** The header lines of a raw request, without the request line. */
+juce::StringArray headerLines (const std::string& request)
+{
+    const auto head = juce::String (request).upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+    auto lines = juce::StringArray::fromTokens (head, "\r\n", "");
+    lines.removeEmptyStrings();
+    lines.remove (0);
+    return lines;
+}
+
+juce::String body (const std::string& request)
+{
+    return juce::String (request).fromFirstOccurrenceOf ("\r\n\r\n", false, false);
+}
+
+int indexStartingWith (const juce::StringArray& lines, const juce::String& prefix)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWithIgnoreCase (prefix))
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (StoreClient, RepliesMapToJsonStatusAndError)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        const char* contentType;
+        const char* body;
+        bool objectExpected;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "404 with an HTML page", 404, "text/html", "<html><body>Not here</body></html>", false,
+            "The store answered with an error (404)." },
+        { "401 with an error text", 401, "application/json", R"({"error": "Wrong e-mail or password."})",
+            true, "Wrong e-mail or password." },
+        { "200 with an error text", 200, "application/json",
+            R"({"error": "The store is closed for maintenance."})", true,
+            "The store is closed for maintenance." },
+        { "200 with an empty error", 200, "application/json", R"({"error": "", "products": []})", true, "" },
+        { "200 with a null error", 200, "application/json", R"({"error": null, "products": []})", true, "" },
+        { "200 with a body that is not JSON", 200, "text/plain", "all good, not json", false, "" },
+        { "500 without a body", 500, "", "", false, "The store answered with an error (500)." },
+        { "422 with an error that is not text", 422, "application/json", R"({"error": 42})", true, "42" },
+        { "503 with an object but no error", 503, "application/json", R"({"retry": true})", true,
+            "The store answered with an error (503)." },
+    };
+
+    ScopedDataFolder data;
+    LoopbackServer server;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        server.http.Get ("/case" + std::to_string (i),
+            [c = cases[i]] (const httplib::Request&, httplib::Response& res)
+            {
+                res.status = c.status;
+                if (*c.body != 0)
+                    res.set_content (c.body, c.contentType);
+            });
+    }
+    server.start();
+    pointStoreAt (data, server.url());
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto reply = mirapp::call ("GET", "/case" + juce::String ((int) i), {}, {});
+        EXPECT_EQ (reply.status, c.status);
+        EXPECT_EQ (reply.error, juce::String (c.error));
+        EXPECT_EQ (reply.json.isObject(), c.objectExpected);
+        if (! c.objectExpected)
+        {
+            EXPECT_TRUE (reply.json.isVoid());
+        }
+    }
+}
+
+TEST (StoreClient, SendsExactlyTheRequestsTheStoreExpects)
+{
+    struct Case
+    {
+        const char* name;
+        const char* method;
+        juce::var body;
+        const char* token;
+        const char* requestLine;
+        const char* expectedBody; // nullptr: no body and no Content-Type
+    };
+
+    auto* credentials = new juce::DynamicObject();
+    credentials->setProperty ("email", "ana@example.com");
+    credentials->setProperty ("password", "pass word");
+
+    const Case cases[] = {
+        { "GET without token", "GET", {}, "", "GET /api/catalog HTTP/1.1", nullptr },
+        { "GET ignores its body and sends the token", "GET", juce::var (credentials), "tok123",
+            "GET /api/catalog HTTP/1.1", nullptr },
+        { "POST with a void body sends an empty object", "POST", {}, "tok123", "POST /api/catalog HTTP/1.1",
+            "{\r\n}" },
+        { "POST without token, multi-line JSON", "POST", juce::var (credentials), "",
+            "POST /api/catalog HTTP/1.1",
+            "{\r\n  \"email\": \"ana@example.com\",\r\n  \"password\": \"pass word\"\r\n}" },
+        { "any method but POST is a GET", "post", juce::var (credentials), "", "GET /api/catalog HTTP/1.1",
+            nullptr },
+    };
+
+    ScopedDataFolder data;
+    RawHttpServer server ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                          "Connection: close\r\n\r\n{}");
+    pointStoreAt (data, server.url());
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto reply = mirapp::call (c.method, "/api/catalog", c.body, c.token);
+        ASSERT_EQ (reply.error, "");
+        ASSERT_EQ (server.requests().size(), i + 1);
+
+        const auto request = server.requests().back();
+        EXPECT_EQ (juce::String (request).upToFirstOccurrenceOf ("\r\n", false, false), c.requestLine);
+
+        const auto lines = headerLines (request);
+        const int accept = lines.indexOf ("Accept: application/json");
+        const int authorization = indexStartingWith (lines, "Authorization:");
+        const int contentType = indexStartingWith (lines, "Content-Type:");
+
+        EXPECT_GE (accept, 0);
+        EXPECT_EQ (indexStartingWith (lines, "Accept:"), accept); // only our Accept line
+
+        if (*c.token != 0)
+        {
+            EXPECT_EQ (lines[authorization], "Authorization: Bearer " + juce::String (c.token));
+            EXPECT_EQ (authorization, accept + 1);
+            EXPECT_EQ (lines.joinIntoString ("\n").indexOf ("Authorization"),
+                lines.joinIntoString ("\n").lastIndexOf ("Authorization"));
+        }
+        else
+        {
+            EXPECT_EQ (authorization, -1);
+        }
+
+        if (c.expectedBody != nullptr)
+        {
+            EXPECT_EQ (lines[contentType], "Content-Type: application/json");
+            EXPECT_EQ (contentType, (*c.token != 0 ? authorization : accept) + 1);
+            EXPECT_EQ (body (request), juce::String (c.expectedBody));
+        }
+        else
+        {
+            EXPECT_EQ (contentType, -1);
+            EXPECT_EQ (body (request), "");
+        }
+    }
+}
+
+TEST (StoreClient, ServerFileChoosesTheBaseAddress)
+{
+    ScopedDataFolder data;
+    LoopbackServer server;
+    server.http.Get (R"(/(.*))", [] (const httplib::Request& req, httplib::Response& res)
+        { res.set_content (R"({"path": ")" + req.path + "\"}", "application/json"); });
+    server.start();
+
+    // No file at all.
+    EXPECT_EQ (mirapp::storeBaseAddress(), "https://store.mirelund.audio");
+
+    struct Case
+    {
+        juce::String text, base, pathSeen;
+    };
+    const Case cases[] = {
+        { "\n\n  " + server.url ("///") + "  \r\n\n", server.url(), "/api/catalog" },
+        { server.url ("/store/"), server.url ("/store"), "/store/api/catalog" },
+        { server.url().replace ("http", "HTTP"), "https://store.mirelund.audio", "" },
+        { "", "https://store.mirelund.audio", "" },
+        { "   \n  ", "https://store.mirelund.audio", "" },
+        { "store.example.com", "https://store.mirelund.audio", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.toStdString());
+        pointStoreAt (data, c.text);
+        EXPECT_EQ (mirapp::storeBaseAddress(), c.base);
+
+        if (c.pathSeen.isNotEmpty())
+        {
+            const auto reply = mirapp::call ("GET", "/api/catalog", {}, {});
+            EXPECT_EQ (reply.error, "");
+            EXPECT_EQ (reply.json["path"].toString(), c.pathSeen);
+        }
+    }
+
+    // Removing the file takes effect at the next request, without a restart.
+    data.folder().getChildFile ("server.txt").deleteFile();
+    EXPECT_EQ (mirapp::storeBaseAddress(), "https://store.mirelund.audio");
+}
+
+TEST (StoreClient, NothingListeningMeansTheStoreCannotBeReached)
+{
+    ScopedDataFolder data;
+
+    juce::StreamingSocket probe; // find a free port, then leave it unused
+    probe.createListener (0, "127.0.0.1");
+    const int port = probe.getBoundPort();
+    probe.close();
+
+    pointStoreAt (data, "http://127.0.0.1:" + juce::String (port));
+    const auto reply = mirapp::call ("POST", "/api/account/login", {}, {});
+
+    EXPECT_EQ (reply.error, "Could not reach the Mirelund store. Check the internet connection.");
+    EXPECT_TRUE (reply.json.isVoid());
+    EXPECT_EQ (reply.status, 0);
+}
