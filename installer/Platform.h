@@ -6,6 +6,21 @@
     implements it; no other file tests for the operating system. */
 namespace mirapp::platform
 {
+/** The catalogue key of this system's downloads ("downloads" -> key, "sha256" -> key). */
+juce::String downloadKey();
+
+/** How this system is named in a message about a missing download. */
+juce::String systemWord();
+
+/** The file pattern of an installer program inside a downloaded archive. */
+juce::String installerPattern();
+
+/** The parameter that asks an installer to run without questions. */
+juce::String silentParameter();
+
+/** Starts a program as a new process, without a shell and without waiting. */
+bool startDetached (const juce::File& program);
+
 /** The per-user application-data directory that holds the app's data folder. */
 juce::File applicationDataDirectory();
 
@@ -13,3 +28,8 @@ juce::File applicationDataDirectory();
     read it at any moment. Returns false when the file could not be written. */
 bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content);
 } // namespace mirapp::platform
+
+/** Starts file elevated with the parameters (null or empty: none), waits for it without a time limit
+    and stores its exit code. Returns 0 when it ran (exitCode written), 1 when the user declined the
+    elevation prompt, 2 when it could not be started (exitCode untouched). */
+int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode);

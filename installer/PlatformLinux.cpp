@@ -1,11 +1,88 @@
 #include "installer/Platform.h"
 
+#include <thread>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace mirapp::platform
 {
+juce::String downloadKey()
+{
+    return "linux";
+}
+
+juce::String systemWord()
+{
+    return "Linux";
+}
+
+juce::String installerPattern()
+{
+    return "*.sh";
+}
+
+juce::String silentParameter()
+{
+    return "--silent";
+}
+
+namespace
+{
+/** Starts argv[0] (looked up on PATH when it has no slash) with the arguments, no shell involved.
+    Returns the process id, or -1 when it could not be started. */
+pid_t spawn (const juce::StringArray& arguments)
+{
+    std::vector<std::string> storage;
+    for (const auto& a : arguments)
+        storage.push_back (a.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& a : storage)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    pid_t pid = -1;
+    if (::posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+
+    return pid;
+}
+
+/** Waits for the process and gives its exit code (128 + signal when a signal ended it). */
+int waitForExit (pid_t pid)
+{
+    int status = 0;
+    while (::waitpid (pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+
+    if (WIFEXITED (status))
+        return WEXITSTATUS (status);
+
+    return 128 + WTERMSIG (status);
+}
+} // namespace
+
+bool startDetached (const juce::File& program)
+{
+    program.setExecutePermission (true);
+    const auto pid = spawn ({ program.getFullPathName() });
+
+    if (pid < 0)
+        return false;
+
+    // Reap it in the background so it never lingers as a zombie while we run.
+    std::thread ([pid] { waitForExit (pid); }).detach();
+    return true;
+}
+
 juce::File applicationDataDirectory()
 {
     // JUCE's own lookup ignores XDG_CONFIG_HOME; the base-directory convention asks us to honour it
@@ -55,3 +132,35 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return ok;
 }
 } // namespace mirapp::platform
+
+int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+{
+    const juce::File program { juce::String (file) };
+    program.setExecutePermission (true);
+
+    // Each parameter is a separate argument: nothing here passes through a shell.
+    juce::StringArray arguments { program.getFullPathName() };
+    if (parameters != nullptr)
+        arguments.addTokens (juce::String (parameters), true);
+    arguments.removeEmptyStrings();
+
+    const bool viaPolkit = ::geteuid() != 0;
+    if (viaPolkit)
+        arguments.insert (0, "pkexec");
+
+    const auto pid = mirapp::platform::spawn (arguments);
+    if (pid < 0)
+        return 2;
+
+    const int code = mirapp::platform::waitForExit (pid);
+    if (code < 0)
+        return 2;
+
+    if (viaPolkit && code == 126)
+        return 1; // the user dismissed the prompt
+    if (viaPolkit && code == 127)
+        return 2; // not authorised, or no way to ask
+
+    *exitCode = (unsigned long) code;
+    return 0;
+}

@@ -1,7 +1,35 @@
 #include "installer/Platform.h"
 
+#include <shellapi.h>
+#include <windows.h>
+
 namespace mirapp::platform
 {
+juce::String downloadKey()
+{
+    return "windows";
+}
+
+juce::String systemWord()
+{
+    return "windows";
+}
+
+juce::String installerPattern()
+{
+    return "*.exe";
+}
+
+juce::String silentParameter()
+{
+    return "/S";
+}
+
+bool startDetached (const juce::File& program)
+{
+    return program.startAsProcess ({});
+}
+
 juce::File applicationDataDirectory()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
@@ -13,3 +41,32 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return file.replaceWithData (content.getData(), content.getSize());
 }
 } // namespace mirapp::platform
+
+int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+{
+    SHELLEXECUTEINFOW info {};
+    info.cbSize = sizeof (info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    info.hwnd = nullptr;
+    info.lpVerb = L"runas";
+    info.lpFile = file;
+    info.lpParameters = (parameters != nullptr && *parameters != 0) ? parameters : nullptr;
+    info.lpDirectory = nullptr;
+    info.nShow = SW_SHOWNORMAL;
+
+    if (! ShellExecuteExW (&info))
+        return GetLastError() == ERROR_CANCELLED ? 1 : 2;
+
+    if (info.hProcess == nullptr)
+    {
+        *exitCode = 0;
+        return 0;
+    }
+
+    WaitForSingleObject (info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess (info.hProcess, &code);
+    CloseHandle (info.hProcess);
+    *exitCode = code;
+    return 0;
+}

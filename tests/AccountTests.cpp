@@ -31,6 +31,7 @@ juce::MemoryBlock rawBytes (const juce::File& f)
 TEST (DataFolder, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
 {
     ScopedDataFolder data;
+    data.folder().deleteRecursively();
     EXPECT_EQ (mirapp::dataFolder(), data.configHome.getChildFile ("Mirelund Audio"));
     EXPECT_FALSE (mirapp::dataFolder().exists()); // working it out creates nothing
 
@@ -75,12 +76,14 @@ TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
     EXPECT_EQ (mirapp::loadAccount().token, "secret");
 
     // Nothing else, such as a temporary copy, is left beside it.
-    EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (
+        data.folder().findChildFiles (juce::File::findFilesAndDirectories, false, "account.json*").size(), 1);
 }
 
 TEST (AccountFile, EmptyTokenRemovesTheFileAndCreatesNothing)
 {
     ScopedDataFolder data;
+    data.folder().deleteRecursively();
 
     mirapp::saveAccount ({ "ana@example.com", "" });
     EXPECT_FALSE (data.folder().exists());
@@ -123,12 +126,13 @@ TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
     }
 }
 
-TEST (AccountFile, FirstStartWithNoDataFolderIsSignedOutAndCreatesNothing)
+TEST (AccountFile, FirstStartIsSignedOutAndWritesNothing)
 {
-    ScopedDataFolder data;
+    ScopedDataFolder data; // holds nothing but the store address
     {
         mirapp::AppView view;
         EXPECT_EQ (view.account.token, "");
+        mirtest::runUntil ([&] { return view.statusError; }); // the first request has failed
     }
-    EXPECT_FALSE (data.folder().exists());
+    EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }

@@ -165,6 +165,8 @@ TEST (AppViewGrid, FiveCardsInTwoColumnsFillThreeRowsBesideTheScrollBar)
 TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)
 {
     mirapp::AppView view;
+    EXPECT_EQ (view.statusLine(), "Looking for plug-ins and updates..."); // the first request is under way
+    view.statusText = {};
     EXPECT_EQ (view.statusLine(),
         "Mirelund Audio app 1.0.0  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)");
     view.statusText = "Something happened.";

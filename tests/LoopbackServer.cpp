@@ -92,6 +92,15 @@ ScopedDataFolder::ScopedDataFolder()
 {
     configHome.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+    pointStoreNowhere();
+}
+
+void pointStoreNowhere()
+{
+    // Port 9 on loopback: nothing listens, so a stray request fails at once and never leaves the
+    // machine.
+    mirapp::dataFolder().createDirectory();
+    mirapp::dataFolder().getChildFile ("server.txt").replaceWithText ("http://127.0.0.1:9");
 }
 
 ScopedDataFolder::~ScopedDataFolder()

@@ -49,7 +49,11 @@ private:
     std::vector<std::string> received;
 };
 
-/** Points the data folder at a fresh temporary folder for as long as it lives. */
+/** Makes the data folder's "server.txt" name a loopback port where nothing listens. */
+void pointStoreNowhere();
+
+/** Points the data folder at a fresh temporary folder for as long as it lives; its "server.txt"
+    names a loopback port where nothing listens until a test points it elsewhere. */
 class ScopedDataFolder
 {
 public:

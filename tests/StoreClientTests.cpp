@@ -186,6 +186,7 @@ TEST (StoreClient, ServerFileChoosesTheBaseAddress)
     server.start();
 
     // No file at all.
+    data.folder().getChildFile ("server.txt").deleteFile();
     EXPECT_EQ (mirapp::storeBaseAddress(), "https://store.mirelund.audio");
 
     struct Case

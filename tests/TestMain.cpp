@@ -1,3 +1,4 @@
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "app/MirelundApplication.h"
 #include "ui/FontLnF.h"
@@ -62,6 +63,7 @@ int main (int argc, char* argv[])
                             .getNonexistentChildFile ("mirelund-tests-config", "", false);
     config.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    mirtest::pointStoreNowhere();
 
     testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*

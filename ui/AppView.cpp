@@ -1,5 +1,6 @@
 #include "ui/AppView.h"
 
+#include "store/Catalogue.h"
 #include "ui/Palette.h"
 
 #include <BinaryData.h>
@@ -44,6 +45,11 @@ AppView::AppView()
     addChildComponent (sheet);
 
     account = loadAccount();
+
+    if (catalogueCacheFile().existsAsFile())
+        applyCatalogue (juce::JSON::parse (catalogueCacheFile()));
+
+    reloadCatalogue();
 
     startTimer (1000);
     setSize (1000, 680);
@@ -198,6 +204,15 @@ void AppView::paint (juce::Graphics& g)
 
 void AppView::timerCallback()
 {
+    const auto now = juce::Time::currentTimeMillis();
+
+    // About every three seconds, keyed to the wall clock, and never while a form is open.
+    if (! sheet.isVisible() && now % 3000 < 1000)
+        refreshLocal();
+
+    if (now - lastCatalogueMs > 1800000)
+        reloadCatalogue();
+
     if (progressBar.isVisible())
         progressBar.repaint();
 }

@@ -33,6 +33,27 @@ public:
     /** Queues a job on the one-thread pool and returns at once. */
     void runJob (std::function<void()> job);
 
+    // Catalogue and local state.
+    /** Fetches the catalogue in the background, caches it and applies it; returns at once. */
+    void reloadCatalogue();
+    /** Rebuilds the product records and the app-update state from a catalogue document. */
+    void applyCatalogue (const juce::var& catalogue);
+    /** Re-reads the install records and brings the cards, account and update buttons up to date. */
+    void refreshLocal();
+    /** Position of the first product with this id, or -1. */
+    int indexOf (const juce::String& id) const;
+
+    // Installation.
+    /** Downloads, unpacks and runs the installer of the product at index, then records it. */
+    void install (int index);
+    /** Opens the product menu of the product at index. */
+    void showMore (int index);
+    /** The product menu for the product at index: its name, "Install" or "Reinstall", and the
+        release notes when it has any. */
+    juce::PopupMenu productMenu (int index) const;
+    /** Acts on the product menu's result for the product with this id, wherever it now stands. */
+    void productMenuChosen (const juce::String& id, int result);
+
     /** The text the status line shows: statusText, or the default line when it is empty. */
     juce::String statusLine() const;
 

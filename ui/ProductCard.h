@@ -2,17 +2,44 @@
 
 #include "ui/ProductState.h"
 
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace mirapp
 {
-/** One product in the grid: name, version line, description, activity and two buttons. */
+/** One product in the grid: name, version line, description, an activity line while an operation
+    runs, the main button (install or update) and the "..." button that opens the product menu. */
 class ProductCard : public juce::Component
 {
 public:
-    ProductCard() = default;
+    ProductCard();
+
+    /** Shows the record: texts, the main button's style, enabling and tooltips. */
+    void set (const ProductState& newState);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Where each text row is drawn, worked out from the card's size. */
+    struct Rows
+    {
+        juce::Rectangle<int> name, version, description, activity;
+    };
+    Rows rows() const;
+
+    /** The version line and its colour for the current record. */
+    juce::String versionLine() const;
+    juce::Colour versionColour() const;
+
+    ProductState state;
+    juce::TextButton mainButton;
+    juce::TextButton moreButton { "..." };
+    std::function<void()> onInstall;
+    std::function<void()> onMore;
 
 private:
+    bool isUpdate() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
 };
 } // namespace mirapp

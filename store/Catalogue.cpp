@@ -1,0 +1,65 @@
+#include "store/Catalogue.h"
+
+#include "installer/Platform.h"
+#include "store/DataFolder.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace mirapp
+{
+juce::String downloadAddress (const juce::var& entry)
+{
+    return entry["downloads"][juce::Identifier (platform::downloadKey())].toString();
+}
+
+juce::String expectedChecksum (const juce::var& entry)
+{
+    return entry["sha256"][juce::Identifier (platform::downloadKey())].toString().trim();
+}
+
+juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
+{
+    if (juce::SHA256 (file).toHexString().equalsIgnoreCase (expectedSha256))
+        return {};
+
+    return "The download is damaged (its checksum does not match). Please try again.";
+}
+
+juce::String downloadFileName (const juce::String& url, const juce::String& fallback)
+{
+    const auto name = juce::URL::removeEscapeChars (juce::URL (url).getFileName());
+
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return fallback;
+
+    return name;
+}
+
+bool isPlainFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.trim() != name)
+        return false;
+
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f || juce::String ("/\\<>:\"|?*").containsChar (c))
+            return false;
+
+    return true;
+}
+
+juce::File catalogueCacheFile()
+{
+    return dataFolder().getChildFile ("Cache").getChildFile ("catalog.json");
+}
+
+juce::File installRecordFile (const juce::String& id)
+{
+    return dataFolder().getChildFile ("Installed").getChildFile (id + ".txt");
+}
+
+void writeTextFile (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text, false, false, "\r\n");
+}
+} // namespace mirapp

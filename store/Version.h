@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** True when the dotted version candidate is newer than current: parts are compared as integers
+    from the left, a missing part counts as 0 (so 2, 2.0 and 2.0.0 are equal, 1.10 is newer than 1.9,
+    and 1.2-beta equals 1.2). */
+bool isNewerVersion (const juce::String& candidate, const juce::String& current);
+} // namespace mirapp

@@ -1,0 +1,120 @@
+#include "store/Catalogue.h"
+#include "store/StoreClient.h"
+#include "store/Version.h"
+#include "ui/AppView.h"
+
+namespace mirapp
+{
+void AppView::reloadCatalogue()
+{
+    lastCatalogueMs = juce::Time::currentTimeMillis();
+    statusText = "Looking for plug-ins and updates...";
+    statusError = false;
+    repaint();
+
+    runJob (
+        [view = juce::Component::SafePointer<AppView> (this)]
+        {
+            auto reply = call ("GET", "/api/catalog", {}, {});
+
+            juce::MessageManager::callAsync (
+                [view, reply]
+                {
+                    if (view == nullptr)
+                        return;
+
+                    if (reply.error.isNotEmpty())
+                    {
+                        view->statusText = reply.error;
+                        if (! view->productStates.isEmpty())
+                            view->statusText << "  (showing the last list)";
+                        view->statusError = true;
+                        view->repaint();
+                        return;
+                    }
+
+                    writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.json, false, 15));
+                    view->applyCatalogue (reply.json);
+                    view->statusText = {};
+                    view->statusError = false;
+                    view->repaint();
+                });
+        });
+}
+
+void AppView::applyCatalogue (const juce::var& catalogue)
+{
+    juce::Array<ProductState> records;
+
+    if (const auto* products = catalogue["products"].getArray())
+    {
+        for (const auto& entry : *products)
+        {
+            // The id names the install record's file, so only a plain file name will do.
+            const auto id = entry["id"].toString();
+            if (! isPlainFileName (id))
+                continue;
+
+            ProductState record;
+            record.info = entry;
+
+            const auto previous = indexOf (id);
+            if (previous >= 0)
+                record.activity = productStates.getReference (previous).activity;
+
+            records.add (record);
+        }
+    }
+
+    productStates.swapWith (records);
+
+    appUpdateVersion = catalogue["app"]["version"].toString();
+    auto* app = juce::JUCEApplication::getInstance();
+    const auto running = app != nullptr ? app->getApplicationVersion() : juce::String ("0");
+    appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, running);
+
+    refreshLocal();
+}
+
+void AppView::refreshLocal()
+{
+    for (auto& record : productStates)
+    {
+        const auto file = installRecordFile (record.info["id"].toString());
+        record.installedVersion = file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
+    }
+
+    while (cards.size() > productStates.size())
+        cards.removeLast();
+
+    while (cards.size() < productStates.size())
+        grid.addAndMakeVisible (cards.add (new ProductCard()));
+
+    for (int i = 0; i < productStates.size(); ++i)
+    {
+        const auto id = productStates.getReference (i).info["id"].toString();
+        auto* card = cards[i];
+        // The catalogue may be reordered before a click, so each click finds the product afresh.
+        card->onInstall = [this, id] { install (indexOf (id)); };
+        card->onMore = [this, id] { showMore (indexOf (id)); };
+        card->set (productStates.getReference (i));
+    }
+
+    accountButton.setButtonText (
+        account.token.isNotEmpty() ? account.email : juce::String ("Log in  /  Mirelund ID"));
+    updateButton.setVisible (appUpdateAvailable);
+    updateButton.setButtonText ("Update app to " + appUpdateVersion);
+
+    resized();
+    repaint();
+}
+
+int AppView::indexOf (const juce::String& id) const
+{
+    for (int i = 0; i < productStates.size(); ++i)
+        if (productStates.getReference (i).info["id"].toString() == id)
+            return i;
+
+    return -1;
+}
+} // namespace mirapp

@@ -1,0 +1,139 @@
+#include "installer/InstallerRunner.h"
+#include "installer/Platform.h"
+#include "store/Catalogue.h"
+#include "store/DataFolder.h"
+#include "store/Downloader.h"
+#include "ui/AppView.h"
+
+namespace mirapp
+{
+namespace
+{
+using ViewPointer = juce::Component::SafePointer<AppView>;
+
+/** True while the job that runs on this worker may go on: the view exists and is not closing.
+    The view's destructor asks its running job to stop, so a download ends at the next block
+    instead of holding up the closing window. */
+bool jobMayContinue (const ViewPointer& view)
+{
+    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return view != nullptr && (job == nullptr || ! job->shouldExit());
+}
+
+/** Shows the product's activity text on its card and the progress value on the bar. */
+void postActivity (const ViewPointer& view, const juce::String& id, const juce::String& text, double value)
+{
+    juce::MessageManager::callAsync (
+        [view, id, text, value]
+        {
+            if (view == nullptr)
+                return;
+
+            view->progress = value;
+            const auto index = view->indexOf (id);
+
+            if (index >= 0)
+            {
+                auto& record = view->productStates.getReference (index);
+                record.activity = text;
+                if (auto* card = view->cards[index])
+                    card->set (record);
+            }
+        });
+}
+} // namespace
+
+void AppView::install (int index)
+{
+    if (! juce::isPositiveAndBelow (index, productStates.size()))
+        return;
+
+    auto& record = productStates.getReference (index);
+    const auto url = downloadAddress (record.info);
+    const auto name = record.info["name"].toString();
+
+    if (url.isEmpty())
+    {
+        statusText = "There is no " + platform::systemWord() + " download of " + name + " yet.";
+        statusError = true;
+        repaint();
+        return;
+    }
+
+    const auto id = record.info["id"].toString();
+    const auto version = record.info["version"].toString();
+    const auto checksum = expectedChecksum (record.info);
+
+    record.activity = "Downloading...";
+    refreshLocal();
+
+    progress = 0.0;
+    progressBar.setVisible (true);
+    resized();
+
+    runJob (
+        [view = ViewPointer (this), url, id, name, version, checksum]
+        {
+            const auto downloads = dataFolder().getChildFile ("Downloads");
+            const auto target = downloads.getChildFile (downloadFileName (url, id + ".bin"));
+
+            int lastPercent = -1;
+            auto error = download (url, target,
+                [&] (double fraction)
+                {
+                    const auto percent = (int) (fraction * 100.0);
+                    if (percent != lastPercent)
+                    {
+                        lastPercent = percent;
+                        postActivity (view, id, "Downloading " + juce::String (percent) + " %", fraction);
+                    }
+                    return jobMayContinue (view);
+                });
+
+            // Nothing downloaded is unpacked or run unless it is what the catalogue vouched for.
+            if (error.isEmpty() && checksum.isNotEmpty())
+                error = checkDownload (target, checksum);
+
+            if (error.isEmpty())
+            {
+                postActivity (view, id, "Installing...", -1.0);
+                error = runInstaller (target, downloads, true);
+            }
+
+            target.deleteFile();
+            unpackFolderFor (target, downloads).deleteRecursively (false);
+
+            if (error.isEmpty())
+                writeTextFile (installRecordFile (id), version);
+
+            juce::MessageManager::callAsync (
+                [view, id, name, version, error]
+                {
+                    if (view == nullptr)
+                        return;
+
+                    const auto position = view->indexOf (id);
+                    if (position >= 0)
+                        view->productStates.getReference (position).activity = {};
+
+                    view->progressBar.setVisible (false);
+
+                    if (error.isEmpty())
+                    {
+                        view->statusText =
+                            name + " " + version
+                            + " is installed. Open your DAW and rescan plug-ins if it does not show up.";
+                        view->statusError = false;
+                    }
+                    else
+                    {
+                        view->statusText = name + ": " + error;
+                        view->statusError = true;
+                    }
+
+                    view->repaint();
+                    view->refreshLocal();
+                });
+        });
+}
+} // namespace mirapp

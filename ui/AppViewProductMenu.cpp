@@ -1,0 +1,60 @@
+#include "store/Catalogue.h"
+#include "ui/AppView.h"
+
+namespace mirapp
+{
+juce::PopupMenu AppView::productMenu (int index) const
+{
+    juce::PopupMenu menu;
+
+    if (! juce::isPositiveAndBelow (index, productStates.size()))
+        return menu;
+
+    const auto& record = productStates.getReference (index);
+    const auto version = record.info["version"].toString();
+
+    menu.addSectionHeader (record.info["name"].toString());
+    menu.addItem (2, record.installedVersion.isNotEmpty() ? "Reinstall " + version : juce::String ("Install"),
+        downloadAddress (record.info).isNotEmpty());
+
+    if (record.info["notes"].toString().isNotEmpty())
+        menu.addItem (4, "What's new in " + version);
+
+    return menu;
+}
+
+void AppView::showMore (int index)
+{
+    if (! juce::isPositiveAndBelow (index, productStates.size()))
+        return;
+
+    const auto id = productStates.getReference (index).info["id"].toString();
+
+    productMenu (index).showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&cards[index]->moreButton),
+        [view = juce::Component::SafePointer<AppView> (this), id] (int result)
+        {
+            if (view != nullptr)
+                view->productMenuChosen (id, result);
+        });
+}
+
+void AppView::productMenuChosen (const juce::String& id, int result)
+{
+    // The catalogue may have been reloaded while the menu was open: find the product again.
+    const auto index = indexOf (id);
+    if (index < 0)
+        return;
+
+    if (result == 2)
+    {
+        install (index);
+    }
+    else if (result == 4)
+    {
+        const auto& info = productStates.getReference (index).info;
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, info["name"].toString(),
+            info["notes"].toString(), {}, nullptr, nullptr);
+    }
+}
+} // namespace mirapp

@@ -1,0 +1,152 @@
+#include "ui/ProductCard.h"
+
+#include "store/Catalogue.h"
+#include "store/Version.h"
+#include "ui/Palette.h"
+
+namespace mirapp
+{
+ProductCard::ProductCard()
+{
+    mainButton.getProperties().set ("primary", true);
+    addAndMakeVisible (mainButton);
+    addAndMakeVisible (moreButton);
+
+    mainButton.onClick = [this]
+    {
+        if (onInstall)
+            onInstall();
+    };
+    moreButton.onClick = [this]
+    {
+        if (onMore)
+            onMore();
+    };
+}
+
+bool ProductCard::isUpdate() const
+{
+    return state.installedVersion.isNotEmpty()
+           && isNewerVersion (state.info["version"].toString(), state.installedVersion);
+}
+
+void ProductCard::set (const ProductState& newState)
+{
+    state = newState;
+
+    const bool busy = state.activity.isNotEmpty();
+    const bool installed = state.installedVersion.isNotEmpty();
+    const bool update = isUpdate();
+    const bool hasDownload = downloadAddress (state.info).isNotEmpty();
+
+    if (installed && ! update)
+    {
+        mainButton.setButtonText ("Installed");
+        mainButton.getProperties().set ("primary", false);
+        mainButton.setEnabled (false);
+        mainButton.setTooltip ("Up to date. Reinstall from the ... menu.");
+    }
+    else
+    {
+        mainButton.setButtonText (
+            update ? "Update to " + state.info["version"].toString() : juce::String ("Install"));
+        mainButton.getProperties().set ("primary", true);
+        mainButton.setEnabled (! busy && hasDownload);
+        mainButton.setTooltip (! busy && ! hasDownload ? "No download for this system yet." : "");
+    }
+
+    moreButton.setEnabled (! busy);
+
+    resized();
+    repaint();
+}
+
+void ProductCard::resized()
+{
+    const int w = juce::jmax (0, getWidth() - 40);
+    const int h = juce::jmax (0, getHeight() - 32);
+    const int rowHeight = juce::jmin (h, 36);
+    const int top = 16 + h - rowHeight;
+
+    const int moreWidth = juce::jmin (w, 40);
+    moreButton.setBounds (20 + w - moreWidth, top, moreWidth, rowHeight);
+
+    int space = w - moreWidth;
+    space -= juce::jmin (space, 8);
+
+    const int textWidth = (int) uiFont (15.0f, true).getStringWidthFloat (mainButton.getButtonText());
+    const int mainWidth = juce::jmin (space, juce::jmax (110, textWidth + 32));
+    mainButton.setBounds (20 + space - mainWidth, top, mainWidth, rowHeight);
+}
+
+ProductCard::Rows ProductCard::rows() const
+{
+    auto content =
+        juce::Rectangle<int> (20, 16, juce::jmax (0, getWidth() - 40), juce::jmax (0, getHeight() - 32));
+    const auto take = [&content] (int height)
+    { return content.removeFromTop (juce::jmin (content.getHeight(), height)); };
+
+    Rows r;
+    r.name = take (30);
+    take (2);
+    r.version = take (18);
+    take (8);
+    r.description = take (juce::jmax (0, content.getHeight() - 46));
+
+    const int h0 = juce::jmax (0, getHeight() - 32);
+    const int rowHeight = juce::jmin (h0, 36);
+    const int width =
+        mainButton.getRight() <= 0 ? juce::jmax (0, getWidth() - 40) : juce::jmax (0, mainButton.getX() - 30);
+    r.activity = { 20, 16 + h0 - rowHeight, width, rowHeight };
+    return r;
+}
+
+juce::String ProductCard::versionLine() const
+{
+    const auto offered = state.info["version"].toString();
+
+    if (state.installedVersion.isEmpty())
+        return "Version " + offered;
+
+    if (isUpdate())
+        return "Installed " + state.installedVersion + "  -  new: " + offered;
+
+    return "Installed " + state.installedVersion + "  -  up to date";
+}
+
+juce::Colour ProductCard::versionColour() const
+{
+    return isUpdate() ? col::amber : col::textDim;
+}
+
+void ProductCard::paint (juce::Graphics& g)
+{
+    const auto frame = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (col::panel);
+    g.fillRoundedRectangle (frame, 10.0f);
+    g.setColour (col::outline);
+    g.drawRoundedRectangle (frame, 10.0f, 1.0f);
+
+    const auto r = rows();
+
+    g.setColour (juce::Colours::white);
+    g.setFont (uiFont (21.0f, true));
+    g.drawText (state.info["name"].toString(), r.name, juce::Justification::centredLeft, true);
+
+    g.setColour (versionColour());
+    g.setFont (uiFont (13.0f, false));
+    g.drawText (versionLine(), r.version, juce::Justification::centredLeft, true);
+
+    g.setColour (col::text.withAlpha (0.85f));
+    g.setFont (uiFont (14.0f, false));
+    g.drawFittedText (state.info["description"].toString(), r.description, juce::Justification::topLeft, 3,
+        1.0f);
+
+    if (state.activity.isNotEmpty())
+    {
+        g.setColour (col::amber);
+        g.setFont (uiFont (13.0f, true));
+        g.drawText (state.activity, r.activity, juce::Justification::centredLeft, true);
+    }
+}
+} // namespace mirapp
