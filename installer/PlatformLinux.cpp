@@ -141,8 +141,9 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     // Each parameter is a separate argument: nothing here passes through a shell.
     juce::StringArray arguments { program.getFullPathName() };
     if (parameters != nullptr)
-        arguments.addTokens (juce::String (parameters), true);
-    arguments.removeEmptyStrings();
+        for (const auto& token : juce::StringArray::fromTokens (juce::String (parameters), true))
+            if (token.isNotEmpty())
+                arguments.add (token.unquoted());
 
     const bool viaPolkit = ::geteuid() != 0;
     if (viaPolkit)

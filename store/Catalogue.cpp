@@ -27,7 +27,10 @@ juce::String checkDownload (const juce::File& file, const juce::String& expected
 
 juce::String downloadFileName (const juce::String& url, const juce::String& fallback)
 {
-    const auto name = juce::URL::removeEscapeChars (juce::URL (url).getFileName());
+    const juce::URL address (url);
+    // Without a path JUCE hands back the host name, which is no file name.
+    const auto name = address.getSubPath().isEmpty() ? juce::String()
+                                                     : juce::URL::removeEscapeChars (address.getFileName());
 
     if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
         return fallback;

@@ -3,6 +3,8 @@
 #include "app/MirelundApplication.h"
 #include "ui/FontLnF.h"
 
+#include "installer/InstallerRunner.h"
+#include "installer/Platform.h"
 #include "store/Downloader.h"
 
 #include <csignal>
@@ -51,12 +53,32 @@ int downloadWithFileSizeLimit (const char* limit, const char* url, const char* t
     std::cout << mirapp::download (url, juce::File (target), nullptr) << std::endl;
     return 0;
 }
+
+/** Child-process mode: the elevated start as a user who is not root would meet it. */
+int runElevated (const char* file, const char* parameters)
+{
+    unsigned long code = 0;
+    const auto result = mirelundRunElevatedAndWait (juce::String (file).toWideCharPointer(),
+        juce::String (parameters).toWideCharPointer(), &code);
+    std::cout << "result " << result;
+    if (result == 0)
+        std::cout << " code " << code;
+    std::cout << std::endl;
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     if (argc == 5 && std::string (argv[1]) == "--download-with-file-size-limit")
         return downloadWithFileSizeLimit (argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::string (argv[1]) == "--run-elevated")
+        return runElevated (argv[2], argv[3]);
+    if (argc == 4 && std::string (argv[1]) == "--run-installer")
+    {
+        std::cout << mirapp::runInstaller (juce::File (argv[2]), juce::File (argv[3]), true) << std::endl;
+        return 0;
+    }
 
     // Nothing a test does may reach the real home folder's configuration.
     const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)

@@ -35,6 +35,8 @@ AppView::AppView()
     addAndMakeVisible (updateButton);
     updateButton.getProperties().set ("primary", true);
 
+    refreshButton.onClick = [this] { reloadCatalogue(); };
+
     refreshButton.setTooltip ("Look for new plug-ins and updates");
 
     viewport.setViewedComponent (&grid, false);

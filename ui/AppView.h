@@ -81,6 +81,10 @@ public:
     juce::int64 lastCatalogueMs = 0;
     juce::Rectangle<int> headerArea, bannerArea, statusArea;
 
+    /** Told of every activity an installation reports (product id, text, progress value), after
+        the card shows it. Optional; the tests listen here. */
+    std::function<void (const juce::String&, const juce::String&, double)> onActivity;
+
     void timerCallback() override;
 
 private:

@@ -39,6 +39,9 @@ void postActivity (const ViewPointer& view, const juce::String& id, const juce::
                 if (auto* card = view->cards[index])
                     card->set (record);
             }
+
+            if (view->onActivity)
+                view->onActivity (id, text, value);
         });
 }
 } // namespace

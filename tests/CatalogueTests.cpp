@@ -1,0 +1,264 @@
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "store/Catalogue.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+
+using mirtest::StoreFixture;
+
+namespace
+{
+const std::string fiveProducts = R"({"products": [
+  {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2", "description": "Hall and plate.",
+   "downloads": {"linux": "https://cdn.example.com/alpha.zip", "windows": "https://cdn.example.com/alpha-win.zip"}},
+  {"id": "bravo", "name": "Bravo Delay", "version": "2.0", "description": "Tape echo.",
+   "downloads": {"windows": "https://cdn.example.com/bravo.zip"}},
+  {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "notes": "Faster attack."},
+  {"id": "delta", "name": "Delta EQ", "version": "3.1", "downloads": {"linux": "https://cdn.example.com/delta.zip"}},
+  {"id": "echo", "name": "Echo Gate", "version": "0.9", "downloads": {"linux": "https://cdn.example.com/echo.zip"}}
+], "app": {"version": "1.0.0"}})";
+
+/** Waits until the view's catalogue request has been answered and applied. */
+bool waitForCatalogue (mirapp::AppView& view)
+{
+    return mirtest::runUntil ([&] { return view.statusText != "Looking for plug-ins and updates..."; });
+}
+
+juce::StringArray ids (const mirapp::AppView& view)
+{
+    juce::StringArray result;
+    for (const auto& record : view.productStates)
+        result.add (record.info["id"].toString());
+    return result;
+}
+
+/** Waits until the wall clock is in the first second of a three-second period, when the timer rescans. */
+void waitForRescanSecond()
+{
+    while (juce::Time::currentTimeMillis() % 3000 >= 800)
+        juce::Thread::sleep (10);
+}
+} // namespace
+
+TEST (Catalogue, SuccessfulReloadFillsTheGridAndCachesTheDocumentInMultiLineForm)
+{
+    StoreFixture store;
+    store.setCatalogue (
+        R"({"products":[{"id":"alpha","name":"Alpha","version":"1.0","n":1.5}],"app":{"version":"1.0.0"}})");
+    store.start();
+
+    mirapp::AppView view;
+    ASSERT_TRUE (waitForCatalogue (view));
+
+    EXPECT_EQ (view.statusText, "");
+    EXPECT_FALSE (view.statusError);
+    EXPECT_EQ (ids (view).joinIntoString (","), "alpha");
+    ASSERT_EQ (view.cards.size(), 1);
+    EXPECT_EQ (view.cards[0]->state.info["name"].toString(), "Alpha");
+    EXPECT_EQ (view.grid.getChildComponent (0), view.cards[0]);
+
+    juce::MemoryBlock cached;
+    ASSERT_TRUE (mirapp::catalogueCacheFile().loadFileAsData (cached));
+    EXPECT_EQ (cached.toString(),
+        "{\r\n  \"products\": [\r\n    {\r\n      \"id\": \"alpha\",\r\n      \"name\": \"Alpha\",\r\n"
+        "      \"version\": \"1.0\",\r\n      \"n\": 1.5\r\n    }\r\n  ],\r\n"
+        "  \"app\": {\r\n    \"version\": \"1.0.0\"\r\n  }\r\n}");
+}
+
+TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
+{
+    StoreFixture store;
+    store.setCatalogue ("<html>oops</html>", 500);
+    store.start();
+
+    {
+        // Nothing on screen: the error alone.
+        mirapp::AppView view;
+        ASSERT_TRUE (waitForCatalogue (view));
+        EXPECT_EQ (view.statusText, "The store answered with an error (500).");
+        EXPECT_TRUE (view.statusError);
+        EXPECT_TRUE (view.productStates.isEmpty());
+        EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
+    }
+
+    // With the last list on screen: the error says so, and the list and cache stay.
+    mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
+    mirapp::AppView view;
+    ASSERT_TRUE (waitForCatalogue (view));
+    EXPECT_EQ (view.statusText, "The store answered with an error (500).  (showing the last list)");
+    EXPECT_TRUE (view.statusError);
+    EXPECT_EQ (view.cards.size(), 5);
+    EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
+        juce::String (fiveProducts).replace ("\n", "\r\n"));
+}
+
+TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
+{
+    StoreFixture store;
+    store.setCatalogue (R"({"products": [{"id": "zulu", "name": "Zulu"}]})");
+    store.holdCatalogueRequests();
+    store.start();
+    mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
+
+    mirapp::AppView view;
+    EXPECT_EQ (view.cards.size(), 5);
+    EXPECT_EQ (ids (view).joinIntoString (","), "alpha,bravo,charlie,delta,echo");
+    EXPECT_EQ (view.statusText, "Looking for plug-ins and updates...");
+    EXPECT_EQ (store.catalogueRequests(), 0);
+
+    store.release();
+    ASSERT_TRUE (waitForCatalogue (view));
+    EXPECT_EQ (ids (view).joinIntoString (","), "zulu");
+    EXPECT_EQ (view.cards.size(), 1);
+}
+
+TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.productStates.getReference (3).activity = "Downloading 40 %";
+
+    // Reordered, with entries whose ids are missing, empty or not plain file names.
+    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+        {"id": "delta", "name": "Delta EQ"}, {"name": "No id"}, {"id": ""}, {"id": "../../escape"},
+        {"id": "a\\b"}, {"id": " alpha"}, {"id": ".."}, {"id": "alpha"}, "not an object", {"id": 7}]})"));
+
+    EXPECT_EQ (ids (view).joinIntoString (","), "delta,alpha,7");
+    EXPECT_EQ (view.productStates[0].activity, "Downloading 40 %");
+    EXPECT_EQ (view.productStates[1].activity, "");
+    EXPECT_EQ (view.cards.size(), 3);
+    EXPECT_EQ (view.cards[0]->state.activity, "Downloading 40 %");
+
+    view.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
+    EXPECT_TRUE (view.productStates.isEmpty());
+    EXPECT_EQ (view.cards.size(), 0);
+    EXPECT_EQ (view.grid.getNumChildComponents(), 0);
+    EXPECT_EQ (view.grid.getHeight(), 18);
+}
+
+TEST (Catalogue, TwoEntriesWithOneIdBothGetCardsAndBothActOnTheFirst)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+        {"id": "twin", "name": "First", "version": "1.0"},
+        {"id": "twin", "name": "Second", "version": "1.0"}]})"));
+
+    ASSERT_EQ (view.cards.size(), 2);
+    EXPECT_EQ (view.indexOf ("twin"), 0);
+    EXPECT_EQ (view.indexOf ("nobody"), -1);
+
+    // Neither has a download, so a press reports the first one's name.
+    view.cards[1]->onInstall();
+    EXPECT_EQ (view.statusText, "There is no Linux download of First yet.");
+    view.statusText = {};
+    view.cards[0]->onInstall();
+    EXPECT_EQ (view.statusText, "There is no Linux download of First yet.");
+}
+
+TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+
+    for (const char* version : { "1.0.0", "1.0", "0.9.9", "" })
+    {
+        view.applyCatalogue (
+            juce::JSON::parse (R"({"products": [], "app": {"version": ")" + std::string (version) + "\"}}"));
+        EXPECT_FALSE (view.appUpdateAvailable) << version;
+        EXPECT_FALSE (view.updateButton.isVisible()) << version;
+        EXPECT_TRUE (view.bannerArea.isEmpty()) << version;
+    }
+
+    view.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "1.0.1"}})"));
+    EXPECT_TRUE (view.appUpdateAvailable);
+    EXPECT_EQ (view.appUpdateVersion, "1.0.1");
+    EXPECT_TRUE (view.updateButton.isVisible());
+    EXPECT_EQ (view.updateButton.getButtonText(), "Update app to 1.0.1");
+    EXPECT_EQ (view.bannerArea, juce::Rectangle<int> (0, 68, 1000, 48));
+    EXPECT_EQ (view.viewport.getY(), 116);
+}
+
+TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (fiveProducts));
+    EXPECT_EQ (view.productStates[0].installedVersion, "");
+
+    mirapp::installRecordFile ("alpha").create();
+    mirapp::installRecordFile ("alpha").replaceWithText ("1.2.0\r\n");
+    mirapp::installRecordFile ("charlie").createDirectory(); // a folder, not a record
+    view.refreshLocal();
+
+    EXPECT_EQ (view.productStates[0].installedVersion, "1.2.0");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Update to 1.4.2");
+    EXPECT_EQ (view.productStates[2].installedVersion, "");
+
+    mirapp::installRecordFile ("alpha").replaceWithText ("1.4.2");
+    view.refreshLocal();
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Installed");
+}
+
+TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.stopTimer(); // the test drives the timer itself
+    mirapp::installRecordFile ("alpha").create();
+    mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
+
+    view.sheet.setVisible (true);
+    waitForRescanSecond();
+    view.timerCallback();
+    EXPECT_EQ (view.productStates[0].installedVersion, "");
+
+    view.sheet.setVisible (false);
+    waitForRescanSecond();
+    view.timerCallback();
+    EXPECT_EQ (view.productStates[0].installedVersion, "1.0");
+}
+
+TEST (Catalogue, TimerReloadsAfterHalfAnHourEvenWithTheSheetOpen)
+{
+    StoreFixture store;
+    store.setCatalogue (fiveProducts);
+    store.start();
+
+    mirapp::AppView view;
+    view.stopTimer();
+    ASSERT_TRUE (waitForCatalogue (view));
+    ASSERT_EQ (store.catalogueRequests(), 1);
+
+    view.sheet.setVisible (true);
+    view.lastCatalogueMs = juce::Time::currentTimeMillis() - 1000000; // not yet half an hour
+    view.timerCallback();
+    EXPECT_EQ (view.statusText, "");
+
+    view.lastCatalogueMs = juce::Time::currentTimeMillis() - 1800500;
+    view.timerCallback();
+    EXPECT_EQ (view.statusText, "Looking for plug-ins and updates...");
+    EXPECT_GE (view.lastCatalogueMs, juce::Time::currentTimeMillis() - 1000);
+    ASSERT_TRUE (waitForCatalogue (view));
+    EXPECT_EQ (store.catalogueRequests(), 2);
+}
+
+TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
+{
+    StoreFixture store;
+    store.setCatalogue (fiveProducts);
+    store.start();
+
+    mirapp::AppView view;
+    ASSERT_TRUE (waitForCatalogue (view));
+    EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+
+    view.account = { "ana@example.com", "secret" };
+    view.refreshButton.triggerClick();
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return store.catalogueRequests() == 2 && view.statusText.isEmpty(); }));
+    EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
+}

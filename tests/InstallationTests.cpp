@@ -1,0 +1,313 @@
+#include "Installers.h"
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "store/Catalogue.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+using mirtest::StoreFixture;
+
+namespace
+{
+/** A store with one product whose download the test chooses, and a view that watches activity. */
+struct InstallFixture
+{
+    explicit InstallFixture (const std::string& downloadPath = "/files/alpha-1.4.2.zip",
+        const juce::String& sha256 = {})
+    {
+        store.server.http.Get (R"(/files/(.*))",
+            [this] (const httplib::Request& req, httplib::Response& res)
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                const auto it = files.find (req.path);
+                if (it == files.end())
+                {
+                    res.status = 404;
+                    return;
+                }
+                res.set_content (it->second, "application/octet-stream");
+            });
+        store.start();
+
+        juce::String entry =
+            R"({"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2", "downloads": {"linux": ")"
+            + store.server.url (downloadPath) + "\"}";
+        if (sha256.isNotEmpty())
+            entry << R"(, "sha256": {"linux": ")" << sha256 << "\"}";
+        entry << "}";
+        catalogue = "{\"products\": [" + entry.toStdString() + R"(, {"id": "bravo", "name": "Bravo"}]})";
+        store.setCatalogue (catalogue);
+    }
+
+    void serve (const std::string& path, const std::string& content)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        files[path] = content;
+    }
+
+    /** A zip with the installer in a sub-folder and, optionally, random filler that makes the
+        download several blocks long. */
+    static std::string zipWithInstaller (int exitCode, int fillerBytes = 0)
+    {
+        std::string filler ((size_t) fillerBytes, ' ');
+        juce::Random random (7);
+        for (auto& c : filler)
+            c = (char) ('a' + random.nextInt (26));
+
+        mirtest::TempFolder temp;
+        const auto zip = temp.folder.getChildFile ("a.zip");
+        mirtest::writeZip (zip, { { "Alpha/install.sh", mirtest::installerScript (exitCode) },
+                                    { "Alpha/data.txt", juce::String (filler) } });
+        return mirtest::readBytes (zip);
+    }
+
+    std::unique_ptr<mirapp::AppView> makeView()
+    {
+        auto view = std::make_unique<mirapp::AppView>();
+        view->onActivity = [this] (const juce::String& id, const juce::String& text, double value)
+        {
+            activities.add (id + ": " + text);
+            progress.push_back (value);
+        };
+        mirtest::runUntil ([&] { return view->cards.size() == 2 && view->statusText.isEmpty(); });
+        return view;
+    }
+
+    /** Clicks Install on the first card and waits for the outcome. */
+    void installAndWait (mirapp::AppView& view)
+    {
+        view.cards[0]->mainButton.triggerClick();
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return ! view.progressBar.isVisible() && view.statusText.isNotEmpty(); }, 20000));
+    }
+
+    juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
+
+    StoreFixture store;
+    mirtest::InstallerLog log { store.folder.configHome };
+    std::mutex lock;
+    std::map<std::string, std::string> files;
+    std::string catalogue;
+    juce::StringArray activities;
+    std::vector<double> progress;
+};
+
+std::string rawRecord (const juce::String& id)
+{
+    return mirtest::readBytes (mirapp::installRecordFile (id));
+}
+} // namespace
+
+TEST (Installation, FromClickToRecord)
+{
+    InstallFixture f;
+    f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0, 400000));
+    auto view = f.makeView();
+
+    view->cards[0]->onInstall(); // what the main button calls, without waiting for the click's message
+    EXPECT_EQ (view->productStates[0].activity, "Downloading...");
+    EXPECT_FALSE (view->cards[0]->mainButton.isEnabled());
+    EXPECT_FALSE (view->cards[0]->moreButton.isEnabled());
+    EXPECT_TRUE (view->progressBar.isVisible());
+    EXPECT_EQ (view->progress, 0.0);
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
+
+    // Activity: one line per whole percent, ending at 100, then the installer.
+    ASSERT_GE (f.activities.size(), 3);
+    EXPECT_EQ (f.activities[f.activities.size() - 1], "alpha: Installing...");
+    EXPECT_EQ (f.activities[f.activities.size() - 2], "alpha: Downloading 100 %");
+    EXPECT_EQ (f.progress.back(), -1.0);
+    int last = -1;
+    for (int i = 0; i < f.activities.size() - 1; ++i)
+    {
+        const auto percent =
+            f.activities[i].fromFirstOccurrenceOf ("Downloading ", false, false).getIntValue();
+        EXPECT_GT (percent, last) << f.activities[i];
+        EXPECT_EQ ((int) (f.progress[(size_t) i] * 100), percent);
+        last = percent;
+    }
+
+    EXPECT_EQ (view->statusText,
+        "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
+    EXPECT_FALSE (view->statusError);
+    EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
+    EXPECT_EQ (view->productStates[0].activity, "");
+    EXPECT_EQ (view->productStates[0].installedVersion, "1.4.2");
+    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Installed");
+
+    EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
+    EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content; // empty: the address answers 404
+        const char* expected;
+    };
+
+    mirtest::TempFolder temp;
+    const auto noInstaller = temp.folder.getChildFile ("n.zip");
+    mirtest::writeZip (noInstaller, { { "readme.txt", "no program here" } });
+
+    const Case cases[] = {
+        { "installer fails", InstallFixture::zipWithInstaller (3),
+            "Alpha Reverb: The installer stopped with error 3." },
+        { "not a zip", "definitely not a zip", "Alpha Reverb: The download is not a valid zip file." },
+        { "no installer inside", mirtest::readBytes (noInstaller),
+            "Alpha Reverb: The download has no installer for this system." },
+        { "download refused", "", "Alpha Reverb: Download failed (404)." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InstallFixture f;
+        if (! c.content.empty())
+            f.serve ("/files/alpha-1.4.2.zip", c.content);
+        auto view = f.makeView();
+        f.installAndWait (*view);
+
+        EXPECT_EQ (view->statusText, c.expected);
+        EXPECT_TRUE (view->statusError);
+        EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+        EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
+        EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
+    }
+}
+
+TEST (Installation, MissingDownloadIsReportedAtTheClick)
+{
+    InstallFixture f;
+    auto view = f.makeView();
+    view->install (1);
+
+    EXPECT_EQ (view->statusText, "There is no Linux download of Bravo yet.");
+    EXPECT_TRUE (view->statusError);
+    EXPECT_FALSE (view->progressBar.isVisible());
+    EXPECT_EQ (view->productStates[1].activity, "");
+    EXPECT_EQ (view->pool.getNumJobs(), 0);
+
+    view->install (-1); // out of range: nothing at all
+    view->install (2);
+    EXPECT_EQ (view->statusText, "There is no Linux download of Bravo yet.");
+}
+
+TEST (Installation, FileNameComesFromTheEscapedAddress)
+{
+    InstallFixture f ("/files/My%20Plugin-1.0.zip");
+    f.serve ("/files/My Plugin-1.0.zip", f.zipWithInstaller (0));
+    auto view = f.makeView();
+    f.installAndWait (*view);
+
+    EXPECT_FALSE (view->statusError) << view->statusText;
+    EXPECT_EQ (f.log.lines()[0],
+        "ran " + f.downloads().getFullPathName() + "/My Plugin-1.0-unpacked/Alpha/install.sh");
+    EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Installation, HostileAddressCannotWriteOutsideDownloads)
+{
+    InstallFixture f ("/files/..%2F..%2Fescape.sh");
+    f.serve ("/files/../../escape.sh", mirtest::installerScript (0).toStdString());
+    auto view = f.makeView();
+    f.installAndWait (*view);
+
+    // Saved as the product id plus ".bin", which is not a zip and so is the installer itself.
+    EXPECT_FALSE (view->statusError) << view->statusText;
+    EXPECT_EQ (f.log.lines()[0], "ran " + f.downloads().getFullPathName() + "/alpha.bin");
+    EXPECT_FALSE (f.store.data().getChildFile ("escape.sh").exists());
+    EXPECT_FALSE (f.store.folder.configHome.getChildFile ("escape.sh").exists());
+}
+
+TEST (Installation, ChecksumMustMatchBeforeAnythingRuns)
+{
+    for (bool matching : { true, false })
+    {
+        SCOPED_TRACE (matching ? "matching" : "mismatching");
+        const auto zip = InstallFixture::zipWithInstaller (0);
+        const auto sha = juce::SHA256 (zip.data(), zip.size()).toHexString();
+
+        InstallFixture f ("/files/alpha-1.4.2.zip",
+            matching ? sha.toUpperCase() : sha.replaceSection (0, 2, "00"));
+        f.serve ("/files/alpha-1.4.2.zip", zip);
+        auto view = f.makeView();
+        f.installAndWait (*view);
+
+        if (matching)
+        {
+            EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
+            EXPECT_FALSE (view->statusError);
+        }
+        else
+        {
+            EXPECT_EQ (view->statusText,
+                "Alpha Reverb: The download is damaged (its checksum does not match). Please try again.");
+            EXPECT_FALSE (f.log.file.exists()); // nothing was started
+            EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+        }
+        EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
+{
+    InstallFixture f ("/slow/alpha.zip");
+    std::atomic<bool> stopped { false };
+    f.store.server.http.Get ("/slow/alpha.zip",
+        [&] (const httplib::Request&, httplib::Response& res)
+        {
+            res.set_content_provider (50'000'000, "application/zip",
+                [&] (size_t, size_t, httplib::DataSink& sink)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    const std::string block (65536, 'x');
+                    if (! sink.write (block.data(), block.size()))
+                        stopped = true;
+                    return ! stopped.load();
+                });
+        });
+    auto view = f.makeView();
+    view->cards[0]->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; }));
+
+    view.reset(); // the destructor asks the running job to stop and waits for it
+
+    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    mirtest::pumpMessages (100); // late messages find the view gone and do nothing
+}
+
+TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
+{
+    InstallFixture f;
+    std::atomic<bool> hold { true };
+    f.store.server.http.Get ("/held/alpha.zip",
+        [&] (const httplib::Request&, httplib::Response& res)
+        {
+            while (hold)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            res.set_content (f.zipWithInstaller (0), "application/zip");
+        });
+    f.store.setCatalogue (R"({"products": [{"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2",
+        "downloads": {"linux": ")"
+                          + f.store.server.url ("/held/alpha.zip").toStdString() + "\"}}]}");
+    auto view = std::make_unique<mirapp::AppView>();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->cards.size() == 1; }));
+
+    view->install (0);
+    view->applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
+    hold = false;
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
+
+    EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
+    EXPECT_EQ (view->statusText,
+        "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
+    EXPECT_EQ (view->productStates[0].activity, "");
+}

@@ -1,0 +1,185 @@
+#include "TestSupport.h"
+#include "ui/Palette.h"
+#include "ui/ProductCard.h"
+
+#include <gtest/gtest.h>
+
+using Rect = juce::Rectangle<int>;
+
+namespace
+{
+mirapp::ProductState product (const char* version, const char* installed, const char* activity,
+    bool hasDownload)
+{
+    auto* info = new juce::DynamicObject();
+    info->setProperty ("id", "alpha");
+    info->setProperty ("name", "Alpha Reverb");
+    info->setProperty ("version", version);
+    info->setProperty ("description", "A lush hall.");
+    if (hasDownload)
+    {
+        auto* downloads = new juce::DynamicObject();
+        downloads->setProperty ("linux", "https://cdn.example.com/alpha.zip");
+        info->setProperty ("downloads", juce::var (downloads));
+    }
+    return { juce::var (info), installed, activity };
+}
+} // namespace
+
+TEST (ProductCard, MainButtonForEachSituation)
+{
+    struct Case
+    {
+        const char* name;
+        mirapp::ProductState state;
+        const char* text;
+        bool primary, enabled;
+        const char* tooltip;
+        bool moreEnabled;
+    };
+    const Case cases[] = {
+        { "not installed, idle, with a download", product ("1.1", "", "", true), "Install", true, true, "",
+            true },
+        { "not installed, idle, no download", product ("1.1", "", "", false), "Install", true, false,
+            "No download for this system yet.", true },
+        { "update, idle, with a download", product ("1.1", "1.0", "", true), "Update to 1.1", true, true, "",
+            true },
+        { "update, idle, no download", product ("1.1", "1.0", "", false), "Update to 1.1", true, false,
+            "No download for this system yet.", true },
+        { "up to date, idle", product ("1.1", "1.1", "", true), "Installed", false, false,
+            "Up to date. Reinstall from the ... menu.", true },
+        { "up to date, busy", product ("1.1", "1.1", "Installing...", true), "Installed", false, false,
+            "Up to date. Reinstall from the ... menu.", false },
+        { "installed newer than offered", product ("1.1", "1.2", "", true), "Installed", false, false,
+            "Up to date. Reinstall from the ... menu.", true },
+        { "busy, not installed", product ("1.1", "", "Downloading...", true), "Install", true, false, "",
+            false },
+        { "busy, update", product ("1.1", "1.0", "Downloading 40 %", true), "Update to 1.1", true, false, "",
+            false },
+    };
+
+    mirapp::ProductCard card;
+    card.setSize (469, 200);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        card.set (c.state); // the same card, re-set: every flag follows the latest record
+        EXPECT_EQ (card.mainButton.getButtonText(), c.text);
+        EXPECT_EQ ((bool) card.mainButton.getProperties()["primary"], c.primary);
+        EXPECT_EQ (card.mainButton.isEnabled(), c.enabled);
+        EXPECT_EQ (card.mainButton.getTooltip(), c.tooltip);
+        EXPECT_EQ (card.moreButton.isEnabled(), c.moreEnabled);
+        EXPECT_EQ (card.moreButton.getButtonText(), "...");
+    }
+}
+
+TEST (ProductCard, VersionLineTextAndColour)
+{
+    struct Case
+    {
+        mirapp::ProductState state;
+        const char* line;
+        juce::Colour colour;
+    };
+    const Case cases[] = {
+        { product ("1.1", "", "", true), "Version 1.1", mirapp::col::textDim },
+        { product ("1.1", "1.0", "", true), "Installed 1.0  -  new: 1.1", mirapp::col::amber },
+        { product ("1.1", "1.1", "", true), "Installed 1.1  -  up to date", mirapp::col::textDim },
+        { product ("", "1.1", "", true), "Installed 1.1  -  up to date", mirapp::col::textDim },
+    };
+
+    mirapp::ProductCard card;
+    for (const auto& c : cases)
+    {
+        card.set (c.state);
+        EXPECT_EQ (card.versionLine(), c.line);
+        EXPECT_EQ (card.versionColour(), c.colour) << c.line;
+    }
+}
+
+TEST (ProductCard, GridCardLayout)
+{
+    mirapp::ProductCard card;
+    card.setSize (469, 200);
+    card.set (product ("1.1", "", "Downloading...", true));
+
+    EXPECT_EQ (card.moreButton.getBounds(), Rect (409, 148, 40, 36));
+    EXPECT_EQ (card.mainButton.getBounds(), Rect (291, 148, 110, 36)); // ends 8 pixels before "..."
+
+    const auto rows = card.rows();
+    EXPECT_EQ (rows.name, Rect (20, 16, 429, 30));
+    EXPECT_EQ (rows.version, Rect (20, 48, 429, 18));
+    EXPECT_EQ (rows.description, Rect (20, 74, 429, 64));
+    EXPECT_EQ (rows.activity, Rect (20, 148, 291 - 30, 36)); // ends 10 pixels before the main button
+
+    // A long label widens the main button to its text plus 32.
+    card.set (product ("1.123456789.123456789", "1.0", "", true));
+    const int wide =
+        (int) mirapp::uiFont (15.0f, true).getStringWidthFloat (card.mainButton.getButtonText()) + 32;
+    EXPECT_EQ (card.mainButton.getBounds(), Rect (401 - wide, 148, wide, 36));
+}
+
+TEST (ProductCard, NarrowCardShrinksTheMainButtonBeforeItOverlaps)
+{
+    mirapp::ProductCard card;
+    card.setSize (150, 120);
+    card.set (product ("1.1", "", "", true));
+
+    EXPECT_EQ (card.moreButton.getBounds(), Rect (90, 68, 40, 36));
+    EXPECT_EQ (card.mainButton.getBounds(), Rect (20, 68, 62, 36));
+    EXPECT_LE (card.mainButton.getRight(), card.moreButton.getX() - 8);
+
+    card.setSize (30, 20); // nothing goes negative
+    EXPECT_EQ (card.moreButton.getWidth(), 0);
+    EXPECT_EQ (card.mainButton.getWidth(), 0);
+    EXPECT_EQ (card.rows().description.getHeight(), 0);
+}
+
+TEST (ProductCard, ActivityLineSpansTheCardBeforeTheButtonsAreLaidOut)
+{
+    mirapp::ProductCard card; // no size yet: the main button has no bounds
+    card.state = product ("1.1", "", "Downloading...", true);
+    card.setBounds (0, 0, 300, 200);
+    card.mainButton.setBounds ({});
+    EXPECT_EQ (card.rows().activity, Rect (20, 148, 260, 36));
+}
+
+TEST (ProductCard, ButtonsCallTheirCallbacksOnlyWhenSet)
+{
+    mirapp::ProductCard card;
+    card.setSize (469, 200);
+    card.set (product ("1.1", "", "", true));
+
+    card.mainButton.triggerClick(); // nothing set: nothing happens
+    card.moreButton.triggerClick();
+    mirtest::pumpMessages();
+
+    int installs = 0, mores = 0;
+    card.onInstall = [&] { ++installs; };
+    card.onMore = [&] { ++mores; };
+    card.mainButton.triggerClick();
+    card.moreButton.triggerClick();
+    card.moreButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return installs == 1 && mores == 2; }));
+}
+
+TEST (ProductCard, LongNameEndsInAnEllipsisAndTheActivityIsAmber)
+{
+    mirapp::ProductCard card;
+    card.setSize (300, 200);
+    auto state = product ("1.1", "", "Downloading...", true);
+    state.info.getDynamicObject()->setProperty ("name", juce::String::repeatedString ("Very long name ", 10));
+    card.set (state);
+
+    const auto image = card.createComponentSnapshot (card.getLocalBounds(), false);
+    int amber = 0;
+    for (int y = 148; y < 184; ++y)
+        for (int x = 20; x < card.mainButton.getX(); ++x)
+            amber += mirtest::near (image.getPixelAt (x, y), mirapp::col::amber, 12) ? 1 : 0;
+    EXPECT_GT (amber, 20);
+
+    // The name stays inside its row: nothing white is drawn past the right margin.
+    for (int y = 16; y < 46; ++y)
+        for (int x = 281; x < 299; ++x)
+            EXPECT_FALSE (mirtest::near (image.getPixelAt (x, y), juce::Colours::white, 40)) << x << "," << y;
+}

@@ -1,0 +1,148 @@
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "store/Catalogue.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Item
+{
+    int id;
+    juce::String text;
+    bool enabled, header, ticked;
+};
+
+std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.push_back ({ item.itemID, item.text, item.isEnabled, item.isSectionHeader, item.isTicked });
+    }
+    return items;
+}
+
+const char* catalogue = R"({"products": [
+    {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2", "notes": "Shimmer mode.",
+     "downloads": {"linux": "http://127.0.0.1:9/alpha.zip"}},
+    {"id": "bravo", "name": "Bravo Delay", "version": "2.0", "notes": "",
+     "downloads": {"windows": "http://127.0.0.1:9/bravo.zip"}},
+    {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}}]})";
+
+juce::AlertWindow* openAlertWindow()
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.9");
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (catalogue));
+
+    struct Case
+    {
+        int index;
+        std::vector<Item> expected;
+    };
+    const Case cases[] = {
+        { 0, { { 0, "Alpha Reverb", true, true, false }, { 2, "Install", true, false, false },
+                 { 4, "What's new in 1.4.2", true, false, false } } },
+        { 1, { { 0, "Bravo Delay", true, true, false }, { 2, "Install", false, false, false } } },
+        { 2, { { 0, "Charlie Comp", true, true, false }, { 2, "Reinstall 1.10", true, false, false } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto items = itemsOf (view.productMenu (c.index));
+        ASSERT_EQ (items.size(), c.expected.size()) << c.index;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            SCOPED_TRACE (c.expected[i].text);
+            EXPECT_EQ (items[i].text, c.expected[i].text);
+            EXPECT_EQ (items[i].header, c.expected[i].header);
+            EXPECT_FALSE (items[i].ticked);
+            if (! items[i].header)
+            {
+                EXPECT_EQ (items[i].id, c.expected[i].id);
+                EXPECT_EQ (items[i].enabled, c.expected[i].enabled);
+            }
+        }
+    }
+
+    // Up to date or older, it is "Reinstall" with the catalogue's version.
+    mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.10");
+    view.refreshLocal();
+    EXPECT_EQ (itemsOf (view.productMenu (2))[1].text, "Reinstall 1.10");
+}
+
+TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (catalogue));
+    view.addToDesktop (0);
+    view.setVisible (true);
+
+    view.showMore (7);
+    view.showMore (-1);
+    EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
+
+    view.cards[0]->moreButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    mirtest::runUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+    view.removeFromDesktop();
+}
+
+TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (catalogue));
+
+    // Reloaded while the menu was open: "charlie" moved to the front.
+    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+        {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}},
+        {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2"}]})"));
+    view.productMenuChosen ("charlie", 2);
+    EXPECT_EQ (view.productStates[0].activity, "Downloading...");
+    EXPECT_EQ (view.productStates[1].activity, "");
+
+    // A product gone by the time of the choice: nothing happens.
+    view.statusText = "unchanged";
+    view.productMenuChosen ("bravo", 2);
+    view.productMenuChosen ("bravo", 4);
+    view.productMenuChosen ("alpha", 0); // dismissed
+    EXPECT_EQ (view.statusText, "unchanged");
+    EXPECT_EQ (openAlertWindow(), nullptr);
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
+}
+
+TEST (ProductMenu, NotesBoxIsTitledWithTheNameReadAtTheChoice)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    view.applyCatalogue (juce::JSON::parse (catalogue));
+    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+        {"id": "alpha", "name": "Alpha Reverb II", "version": "1.5", "notes": "Now with <b>tags</b> kept as text."}]})"));
+
+    view.productMenuChosen ("alpha", 4);
+    auto* alert = openAlertWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Alpha Reverb II");
+    EXPECT_EQ (alert->getNumButtons(), 1);
+    alert->exitModalState (0);
+    mirtest::runUntil ([] { return openAlertWindow() == nullptr; });
+}

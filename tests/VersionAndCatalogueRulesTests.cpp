@@ -1,0 +1,98 @@
+#include "TestSupport.h"
+#include "store/Catalogue.h"
+#include "store/Version.h"
+
+#include <gtest/gtest.h>
+
+TEST (Version, DottedVersionsCompareNumericallyPartByPart)
+{
+    struct Case
+    {
+        const char *candidate, *current;
+        bool newer;
+    };
+    const Case cases[] = {
+        { "1.10", "1.9", true },
+        { "1.9", "1.10", false },
+        { "2", "2.0", false },
+        { "2.0", "2.0.0", false },
+        { "2.0.0", "2", false },
+        { "1.0.1", "1.0", true },
+        { "1.0", "1.0.1", false },
+        { "1.2-beta", "1.2", false },
+        { "1.2", "1.2-beta", false },
+        { "v2", "1", false }, // a leading letter reads as 0
+        { "1", "v2", true },
+        { "", "1.0", false }, // an empty version is never newer
+        { "1.0", "", true },
+        { "", "", false },
+        { "1..2", "1.0.1", true }, // two dots in a row give an empty part, read as 0
+        { "1.1", "1.1", false },
+        { "10.0", "9.99.99", true },
+        { " 3.1", "3.0", true }, // leading white space is skipped
+        { "-1", "0", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::isNewerVersion (c.candidate, c.current), c.newer)
+            << c.candidate << " vs " << c.current;
+}
+
+TEST (CatalogueRules, ProductIdsMustBePlainFileNames)
+{
+    for (const char* good : { "alpha", "Alpha-Reverb_2", "with space", "mir.eq", "ünïcödé" })
+        EXPECT_TRUE (mirapp::isPlainFileName (juce::String::fromUTF8 (good))) << good;
+
+    for (const char* bad : { "", ".", "..", "a/b", "..\\evil", "/etc/passwd", " padded", "padded ",
+             "tab\there", "new\nline", "what?", "star*", "pipe|", "colon:", "quote\"", "<tag>" })
+        EXPECT_FALSE (mirapp::isPlainFileName (bad)) << bad;
+}
+
+TEST (CatalogueRules, DownloadFileNameComesFromTheAddressUnlessItCouldLeaveTheFolder)
+{
+    struct Case
+    {
+        const char *url, *expected;
+    };
+    const Case cases[] = {
+        { "https://cdn.example.com/files/My%20Plugin-1.0.zip", "My Plugin-1.0.zip" },
+        { "https://cdn.example.com/files/Setup.sh?token=abc", "Setup.sh" },
+        { "https://cdn.example.com/", "alpha.bin" },
+        { "https://cdn.example.com", "alpha.bin" },
+        { "https://cdn.example.com/files/..%2F..%2Fevil.zip", "alpha.bin" },
+        { "https://cdn.example.com/files/..%5Cevil.zip", "alpha.bin" },
+        { "https://cdn.example.com/files/%2E%2E", "alpha.bin" },
+        { "https://cdn.example.com/files/.", "alpha.bin" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::downloadFileName (c.url, "alpha.bin"), c.expected) << c.url;
+}
+
+TEST (CatalogueRules, DownloadAndChecksumAreReadForThisSystem)
+{
+    const auto entry =
+        juce::JSON::parse (R"({"downloads": {"windows": "https://x/w.zip", "linux": "https://x/l.zip"},
+                                              "sha256": {"windows": "AA", "linux": " BB "}})");
+    EXPECT_EQ (mirapp::downloadAddress (entry), "https://x/l.zip");
+    EXPECT_EQ (mirapp::expectedChecksum (entry), "BB");
+    EXPECT_EQ (
+        mirapp::downloadAddress (juce::JSON::parse (R"({"downloads": {"windows": "https://x/w.zip"}})")), "");
+    EXPECT_EQ (mirapp::downloadAddress ({}), "");
+}
+
+TEST (CatalogueRules, ChecksumMustMatchTheFileInAnyLetterCase)
+{
+    mirtest::TempFolder temp;
+    const auto file = temp.folder.getChildFile ("a.bin");
+    file.replaceWithText ("abc");
+    const juce::String sha =
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"; // SHA-256 of "abc"
+
+    EXPECT_EQ (mirapp::checkDownload (file, sha), "");
+    EXPECT_EQ (mirapp::checkDownload (file, sha.toUpperCase()), "");
+    for (auto wrong :
+        { sha.replaceSection (0, 1, "c"), sha.dropLastCharacters (1), juce::String ("not hex") })
+        EXPECT_EQ (mirapp::checkDownload (file, wrong),
+            "The download is damaged (its checksum does not match). Please try again.");
+}
