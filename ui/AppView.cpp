@@ -35,7 +35,15 @@ AppView::AppView()
     addAndMakeVisible (updateButton);
     updateButton.getProperties().set ("primary", true);
 
+    accountButton.onClick = [this]
+    {
+        if (account.token.isNotEmpty())
+            showAccountMenu();
+        else
+            showLogin ({});
+    };
     refreshButton.onClick = [this] { reloadCatalogue(); };
+    updateButton.onClick = [this] { updateApp(); };
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Account.h"
+#include "store/StoreClient.h"
 #include "ui/AppLnF.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductState.h"
@@ -53,6 +54,31 @@ public:
     juce::PopupMenu productMenu (int index) const;
     /** Acts on the product menu's result for the product with this id, wherever it now stands. */
     void productMenuChosen (const juce::String& id, int result);
+
+    // Sign-in and the account menu.
+    /** Opens the sign-in form; an empty explanation shows the default one. */
+    void showLogin (const juce::String& explanation);
+    /** Acts on the sign-in form's buttons (0 log in, 1 create, 2 cancel). */
+    void loginFormChosen (int choice);
+    /** Sends the sign-in or registration request in the background; the form waits meanwhile. */
+    void login (const juce::String& email, const juce::String& password, bool create);
+    /** Takes the store's answer to a sign-in or registration. */
+    void loginReplied (const Reply& reply);
+    /** The account menu: the Mirelund ID and "Log out". */
+    juce::PopupMenu accountMenu() const;
+    void showAccountMenu();
+    /** Signs out here at once and tells the store in the background. */
+    void signOut();
+
+    // The app's own update.
+    /** Downloads the new app's installer in the background, starts it and quits. */
+    void updateApp();
+    /** Takes the downloaded installer (or the reason there is none) and starts it. */
+    void appUpdateArrived (const juce::String& error, const juce::File& installer);
+
+    /** True while the running job may go on: the view exists and is not closing. For use on the
+        worker thread inside a job. */
+    static bool jobMayContinue (const juce::Component::SafePointer<AppView>& view);
 
     /** The text the status line shows: statusText, or the default line when it is empty. */
     juce::String statusLine() const;

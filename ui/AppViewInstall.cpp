@@ -11,15 +11,6 @@ namespace
 {
 using ViewPointer = juce::Component::SafePointer<AppView>;
 
-/** True while the job that runs on this worker may go on: the view exists and is not closing.
-    The view's destructor asks its running job to stop, so a download ends at the next block
-    instead of holding up the closing window. */
-bool jobMayContinue (const ViewPointer& view)
-{
-    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-    return view != nullptr && (job == nullptr || ! job->shouldExit());
-}
-
 /** Shows the product's activity text on its card and the progress value on the bar. */
 void postActivity (const ViewPointer& view, const juce::String& id, const juce::String& text, double value)
 {
@@ -45,6 +36,14 @@ void postActivity (const ViewPointer& view, const juce::String& id, const juce::
         });
 }
 } // namespace
+
+bool AppView::jobMayContinue (const juce::Component::SafePointer<AppView>& view)
+{
+    // The destructor asks the running job to stop, so a download ends at the next block instead of
+    // holding up the closing window until the view is finally gone.
+    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return view != nullptr && (job == nullptr || ! job->shouldExit());
+}
 
 void AppView::install (int index)
 {

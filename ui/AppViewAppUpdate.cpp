@@ -1,0 +1,94 @@
+#include "installer/InstallerRunner.h"
+#include "installer/Platform.h"
+#include "store/Catalogue.h"
+#include "store/DataFolder.h"
+#include "store/Downloader.h"
+#include "ui/AppView.h"
+
+namespace mirapp
+{
+void AppView::updateApp()
+{
+    // The app's entry is read from the cache on disk, not from the catalogue in memory.
+    const auto app = juce::JSON::parse (catalogueCacheFile())["app"];
+
+    auto url = app["download"].toString();
+    if (url.isEmpty())
+        url = downloadAddress (app);
+
+    if (url.isEmpty())
+    {
+        statusText = "No app update for this system yet.";
+        statusError = true;
+        repaint();
+        return;
+    }
+
+    updateButton.setEnabled (false);
+    progress = 0.0;
+    progressBar.setVisible (true);
+    resized();
+    statusText = "Downloading the new Mirelund Audio app...";
+    statusError = false;
+    repaint();
+
+    runJob (
+        [view = juce::Component::SafePointer<AppView> (this), url, checksum = expectedChecksum (app)]
+        {
+            const auto downloads = dataFolder().getChildFile ("Downloads");
+            const auto target = downloads.getChildFile (downloadFileName (url, "app-installer.bin"));
+
+            auto error = download (url, target,
+                [view] (double fraction)
+                {
+                    juce::MessageManager::callAsync (
+                        [view, fraction]
+                        {
+                            if (view != nullptr)
+                                view->progress = fraction;
+                        });
+                    return jobMayContinue (view);
+                });
+
+            if (error.isEmpty() && checksum.isNotEmpty())
+                error = checkDownload (target, checksum);
+
+            auto installer = target;
+
+            if (error.isEmpty() && target.hasFileExtension ("zip"))
+                installer = unpackInstaller (target, downloads.getChildFile ("app-update"), error);
+
+            juce::MessageManager::callAsync (
+                [view, error, installer]
+                {
+                    if (view != nullptr)
+                        view->appUpdateArrived (error, installer);
+                });
+        });
+}
+
+void AppView::appUpdateArrived (const juce::String& error, const juce::File& installer)
+{
+    progressBar.setVisible (false);
+    updateButton.setEnabled (true);
+
+    if (error.isNotEmpty())
+    {
+        statusText = "App update: " + error;
+        statusError = true;
+        repaint();
+        return;
+    }
+
+    if (platform::startDetached (installer))
+    {
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+        return;
+    }
+
+    statusText = "Could not start the app installer: " + installer.getFullPathName();
+    statusError = true;
+    repaint();
+}
+} // namespace mirapp

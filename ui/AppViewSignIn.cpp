@@ -1,0 +1,116 @@
+#include "store/StoreClient.h"
+#include "ui/AppView.h"
+
+namespace mirapp
+{
+void AppView::showLogin (const juce::String& explanation)
+{
+    sheet.open ("Mirelund ID",
+        explanation.isNotEmpty()
+            ? explanation
+            : juce::String ("Your Mirelund ID keeps your plug-ins and licences together. "
+                            "Log in, or create one with your e-mail and a password."),
+        { "Email", "Password (8+ characters)" }, { "Log in", "Create Mirelund ID", "Cancel" });
+
+    // The sheet belongs to the view, so it cannot call this after the view is gone.
+    sheet.onResult = [this] (int choice) { loginFormChosen (choice); };
+}
+
+void AppView::loginFormChosen (int choice)
+{
+    if (choice == 2)
+    {
+        sheet.setVisible (false);
+        return;
+    }
+
+    const auto email = sheet.fields.size() > 0 ? sheet.fields[0]->getText().trim() : juce::String();
+    const auto password = sheet.fields.size() > 1 ? sheet.fields[1]->getText().trim() : juce::String();
+
+    if (email.isEmpty() || password.isEmpty())
+    {
+        sheet.note = "Please type your email and password.";
+        sheet.repaint();
+        return;
+    }
+
+    login (email, password, choice == 1);
+}
+
+void AppView::login (const juce::String& email, const juce::String& password, bool create)
+{
+    sheet.setWorking (true);
+
+    runJob (
+        [view = juce::Component::SafePointer<AppView> (this), email, password, create]
+        {
+            auto* body = new juce::DynamicObject();
+            body->setProperty ("email", email);
+            body->setProperty ("password", password);
+
+            const auto reply =
+                call ("POST", create ? "/api/account/register" : "/api/account/login", juce::var (body), {});
+
+            juce::MessageManager::callAsync (
+                [view, reply]
+                {
+                    if (view != nullptr)
+                        view->loginReplied (reply);
+                });
+        });
+}
+
+void AppView::loginReplied (const Reply& reply)
+{
+    if (reply.error.isNotEmpty())
+    {
+        sheet.setWorking (false);
+        sheet.note = reply.error;
+        sheet.repaint();
+        return;
+    }
+
+    account.email = reply.json["email"].toString();
+    account.token = reply.json["token"].toString();
+    saveAccount (account);
+
+    sheet.setVisible (false);
+    statusText = "Logged in as " + account.email;
+    statusError = false;
+    repaint();
+    refreshLocal();
+}
+
+juce::PopupMenu AppView::accountMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Mirelund ID: " + account.email);
+    menu.addSeparator();
+    menu.addItem (1, "Log out");
+    return menu;
+}
+
+void AppView::showAccountMenu()
+{
+    accountMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&accountButton),
+        [view = juce::Component::SafePointer<AppView> (this)] (int result)
+        {
+            if (view != nullptr && result == 1)
+                view->signOut();
+        });
+}
+
+void AppView::signOut()
+{
+    // The store forgets the token in the background; locally the account is gone at once.
+    runJob ([token = account.token] { call ("POST", "/api/account/logout", {}, token); });
+
+    account = {};
+    saveAccount ({});
+
+    statusText = "Logged out.";
+    statusError = false;
+    repaint();
+    refreshLocal();
+}
+} // namespace mirapp
