@@ -8,4 +8,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export TEST_ARTIFACTS="$root/test-artifacts"
 mkdir -p "$TEST_ARTIFACTS"
 cd "$root/build"
-xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" ctest --output-on-failure -j"$(nproc)"
+# One test at a time: the tests share one X server, and keyboard focus is one per display.
+xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" ctest --output-on-failure

@@ -87,7 +87,7 @@ void RawHttpServer::serve()
 
 ScopedDataFolder::ScopedDataFolder()
     : configHome (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("mirelund-config", "", false))
+                      .getChildFile ("mirelund-config-" + juce::Uuid().toString()))
     , previous (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
 {
     configHome.createDirectory();

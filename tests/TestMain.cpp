@@ -82,7 +82,7 @@ int main (int argc, char* argv[])
 
     // Nothing a test does may reach the real home folder's configuration.
     const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("mirelund-tests-config", "", false);
+                            .getChildFile ("mirelund-tests-config-" + juce::Uuid().toString());
     config.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
     mirtest::pointStoreNowhere();

@@ -24,7 +24,7 @@ void pumpMessages (int ms)
 
 TempFolder::TempFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("mirelund-test", "", false))
+                  .getChildFile ("mirelund-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }

@@ -1,0 +1,216 @@
+#include "Installers.h"
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "store/Catalogue.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A store serving files from a map, a cache file naming the app's download, and a view. */
+struct AppUpdateFixture
+{
+    AppUpdateFixture()
+    {
+        store.server.http.Get (R"(/files/(.*))",
+            [this] (const httplib::Request& req, httplib::Response& res)
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                requested.push_back (req.path);
+                const auto it = files.find (req.path);
+                if (it == files.end())
+                    res.status = 404;
+                else
+                    res.set_content (it->second, "application/octet-stream");
+            });
+        store.start();
+    }
+
+    void serve (const std::string& path, const std::string& content)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        files[path] = content;
+    }
+
+    /** The store and the cache both hold a catalogue with this app entry. */
+    void cacheApp (const juce::String& appJson)
+    {
+        const auto catalogue = R"({"products": [], "app": )" + appJson + "}";
+        store.setCatalogue (catalogue.toStdString());
+        mirapp::writeTextFile (mirapp::catalogueCacheFile(), catalogue);
+    }
+
+    juce::String url (const juce::String& path) { return store.server.url (path); }
+
+    std::unique_ptr<mirapp::AppView> makeView()
+    {
+        auto view = std::make_unique<mirapp::AppView>();
+        mirtest::runUntil ([&] { return ! view->statusText.startsWith ("Looking"); });
+        return view;
+    }
+
+    /** Presses the update button and waits for the outcome: a quit request or a status line. */
+    void pressAndWait (mirapp::AppView& view)
+    {
+        const auto quits = mirtest::quitRequests();
+        view.statusText = {};
+        view.updateButton.triggerClick();
+        ASSERT_TRUE (mirtest::runUntil (
+            [&]
+            {
+                return mirtest::quitRequests() > quits
+                       || (view.updateButton.isEnabled() && view.statusText.isNotEmpty()
+                           && ! view.statusText.startsWith ("Downloading"));
+            },
+            20000));
+    }
+
+    std::vector<std::string> requests()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return requested;
+    }
+
+    juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
+
+    mirtest::StoreFixture store;
+    mirtest::InstallerLog log { store.folder.configHome };
+    std::mutex lock;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> requested;
+};
+} // namespace
+
+TEST (AppUpdate, TheDownloadAddressComesFirstThenThisSystemsKey)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String app;
+        std::string expectedPath;
+    };
+    AppUpdateFixture f;
+    const Case cases[] = {
+        { "both set",
+            R"({"version": "2.0", "download": ")" + f.url ("/files/a.sh") + R"(", "downloads": {"linux": ")"
+                + f.url ("/files/b.sh") + "\"}}",
+            "/files/a.sh" },
+        { "empty download",
+            R"({"version": "2.0", "download": "", "downloads": {"linux": ")" + f.url ("/files/b.sh")
+                + R"(", "windows": ")" + f.url ("/files/w.exe") + "\"}}",
+            "/files/b.sh" },
+    };
+
+    auto view = f.makeView();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        f.cacheApp (c.app);
+        f.pressAndWait (*view);
+        ASSERT_FALSE (f.requests().empty());
+        EXPECT_EQ (f.requests().back(), c.expectedPath);
+        EXPECT_EQ (view->statusText, "App update: Download failed (404).");
+        EXPECT_TRUE (view->statusError);
+        EXPECT_FALSE (view->progressBar.isVisible());
+    }
+}
+
+TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
+{
+    AppUpdateFixture f;
+    auto view = f.makeView();
+    for (bool cached : { false, true })
+    {
+        if (cached)
+            f.cacheApp (
+                R"({"version": "2.0", "downloads": {"windows": "https://cdn.example.com/setup.exe"}})");
+        view->updateApp();
+        EXPECT_EQ (view->statusText, "No app update for this system yet.");
+        EXPECT_TRUE (view->statusError);
+        EXPECT_TRUE (view->updateButton.isEnabled());
+        EXPECT_FALSE (view->progressBar.isVisible());
+    }
+}
+
+TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
+{
+    AppUpdateFixture f;
+    f.serve ("/files/Setup-2.0.sh", mirtest::installerScript (0).toStdString());
+    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
+    auto view = f.makeView();
+
+    const auto quits = mirtest::quitRequests();
+    view->updateApp();
+    EXPECT_FALSE (view->updateButton.isEnabled());
+    EXPECT_TRUE (view->progressBar.isVisible());
+    EXPECT_EQ (view->statusText, "Downloading the new Mirelund Audio app...");
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::quitRequests() == quits + 1; }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
+    EXPECT_EQ (f.log.lines(),
+        juce::StringArray (juce::Array<juce::String> {
+            "ran " + f.downloads().getChildFile ("Setup-2.0.sh").getFullPathName(), "args 0" }));
+    EXPECT_TRUE (f.downloads().getChildFile ("Setup-2.0.sh").existsAsFile()); // kept
+    EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
+    EXPECT_FALSE (view->progressBar.isVisible());
+    EXPECT_TRUE (view->updateButton.isEnabled());
+}
+
+TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
+{
+    AppUpdateFixture f;
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("app.zip");
+    mirtest::writeZip (zip, { { "MirelundAudio-2.0/bin/setup.sh", mirtest::installerScript (0) } });
+    f.serve ("/files/MirelundAudio-2.0.zip", mirtest::readBytes (zip));
+    f.cacheApp (
+        R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/MirelundAudio-2.0.zip") + "\"}}");
+    auto view = f.makeView();
+
+    f.pressAndWait (*view);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
+    EXPECT_EQ (f.log.lines()[0],
+        "ran " + f.downloads().getFullPathName() + "/app-update/MirelundAudio-2.0/bin/setup.sh");
+    EXPECT_TRUE (f.downloads().getChildFile ("MirelundAudio-2.0.zip").existsAsFile());
+}
+
+TEST (AppUpdate, ZipWithoutInstallerGivesTheStartErrorThenARetryWorks)
+{
+    AppUpdateFixture f;
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("app.zip");
+    mirtest::writeZip (zip, { { "readme.txt", "nothing to run" } });
+    f.serve ("/files/app.zip", mirtest::readBytes (zip));
+    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/app.zip") + "\"}");
+    auto view = f.makeView();
+
+    const auto quits = mirtest::quitRequests();
+    f.pressAndWait (*view);
+    EXPECT_EQ (view->statusText, "Could not start the app installer: ");
+    EXPECT_TRUE (view->statusError);
+    EXPECT_TRUE (view->updateButton.isEnabled());
+
+    // The store fixes its archive; pressing again starts from scratch.
+    mirtest::writeZip (zip, { { "setup.sh", mirtest::installerScript (0) } });
+    f.serve ("/files/app.zip", mirtest::readBytes (zip));
+    f.pressAndWait (*view);
+    EXPECT_EQ (mirtest::quitRequests(), quits + 1);
+    EXPECT_FALSE (f.downloads().getChildFile ("app-update").getChildFile ("readme.txt").exists());
+}
+
+TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
+{
+    AppUpdateFixture f;
+    f.serve ("/files/", mirtest::installerScript (0).toStdString());
+    f.cacheApp (
+        R"({"version": "2.0", "download": ")" + f.url ("/files/")
+        + R"(", "sha256": {"linux": "0000000000000000000000000000000000000000000000000000000000000000"}})");
+    auto view = f.makeView();
+
+    f.pressAndWait (*view);
+    EXPECT_EQ (view->statusText,
+        "App update: The download is damaged (its checksum does not match). Please try again.");
+    EXPECT_TRUE (f.downloads().getChildFile ("app-installer.bin").existsAsFile());
+    EXPECT_FALSE (f.log.file.exists()); // nothing was started
+}

@@ -1,0 +1,251 @@
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "store/DataFolder.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+
+using mirtest::StoreFixture;
+
+namespace
+{
+struct Received
+{
+    std::string path, body, authorization;
+    bool hasAuthorization;
+};
+
+/** A store whose account endpoints record what they receive and answer as the test says. */
+struct AccountStore
+{
+    AccountStore()
+    {
+        for (const char* path : { "/api/account/login", "/api/account/register", "/api/account/logout" })
+            store.server.http.Post (path,
+                [this] (const httplib::Request& req, httplib::Response& res)
+                {
+                    {
+                        const std::lock_guard<std::mutex> guard (lock);
+                        received.push_back ({ req.path, req.body, req.get_header_value ("Authorization"),
+                            req.has_header ("Authorization") });
+                    }
+                    std::this_thread::sleep_for (std::chrono::milliseconds (delayMs.load()));
+                    const std::lock_guard<std::mutex> guard (lock);
+                    res.status = status;
+                    res.set_content (reply, "application/json");
+                });
+        store.start();
+    }
+
+    void answer (int newStatus, const std::string& json)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        status = newStatus;
+        reply = json;
+    }
+
+    std::vector<Received> requests()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return received;
+    }
+
+    std::unique_ptr<mirapp::AppView> openForm()
+    {
+        auto view = std::make_unique<mirapp::AppView>();
+        mirtest::runUntil ([&] { return view->statusText.isEmpty(); });
+        view->accountButton.triggerClick();
+        mirtest::runUntil ([&] { return view->sheet.isVisible(); });
+        return view;
+    }
+
+    static void type (mirapp::AppView& view, const juce::String& email, const juce::String& password)
+    {
+        view.sheet.fields[0]->setText (email);
+        view.sheet.fields[1]->setText (password);
+    }
+
+    StoreFixture store;
+    std::mutex lock;
+    std::vector<Received> received;
+    int status = 200;
+    std::atomic<int> delayMs { 0 };
+    std::string reply = R"({"email": "ana@example.com", "token": "tok-1"})";
+};
+
+juce::File accountFile()
+{
+    return mirapp::dataFolder().getChildFile ("account.json");
+}
+} // namespace
+
+TEST (SignIn, AccountButtonOpensTheFormWithItsFieldsAndButtons)
+{
+    AccountStore s;
+    auto view = s.openForm();
+    EXPECT_EQ (view->sheet.title, "Mirelund ID");
+    EXPECT_TRUE (view->sheet.message.isNotEmpty());
+    EXPECT_EQ (view->sheet.fieldLabels, juce::StringArray ({ "Email", "Password (8+ characters)" }));
+    ASSERT_EQ (view->sheet.buttons.size(), 3);
+    EXPECT_EQ (view->sheet.buttons[1]->getButtonText(), "Create Mirelund ID");
+
+    view->showLogin ("Your session has ended. Please log in again.");
+    EXPECT_EQ (view->sheet.message, "Your session has ended. Please log in again.");
+
+    view->sheet.buttons[2]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+}
+
+TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
+{
+    AccountStore s;
+    s.answer (200, R"({"email": "Ana@Example.com", "token": "tok-1", "extra": true})");
+    auto view = s.openForm();
+    AccountStore::type (*view, "  ana@example.com ", " pass word  ");
+
+    view->sheet.fields[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+
+    const auto requests = s.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].path, "/api/account/login");
+    EXPECT_EQ (requests[0].body,
+        "{\r\n  \"email\": \"ana@example.com\",\r\n  \"password\": \"pass word\"\r\n}");
+    EXPECT_FALSE (requests[0].hasAuthorization);
+
+    // What the store returned is what counts, not what was typed.
+    EXPECT_EQ (view->statusText, "Logged in as Ana@Example.com");
+    EXPECT_FALSE (view->statusError);
+    EXPECT_EQ (view->accountButton.getButtonText(), "Ana@Example.com");
+    EXPECT_EQ (mirapp::loadAccount().token, "tok-1");
+    EXPECT_EQ (mirapp::loadAccount().email, "Ana@Example.com");
+}
+
+TEST (SignIn, CreateUsesTheRegisterPath)
+{
+    AccountStore s;
+    auto view = s.openForm();
+    AccountStore::type (*view, "new@example.com", "longenough");
+    view->sheet.buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+    EXPECT_EQ (s.requests().at (0).path, "/api/account/register");
+    EXPECT_EQ (view->statusText, "Logged in as ana@example.com");
+}
+
+TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
+{
+    AccountStore s;
+    auto view = s.openForm();
+
+    for (auto [email, password] : { std::pair { "", "secret123" }, std::pair { "ana@example.com", "   " } })
+    {
+        AccountStore::type (*view, email, password);
+        view->loginFormChosen (0);
+        EXPECT_EQ (view->sheet.note, "Please type your email and password.");
+        EXPECT_TRUE (view->sheet.isVisible());
+        EXPECT_EQ (view->sheet.fields[0]->getText(), email);
+    }
+    mirtest::pumpMessages (100);
+    EXPECT_TRUE (s.requests().empty());
+}
+
+TEST (SignIn, StoreErrorShowsInTheNoteAndKeepsTheForm)
+{
+    AccountStore s;
+    s.answer (400, R"({"error": "The password must have at least 8 characters."})");
+    auto view = s.openForm();
+    AccountStore::type (*view, "ana@example.com", "short");
+    view->loginFormChosen (1);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->sheet.note != "Please wait..."; }));
+
+    EXPECT_EQ (view->sheet.note, "The password must have at least 8 characters.");
+    EXPECT_TRUE (view->sheet.isVisible());
+    EXPECT_TRUE (view->sheet.buttons[0]->isEnabled());
+    EXPECT_EQ (view->sheet.fields[0]->getText(), "ana@example.com");
+    EXPECT_EQ (view->sheet.fields[1]->getText(), "short");
+    EXPECT_FALSE (accountFile().exists());
+    EXPECT_EQ (view->account.token, "");
+}
+
+TEST (SignIn, RepliesMissingEmailOrToken)
+{
+    {
+        AccountStore s;
+        s.answer (200, R"({"token": "tok-2"})");
+        auto view = s.openForm();
+        AccountStore::type (*view, "ana@example.com", "password1");
+        view->loginFormChosen (0);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+        EXPECT_EQ (view->statusText, "Logged in as ");
+        EXPECT_EQ (view->accountButton.getButtonText(), "");
+        EXPECT_EQ (mirapp::loadAccount().token, "tok-2");
+    }
+    {
+        AccountStore s;
+        s.answer (200, R"({"email": "ana@example.com"})");
+        auto view = s.openForm();
+        accountFile().replaceWithText (
+            R"({"email": "old@example.com", "token": "old"})"); // from an earlier sign-in
+        AccountStore::type (*view, "ana@example.com", "password1");
+        view->loginFormChosen (0);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+        EXPECT_EQ (view->statusText, "Logged in as ana@example.com");
+        EXPECT_FALSE (accountFile().exists()); // removed rather than written
+        EXPECT_EQ (view->accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    }
+}
+
+TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
+{
+    AccountStore s;
+    mirapp::saveAccount ({ "ana@example.com", "tok-9" });
+    auto view = std::make_unique<mirapp::AppView>();
+    mirtest::runUntil ([&] { return view->statusText.isEmpty(); });
+    EXPECT_EQ (view->accountButton.getButtonText(), "ana@example.com");
+
+    std::vector<juce::String> items;
+    const auto menu = view->accountMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back (it.getItem().text);
+    EXPECT_EQ (items, (std::vector<juce::String> { "Mirelund ID: ana@example.com", "", "Log out" }));
+
+    view->signOut();
+    EXPECT_EQ (view->account.token, "");
+    EXPECT_FALSE (accountFile().exists());
+    EXPECT_EQ (view->statusText, "Logged out.");
+    EXPECT_EQ (view->accountButton.getButtonText(), "Log in  /  Mirelund ID");
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
+    EXPECT_EQ (s.requests()[0].path, "/api/account/logout");
+    EXPECT_EQ (s.requests()[0].authorization, "Bearer tok-9");
+    EXPECT_EQ (s.requests()[0].body, "{\r\n}");
+}
+
+TEST (SignOut, WorksAtOnceWhenTheStoreCannotBeReached)
+{
+    mirtest::ScopedDataFolder data; // its store address leads nowhere
+    mirapp::saveAccount ({ "ana@example.com", "tok-9" });
+    mirapp::AppView view;
+    mirtest::runUntil ([&] { return view.statusError; });
+
+    view.signOut();
+    EXPECT_FALSE (accountFile().exists());
+    EXPECT_EQ (view.statusText, "Logged out.");
+    EXPECT_FALSE (view.statusError);
+    mirtest::runUntil ([&] { return view.pool.getNumJobs() == 0; });
+    EXPECT_EQ (view.statusText, "Logged out."); // the failed request is not reported
+}
+
+TEST (SignIn, ReplyAfterTheViewHasClosedIsDropped)
+{
+    AccountStore s;
+    s.delayMs = 300;
+    auto view = s.openForm();
+    AccountStore::type (*view, "ana@example.com", "password1");
+    view->loginFormChosen (0);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
+    view.reset(); // closes while the request runs: the destructor waits, the posted reply finds no view
+    mirtest::pumpMessages (200);
+    EXPECT_EQ (s.requests().size(), 1u);
+    EXPECT_FALSE (accountFile().exists());
+}
