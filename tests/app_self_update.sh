@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Drives the real app from outside: a loopback store offers a newer app, the banner's button is
+# pressed, and the app must start the new installer and end. Needs an X server and xdotool.
+set -u
+app=$1 store=$2
+tmp=$(mktemp -d)
+cleanup() { kill $apid $spid 2>/dev/null; wait $apid $spid 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT
+export XDG_CONFIG_HOME=$tmp/config HOME=$tmp
+data="$XDG_CONFIG_HOME/Mirelund Audio"
+mkdir -p "$tmp/site/api" "$tmp/site/files" "$data"
+
+"$store" "$tmp/site" > "$tmp/port" & spid=$!
+for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
+port=$(head -n 1 "$tmp/port")
+[[ -n $port ]] || { echo "FAIL: the store did not start"; exit 1; }
+
+printf '#!/bin/sh\necho "started with $# arguments" > "%s/installer-ran"\n' "$tmp" > "$tmp/site/files/Setup-2.0.0.sh"
+printf '{"products": [], "app": {"version": "2.0.0", "download": "http://127.0.0.1:%s/files/Setup-2.0.0.sh"}}' "$port" \
+    > "$tmp/site/api/catalog"
+printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
+
+"$app" & apid=$!
+wid="" WIDTH=0 HEIGHT=0
+for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null | tail -n 1)
+    if [[ -n $wid ]]; then
+        eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+        [[ $WIDTH == 1000 && $HEIGHT == 680 ]] && break
+    fi
+    sleep 0.1
+done
+[[ $WIDTH == 1000 && $HEIGHT == 680 ]] || { echo "FAIL: no 1000x680 window"; exit 1; }
+
+# The banner shows once the catalogue has been applied, right after it is cached.
+for _ in $(seq 100); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
+[[ -f $data/Cache/catalog.json ]] || { echo "FAIL: the catalogue never arrived"; exit 1; }
+sleep 0.5
+if [[ -n ${TEST_ARTIFACTS:-} ]] && command -v import >/dev/null; then
+    mkdir -p "$TEST_ARTIFACTS" && import -window "$wid" "$TEST_ARTIFACTS/app-update-offered.png"
+fi
+
+# The update button sits in the banner at 786,76 (190 x 32) of the 1000 x 680 window.
+xdotool mousemove --window "$wid" 881 92 click 1
+
+for _ in $(seq 200); do kill -0 $apid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $apid 2>/dev/null; then echo "FAIL: the app is still running"; exit 1; fi
+wait $apid; echo "the app ended with $?"
+for _ in $(seq 50); do [[ -f $tmp/installer-ran ]] && break; sleep 0.1; done
+[[ -f $tmp/installer-ran ]] || { echo "FAIL: the installer left no mark"; exit 1; }
+echo "PASS: installer $(cat "$tmp/installer-ran"); the app quit"
