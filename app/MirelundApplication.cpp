@@ -18,6 +18,9 @@ const juce::String MirelundApplication::getApplicationVersion()
 
 bool MirelundApplication::moreThanOneInstanceAllowed()
 {
+    // JUCE asks this once at start-up, just before it refuses a second instance. Where JUCE cannot
+    // tell the running instance of the new launch itself, the command line is handed over here.
+    mirapp::instance::handOver (getCommandLineParameters());
     return false;
 }
 
@@ -25,6 +28,7 @@ void MirelundApplication::initialise (const juce::String&)
 {
     mirfont::install();
     mainWindow = std::make_unique<Window>();
+    laterLaunches.start ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
 }
 
 void MirelundApplication::anotherInstanceStarted (const juce::String&)
@@ -35,6 +39,7 @@ void MirelundApplication::anotherInstanceStarted (const juce::String&)
 
 void MirelundApplication::shutdown()
 {
+    laterLaunches.stop();
     mainWindow = nullptr;
 }
 

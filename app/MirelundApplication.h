@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/InstanceChannel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The application object: owns the one main window and runs as a single instance. */
@@ -30,4 +32,8 @@ public:
     };
 
     std::unique_ptr<Window> mainWindow;
+
+private:
+    // Hears later launches where JUCE's own mechanism cannot tell us of them.
+    mirapp::instance::Listener laterLaunches;
 };

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
+#include "app/InstanceChannel.h"
 #include "app/MirelundApplication.h"
 #include "ui/FontLnF.h"
 
@@ -74,6 +75,11 @@ int main (int argc, char* argv[])
         return downloadWithFileSizeLimit (argv[2], argv[3], argv[4]);
     if (argc == 4 && std::string (argv[1]) == "--run-elevated")
         return runElevated (argv[2], argv[3]);
+    if (argc == 3 && std::string (argv[1]) == "--hand-over")
+    {
+        std::cout << (mirapp::instance::handOver (argv[2]) ? "taken" : "refused") << std::endl;
+        return 0;
+    }
     if (argc == 4 && std::string (argv[1]) == "--run-installer")
     {
         std::cout << mirapp::runInstaller (juce::File (argv[2]), juce::File (argv[3]), true) << std::endl;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <juce_events/juce_events.h>
+
+namespace mirapp::instance
+{
+/** Hands a second launch's command line to the running instance of the same user, where the
+    operating system's own single-instance mechanism cannot. Returns true when a running instance
+    took it. Never waits for long: a stale or silent endpoint counts as no instance. */
+bool handOver (const juce::String& commandLine);
+
+/** Listens, in the running instance, for command lines handed over by later launches and passes
+    each to onLaunch on the message thread. Only the same user can reach it. */
+class Listener
+{
+public:
+    Listener();
+    ~Listener();
+
+    /** Starts listening; returns false when the endpoint could not be made. */
+    bool start (std::function<void (const juce::String&)> onLaunch);
+
+    /** Stops listening and removes the endpoint. */
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE (Listener)
+};
+} // namespace mirapp::instance

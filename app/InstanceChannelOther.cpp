@@ -1,0 +1,24 @@
+#include "app/InstanceChannel.h"
+
+// Windows and macOS: JUCE's own mechanism already tells the running instance.
+namespace mirapp::instance
+{
+bool handOver (const juce::String&)
+{
+    return false;
+}
+
+struct Listener::Impl
+{
+};
+
+Listener::Listener() = default;
+Listener::~Listener() = default;
+
+bool Listener::start (std::function<void (const juce::String&)>)
+{
+    return true;
+}
+
+void Listener::stop() {}
+} // namespace mirapp::instance

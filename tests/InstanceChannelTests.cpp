@@ -1,0 +1,116 @@
+#include "TestSupport.h"
+#include "app/InstanceChannel.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+/** A private runtime folder of our own, as the session's would be, for as long as it lives. */
+struct ScopedRuntimeFolder
+{
+    ScopedRuntimeFolder()
+        : previous (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}))
+    {
+        ::chmod (temp.folder.getFullPathName().toRawUTF8(), 0700);
+        ::setenv ("XDG_RUNTIME_DIR", temp.folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedRuntimeFolder() { ::setenv ("XDG_RUNTIME_DIR", previous.toRawUTF8(), 1); }
+
+    juce::File socket() const { return temp.folder.getChildFile ("mirelund-audio.sock"); }
+
+    mirtest::TempFolder temp;
+    juce::String previous;
+};
+
+/** Runs the hand-over in a child process as another user and tells what it got. */
+juce::String handOverAsNobody (const juce::String& text)
+{
+    juce::ChildProcess child;
+    child.start (juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--hand-over",
+        text });
+    const auto output = child.readAllProcessOutput().trim();
+    child.waitForProcessToFinish (10000);
+    return output;
+}
+} // namespace
+
+TEST (InstanceChannel, CommandLineReachesTheListenerOnTheMessageThread)
+{
+    ScopedRuntimeFolder runtime;
+    juce::StringArray heard;
+    bool onMessageThread = false;
+
+    mirapp::instance::Listener listener;
+    ASSERT_TRUE (listener.start (
+        [&] (const juce::String& commandLine)
+        {
+            heard.add (commandLine);
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }));
+
+    EXPECT_TRUE (mirapp::instance::handOver ("--first \"with spaces\""));
+    EXPECT_TRUE (mirapp::instance::handOver (""));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return heard.size() == 2; }));
+    EXPECT_EQ (heard[0], "--first \"with spaces\"");
+    EXPECT_EQ (heard[1], "");
+    EXPECT_TRUE (onMessageThread);
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (runtime.socket().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    listener.stop();
+    EXPECT_FALSE (runtime.socket().exists());
+    EXPECT_FALSE (mirapp::instance::handOver ("--late"));
+}
+
+TEST (InstanceChannel, StaleEndpointNeitherStopsNorHoldsUpAStart)
+{
+    ScopedRuntimeFolder runtime;
+
+    // A socket left behind by an instance that crashed: bound, never listened on again.
+    const int stale = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy (address.sun_path, runtime.socket().getFullPathName().toRawUTF8());
+    ASSERT_EQ (::bind (stale, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ::close (stale);
+    ASSERT_TRUE (runtime.socket().exists());
+
+    EXPECT_FALSE (mirapp::instance::handOver ("--second"));
+
+    juce::StringArray heard;
+    mirapp::instance::Listener listener;
+    ASSERT_TRUE (listener.start ([&] (const juce::String& commandLine) { heard.add (commandLine); }));
+    EXPECT_TRUE (mirapp::instance::handOver ("--third"));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return heard.size() == 1; }));
+    EXPECT_EQ (heard[0], "--third");
+}
+
+TEST (InstanceChannel, AnotherUserCannotReachIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a child as another user";
+
+    ScopedRuntimeFolder runtime;
+    juce::StringArray heard;
+    mirapp::instance::Listener listener;
+    ASSERT_TRUE (listener.start ([&] (const juce::String& commandLine) { heard.add (commandLine); }));
+
+    // Neither through the private folder, nor when that folder is opened up: the socket is the
+    // owner's alone.
+    EXPECT_EQ (handOverAsNobody ("--intruder"), "refused");
+    ::chmod (runtime.temp.folder.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (handOverAsNobody ("--intruder"), "refused");
+
+    mirtest::pumpMessages (200);
+    EXPECT_TRUE (heard.isEmpty());
+}
