@@ -279,6 +279,8 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
 
     view.reset(); // the destructor asks the running job to stop and waits for it
 
+    // The download stopped long before its 50 MB were through: the server saw the client go.
+    EXPECT_TRUE (mirtest::runUntil ([&] { return stopped.load(); }));
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     mirtest::pumpMessages (100); // late messages find the view gone and do nothing
