@@ -5,6 +5,7 @@
 #include "ui/Palette.h"
 
 #include <BinaryData.h>
+#include <iostream>
 
 const juce::String MirelundApplication::getApplicationName()
 {
@@ -26,6 +27,15 @@ bool MirelundApplication::moreThanOneInstanceAllowed()
 
 void MirelundApplication::initialise (const juce::String&)
 {
+    // Without a display there is nothing to centre the window on, and JUCE would crash doing it.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "Mirelund Audio needs a graphical desktop, and none was found." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     mirfont::install();
     mainWindow = std::make_unique<Window>();
     laterLaunches.start ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });

@@ -8,6 +8,7 @@ packages=(
     juce-modules-source   # JUCE 7 modules, its CMake package and juceaide
     fonts-inter           # the embedded typeface
     libgtest-dev libcpp-httplib-dev
+    libsqlite3-dev libsodium-dev  # the development store
     xvfb xauth openbox xdotool x11-utils imagemagick
     "$@"
 )

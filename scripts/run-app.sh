@@ -1,7 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Mirelund Audio.
+# Installs what is missing, builds, and starts the Mirelund Audio demo: the development store on
+# 127.0.0.1 with the demo catalogue, and the app with a demo data folder of its own (your real data
+# folder is never touched). Closing the app stops the store.
+#
+#   scripts/run-app.sh               the demo
+#   scripts/run-app.sh --real-store  the app against the real store, with your own data folder
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" -DMIRELUND_TESTS=OFF
-exec "$root/build/MirelundAudio_artefacts/Release/Mirelund Audio"
+app="$root/build/MirelundAudio_artefacts/Release/Mirelund Audio"
+
+if [[ ${1:-} == --real-store ]]; then
+    exec "$app"
+fi
+
+demo="$root/build/demo"
+mkdir -p "$demo/config/Mirelund Audio" "$demo/store-data" "$demo/home" "$demo/runtime"
+chmod 700 "$demo/runtime"
+touch "$demo/.mirelund-demo" # demo installers install only below this folder
+
+"$root/build/devstore/devstore" --content "$root/demo" --data "$demo/store-data" --port "${DEMO_PORT:-0}" \
+    > "$demo/store-address" &
+store=$!
+trap 'kill $store 2>/dev/null; wait $store 2>/dev/null' EXIT
+for _ in $(seq 100); do [[ -s $demo/store-address ]] && break; sleep 0.05; done
+address=$(head -n 1 "$demo/store-address")
+[[ -n $address ]] || { echo "The development store did not start." >&2; exit 1; }
+printf '%s' "$address" > "$demo/config/Mirelund Audio/server.txt"
+echo "Demo store at $address; demo data in $demo"
+
+XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" "$app"

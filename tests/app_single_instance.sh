@@ -8,6 +8,10 @@ trap 'kill $first 2>/dev/null; wait $first 2>/dev/null; rm -rf "$data"' EXIT
 export XDG_CONFIG_HOME=$data
 export HOME=$data
 
+# Without a display the app says so and ends, instead of crashing.
+message=$(env -u DISPLAY timeout 20 "$app" 2>&1); rc=$?
+[[ $rc == 1 && $message == *"needs a graphical desktop"* ]] || { echo "FAIL: without a display: rc $rc, '$message'"; exit 1; }
+
 "$app" & first=$!
 # The first window can be replaced by another as the app settles (native title bar), so look again
 # each time until a window of the app's size shows.

@@ -1,0 +1,7 @@
+#!/bin/sh
+# Demo app installer: records that the new app was "installed" in the demo's own folder.
+set -eu
+dir=$(cd "$(dirname "$0")" && pwd)
+while [ "$dir" != "/" ] && [ ! -f "$dir/.mirelund-demo" ]; do dir=$(dirname "$dir"); done
+[ -f "$dir/.mirelund-demo" ] || exit 3
+printf 'Mirelund Audio @VERSION@ installer ran\n' > "$dir/app-update-installed.txt"

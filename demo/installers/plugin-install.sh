@@ -1,0 +1,16 @@
+#!/bin/sh
+# Demo installer: puts a placeholder plug-in bundle into the demo's own folder, never into the
+# system. The demo folder is the nearest folder above this script that holds ".mirelund-demo".
+set -eu
+name="@NAME@"
+version="@VERSION@"
+dir=$(cd "$(dirname "$0")" && pwd)
+while [ "$dir" != "/" ] && [ ! -f "$dir/.mirelund-demo" ]; do dir=$(dirname "$dir"); done
+if [ ! -f "$dir/.mirelund-demo" ]; then
+    echo "This demo installer only installs into a Mirelund Audio demo folder." >&2
+    exit 3
+fi
+bundle="$dir/plug-ins/$name.lv2"
+mkdir -p "$bundle"
+printf '# %s %s, a placeholder plug-in from the Mirelund Audio demo store\n' "$name" "$version" > "$bundle/manifest.ttl"
+printf '%s %s installed with arguments: %s\n' "$name" "$version" "$*" >> "$dir/plug-ins/install.log"

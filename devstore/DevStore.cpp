@@ -1,0 +1,163 @@
+// devstore: a small store web service for development, demos and end-to-end tests.
+//
+// Usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0]
+//
+// Serves FOLDER/catalog.json at GET /api/catalog, with every download address that is not already
+// a web address rewritten to point at FOLDER/files on this server, and runs the account endpoints
+// with accounts kept in DATA/accounts.db. Port 0 picks a free port; the address is printed first.
+
+#include "AccountBook.h"
+
+#include <httplib.h>
+#include <iostream>
+
+namespace
+{
+void answer (httplib::Response& res, int status, const juce::var& json)
+{
+    res.status = status;
+    res.set_content (juce::JSON::toString (json, true).toStdString(), "application/json");
+}
+
+juce::var errorObject (const juce::String& sentence)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("error", sentence);
+    return object;
+}
+
+/** A download given as a bare file name becomes an address on this store. */
+void rewrite (juce::var& holder, const juce::Identifier& key, const juce::String& base)
+{
+    if (auto* object = holder.getDynamicObject())
+    {
+        const auto value = object->getProperty (key).toString();
+        if (value.isNotEmpty() && ! value.startsWith ("http"))
+            object->setProperty (key, base + "/files/" + juce::URL::addEscapeChars (value, false));
+    }
+}
+
+void rewriteDownloads (const juce::var& entry, const juce::String& base)
+{
+    auto downloads = entry["downloads"]; // shares the object, so rewriting it rewrites the entry
+    if (auto* object = downloads.getDynamicObject())
+    {
+        juce::Array<juce::Identifier> keys;
+        for (const auto& property : object->getProperties())
+            keys.add (property.name);
+        for (const auto& key : keys)
+            rewrite (downloads, key, base);
+    }
+}
+
+struct Credentials
+{
+    juce::String email, password, problem;
+};
+
+Credentials readCredentials (const std::string& body)
+{
+    juce::var json;
+    if (juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size()), json).failed() || ! json.isObject()
+        || ! json.hasProperty ("email") || ! json.hasProperty ("password"))
+        return { {}, {}, "The request must be a JSON object with an \"email\" and a \"password\"." };
+
+    return { json["email"].toString().trim(), json["password"].toString(), {} };
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto option = [&] (const char* name, const juce::String& fallback)
+    {
+        const auto at = args.indexOf (name);
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+    };
+
+    const juce::File content (juce::File::getCurrentWorkingDirectory().getChildFile (option ("--content", {})));
+    const juce::File data (juce::File::getCurrentWorkingDirectory().getChildFile (option ("--data", {})));
+    const auto host = option ("--host", "127.0.0.1");
+    const auto requestedPort = option ("--port", "0").getIntValue();
+
+    if (! content.getChildFile ("catalog.json").existsAsFile() || option ("--data", {}).isEmpty())
+    {
+        std::cerr << "usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0]\n"
+                     "FOLDER must hold catalog.json and a files folder."
+                  << std::endl;
+        return 2;
+    }
+
+    AccountBook accounts (data.getChildFile ("accounts.db"));
+    if (! accounts.isOpen())
+    {
+        std::cerr << "could not open " << data.getChildFile ("accounts.db").getFullPathName() << std::endl;
+        return 1;
+    }
+
+    httplib::Server server;
+    server.set_mount_point ("/files", content.getChildFile ("files").getFullPathName().toStdString());
+
+    int port = 0;
+    const auto base = [&] { return "http://" + host + ":" + juce::String (port); };
+
+    server.Get ("/api/catalog", [&] (const httplib::Request&, httplib::Response& res)
+        {
+            auto catalogue = juce::JSON::parse (content.getChildFile ("catalog.json"));
+            if (! catalogue.isObject())
+                return answer (res, 500, errorObject ("The store's catalogue is damaged."));
+
+            if (auto* products = catalogue["products"].getArray())
+                for (auto& product : *products)
+                    rewriteDownloads (product, base());
+
+            auto app = catalogue["app"];
+            rewrite (app, "download", base());
+            rewriteDownloads (app, base());
+            answer (res, 200, catalogue);
+        });
+
+    const auto signIn = [&] (bool create)
+    {
+        return [&, create] (const httplib::Request& req, httplib::Response& res)
+        {
+            const auto credentials = readCredentials (req.body);
+            if (credentials.problem.isNotEmpty())
+                return answer (res, 400, errorObject (credentials.problem));
+
+            const auto outcome = create ? accounts.registerAccount (credentials.email, credentials.password)
+                                        : accounts.login (credentials.email, credentials.password);
+            if (outcome.error.isNotEmpty())
+                return answer (res, outcome.status, errorObject (outcome.error));
+
+            auto* reply = new juce::DynamicObject();
+            reply->setProperty ("email", outcome.email);
+            reply->setProperty ("token", outcome.token);
+            answer (res, 200, juce::var (reply));
+        };
+    };
+    server.Post ("/api/account/register", signIn (true));
+    server.Post ("/api/account/login", signIn (false));
+
+    server.Post ("/api/account/logout", [&] (const httplib::Request& req, httplib::Response& res)
+        {
+            const juce::String header (req.get_header_value ("Authorization"));
+            if (! header.startsWith ("Bearer ") || ! accounts.logout (header.substring (7).trim()))
+                return answer (res, 401, errorObject ("You are not logged in."));
+            answer (res, 200, juce::var (new juce::DynamicObject()));
+        });
+
+    port = requestedPort > 0 ? (server.bind_to_port (host.toStdString(), requestedPort) ? requestedPort : -1)
+                             : server.bind_to_any_port (host.toStdString());
+    if (port <= 0)
+    {
+        std::cerr << "could not listen on " << host << ":" << requestedPort << std::endl;
+        return 1;
+    }
+
+    std::cout << base() << std::endl;
+    return server.listen_after_bind() ? 0 : 1;
+}
