@@ -19,7 +19,10 @@ struct Statement
     ~Statement() { sqlite3_finalize (stmt); }
 
     int step() { return sqlite3_step (stmt); }
-    juce::String text (int column) const { return juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, column)); }
+    juce::String text (int column) const
+    {
+        return juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, column));
+    }
 
     sqlite3_stmt* stmt = nullptr;
 };
@@ -27,7 +30,8 @@ struct Statement
 juce::String tokenHash (const juce::String& token)
 {
     unsigned char hash[crypto_generichash_BYTES];
-    crypto_generichash (hash, sizeof (hash), (const unsigned char*) token.toRawUTF8(), token.getNumBytesAsUTF8(), nullptr, 0);
+    crypto_generichash (hash, sizeof (hash), (const unsigned char*) token.toRawUTF8(),
+        token.getNumBytesAsUTF8(), nullptr, 0);
     char hex[2 * sizeof (hash) + 1];
     sodium_bin2hex (hex, sizeof (hex), hash, sizeof (hash));
     return hex;
@@ -81,8 +85,8 @@ AccountBook::Outcome AccountBook::registerAccount (const juce::String& email, co
         return { 400, "The password must have at least 8 characters.", {}, {} };
 
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str (hash, password.toRawUTF8(), password.getNumBytesAsUTF8(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str (hash, password.toRawUTF8(), password.getNumBytesAsUTF8(),
+            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         return { 500, "The store could not create the account. Please try again.", {}, {} };
 
@@ -98,7 +102,9 @@ AccountBook::Outcome AccountBook::login (const juce::String& email, const juce::
     Statement find (db, "SELECT email, hash FROM accounts WHERE email = ?", { email });
 
     if (find.step() != SQLITE_ROW
-        || crypto_pwhash_str_verify (find.text (1).toRawUTF8(), password.toRawUTF8(), password.getNumBytesAsUTF8()) != 0)
+        || crypto_pwhash_str_verify (find.text (1).toRawUTF8(), password.toRawUTF8(),
+               password.getNumBytesAsUTF8())
+               != 0)
         return { 401, "Wrong e-mail or password.", {}, {} };
 
     const auto stored = find.text (0);

@@ -16,10 +16,10 @@ public:
 
     struct Outcome
     {
-        int status;          // HTTP status to answer with
-        juce::String error;  // the sentence for the user, empty on success
-        juce::String email;  // the account's e-mail as stored
-        juce::String token;  // a new bearer token on sign-in
+        int status;         // HTTP status to answer with
+        juce::String error; // the sentence for the user, empty on success
+        juce::String email; // the account's e-mail as stored
+        juce::String token; // a new bearer token on sign-in
     };
 
     Outcome registerAccount (const juce::String& email, const juce::String& password);

@@ -58,8 +58,8 @@ struct Credentials
 Credentials readCredentials (const std::string& body)
 {
     juce::var json;
-    if (juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size()), json).failed() || ! json.isObject()
-        || ! json.hasProperty ("email") || ! json.hasProperty ("password"))
+    if (juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size()), json).failed()
+        || ! json.isObject() || ! json.hasProperty ("email") || ! json.hasProperty ("password"))
         return { {}, {}, "The request must be a JSON object with an \"email\" and a \"password\"." };
 
     return { json["email"].toString().trim(), json["password"].toString(), {} };
@@ -78,7 +78,8 @@ int main (int argc, char* argv[])
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
     };
 
-    const juce::File content (juce::File::getCurrentWorkingDirectory().getChildFile (option ("--content", {})));
+    const juce::File content (
+        juce::File::getCurrentWorkingDirectory().getChildFile (option ("--content", {})));
     const juce::File data (juce::File::getCurrentWorkingDirectory().getChildFile (option ("--data", {})));
     const auto host = option ("--host", "127.0.0.1");
     const auto requestedPort = option ("--port", "0").getIntValue();
@@ -104,7 +105,8 @@ int main (int argc, char* argv[])
     int port = 0;
     const auto base = [&] { return "http://" + host + ":" + juce::String (port); };
 
-    server.Get ("/api/catalog", [&] (const httplib::Request&, httplib::Response& res)
+    server.Get ("/api/catalog",
+        [&] (const httplib::Request&, httplib::Response& res)
         {
             auto catalogue = juce::JSON::parse (content.getChildFile ("catalog.json"));
             if (! catalogue.isObject())
@@ -142,7 +144,8 @@ int main (int argc, char* argv[])
     server.Post ("/api/account/register", signIn (true));
     server.Post ("/api/account/login", signIn (false));
 
-    server.Post ("/api/account/logout", [&] (const httplib::Request& req, httplib::Response& res)
+    server.Post ("/api/account/logout",
+        [&] (const httplib::Request& req, httplib::Response& res)
         {
             const juce::String header (req.get_header_value ("Authorization"));
             if (! header.startsWith ("Bearer ") || ! accounts.logout (header.substring (7).trim()))

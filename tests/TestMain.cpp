@@ -7,6 +7,7 @@
 #include "installer/InstallerRunner.h"
 #include "installer/Platform.h"
 #include "store/Downloader.h"
+#include "ui/AppView.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -22,9 +23,18 @@ class TestRunner : public MirelundApplication
 public:
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String&) override
+    void initialise (const juce::String& commandLine) override
     {
         mirfont::install();
+
+        if (commandLine.contains ("--print-layout"))
+        {
+            printLayout (
+                commandLine.fromFirstOccurrenceOf ("--print-layout", false, false).trim().unquoted());
+            quit();
+            return;
+        }
+
         // Each test pumps the message loop itself while it waits, so the tests run right here and
         // the application ends without entering its main loop.
         setApplicationReturnValue (RUN_ALL_TESTS());
@@ -32,6 +42,38 @@ public:
     }
 
     void systemRequestedQuit() override { ++quitRequests; }
+
+    /** Prints where the app puts what a script drives from outside, for a window of 1000 x 680
+        showing the given catalogue: one "name x y" line per centre, in window coordinates. */
+    static void printLayout (const juce::File& catalogue)
+    {
+        mirapp::AppView view;
+        view.stopTimer();
+        view.applyCatalogue (juce::JSON::parse (catalogue));
+        view.refreshLocal(); // once more, now that the scroll bar has settled
+
+        const auto centre = [&view] (const char* name, juce::Component& c)
+        {
+            const auto p = view.getLocalPoint (&c, c.getLocalBounds().getCentre());
+            std::cout << name << " " << p.x << " " << p.y << std::endl;
+        };
+
+        centre ("account", view.accountButton);
+        centre ("refresh", view.refreshButton);
+        centre ("update", view.updateButton);
+        for (int i = 0; i < view.cards.size(); ++i)
+        {
+            centre (("card" + std::to_string (i) + ".main").c_str(), view.cards[i]->mainButton);
+            centre (("card" + std::to_string (i) + ".more").c_str(), view.cards[i]->moreButton);
+        }
+
+        view.showLogin ({});
+        centre ("form.email", *view.sheet.fields[0]);
+        centre ("form.password", *view.sheet.fields[1]);
+        centre ("form.login", *view.sheet.buttons[0]);
+        centre ("form.create", *view.sheet.buttons[1]);
+        centre ("form.cancel", *view.sheet.buttons[2]);
+    }
 
     int quitRequests = 0;
 };

@@ -51,7 +51,7 @@ public:
     void showMore (int index);
     /** The product menu for the product at index: its name, "Install" or "Reinstall", and the
         release notes when it has any. */
-    juce::PopupMenu productMenu (int index) const;
+    juce::PopupMenu productMenu (int index);
     /** Acts on the product menu's result for the product with this id, wherever it now stands. */
     void productMenuChosen (const juce::String& id, int result);
 
@@ -65,7 +65,7 @@ public:
     /** Takes the store's answer to a sign-in or registration. */
     void loginReplied (const Reply& reply);
     /** The account menu: the Mirelund ID and "Log out". */
-    juce::PopupMenu accountMenu() const;
+    juce::PopupMenu accountMenu();
     void showAccountMenu();
     /** Signs out here at once and tells the store in the background. */
     void signOut();

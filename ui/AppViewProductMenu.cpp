@@ -3,9 +3,11 @@
 
 namespace mirapp
 {
-juce::PopupMenu AppView::productMenu (int index) const
+juce::PopupMenu AppView::productMenu (int index)
 {
     juce::PopupMenu menu;
+    // A menu is a window of its own; it takes the view's colours only when told.
+    menu.setLookAndFeel (&appLnF);
 
     if (! juce::isPositiveAndBelow (index, productStates.size()))
         return menu;

@@ -81,9 +81,10 @@ void AppView::loginReplied (const Reply& reply)
     refreshLocal();
 }
 
-juce::PopupMenu AppView::accountMenu() const
+juce::PopupMenu AppView::accountMenu()
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&appLnF);
     menu.addSectionHeader ("Mirelund ID: " + account.email);
     menu.addSeparator();
     menu.addItem (1, "Log out");

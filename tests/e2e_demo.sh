@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# End to end, as a person would: the real app and a real devstore with the demo content, on a
+# private X server with a window manager. Installs a plug-in, creates a Mirelund ID, logs out and
+# updates the app. Screenshots of each state go to $TEST_ARTIFACTS/e2e.
+# Usage: e2e_demo.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
+set -u
+app=$1 devstore=$2 tests=$3 content=$4
+tmp=$(mktemp -d)
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT
+shots=${TEST_ARTIFACTS:-$tmp/shots}/e2e
+mkdir -p "$shots"
+fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
+waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
+
+# The demo folder: installers only ever write below the marker.
+demo=$tmp/demo
+data="$demo/config/Mirelund Audio"
+mkdir -p "$data" "$demo/store-data" "$demo/runtime" && chmod 700 "$demo/runtime"
+touch "$demo/.mirelund-demo"
+export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
+
+"$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & pids+=($!)
+waitFor "the store to start" test -s "$tmp/address"
+head -n 1 "$tmp/address" | tr -d '\n' > "$data/server.txt"
+
+for n in $(seq 120 149); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp > /dev/null 2>&1 & xpid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo > /dev/null 2>&1 && break
+    kill $xpid 2>/dev/null
+done
+pids+=("$xpid")
+openbox > /dev/null 2>&1 & pids+=($!)
+
+# Where to click, from the app's own layout of this catalogue at 1000 x 680.
+declare -A at
+while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
+[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+click() { xdotool mousemove --window "$wid" ${at[$1]} click 1; }
+pixel() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -format "%[pixel:p{$1,$2}]" info:; }
+shot() { sleep 0.3; import -window "$wid" "$shots/$1.png"; }
+
+"$app" & apid=$!; pids+=("$apid")
+appWindow() {
+    for w in $(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        [[ $WIDTH == 1000 && $HEIGHT == 680 ]] && { wid=$w; return 0; }
+    done
+    return 1
+}
+waitFor "the app's window" appWindow
+waitFor "the catalogue" test -f "$data/Cache/catalog.json"
+sleep 1
+shot 01-catalogue
+
+# Install: the first card's main button, an orange "Install" until the record exists.
+read -r ix iy <<< "${at[card0.main]}"
+ix=$((ix - 45)) # inside the button, clear of its label
+[[ $(pixel "$ix" "$iy") == "srgb(255,90,31)" ]] || fail "the first card's Install button is not the primary colour"
+click card0.main
+waitFor "the install record" test -f "$data/Installed/aurora.txt"
+[[ $(cat "$data/Installed/aurora.txt") == "1.4.2" ]] || fail "the record holds '$(cat "$data/Installed/aurora.txt")'"
+[[ -f "$demo/plug-ins/Aurora Reverb.lv2/manifest.ttl" ]] || fail "the demo installer left no bundle"
+grep -q -- "--silent" "$demo/plug-ins/install.log" || fail "the installer did not get --silent"
+installedLook() { [[ $(pixel "$ix" "$iy") != "srgb(255,90,31)" ]]; }
+waitFor "the card to show Installed" installedLook
+[[ -z $(ls -A "$data/Downloads") ]] || fail "downloads were left behind"
+# The status line reports success, not an error: no red in it.
+convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:- | grep -qi 'FF4D4D' && fail "the status line is red"
+shot 02-installed
+
+# Create a Mirelund ID.
+click account
+sleep 0.5
+click form.email && xdotool type --delay 20 "demo@example.com"
+click form.password && xdotool type --delay 20 "demo-password"
+shot 03-sign-in-form
+click form.create
+waitFor "account.json" test -f "$data/account.json"
+grep -q '"email": "demo@example.com"' "$data/account.json" || fail "account.json: $(cat "$data/account.json")"
+[[ $(stat -c %a "$data/account.json") == 600 ]] || fail "account.json is readable by others"
+shot 04-signed-in
+
+# Log out from the account menu.
+click account
+sleep 0.5
+import -window root "$shots/05-account-menu.png" # the menu is a window of its own
+xdotool key Down Return
+waitFor "account.json to go" test ! -e "$data/account.json"
+shot 06-logged-out
+
+# Update the app: the demo app installer leaves its mark and the app ends.
+click update
+for _ in $(seq 200); do kill -0 "$apid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$apid" 2>/dev/null && fail "the app is still running after the update"
+waitFor "the app installer's mark" test -f "$demo/app-update-installed.txt"
+echo "PASS: installed, signed up, logged out and updated the app"
