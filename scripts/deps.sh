@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libcpp-httplib-dev
     libsqlite3-dev libsodium-dev  # the development store
     xvfb xauth openbox xdotool x11-utils imagemagick
+    dpkg-dev file         # the Debian package and its checks
     "$@"
 )
 

@@ -1,0 +1,148 @@
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+#include "store/Catalogue.h"
+#include "store/Downloader.h"
+#include "store/StoreClient.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The real devstore program with the demo content and a fresh data folder, and the data folder
+    of the app pointed at it, so the app's own client talks to it. */
+struct DevStore
+{
+    DevStore()
+    {
+        process.start (juce::StringArray { MIRELUND_DEVSTORE, "--content", MIRELUND_DEMO_CONTENT, "--data",
+            storeData.folder.getFullPathName() });
+        char line[256] = {};
+        for (int i = 0;
+             i < (int) sizeof (line) - 1 && process.readProcessOutput (line + i, 1) == 1 && line[i] != '\n';
+             ++i)
+        {
+        }
+        address = juce::String (line).trim();
+        data.folder().getChildFile ("server.txt").replaceWithText (address);
+    }
+
+    ~DevStore() { process.kill(); }
+
+    static juce::var credentials (const juce::String& email, const juce::String& password)
+    {
+        auto* body = new juce::DynamicObject();
+        body->setProperty ("email", email);
+        body->setProperty ("password", password);
+        return body;
+    }
+
+    mirtest::ScopedDataFolder data;
+    mirtest::TempFolder storeData;
+    juce::ChildProcess process;
+    juce::String address;
+};
+} // namespace
+
+TEST (DevStore, ServesTheCatalogueWithDownloadsOnItself)
+{
+    DevStore store;
+    ASSERT_TRUE (store.address.startsWith ("http://127.0.0.1:")) << store.address;
+
+    const auto reply = mirapp::call ("GET", "/api/catalog", {}, {});
+    ASSERT_EQ (reply.error, "");
+    const auto* products = reply.json["products"].getArray();
+    ASSERT_NE (products, nullptr);
+    EXPECT_GE (products->size(), 5);
+
+    int withDownload = 0;
+    for (const auto& product : *products)
+    {
+        const auto url = mirapp::downloadAddress (product);
+        if (url.isEmpty())
+            continue;
+        ++withDownload;
+        EXPECT_TRUE (url.startsWith (store.address + "/files/")) << url;
+
+        // Served with its length: the downloader's own length check passes and the bytes match.
+        const auto target =
+            store.storeData.folder.getChildFile ("got").getChildFile (mirapp::downloadFileName (url, "x"));
+        ASSERT_EQ (mirapp::download (url, target, nullptr), "") << url;
+        EXPECT_EQ (target.getSize(), juce::File (MIRELUND_DEMO_CONTENT)
+                                         .getChildFile ("files")
+                                         .getChildFile (target.getFileName())
+                                         .getSize());
+
+        const auto sha = mirapp::expectedChecksum (product);
+        if (sha.isNotEmpty())
+        {
+            EXPECT_EQ (mirapp::checkDownload (target, sha), "");
+        }
+    }
+    EXPECT_GE (withDownload, 3);
+    EXPECT_TRUE (mirapp::downloadAddress (reply.json["app"]).startsWith (store.address + "/files/"));
+}
+
+TEST (DevStore, AccountsRegisterLogInAndLogOut)
+{
+    DevStore store;
+    const auto post = [] (const char* path, const juce::var& body, const juce::String& token = {})
+    { return mirapp::call ("POST", path, body, token); };
+
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        juce::var body;
+        const char* error;
+    };
+    const Case refusals[] = {
+        { "short password", "/api/account/register", DevStore::credentials ("ana@example.com", "1234567"),
+            "The password must have at least 8 characters." },
+        { "not an object", "/api/account/register", juce::var ("just text"),
+            "The request must be a JSON object with an \"email\" and a \"password\"." },
+        { "missing password", "/api/account/login", juce::JSON::parse (R"({"email": "ana@example.com"})"),
+            "The request must be a JSON object with an \"email\" and a \"password\"." },
+        { "unknown e-mail", "/api/account/login", DevStore::credentials ("nobody@example.com", "whatever1"),
+            "Wrong e-mail or password." },
+    };
+    for (const auto& c : refusals)
+    {
+        const auto reply = post (c.path, c.body);
+        EXPECT_EQ (reply.error, c.error) << c.name;
+        EXPECT_GE (reply.status, 400) << c.name;
+        EXPECT_LT (reply.status, 500) << c.name;
+    }
+
+    const auto registered =
+        post ("/api/account/register", DevStore::credentials ("Ana@Example.com", "correct horse"));
+    ASSERT_EQ (registered.error, "");
+    EXPECT_EQ (registered.json["email"].toString(), "Ana@Example.com");
+    const auto firstToken = registered.json["token"].toString();
+    EXPECT_EQ (firstToken.length(), 64);
+
+    EXPECT_EQ (post ("/api/account/register", DevStore::credentials ("ana@example.com", "another one")).error,
+        "This e-mail address already has a Mirelund ID.");
+    EXPECT_EQ (post ("/api/account/login", DevStore::credentials ("ana@example.com", "wrong horse")).error,
+        "Wrong e-mail or password.");
+
+    const auto loggedIn =
+        post ("/api/account/login", DevStore::credentials ("ana@example.com", "correct horse"));
+    ASSERT_EQ (loggedIn.error, "");
+    EXPECT_EQ (loggedIn.json["email"].toString(), "Ana@Example.com"); // as the store keeps it
+    const auto secondToken = loggedIn.json["token"].toString();
+    EXPECT_NE (secondToken, firstToken);
+
+    // Logging out revokes that token and no other.
+    EXPECT_EQ (post ("/api/account/logout", {}, secondToken).error, "");
+    EXPECT_EQ (post ("/api/account/logout", {}, secondToken).error, "You are not logged in.");
+    EXPECT_EQ (post ("/api/account/logout", {}, firstToken).error, "");
+    EXPECT_EQ (post ("/api/account/logout", {}, {}).error, "You are not logged in.");
+
+    // Nothing secret is kept in the clear: salted Argon2id hashes, and tokens only as hashes.
+    juce::MemoryBlock db;
+    store.storeData.folder.getChildFile ("accounts.db").loadFileAsData (db);
+    const std::string bytes ((const char*) db.getData(), db.getSize());
+    EXPECT_NE (bytes.find ("$argon2id$"), std::string::npos);
+    EXPECT_EQ (bytes.find ("correct horse"), std::string::npos);
+    EXPECT_EQ (bytes.find (firstToken.toStdString()), std::string::npos);
+}

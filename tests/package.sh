@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and builds the Debian package, then checks both hold
+# the program, its desktop entry and its icon, and that the package declares what it needs.
+# Usage: package.sh BUILD-DIR
+set -u
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$tmp/prefix" > /dev/null || fail "cmake --install"
+for f in bin/mirelund-audio share/applications/mirelund-audio.desktop share/icons/hicolor/256x256/apps/mirelund-audio.png; do
+    [[ -f $tmp/prefix/$f ]] || fail "cmake --install left out $f"
+done
+[[ -x $tmp/prefix/bin/mirelund-audio ]] || fail "the program is not executable"
+grep -qx 'Exec=mirelund-audio' "$tmp/prefix/share/applications/mirelund-audio.desktop" || fail "desktop entry"
+grep -qx 'Icon=mirelund-audio' "$tmp/prefix/share/applications/mirelund-audio.desktop" || fail "desktop entry icon"
+
+(cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -G DEB > cpack.log 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
+deb=$(ls "$tmp"/mirelund-audio_*_amd64.deb 2>/dev/null | head -n 1)
+[[ -n $deb ]] || fail "no package was built"
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libx11-6 libxext6 libxrandr2 libcurl3-gnutls libfreetype6 libpng16-16 libjpeg62-turbo; do
+    [[ $depends == *"$p"* ]] || fail "the package does not depend on $p: $depends"
+done
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/mirelund-audio ./usr/share/applications/mirelund-audio.desktop \
+         ./usr/share/icons/hicolor/256x256/apps/mirelund-audio.png; do
+    grep -q " $f\$" <<< "$contents" || fail "the package lacks $f"
+done
+dpkg-deb -x "$deb" "$tmp/root"
+file "$tmp/root/usr/bin/mirelund-audio" | grep -q 'ELF 64-bit' || fail "the packaged program is not an executable"
+echo "PASS: $(basename "$deb"): $depends"
