@@ -197,15 +197,8 @@ TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
         view.statusText = "WWWWWWWWWWWWWWWWWWWWWWWWWW";
         view.statusError = error;
         const auto image = view.createComponentSnapshot (view.statusTextArea().withWidth (300), false);
-        int red = 0, dim = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                red += mirtest::near (c, mirapp::col::red, 10) ? 1 : 0;
-                dim += mirtest::near (c, mirapp::col::textDim, 10) ? 1 : 0;
-            }
-        return std::pair { red, dim };
+        return std::pair { mirtest::countPixels (image, mirapp::col::red, 10),
+            mirtest::countPixels (image, mirapp::col::textDim, 10) };
     };
 
     const auto [redWhenError, dimWhenError] = statusPixels (true);
@@ -221,14 +214,7 @@ TEST (AppViewPaint, EmptyGridShowsTheConnectingLineAndTheBannerOnlyWhenOffered)
 {
     mirapp::AppView view;
     const auto textPixels = [&] (Rect area, juce::Colour colour)
-    {
-        const auto image = view.createComponentSnapshot (area, false);
-        int n = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                n += mirtest::near (image.getPixelAt (x, y), colour, 12) ? 1 : 0;
-        return n;
-    };
+    { return mirtest::countPixels (view.createComponentSnapshot (area, false), colour, 12); };
 
     // The connecting line sits in the middle of the grid area.
     const auto middle = view.viewport.getBounds().withSizeKeepingCentre (400, 30);

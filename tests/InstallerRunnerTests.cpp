@@ -184,14 +184,9 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
         }
         installer.setExecutePermission (true);
 
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534",
-            "--clear-groups", "/usr/bin/env", "PATH=" + bin.getFullPathName(),
-            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-            "--run-elevated", installer.getFullPathName(), "--silent" }));
-        const auto output = child.readAllProcessOutput().trim();
-        child.waitForProcessToFinish (30000);
-        EXPECT_EQ (output, c.expected);
+        EXPECT_EQ (mirtest::runSelfAsNobody ({ "--run-elevated", installer.getFullPathName(), "--silent" },
+                       bin.getFullPathName()),
+            c.expected);
     }
 }
 
@@ -209,11 +204,8 @@ TEST (InstallerRunner, DeclinedPromptAndStartFailuresHaveTheirOwnMessages)
     const auto installer = temp.folder.getChildFile ("install.sh");
     mirtest::writeScript (installer, "#!/bin/sh\nexit 0\n");
 
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534",
-        "--clear-groups", "/usr/bin/env", "PATH=" + bin.getFullPathName(),
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-        "--run-installer", installer.getFullPathName(), temp.folder.getFullPathName() }));
-    EXPECT_EQ (child.readAllProcessOutput().trim(),
+    EXPECT_EQ (mirtest::runSelfAsNobody (
+                   { "--run-installer", installer.getFullPathName(), temp.folder.getFullPathName() },
+                   bin.getFullPathName()),
         "The installation was cancelled (administrator rights are needed to install plug-ins).");
 }

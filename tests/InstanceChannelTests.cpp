@@ -30,13 +30,7 @@ struct ScopedRuntimeFolder
 /** Runs the hand-over in a child process as another user and tells what it got. */
 juce::String handOverAsNobody (const juce::String& text)
 {
-    juce::ChildProcess child;
-    child.start (juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--hand-over",
-        text });
-    const auto output = child.readAllProcessOutput().trim();
-    child.waitForProcessToFinish (10000);
-    return output;
+    return mirtest::runSelfAsNobody ({ "--hand-over", text });
 }
 } // namespace
 

@@ -172,11 +172,8 @@ TEST (ProductCard, LongNameEndsInAnEllipsisAndTheActivityIsAmber)
     card.set (state);
 
     const auto image = card.createComponentSnapshot (card.getLocalBounds(), false);
-    int amber = 0;
-    for (int y = 148; y < 184; ++y)
-        for (int x = 20; x < card.mainButton.getX(); ++x)
-            amber += mirtest::near (image.getPixelAt (x, y), mirapp::col::amber, 12) ? 1 : 0;
-    EXPECT_GT (amber, 20);
+    const auto activityRow = image.getClippedImage ({ 20, 148, card.mainButton.getX() - 20, 36 });
+    EXPECT_GT (mirtest::countPixels (activityRow, mirapp::col::amber, 12), 20);
 
     // The name stays inside its row: nothing white is drawn past the right margin.
     for (int y = 16; y < 46; ++y)

@@ -33,12 +33,7 @@ struct ShownSheet
 
     int countPixels (Rect area, juce::Colour colour)
     {
-        const auto image = sheet.createComponentSnapshot (area, false);
-        int n = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                n += mirtest::near (image.getPixelAt (x, y), colour, 14) ? 1 : 0;
-        return n;
+        return mirtest::countPixels (sheet.createComponentSnapshot (area, false), colour, 14);
     }
 
     mirapp::AppLnF lnf;

@@ -46,4 +46,30 @@ bool near (juce::Colour a, juce::Colour b, int tolerance)
            && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
            && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
 }
+
+int countPixels (const juce::Image& image, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+juce::String runSelfAsNobody (const juce::StringArray& arguments, const juce::String& path)
+{
+    juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+    if (path.isNotEmpty())
+        command.addArray (juce::StringArray { "/usr/bin/env", "PATH=" + path });
+    command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    command.addArray (arguments);
+
+    juce::ChildProcess child;
+    if (! child.start (command))
+        return "could not start " + command.joinIntoString (" ");
+
+    const auto output = child.readAllProcessOutput().trim();
+    child.waitForProcessToFinish (30000);
+    return output;
+}
 } // namespace mirtest

@@ -23,6 +23,13 @@ juce::Colour pixel (const juce::Image& image, int x, int y);
 
 /** True when two colours differ by at most the tolerance in every channel. */
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3);
+
+/** How many pixels of the image are near the colour. */
+int countPixels (const juce::Image& image, juce::Colour colour, int tolerance);
+
+/** Runs this test program again as user nobody (with PATH set to path, when given) and returns what
+    it printed. Needs root. */
+juce::String runSelfAsNobody (const juce::StringArray& arguments, const juce::String& path = {});
 } // namespace mirtest
 
 namespace mirtest

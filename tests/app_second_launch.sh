@@ -3,6 +3,7 @@
 # window, launches the app again, and checks that one instance remains and that its window has the
 # keyboard focus again. Needs Xvfb, openbox, xdotool and xmessage.
 set -u
+source "$(dirname "$0")/lib.sh"
 app=$1
 tmp=$(mktemp -d)
 pids=()
@@ -11,30 +12,10 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME=$tmp/config HOME=$tmp XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-for n in $(seq 150 199); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp > /dev/null 2>&1 & xpid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo > /dev/null 2>&1 && break
-    kill $xpid 2>/dev/null
-done
-pids+=("$xpid")
-openbox > /dev/null 2>&1 & pids+=($!)
-sleep 0.5
-
-appWindow() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-        [[ $WIDTH == 1000 && $HEIGHT == 680 ]] && { echo "$w"; return; }
-    done
-}
+start_private_display 150 || { echo "FAIL: no X server could be started"; exit 1; }
 
 "$app" & first=$!; pids+=("$first")
-wid=""
-for _ in $(seq 200); do wid=$(appWindow); [[ -n $wid ]] && break; sleep 0.1; done
-[[ -n $wid ]] || { echo "FAIL: the app's window did not appear"; exit 1; }
+wait_for_app_window || { echo "FAIL: the app's window did not appear"; exit 1; }
 
 xmessage -name other -title "Other window" "Another program" & pids+=($!)
 other=""

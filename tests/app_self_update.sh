@@ -2,6 +2,7 @@
 # Drives the real app from outside: a loopback store offers a newer app, the banner's button is
 # pressed, and the app must start the new installer and end. Needs an X server and xdotool.
 set -u
+source "$(dirname "$0")/lib.sh"
 app=$1 store=$2
 tmp=$(mktemp -d)
 cleanup() { kill $apid $spid 2>/dev/null; wait $apid $spid 2>/dev/null; rm -rf "$tmp"; }
@@ -21,24 +22,13 @@ printf '{"products": [], "app": {"version": "2.0.0", "download": "http://127.0.0
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
 
 "$app" & apid=$!
-wid="" WIDTH=0 HEIGHT=0
-for _ in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null | tail -n 1)
-    if [[ -n $wid ]]; then
-        eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-        [[ $WIDTH == 1000 && $HEIGHT == 680 ]] && break
-    fi
-    sleep 0.1
-done
-[[ $WIDTH == 1000 && $HEIGHT == 680 ]] || { echo "FAIL: no 1000x680 window"; exit 1; }
+wait_for_app_window || { echo "FAIL: no 1000 x 680 window"; exit 1; }
 
 # The banner shows once the catalogue has been applied, right after it is cached.
 for _ in $(seq 100); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
 [[ -f $data/Cache/catalog.json ]] || { echo "FAIL: the catalogue never arrived"; exit 1; }
 sleep 0.5
-if [[ -n ${TEST_ARTIFACTS:-} ]] && command -v import >/dev/null; then
-    mkdir -p "$TEST_ARTIFACTS" && import -window "$wid" "$TEST_ARTIFACTS/app-update-offered.png"
-fi
+keep_screenshot app-update-offered.png
 
 # The update button sits in the banner at 786,76 (190 x 32) of the 1000 x 680 window.
 xdotool mousemove --window "$wid" 881 92 click 1

@@ -2,6 +2,7 @@
 # Starts the real app, checks its window, then launches it again: the second process must exit at
 # once and leave one instance running. Needs an X server (DISPLAY) and xdotool.
 set -u
+source "$(dirname "$0")/lib.sh"
 app=$1
 data=$(mktemp -d)
 trap 'kill $first 2>/dev/null; wait $first 2>/dev/null; rm -rf "$data"' EXIT
@@ -13,23 +14,8 @@ message=$(env -u DISPLAY timeout 20 "$app" 2>&1); rc=$?
 [[ $rc == 1 && $message == *"needs a graphical desktop"* ]] || { echo "FAIL: without a display: rc $rc, '$message'"; exit 1; }
 
 "$app" & first=$!
-# The first window can be replaced by another as the app settles (native title bar), so look again
-# each time until a window of the app's size shows.
-wid="" WIDTH=0 HEIGHT=0
-for _ in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null | tail -n 1)
-    if [[ -n $wid ]]; then
-        eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-        [[ $WIDTH == 1000 && $HEIGHT == 680 ]] && break
-    fi
-    sleep 0.1
-done
-[[ -n $wid ]] || { echo "FAIL: no window titled 'Mirelund Audio' appeared"; exit 1; }
-[[ $WIDTH == 1000 && $HEIGHT == 680 ]] || { echo "FAIL: window is ${WIDTH}x${HEIGHT}, not 1000x680"; exit 1; }
-
-if [[ -n ${TEST_ARTIFACTS:-} ]] && command -v import >/dev/null; then
-    mkdir -p "$TEST_ARTIFACTS" && import -window "$wid" "$TEST_ARTIFACTS/app-started.png"
-fi
+wait_for_app_window || { echo "FAIL: no 1000 x 680 window titled 'Mirelund Audio' appeared"; exit 1; }
+keep_screenshot app-started.png
 
 start=$(date +%s%N)
 timeout 20 "$app"; rc=$?

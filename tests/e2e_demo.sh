@@ -4,6 +4,7 @@
 # updates the app. Screenshots of each state go to $TEST_ARTIFACTS/e2e.
 # Usage: e2e_demo.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
 set -u
+source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4
 tmp=$(mktemp -d)
 pids=()
@@ -25,16 +26,7 @@ export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
 waitFor "the store to start" test -s "$tmp/address"
 head -n 1 "$tmp/address" | tr -d '\n' > "$data/server.txt"
 
-for n in $(seq 120 149); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp > /dev/null 2>&1 & xpid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo > /dev/null 2>&1 && break
-    kill $xpid 2>/dev/null
-done
-pids+=("$xpid")
-openbox > /dev/null 2>&1 & pids+=($!)
+start_private_display 120 || fail "no X server could be started"
 
 # Where to click, from the app's own layout of this catalogue at 1000 x 680.
 declare -A at
@@ -45,14 +37,7 @@ pixel() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -format
 shot() { sleep 0.3; import -window "$wid" "$shots/$1.png"; }
 
 "$app" & apid=$!; pids+=("$apid")
-appWindow() {
-    for w in $(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-        [[ $WIDTH == 1000 && $HEIGHT == 680 ]] && { wid=$w; return 0; }
-    done
-    return 1
-}
-waitFor "the app's window" appWindow
+waitFor "the app's window" find_app_window
 waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 1
 shot 01-catalogue
