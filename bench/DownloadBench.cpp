@@ -63,6 +63,19 @@ int main (int argc, char* argv[])
     const auto ours = folder.getFile().getChildFile ("ours.bin");
     const auto theirs = folder.getFile().getChildFile ("curl.bin");
 
+    const auto bare = folder.getFile().getChildFile ("bare.bin");
+    const auto bareSeconds = secondsFor (
+        [&]
+        {
+            // The same stream and buffers as download(), and nothing else.
+            auto stream = juce::URL (url).createInputStream (
+                juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+            juce::FileOutputStream out (bare, 16384);
+            juce::HeapBlock<char> buffer (65536);
+            for (int n; stream != nullptr && (n = stream->read (buffer.get(), 65536)) > 0;)
+                out.write (buffer.get(), (size_t) n);
+        });
+
     juce::String error;
     const auto oursSeconds =
         secondsFor ([&] { error = mirapp::download (url, ours, [] (double) { return true; }); });
@@ -77,7 +90,7 @@ int main (int argc, char* argv[])
     server.stop();
     thread.join();
 
-    if (error.isNotEmpty() || ours.getSize() != size || theirs.getSize() != size)
+    if (error.isNotEmpty() || ours.getSize() != size || theirs.getSize() != size || bare.getSize() != size)
     {
         std::cerr << "download failed: " << error << " (" << ours.getSize() << " and " << theirs.getSize()
                   << " bytes of " << size << ")" << std::endl;
@@ -86,6 +99,10 @@ int main (int argc, char* argv[])
 
     const auto oursRate = (double) mib / oursSeconds;
     const auto curlRate = (double) mib / curlSeconds;
+    const auto bareRate = (double) mib / bareSeconds;
+    std::cout << std::fixed << std::setprecision (0) << "download " << mib << " MiB: download() " << oursRate
+              << " MiB/s, bare juce::URL loop " << bareRate << " MiB/s, ratio " << std::setprecision (2)
+              << oursRate / bareRate << std::endl;
     std::cout << std::fixed << std::setprecision (0) << "download " << mib << " MiB: download() " << oursRate
               << " MiB/s, curl " << curlRate << " MiB/s, ratio " << std::setprecision (2)
               << oursRate / curlRate << std::endl;

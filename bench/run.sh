@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; prints one line per figure.
+# Builds and runs every benchmark; prints one line per figure. Each comparison runs both sides in
+# the same run. Sizes can be set: DOWNLOAD_MIB, UNPACK_MIB, UNPACK_FILES, IDLE_SECONDS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" curl
-"$root/scripts/build.sh" -DMIRELUND_BENCHMARKS=ON
-"$root/build/bench/download_bench" "${DOWNLOAD_MIB:-512}"
+"$root/scripts/deps.sh" curl unzip
+"$root/scripts/build.sh" -DMIRELUND_BENCHMARKS=ON > /dev/null
+bench="$root/build/bench"
+xvfb-run -a "$bench/catalogue_bench"
+"$bench/download_bench" "${DOWNLOAD_MIB:-512}"
+"$bench/unpack_bench" "${UNPACK_MIB:-256}" "${UNPACK_FILES:-4000}"
+xvfb-run -a -s "-screen 0 1600x1000x24" "$root/bench/app_figures.sh" \
+    "$root/build/MirelundAudio_artefacts/Release/Mirelund Audio" "$bench/minimal_window" "${IDLE_SECONDS:-60}"

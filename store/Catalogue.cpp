@@ -9,7 +9,8 @@ namespace mirapp
 {
 juce::String downloadAddress (const juce::var& entry)
 {
-    return entry["downloads"][juce::Identifier (platform::downloadKey())].toString();
+    static const juce::Identifier system (platform::downloadKey());
+    return entry[key::downloads][system].toString();
 }
 
 juce::String expectedChecksum (const juce::var& entry)
@@ -55,9 +56,14 @@ juce::File catalogueCacheFile()
     return dataFolder().getChildFile ("Cache").getChildFile ("catalog.json");
 }
 
+juce::File installRecordsFolder()
+{
+    return dataFolder().getChildFile ("Installed");
+}
+
 juce::File installRecordFile (const juce::String& id)
 {
-    return dataFolder().getChildFile ("Installed").getChildFile (id + ".txt");
+    return installRecordsFolder().getChildFile (id + ".txt");
 }
 
 void writeTextFile (const juce::File& file, const juce::String& text)

@@ -4,6 +4,16 @@
 
 namespace mirapp
 {
+/** The catalogue members that the app reads on every pass over its products, named once. */
+namespace key
+{
+inline const juce::Identifier id { "id" };
+inline const juce::Identifier name { "name" };
+inline const juce::Identifier version { "version" };
+inline const juce::Identifier description { "description" };
+inline const juce::Identifier downloads { "downloads" };
+} // namespace key
+
 /** The address of this system's download in a catalogue entry ("downloads" -> system key). */
 juce::String downloadAddress (const juce::var& entry);
 
@@ -25,6 +35,9 @@ bool isPlainFileName (const juce::String& name);
 
 /** "Cache"/"catalog.json" in the data folder: the last catalogue the store delivered. */
 juce::File catalogueCacheFile();
+
+/** "Installed" in the data folder, which holds one record per installed product. */
+juce::File installRecordsFolder();
 
 /** "Installed"/id".txt" in the data folder: the version recorded when the product was installed. */
 juce::File installRecordFile (const juce::String& id);

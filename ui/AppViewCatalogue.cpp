@@ -78,9 +78,11 @@ void AppView::applyCatalogue (const juce::var& catalogue)
 
 void AppView::refreshLocal()
 {
+    // The records are read afresh on every pass; only the folder is worked out once per pass.
+    const auto records = installRecordsFolder();
     for (auto& record : productStates)
     {
-        const auto file = installRecordFile (record.info["id"].toString());
+        const auto file = records.getChildFile (record.info[key::id].toString() + ".txt");
         record.installedVersion = file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
     }
 
@@ -92,7 +94,7 @@ void AppView::refreshLocal()
 
     for (int i = 0; i < productStates.size(); ++i)
     {
-        const auto id = productStates.getReference (i).info["id"].toString();
+        const auto id = productStates.getReference (i).info[key::id].toString();
         auto* card = cards[i];
         // The catalogue may be reordered before a click, so each click finds the product afresh.
         card->onInstall = [this, id] { install (indexOf (id)); };
@@ -112,7 +114,7 @@ void AppView::refreshLocal()
 int AppView::indexOf (const juce::String& id) const
 {
     for (int i = 0; i < productStates.size(); ++i)
-        if (productStates.getReference (i).info["id"].toString() == id)
+        if (productStates.getReference (i).info[key::id].toString() == id)
             return i;
 
     return -1;

@@ -27,7 +27,7 @@ ProductCard::ProductCard()
 bool ProductCard::isUpdate() const
 {
     return state.installedVersion.isNotEmpty()
-           && isNewerVersion (state.info["version"].toString(), state.installedVersion);
+           && isNewerVersion (state.info[key::version].toString(), state.installedVersion);
 }
 
 void ProductCard::set (const ProductState& newState)
@@ -49,7 +49,7 @@ void ProductCard::set (const ProductState& newState)
     else
     {
         mainButton.setButtonText (
-            update ? "Update to " + state.info["version"].toString() : juce::String ("Install"));
+            update ? "Update to " + state.info[key::version].toString() : juce::String ("Install"));
         mainButton.getProperties().set ("primary", true);
         mainButton.setEnabled (! busy && hasDownload);
         mainButton.setTooltip (! busy && ! hasDownload ? "No download for this system yet." : "");

@@ -1,0 +1,99 @@
+// Times the catalogue's work on the message thread at scale: one applyCatalogue (building every
+// record and card) and one refreshLocal (re-reading every install record and re-setting every card)
+// for 100, 1,000 and 5,000 products, half of them installed. Runs inside a JUCE application, as the
+// app does; needs an X server.
+
+#include "store/Catalogue.h"
+#include "store/DataFolder.h"
+#include "ui/AppView.h"
+#include "ui/FontLnF.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <iostream>
+
+namespace
+{
+juce::var makeCatalogue (int count)
+{
+    juce::Array<juce::var> products;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* downloads = new juce::DynamicObject();
+        downloads->setProperty ("linux",
+            "https://cdn.example.com/files/plugin-" + juce::String (i) + "-1.2.3.zip");
+        auto* product = new juce::DynamicObject();
+        product->setProperty ("id", "plugin-" + juce::String (i));
+        product->setProperty ("name", "Plug-in number " + juce::String (i));
+        product->setProperty ("version", "1.2." + juce::String (i % 7));
+        product->setProperty ("description",
+            "A description long enough to wrap onto a second line of the card, as real ones do.");
+        product->setProperty ("downloads", juce::var (downloads));
+        products.add (juce::var (product));
+    }
+    auto* catalogue = new juce::DynamicObject();
+    catalogue->setProperty ("products", products);
+    return catalogue;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double millisecondsFor (const std::function<void()>& work)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    work();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+class CatalogueBench : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "Mirelund catalogue benchmark"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        mirfont::install();
+        const juce::TemporaryFile config;
+        ::setenv ("XDG_CONFIG_HOME", config.getFile().getFullPathName().toRawUTF8(), 1);
+        mirapp::writeTextFile (mirapp::dataFolder().getChildFile ("server.txt"), "http://127.0.0.1:9");
+
+        // CATALOGUE_COUNTS narrows the run, for a profile of one size.
+        auto counts = juce::StringArray::fromTokens (
+            juce::SystemStats::getEnvironmentVariable ("CATALOGUE_COUNTS", "100 1000 5000"), false);
+        for (const auto& countText : counts)
+        {
+            const int count = countText.getIntValue();
+            const auto catalogue = makeCatalogue (count);
+            for (int i = 0; i < count; i += 2)
+                mirapp::writeTextFile (mirapp::installRecordFile ("plugin-" + juce::String (i)), "1.2.0");
+
+            std::vector<double> apply, refresh;
+            for (int run = 0; run < 5; ++run)
+            {
+                mirapp::AppView view;
+                view.stopTimer();
+                apply.push_back (millisecondsFor ([&] { view.applyCatalogue (catalogue); }));
+                for (int i = 0; i < 5; ++i)
+                    refresh.push_back (millisecondsFor ([&] { view.refreshLocal(); }));
+            }
+
+            std::cout << std::fixed << std::setprecision (2) << "catalogue " << count
+                      << " products: applyCatalogue " << median (apply) << " ms, refreshLocal "
+                      << median (refresh) << " ms" << std::endl;
+        }
+
+        config.getFile().deleteRecursively();
+        quit();
+    }
+
+    void shutdown() override {}
+};
+} // namespace
+
+START_JUCE_APPLICATION (CatalogueBench)
