@@ -21,6 +21,10 @@ juce::String silentParameter();
 /** Starts a program as a new process, without a shell and without waiting. */
 bool startDetached (const juce::File& program);
 
+/** Called before the first font is made: every font of the app is embedded, so the system's own
+    fonts need not be looked through. */
+void useOnlyEmbeddedFonts();
+
 /** The per-user application-data directory that holds the app's data folder. */
 juce::File applicationDataDirectory();
 

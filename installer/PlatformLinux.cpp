@@ -83,6 +83,14 @@ bool startDetached (const juce::File& program)
     return true;
 }
 
+void useOnlyEmbeddedFonts()
+{
+    // JUCE opens every font file it finds before it makes its first typeface, even one made from
+    // memory: nine-tenths of the start-up on a desktop with many fonts. A path without fonts stops
+    // that; a path the user set is left alone.
+    ::setenv ("JUCE_FONT_PATH", "/dev/null", 0);
+}
+
 juce::File applicationDataDirectory()
 {
     // JUCE's own lookup ignores XDG_CONFIG_HOME; the base-directory convention asks us to honour it

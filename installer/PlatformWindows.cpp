@@ -30,6 +30,11 @@ bool startDetached (const juce::File& program)
     return program.startAsProcess ({});
 }
 
+void useOnlyEmbeddedFonts()
+{
+    // Windows makes typefaces from memory without looking through the installed fonts.
+}
+
 juce::File applicationDataDirectory()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);

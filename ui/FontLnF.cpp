@@ -1,5 +1,7 @@
 #include "ui/FontLnF.h"
 
+#include "installer/Platform.h"
+
 #include <BinaryData.h>
 
 namespace mirfont
@@ -14,6 +16,8 @@ juce::Typeface::Ptr FontLnF::getTypefaceForFont (const juce::Font& font)
 
 void install()
 {
+    mirapp::platform::useOnlyEmbeddedFonts();
+
     // Outlives the window: released by the runtime's exit handlers after the application object.
     static FontLnF lnf;
 
