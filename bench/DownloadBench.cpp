@@ -4,6 +4,7 @@
 
 #include "store/Downloader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <httplib.h>
 #include <iomanip>
@@ -60,40 +61,59 @@ int main (int argc, char* argv[])
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     const auto url = "http://127.0.0.1:" + juce::String (port) + "/big.bin";
-    const auto ours = folder.getFile().getChildFile ("ours.bin");
-    const auto theirs = folder.getFile().getChildFile ("curl.bin");
+    const auto target = folder.getFile().getChildFile ("got.bin");
 
-    const auto bare = folder.getFile().getChildFile ("bare.bin");
-    const auto bareSeconds = secondsFor (
-        [&]
-        {
-            // The same stream and buffers as download(), and nothing else.
-            auto stream = juce::URL (url).createInputStream (
-                juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
-            juce::FileOutputStream out (bare, 16384);
-            juce::HeapBlock<char> buffer (65536);
-            for (int n; stream != nullptr && (n = stream->read (buffer.get(), 65536)) > 0;)
-                out.write (buffer.get(), (size_t) n);
-        });
-
+    // Each side runs six times, taking turns, and the file is removed after every run, so that no
+    // side pays for the disk writing another left behind. The best run of each counts.
+    double bareSeconds = 1e9, oursSeconds = 1e9, curlSeconds = 1e9;
     juce::String error;
-    const auto oursSeconds =
-        secondsFor ([&] { error = mirapp::download (url, ours, [] (double) { return true; }); });
-    const auto curlSeconds = secondsFor (
-        [&]
+    bool complete = true;
+    const auto measure = [&] (double& best, const std::function<void()>& work)
+    {
+        target.deleteFile();
+        best = std::min (best, secondsFor (work));
+        complete = complete && target.getSize() == size;
+        target.deleteFile();
+    };
+
+    const std::function<void()> bareLoop = [&]
+    {
+        // The same stream and buffers as download(), and nothing else.
+        auto stream = juce::URL (url).createInputStream (
+            juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress));
+        juce::FileOutputStream out (target, 16384);
+        juce::HeapBlock<char> buffer (65536);
+        for (int n; stream != nullptr && (n = stream->read (buffer.get(), 65536)) > 0;)
+            out.write (buffer.get(), (size_t) n);
+    };
+    const std::function<void()> ourDownload = [&]
+    { error = mirapp::download (url, target, [] (double) { return true; }); };
+    const std::function<void()> curlTool = [&]
+    {
+        juce::ChildProcess curl;
+        curl.start (juce::StringArray { "curl", "-s", "-o", target.getFullPathName(), url });
+        curl.waitForProcessToFinish (-1);
+    };
+
+    // Whichever side runs first in a round does measurably better on this machine, so the order
+    // turns every round and each side goes first as often as the others.
+    std::vector<std::pair<double*, const std::function<void()>*>> sides { { &bareSeconds, &bareLoop },
+        { &oursSeconds, &ourDownload }, { &curlSeconds, &curlTool } };
+    for (int round = 0; round < 6; ++round)
+    {
+        for (size_t i = 0; i < sides.size(); ++i)
         {
-            juce::ChildProcess curl;
-            curl.start (juce::StringArray { "curl", "-s", "-o", theirs.getFullPathName(), url });
-            curl.waitForProcessToFinish (-1);
-        });
+            const auto& side = sides[(i + (size_t) round) % sides.size()];
+            measure (*side.first, *side.second);
+        }
+    }
 
     server.stop();
     thread.join();
 
-    if (error.isNotEmpty() || ours.getSize() != size || theirs.getSize() != size || bare.getSize() != size)
+    if (error.isNotEmpty() || ! complete)
     {
-        std::cerr << "download failed: " << error << " (" << ours.getSize() << " and " << theirs.getSize()
-                  << " bytes of " << size << ")" << std::endl;
+        std::cerr << "download failed: " << error << std::endl;
         return 1;
     }
 
