@@ -35,6 +35,13 @@ while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "
 click() { xdotool mousemove --window "$wid" ${at[$1]} click 1; }
 pixel() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -format "%[pixel:p{$1,$2}]" info:; }
 shot() { sleep 0.3; import -window "$wid" "$shots/$1.png"; }
+# The account button's face (its label) as a small image, to tell one label from another.
+accountFace() {
+    read -r ax ay <<< "${at[account]}"
+    xdotool mousemove --window "$wid" 500 660 && sleep 0.3 # no hover highlight on the button
+    import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -crop "160x24+$((ax - 80))+$((ay - 12))" "$tmp/$1.png"
+}
+differs() { [[ $(compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1) != 0 ]]; }
 
 "$app" & apid=$!; pids+=("$apid")
 waitFor "the app's window" find_app_window
@@ -59,6 +66,7 @@ convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:- | grep -qi
 shot 02-installed
 
 # Create a Mirelund ID.
+accountFace signed-out
 click account
 sleep 0.5
 click form.email && xdotool type --delay 20 "demo@example.com"
@@ -68,6 +76,9 @@ click form.create
 waitFor "account.json" test -f "$data/account.json"
 grep -q '"email": "demo@example.com"' "$data/account.json" || fail "account.json: $(cat "$data/account.json")"
 [[ $(stat -c %a "$data/account.json") == 600 ]] || fail "account.json is readable by others"
+sleep 0.5
+accountFace signed-in
+differs signed-out signed-in || fail "the account button still shows the sign-in label"
 shot 04-signed-in
 
 # Log out from the account menu.
@@ -76,6 +87,9 @@ sleep 0.5
 import -window root "$shots/05-account-menu.png" # the menu is a window of its own
 xdotool key Down Return
 waitFor "account.json to go" test ! -e "$data/account.json"
+sleep 0.5
+accountFace logged-out
+differs signed-out logged-out && fail "the account button does not show the sign-in label again"
 shot 06-logged-out
 
 # Update the app: the demo app installer leaves its mark and the app ends.
