@@ -1,7 +1,10 @@
 #include "installer/Platform.h"
 
-#include <shellapi.h>
+// windows.h must come before shellapi.h, which uses its macros.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace mirapp::platform
 {

@@ -11,6 +11,7 @@ packages=(
     libsqlite3-dev libsodium-dev  # the development store
     xvfb xauth openbox xdotool x11-utils imagemagick
     dpkg-dev file         # the Debian package and its checks
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64  # the Windows half, under Wine
     "$@"
 )
 
