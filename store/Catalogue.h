@@ -8,9 +8,7 @@ namespace mirapp
 namespace key
 {
 inline const juce::Identifier id { "id" };
-inline const juce::Identifier name { "name" };
 inline const juce::Identifier version { "version" };
-inline const juce::Identifier description { "description" };
 inline const juce::Identifier downloads { "downloads" };
 } // namespace key
 

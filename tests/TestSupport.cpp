@@ -34,11 +34,6 @@ TempFolder::~TempFolder()
     folder.deleteRecursively();
 }
 
-juce::Colour pixel (const juce::Image& image, int x, int y)
-{
-    return image.getPixelAt (x, y);
-}
-
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance

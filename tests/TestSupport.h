@@ -18,9 +18,6 @@ struct TempFolder
     juce::File folder;
 };
 
-/** The colour at a pixel of an image. */
-juce::Colour pixel (const juce::Image& image, int x, int y);
-
 /** True when two colours differ by at most the tolerance in every channel. */
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3);
 

@@ -136,6 +136,13 @@ void AppView::layoutCards()
     grid.setSize (visibleWidth, cardGap + (cardHeight + cardGap) * rows);
 }
 
+void AppView::report (const juce::String& text, bool error)
+{
+    statusText = text;
+    statusError = error;
+    repaint();
+}
+
 juce::String AppView::statusLine() const
 {
     if (statusText.isNotEmpty())

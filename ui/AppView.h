@@ -80,6 +80,9 @@ public:
         worker thread inside a job. */
     static bool jobMayContinue (const juce::Component::SafePointer<AppView>& view);
 
+    /** Writes the status line (an empty text restores the default line); error draws it in red. */
+    void report (const juce::String& text, bool error);
+
     /** The text the status line shows: statusText, or the default line when it is empty. */
     juce::String statusLine() const;
 

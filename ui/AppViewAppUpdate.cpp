@@ -18,9 +18,7 @@ void AppView::updateApp()
 
     if (url.isEmpty())
     {
-        statusText = "No app update for this system yet.";
-        statusError = true;
-        repaint();
+        report ("No app update for this system yet.", true);
         return;
     }
 
@@ -28,9 +26,7 @@ void AppView::updateApp()
     progress = 0.0;
     progressBar.setVisible (true);
     resized();
-    statusText = "Downloading the new Mirelund Audio app...";
-    statusError = false;
-    repaint();
+    report ("Downloading the new Mirelund Audio app...", false);
 
     runJob (
         [view = juce::Component::SafePointer<AppView> (this), url, checksum = expectedChecksum (app)]
@@ -74,9 +70,7 @@ void AppView::appUpdateArrived (const juce::String& error, const juce::File& ins
 
     if (error.isNotEmpty())
     {
-        statusText = "App update: " + error;
-        statusError = true;
-        repaint();
+        report ("App update: " + error, true);
         return;
     }
 
@@ -87,8 +81,6 @@ void AppView::appUpdateArrived (const juce::String& error, const juce::File& ins
         return;
     }
 
-    statusText = "Could not start the app installer: " + installer.getFullPathName();
-    statusError = true;
-    repaint();
+    report ("Could not start the app installer: " + installer.getFullPathName(), true);
 }
 } // namespace mirapp

@@ -8,9 +8,7 @@ namespace mirapp
 void AppView::reloadCatalogue()
 {
     lastCatalogueMs = juce::Time::currentTimeMillis();
-    statusText = "Looking for plug-ins and updates...";
-    statusError = false;
-    repaint();
+    report ("Looking for plug-ins and updates...", false);
 
     runJob (
         [view = juce::Component::SafePointer<AppView> (this)]
@@ -25,19 +23,16 @@ void AppView::reloadCatalogue()
 
                     if (reply.error.isNotEmpty())
                     {
-                        view->statusText = reply.error;
-                        if (! view->productStates.isEmpty())
-                            view->statusText << "  (showing the last list)";
-                        view->statusError = true;
-                        view->repaint();
+                        view->report (view->productStates.isEmpty()
+                                          ? reply.error
+                                          : reply.error + "  (showing the last list)",
+                            true);
                         return;
                     }
 
                     writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.json, false, 15));
                     view->applyCatalogue (reply.json);
-                    view->statusText = {};
-                    view->statusError = false;
-                    view->repaint();
+                    view->report ({}, false);
                 });
         });
 }

@@ -56,9 +56,7 @@ void AppView::install (int index)
 
     if (url.isEmpty())
     {
-        statusText = "There is no " + platform::systemWord() + " download of " + name + " yet.";
-        statusError = true;
-        repaint();
+        report ("There is no " + platform::systemWord() + " download of " + name + " yet.", true);
         return;
     }
 
@@ -121,19 +119,13 @@ void AppView::install (int index)
                     view->progressBar.setVisible (false);
 
                     if (error.isEmpty())
-                    {
-                        view->statusText =
+                        view->report (
                             name + " " + version
-                            + " is installed. Open your DAW and rescan plug-ins if it does not show up.";
-                        view->statusError = false;
-                    }
+                                + " is installed. Open your DAW and rescan plug-ins if it does not show up.",
+                            false);
                     else
-                    {
-                        view->statusText = name + ": " + error;
-                        view->statusError = true;
-                    }
+                        view->report (name + ": " + error, true);
 
-                    view->repaint();
                     view->refreshLocal();
                 });
         });

@@ -75,9 +75,7 @@ void AppView::loginReplied (const Reply& reply)
     saveAccount (account);
 
     sheet.setVisible (false);
-    statusText = "Logged in as " + account.email;
-    statusError = false;
-    repaint();
+    report ("Logged in as " + account.email, false);
     refreshLocal();
 }
 
@@ -109,9 +107,7 @@ void AppView::signOut()
     account = {};
     saveAccount ({});
 
-    statusText = "Logged out.";
-    statusError = false;
-    repaint();
+    report ("Logged out.", false);
     refreshLocal();
 }
 } // namespace mirapp
