@@ -136,7 +136,7 @@ TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
 TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
 {
     AppUpdateFixture f;
-    f.serve ("/files/Setup-2.0.sh", mirtest::installerScript (0).toStdString());
+    f.serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
     f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
     auto view = f.makeView();
 
@@ -162,7 +162,7 @@ TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
     AppUpdateFixture f;
     mirtest::TempFolder temp;
     const auto zip = temp.folder.getChildFile ("app.zip");
-    mirtest::writeZip (zip, { { "MirelundAudio-2.0/bin/setup.sh", mirtest::installerScript (0) } });
+    mirtest::writeZip (zip, { { "MirelundAudio-2.0/bin/setup.sh", mirtest::installerProgram (0) } });
     f.serve ("/files/MirelundAudio-2.0.zip", mirtest::readBytes (zip));
     f.cacheApp (
         R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/MirelundAudio-2.0.zip") + "\"}}");
@@ -192,7 +192,7 @@ TEST (AppUpdate, ZipWithoutInstallerGivesTheStartErrorThenARetryWorks)
     EXPECT_TRUE (view->updateButton.isEnabled());
 
     // The store fixes its archive; pressing again starts from scratch.
-    mirtest::writeZip (zip, { { "setup.sh", mirtest::installerScript (0) } });
+    mirtest::writeZip (zip, { { "setup.sh", mirtest::installerProgram (0) } });
     f.serve ("/files/app.zip", mirtest::readBytes (zip));
     f.pressAndWait (*view);
     EXPECT_EQ (mirtest::quitRequests(), quits + 1);
@@ -202,7 +202,7 @@ TEST (AppUpdate, ZipWithoutInstallerGivesTheStartErrorThenARetryWorks)
 TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
 {
     AppUpdateFixture f;
-    f.serve ("/files/", mirtest::installerScript (0).toStdString());
+    f.serve ("/files/", mirtest::installerProgram (0));
     f.cacheApp (
         R"({"version": "2.0", "download": ")" + f.url ("/files/")
         + R"(", "sha256": {"linux": "0000000000000000000000000000000000000000000000000000000000000000"}})");

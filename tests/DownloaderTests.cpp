@@ -1,11 +1,10 @@
-#include "LoopbackServer.h"
-#include "TestSupport.h"
+#include "HttpTestServer.h"
+#include "TestFolders.h"
 #include "store/Downloader.h"
 
 #include <gtest/gtest.h>
 
-using mirtest::LoopbackServer;
-using mirtest::RawHttpServer;
+using mirtest::HttpTestServer;
 using mirtest::TempFolder;
 
 namespace
@@ -21,63 +20,47 @@ std::string bytes (size_t n, char seed = 'a')
 /** Serves the behaviours a download meets in the wild, one per path. */
 struct DownloadServer
 {
+    using Request = HttpTestServer::Request;
+    using Answer = HttpTestServer::Answer;
+
     DownloadServer()
     {
-        server.http.Get ("/known", [this] (const httplib::Request&, httplib::Response& res)
-            { res.set_content (body, "application/zip"); });
-        server.http.Get ("/unknown-length",
-            [this] (const httplib::Request&, httplib::Response& res)
+        server.on ("/known", [this] (const Request&, Answer& answer) { answer.send (200, "application/zip", body); });
+        server.on ("/unknown-length",
+            [this] (const Request&, Answer& answer) { answer.sendChunked ("application/zip", body, 100000); });
+        server.on ("/closes-early",
+            [this] (const Request&, Answer& answer)
             {
-                res.set_chunked_content_provider ("application/zip",
-                    [this] (size_t offset, httplib::DataSink& sink)
-                    {
-                        const auto n = std::min<size_t> (100000, body.size() - offset);
-                        sink.write (body.data() + offset, n);
-                        if (offset + n == body.size())
-                            sink.done();
-                        return true;
-                    });
+                answer.write (head (body.size()) + body.substr (0, body.size() / 3));
+                // Hang up a third of the way in, once the client is reading the body.
+                std::this_thread::sleep_for (std::chrono::milliseconds (300));
             });
-        server.http.Get ("/closes-early",
-            [this] (const httplib::Request&, httplib::Response& res)
+        server.on ("/empty", [] (const Request&, Answer& answer) { answer.send (200, "", ""); });
+        server.on ("/missing",
+            [] (const Request&, Answer& answer) { answer.send (404, "text/html", "<html>gone</html>"); });
+        server.on ("/slow",
+            [this] (const Request&, Answer& answer)
             {
-                res.set_content_provider (body.size(), "application/zip",
-                    [this] (size_t offset, size_t, httplib::DataSink& sink)
-                    {
-                        if (offset >= body.size() / 3)
-                        {
-                            // Hang up a third of the way in, once the client is reading the body.
-                            std::this_thread::sleep_for (std::chrono::milliseconds (300));
-                            return false;
-                        }
-                        sink.write (body.data() + offset, body.size() / 3);
-                        return true;
-                    });
-            });
-        server.http.Get ("/empty",
-            [] (const httplib::Request&, httplib::Response& res) { res.status = 200; });
-        server.http.Get ("/missing",
-            [] (const httplib::Request&, httplib::Response& res)
-            {
-                res.status = 404;
-                res.set_content ("<html>gone</html>", "text/html");
-            });
-        server.http.Get ("/slow",
-            [this] (const httplib::Request&, httplib::Response& res)
-            {
-                res.set_content_provider (body.size(), "application/zip",
-                    [this] (size_t offset, size_t, httplib::DataSink& sink)
-                    {
-                        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-                        sink.write (body.data() + offset, std::min<size_t> (30000, body.size() - offset));
-                        return true;
-                    });
+                if (! answer.write (head (body.size())))
+                    return;
+                for (size_t offset = 0; offset < body.size(); offset += 30000)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    if (! answer.write (body.substr (offset, 30000)))
+                        return;
+                }
             });
         server.start();
     }
 
+    static std::string head (size_t length)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + std::to_string (length)
+               + "\r\nConnection: close\r\n\r\n";
+    }
+
     std::string body = bytes (1000000);
-    LoopbackServer server;
+    HttpTestServer server;
 };
 
 /** A head without a length and no body at all. */
@@ -94,7 +77,7 @@ juce::String load (const juce::File& f)
 TEST (Downloader, ServerBehavioursGiveTheirMessageAndLeaveDiskAsPromised)
 {
     DownloadServer server;
-    RawHttpServer emptyServer (emptyUnknownLength);
+    HttpTestServer emptyServer (emptyUnknownLength);
 
     struct Case
     {
@@ -264,6 +247,8 @@ TEST (Downloader, FailedRenameKeepsThePartFileAndReportsTheTarget)
     EXPECT_EQ (load (temp.folder.getChildFile ("a.zip.part")), juce::String (server.body));
 }
 
+#if ! JUCE_WINDOWS
+// A file-size limit for one process exists on POSIX systems only.
 TEST (Downloader, WriteFailureLeavesThePartFile)
 {
     // A child process with a file-size limit of 200 KB fails its writes for real.
@@ -285,3 +270,4 @@ TEST (Downloader, WriteFailureLeavesThePartFile)
     ASSERT_TRUE (part.existsAsFile());
     EXPECT_LE (part.getSize(), 200000);
 }
+#endif

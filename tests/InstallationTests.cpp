@@ -58,8 +58,8 @@ struct InstallFixture
 
         mirtest::TempFolder temp;
         const auto zip = temp.folder.getChildFile ("a.zip");
-        mirtest::writeZip (zip, { { "Alpha/install.sh", mirtest::installerScript (exitCode) },
-                                    { "Alpha/data.txt", juce::String (filler) } });
+        mirtest::writeZip (zip, { { "Alpha/install.sh", mirtest::installerProgram ((juce::uint32) exitCode) },
+                                    { "Alpha/data.txt", filler } });
         return mirtest::readBytes (zip);
     }
 
@@ -215,7 +215,7 @@ TEST (Installation, FileNameComesFromTheEscapedAddress)
 TEST (Installation, HostileAddressCannotWriteOutsideDownloads)
 {
     InstallFixture f ("/files/..%2F..%2Fescape.sh");
-    f.serve ("/files/../../escape.sh", mirtest::installerScript (0).toStdString());
+    f.serve ("/files/../../escape.sh", mirtest::installerProgram (0));
     auto view = f.makeView();
     f.installAndWait (*view);
 

@@ -1,15 +1,21 @@
 #include "Installers.h"
 
-#include <cstdlib>
+#include "TestPlatform.h"
+#include "installer/Platform.h"
 
 namespace mirtest
 {
-juce::String installerScript (int exitCode)
+juce::String installerName (const juce::String& stem)
 {
-    return "#!/bin/sh\n"
-           "{ echo \"ran $0\"; echo \"args $#\"; for a in \"$@\"; do echo \"arg [$a]\"; done; } >> \"$MIRELUND_TEST_LOG\"\n"
-           "exit "
-           + juce::String (exitCode) + "\n";
+    return stem + mirapp::platform::installerPattern().fromFirstOccurrenceOf ("*", false, false);
+}
+
+void writeInstaller (const juce::File& file, juce::uint32 exitCode)
+{
+    const auto bytes = installerProgram (exitCode);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.data(), bytes.size());
+    file.setExecutePermission (true);
 }
 
 void writeScript (const juce::File& file, const juce::String& text)
@@ -18,12 +24,11 @@ void writeScript (const juce::File& file, const juce::String& text)
     file.setExecutePermission (true);
 }
 
-void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, juce::String>>& entries)
+void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, std::string>>& entries)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [path, content] : entries)
-        builder.addEntry (
-            new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, path,
+        builder.addEntry (new juce::MemoryInputStream (content.data(), content.size(), true), 9, path,
             juce::Time::getCurrentTime());
 
     zip.deleteFile();
@@ -42,12 +47,12 @@ std::string readBytes (const juce::File& file)
 InstallerLog::InstallerLog (const juce::File& folder)
     : file (folder.getChildFile ("installer.log"))
 {
-    ::setenv ("MIRELUND_TEST_LOG", file.getFullPathName().toRawUTF8(), 1);
+    setEnvironment ("MIRELUND_TEST_LOG", file.getFullPathName());
 }
 
 InstallerLog::~InstallerLog()
 {
-    ::unsetenv ("MIRELUND_TEST_LOG");
+    setEnvironment ("MIRELUND_TEST_LOG", {});
 }
 
 juce::StringArray InstallerLog::lines() const

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "TestPlatform.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirtest
 {
-/** A shell installer that appends "ran <its path>", its argument count and each argument to the
-    file named by $MIRELUND_TEST_LOG, then exits with the given code. */
-juce::String installerScript (int exitCode);
+/** This system's installer file name for the stem ("install" becomes "install.sh" or "install.exe"). */
+juce::String installerName (const juce::String& stem);
+
+/** Writes a real installer for this system (see installerProgram) that exits with the given code. */
+void writeInstaller (const juce::File& file, juce::uint32 exitCode);
 
 /** Writes a shell script with Unix line ends and makes it executable. */
 void writeScript (const juce::File& file, const juce::String& text);
 
-/** Writes a zip archive holding the given entries (path in the archive, content). */
-void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, juce::String>>& entries);
+/** Writes a zip archive holding the given entries (path in the archive, bytes). */
+void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, std::string>>& entries);
 
 /** The file's bytes, unchanged. */
 std::string readBytes (const juce::File& file);
 
-/** Points $MIRELUND_TEST_LOG at a fresh log file for as long as it lives. */
+/** Points MIRELUND_TEST_LOG at a fresh log file for as long as it lives. */
 class InstallerLog
 {
 public:

@@ -1,11 +1,10 @@
-#include "LoopbackServer.h"
-#include "TestSupport.h"
+#include "HttpTestServer.h"
+#include "TestFolders.h"
 #include "store/StoreClient.h"
 
 #include <gtest/gtest.h>
 
-using mirtest::LoopbackServer;
-using mirtest::RawHttpServer;
+using mirtest::HttpTestServer;
 using mirtest::ScopedDataFolder;
 
 namespace
@@ -69,17 +68,10 @@ TEST (StoreClient, RepliesMapToJsonStatusAndError)
     };
 
     ScopedDataFolder data;
-    LoopbackServer server;
+    HttpTestServer server;
     for (size_t i = 0; i < std::size (cases); ++i)
-    {
-        server.http.Get ("/case" + std::to_string (i),
-            [c = cases[i]] (const httplib::Request&, httplib::Response& res)
-            {
-                res.status = c.status;
-                if (*c.body != 0)
-                    res.set_content (c.body, c.contentType);
-            });
-    }
+        server.on ("/case" + juce::String ((int) i), [c = cases[i]] (auto&, auto& answer)
+            { answer.send (c.status, c.contentType, c.body); });
     server.start();
     pointStoreAt (data, server.url());
 
@@ -128,7 +120,7 @@ TEST (StoreClient, SendsExactlyTheRequestsTheStoreExpects)
     };
 
     ScopedDataFolder data;
-    RawHttpServer server ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+    HttpTestServer server ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
                           "Connection: close\r\n\r\n{}");
     pointStoreAt (data, server.url());
 
@@ -180,9 +172,9 @@ TEST (StoreClient, SendsExactlyTheRequestsTheStoreExpects)
 TEST (StoreClient, ServerFileChoosesTheBaseAddress)
 {
     ScopedDataFolder data;
-    LoopbackServer server;
-    server.http.Get (R"(/(.*))", [] (const httplib::Request& req, httplib::Response& res)
-        { res.set_content (R"({"path": ")" + req.path + "\"}", "application/json"); });
+    HttpTestServer server;
+    server.on ("*", [] (const HttpTestServer::Request& request, HttpTestServer::Answer& answer)
+        { answer.send (200, "application/json", R"({"path": ")" + request.path.toStdString() + "\"}"); });
     server.start();
 
     // No file at all.

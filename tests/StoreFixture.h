@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
+#include "TestFolders.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -22,18 +22,6 @@ void pumpMessages (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("mirelund-test-" + juce::Uuid().toString()))
-{
-    folder.createDirectory();
-}
-
-TempFolder::~TempFolder()
-{
-    folder.deleteRecursively();
-}
-
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFolders.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace mirtest
@@ -9,14 +11,6 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
 
 /** Pumps the message loop for a short while so that pending async messages are delivered. */
 void pumpMessages (int ms = 50);
-
-/** A fresh temporary folder, deleted with the object. */
-struct TempFolder
-{
-    TempFolder();
-    ~TempFolder();
-    juce::File folder;
-};
 
 /** True when two colours differ by at most the tolerance in every channel. */
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3);

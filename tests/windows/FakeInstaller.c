@@ -1,17 +1,21 @@
-/* Stands in for a plug-in installer under Wine: appends its command line to the file named by
-   MIRELUND_TEST_LOG and exits with the number after the last "-" in its own file name
-   (install-3.exe exits with 3, install-3221225477.exe with 0xC0000005). */
+/* Stands in for a plug-in installer under Wine. It appends "ran <its path>", "args <count>" and
+   "arg [<argument>]" for each argument to the file named by MIRELUND_TEST_LOG, like the tests' shell
+   installer on Linux, and exits with the number in exitCodeSlot. The tests choose that number by
+   rewriting the digits in a copy of this program. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
-int main (void)
+/* volatile, so the digits are read from the file's bytes at run time and never folded in. */
+volatile const char exitCodeSlot[] = "MIRELUND-EXIT-CODE:0000000000";
+
+int main (int argc, char** argv)
 {
-    char name[MAX_PATH];
-    GetModuleFileNameA (NULL, name, MAX_PATH);
-    const char* dash = strrchr (name, '-');
-    unsigned long code = dash != NULL ? strtoul (dash + 1, NULL, 10) : 0;
+    char digits[11] = { 0 };
+    for (int i = 0; i < 10; ++i)
+        digits[i] = exitCodeSlot[19 + i];
+    const unsigned long code = strtoul (digits, NULL, 10);
 
     const char* log = getenv ("MIRELUND_TEST_LOG");
     if (log != NULL)
@@ -19,7 +23,11 @@ int main (void)
         FILE* f = fopen (log, "a");
         if (f != NULL)
         {
-            fprintf (f, "%s\n", GetCommandLineA());
+            char name[MAX_PATH];
+            GetModuleFileNameA (NULL, name, MAX_PATH);
+            fprintf (f, "ran %s\nargs %d\n", name, argc - 1);
+            for (int i = 1; i < argc; ++i)
+                fprintf (f, "arg [%s]\n", argv[i]);
             fclose (f);
         }
     }

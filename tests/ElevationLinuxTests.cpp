@@ -1,0 +1,94 @@
+// How the Linux layer starts an installer: no shell in between, and polkit when not root.
+
+#include "Installers.h"
+#include "TestSupport.h"
+#include "installer/InstallerRunner.h"
+#include "installer/Platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using mirtest::InstallerLog;
+using mirtest::TempFolder;
+
+TEST (InstallerRunner, ParametersAreSeparateArgumentsAndNeverPassThroughAShell)
+{
+    TempFolder temp;
+    InstallerLog log (temp.folder);
+    const auto installer = temp.folder.getChildFile ("we ird;name $(touch pwned).sh");
+    mirtest::writeInstaller (installer, 0);
+
+    unsigned long code = 77;
+    const auto result = mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(),
+        L"--silent \"two words\" ;touch$IFS/tmp/x", &code);
+
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (code, 0u);
+    EXPECT_EQ (log.lines(),
+        juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 3",
+            "arg [--silent]", "arg [two words]", "arg [;touch$IFS/tmp/x]" }));
+    EXPECT_FALSE (temp.folder.getChildFile ("pwned").exists());
+}
+
+TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
+{
+    // A child process that has given up root finds a stand-in pkexec first on its PATH.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a child as another user";
+
+    TempFolder temp;
+    temp.folder.setExecutePermission (true);
+    const auto installer = temp.folder.getChildFile ("install.sh");
+    mirtest::writeScript (installer, "#!/bin/sh\nexit 5\n");
+
+    struct Case
+    {
+        const char* name;
+        const char* pkexec; // the stand-in's script, or nullptr for none on PATH
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "prompt dismissed", "#!/bin/sh\nexit 126\n", "result 1" },
+        { "not authorised", "#!/bin/sh\nexit 127\n", "result 2" },
+        { "no pkexec at all", nullptr, "result 2" },
+        { "authorised: the installer's own code", "#!/bin/sh\nexec \"$@\"\n", "result 0 code 5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bin = temp.folder.getChildFile (
+            juce::String ("bin-") + juce::String (juce::Random::getSystemRandom().nextInt()));
+        bin.createDirectory();
+        if (c.pkexec != nullptr)
+        {
+            mirtest::writeScript (bin.getChildFile ("pkexec"), c.pkexec);
+            bin.getChildFile ("pkexec").setExecutePermission (true);
+        }
+        installer.setExecutePermission (true);
+
+        EXPECT_EQ (mirtest::runSelfAsNobody ({ "--run-elevated", installer.getFullPathName(), "--silent" },
+                       bin.getFullPathName()),
+            c.expected);
+    }
+}
+
+TEST (InstallerRunner, DeclinedPromptAndStartFailuresHaveTheirOwnMessages)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a child as another user";
+
+    TempFolder temp;
+    temp.folder.setExecutePermission (true);
+    const auto bin = temp.folder.getChildFile ("bin");
+    bin.createDirectory();
+    mirtest::writeScript (bin.getChildFile ("pkexec"), "#!/bin/sh\nexit 126\n");
+    bin.getChildFile ("pkexec").setExecutePermission (true);
+    const auto installer = temp.folder.getChildFile ("install.sh");
+    mirtest::writeScript (installer, "#!/bin/sh\nexit 0\n");
+
+    EXPECT_EQ (mirtest::runSelfAsNobody (
+                   { "--run-installer", installer.getFullPathName(), temp.folder.getFullPathName() },
+                   bin.getFullPathName()),
+        "The installation was cancelled (administrator rights are needed to install plug-ins).");
+}

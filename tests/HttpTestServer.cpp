@@ -1,0 +1,168 @@
+#include "HttpTestServer.h"
+
+#if ! JUCE_WINDOWS
+    #include <csignal>
+#endif
+
+namespace mirtest
+{
+namespace
+{
+const char* reasonPhrase (int status)
+{
+    switch (status)
+    {
+        case 200: return "OK";
+        case 401: return "Unauthorized";
+        case 404: return "Not Found";
+        case 409: return "Conflict";
+        case 422: return "Unprocessable Entity";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+std::string statusLine (int status)
+{
+    return "HTTP/1.1 " + std::to_string (status) + " " + reasonPhrase (status) + "\r\n";
+}
+} // namespace
+
+HttpTestServer::Answer::Answer (juce::StreamingSocket& clientToAnswer)
+    : client (clientToAnswer)
+{
+}
+
+void HttpTestServer::Answer::send (int status, const std::string& contentType, const std::string& body)
+{
+    auto head = statusLine (status);
+    if (! contentType.empty())
+        head += "Content-Type: " + contentType + "\r\n";
+    head += "Content-Length: " + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n";
+    write (head + body);
+}
+
+void HttpTestServer::Answer::sendChunked (const std::string& contentType, const std::string& body,
+    size_t chunkSize)
+{
+    if (! write (statusLine (200) + "Content-Type: " + contentType
+                 + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+        return;
+
+    for (size_t offset = 0; offset < body.size(); offset += chunkSize)
+    {
+        const auto chunk = body.substr (offset, chunkSize);
+        if (! write (juce::String::toHexString ((juce::int64) chunk.size()).toStdString() + "\r\n" + chunk
+                     + "\r\n"))
+            return;
+    }
+    write ("0\r\n\r\n");
+}
+
+bool HttpTestServer::Answer::write (const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const auto n = client.write (bytes.data() + done, (int) (bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += (size_t) n;
+    }
+    return true;
+}
+
+HttpTestServer::HttpTestServer()
+{
+#if ! JUCE_WINDOWS
+    // Writing to a client that has hung up must fail the write, not end the test process.
+    std::signal (SIGPIPE, SIG_IGN);
+#endif
+    listener.createListener (0, "127.0.0.1");
+    port = listener.getBoundPort();
+}
+
+HttpTestServer::HttpTestServer (std::string rawResponse)
+    : HttpTestServer()
+{
+    on ("*", [raw = std::move (rawResponse)] (const Request&, Answer& answer) { answer.write (raw); });
+    start();
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    listener.close();
+    if (thread.joinable())
+        thread.join();
+}
+
+void HttpTestServer::on (const juce::String& path, Handler handler)
+{
+    handlers[path] = std::move (handler);
+}
+
+void HttpTestServer::start()
+{
+    thread = std::thread ([this] { serve(); });
+}
+
+juce::String HttpTestServer::url (const juce::String& path) const
+{
+    return "http://127.0.0.1:" + juce::String (port) + path;
+}
+
+std::vector<std::string> HttpTestServer::requests() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return received;
+}
+
+void HttpTestServer::serve()
+{
+    for (;;)
+    {
+        std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+        if (client == nullptr)
+            return;
+
+        answer (*client);
+        client->close();
+    }
+}
+
+void HttpTestServer::answer (juce::StreamingSocket& client)
+{
+    Request request;
+    char c;
+    while (request.raw.find ("\r\n\r\n") == std::string::npos && client.read (&c, 1, true) == 1)
+        request.raw += c;
+
+    // Read the body the head announces.
+    const auto head = juce::String (request.raw);
+    const auto at = head.toLowerCase().indexOf ("\r\ncontent-length:");
+    if (at >= 0)
+    {
+        auto length = head.substring (at + 17).getIntValue();
+        while (length-- > 0 && client.read (&c, 1, true) == 1)
+            request.raw += c;
+    }
+
+    const auto requestLine = juce::StringArray::fromTokens (head.upToFirstOccurrenceOf ("\r\n", false, false), " ", "");
+    request.method = requestLine[0];
+    request.path = requestLine[1].upToFirstOccurrenceOf ("?", false, false);
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        received.push_back (request.raw);
+    }
+
+    Answer reply (client);
+    if (const auto exact = handlers.find (request.path); exact != handlers.end())
+        exact->second (request, reply);
+    else if (const auto any = handlers.find ("*"); any != handlers.end())
+        any->second (request, reply);
+    else
+        reply.send (404, "text/plain", "no such path");
+}
+} // namespace mirtest

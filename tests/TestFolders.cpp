@@ -1,0 +1,63 @@
+#include "TestFolders.h"
+
+#include "TestPlatform.h"
+#include "store/DataFolder.h"
+
+namespace mirtest
+{
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("mirelund-test-" + juce::Uuid().toString()))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
+
+void pointStoreNowhere()
+{
+    // Port 9 on loopback: nothing listens, so a stray request fails at once and never leaves the
+    // machine.
+    mirapp::dataFolder().createDirectory();
+    mirapp::dataFolder().getChildFile ("server.txt").replaceWithText ("http://127.0.0.1:9");
+}
+
+ScopedDataFolder::ScopedDataFolder()
+    : configHome (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("mirelund-config-" + juce::Uuid().toString()))
+    , previous (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+{
+    configHome.createDirectory();
+    setEnvironment ("XDG_CONFIG_HOME", configHome.getFullPathName());
+
+    const auto data = mirapp::dataFolder();
+    if (! data.isAChildOf (configHome) && data.exists())
+    {
+        movedAside = data.getSiblingFile (data.getFileName() + " (moved aside by a test "
+                                          + juce::Uuid().toString() + ")");
+        data.moveFileTo (movedAside);
+    }
+    pointStoreNowhere();
+}
+
+ScopedDataFolder::~ScopedDataFolder()
+{
+    const auto data = mirapp::dataFolder();
+    if (! data.isAChildOf (configHome))
+    {
+        data.deleteRecursively();
+        if (movedAside.exists())
+            movedAside.moveFileTo (data);
+    }
+    setEnvironment ("XDG_CONFIG_HOME", previous);
+    configHome.deleteRecursively();
+}
+
+juce::File ScopedDataFolder::folder() const
+{
+    return mirapp::dataFolder();
+}
+} // namespace mirtest

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirtest
+{
+/** A fresh temporary folder, deleted with the object. */
+struct TempFolder
+{
+    TempFolder();
+    ~TempFolder();
+    juce::File folder;
+};
+
+/** Makes the data folder's "server.txt" name a loopback port where nothing listens. */
+void pointStoreNowhere();
+
+/** Gives the tests a fresh data folder for as long as it lives; its "server.txt" names a loopback
+    port where nothing listens until a test points it elsewhere. Where the system lets the folder be
+    redirected (XDG_CONFIG_HOME), it is; elsewhere the user's own folder is moved aside meanwhile and
+    put back afterwards. */
+class ScopedDataFolder
+{
+public:
+    ScopedDataFolder();
+    ~ScopedDataFolder();
+
+    /** The data folder itself ("Mirelund Audio" inside the configuration folder). */
+    juce::File folder() const;
+
+    juce::File configHome;
+
+private:
+    juce::String previous;
+    juce::File movedAside;
+};
+} // namespace mirtest
