@@ -1,10 +1,6 @@
 #include "installer/Platform.h"
 
-// windows.h must come before shellapi.h, which uses its macros.
-// clang-format off
-#include <windows.h>
-#include <shellapi.h>
-// clang-format on
+#include "installer/ElevatedStartWindows.h"
 
 namespace mirapp::platform
 {
@@ -48,9 +44,8 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     // The roaming profile folder is already private to its user.
     return file.replaceWithData (content.getData(), content.getSize());
 }
-} // namespace mirapp::platform
 
-int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* parameters)
 {
     SHELLEXECUTEINFOW info {};
     info.cbSize = sizeof (info);
@@ -61,6 +56,13 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     info.lpParameters = (parameters != nullptr && *parameters != 0) ? parameters : nullptr;
     info.lpDirectory = nullptr;
     info.nShow = SW_SHOWNORMAL;
+    return info;
+}
+} // namespace mirapp::platform
+
+int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+{
+    auto info = mirapp::platform::elevatedStartRequest (file, parameters);
 
     if (! ShellExecuteExW (&info))
         return GetLastError() == ERROR_CANCELLED ? 1 : 2;

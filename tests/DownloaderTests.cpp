@@ -25,9 +25,10 @@ struct DownloadServer
 
     DownloadServer()
     {
-        server.on ("/known", [this] (const Request&, Answer& answer) { answer.send (200, "application/zip", body); });
-        server.on ("/unknown-length",
-            [this] (const Request&, Answer& answer) { answer.sendChunked ("application/zip", body, 100000); });
+        server.on ("/known",
+            [this] (const Request&, Answer& answer) { answer.send (200, "application/zip", body); });
+        server.on ("/unknown-length", [this] (const Request&, Answer& answer)
+            { answer.sendChunked ("application/zip", body, 100000); });
         server.on ("/closes-early",
             [this] (const Request&, Answer& answer)
             {
@@ -55,8 +56,8 @@ struct DownloadServer
 
     static std::string head (size_t length)
     {
-        return "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + std::to_string (length)
-               + "\r\nConnection: close\r\n\r\n";
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: "
+               + std::to_string (length) + "\r\nConnection: close\r\n\r\n";
     }
 
     std::string body = bytes (1000000);

@@ -1,7 +1,7 @@
 #include "HttpTestServer.h"
 
 #if ! JUCE_WINDOWS
-    #include <csignal>
+#include <csignal>
 #endif
 
 namespace mirtest
@@ -12,14 +12,22 @@ const char* reasonPhrase (int status)
 {
     switch (status)
     {
-        case 200: return "OK";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 409: return "Conflict";
-        case 422: return "Unprocessable Entity";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 409:
+            return "Conflict";
+        case 422:
+            return "Unprocessable Entity";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -148,7 +156,8 @@ void HttpTestServer::answer (juce::StreamingSocket& client)
             request.raw += c;
     }
 
-    const auto requestLine = juce::StringArray::fromTokens (head.upToFirstOccurrenceOf ("\r\n", false, false), " ", "");
+    const auto requestLine =
+        juce::StringArray::fromTokens (head.upToFirstOccurrenceOf ("\r\n", false, false), " ", "");
     request.method = requestLine[0];
     request.path = requestLine[1].upToFirstOccurrenceOf ("?", false, false);
 

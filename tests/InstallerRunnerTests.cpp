@@ -37,8 +37,8 @@ TEST (InstallerRunner, UpperCaseZipUnpacksAndRunsTheNestedInstallerSilently)
 
     const auto unpacked = downloads.getChildFile ("Foo-1.2-unpacked");
     EXPECT_TRUE (unpacked.getChildFile ("readme.txt").existsAsFile());
-    EXPECT_EQ (log.lines(),
-        lines ({ "ran " + unpacked.getChildFile (nested).getFullPathName(), "args 1", "arg [" + silent + "]" }));
+    EXPECT_EQ (log.lines(), lines ({ "ran " + unpacked.getChildFile (nested).getFullPathName(), "args 1",
+                                "arg [" + silent + "]" }));
     EXPECT_TRUE (archive.existsAsFile()); // the runner deletes nothing
 }
 
@@ -118,10 +118,9 @@ TEST (InstallerRunner, OfTwoInstallersOnlyTheOneTheSearchFindsFirstRuns)
     EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), "");
 
     const auto unpacked = temp.folder.getChildFile ("Two-unpacked");
-    const auto expected = unpacked
-                              .findChildFiles (juce::File::findFiles, true,
-                                  mirapp::platform::installerPattern())
-                              .getFirst();
+    const auto expected =
+        unpacked.findChildFiles (juce::File::findFiles, true, mirapp::platform::installerPattern())
+            .getFirst();
     EXPECT_EQ (log.lines()[0], "ran " + expected.getFullPathName());
     EXPECT_EQ (log.lines().size(), 3);
 }

@@ -70,8 +70,8 @@ TEST (StoreClient, RepliesMapToJsonStatusAndError)
     ScopedDataFolder data;
     HttpTestServer server;
     for (size_t i = 0; i < std::size (cases); ++i)
-        server.on ("/case" + juce::String ((int) i), [c = cases[i]] (auto&, auto& answer)
-            { answer.send (c.status, c.contentType, c.body); });
+        server.on ("/case" + juce::String ((int) i),
+            [c = cases[i]] (auto&, auto& answer) { answer.send (c.status, c.contentType, c.body); });
     server.start();
     pointStoreAt (data, server.url());
 
@@ -121,7 +121,7 @@ TEST (StoreClient, SendsExactlyTheRequestsTheStoreExpects)
 
     ScopedDataFolder data;
     HttpTestServer server ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                          "Connection: close\r\n\r\n{}");
+                           "Connection: close\r\n\r\n{}");
     pointStoreAt (data, server.url());
 
     for (size_t i = 0; i < std::size (cases); ++i)

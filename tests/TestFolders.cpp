@@ -36,8 +36,8 @@ ScopedDataFolder::ScopedDataFolder()
     const auto data = mirapp::dataFolder();
     if (! data.isAChildOf (configHome) && data.exists())
     {
-        movedAside = data.getSiblingFile (data.getFileName() + " (moved aside by a test "
-                                          + juce::Uuid().toString() + ")");
+        movedAside = data.getSiblingFile (
+            data.getFileName() + " (moved aside by a test " + juce::Uuid().toString() + ")");
         data.moveFileTo (movedAside);
     }
     pointStoreNowhere();

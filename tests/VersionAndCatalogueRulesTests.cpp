@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestFolders.h"
 #include "store/Catalogue.h"
 #include "store/Version.h"
 
@@ -71,13 +71,19 @@ TEST (CatalogueRules, DownloadFileNameComesFromTheAddressUnlessItCouldLeaveTheFo
 
 TEST (CatalogueRules, DownloadAndChecksumAreReadForThisSystem)
 {
+#if JUCE_WINDOWS
+    const char *address = "https://x/w.zip", *checksum = "AA", *other = "linux";
+#else
+    const char *address = "https://x/l.zip", *checksum = "BB", *other = "windows";
+#endif
     const auto entry =
         juce::JSON::parse (R"({"downloads": {"windows": "https://x/w.zip", "linux": "https://x/l.zip"},
-                                              "sha256": {"windows": "AA", "linux": " BB "}})");
-    EXPECT_EQ (mirapp::downloadAddress (entry), "https://x/l.zip");
-    EXPECT_EQ (mirapp::expectedChecksum (entry), "BB");
-    EXPECT_EQ (
-        mirapp::downloadAddress (juce::JSON::parse (R"({"downloads": {"windows": "https://x/w.zip"}})")), "");
+                                              "sha256": {"windows": " AA ", "linux": " BB "}})");
+    EXPECT_EQ (mirapp::downloadAddress (entry), address);
+    EXPECT_EQ (mirapp::expectedChecksum (entry), checksum);
+    EXPECT_EQ (mirapp::downloadAddress (juce::JSON::parse (
+                   "{\"downloads\": {\"" + juce::String (other) + "\": \"https://x/o.zip\"}}")),
+        "");
     EXPECT_EQ (mirapp::downloadAddress ({}), "");
 }
 

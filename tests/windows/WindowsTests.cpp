@@ -1,12 +1,13 @@
 // What only the Windows branch has: this system's names and the elevated start's own results, run
-// for real under Wine. The installer runner, store client and downloader tables that Linux runs too
-// are compiled into this program from their shared sources.
+// for real under Wine. The installer runner, store client, downloader and catalogue rule tables that
+// Linux runs too are compiled into this program from their shared sources.
 //
 // What Wine cannot show: the elevation prompt. Wine runs the "runas" verb without asking, so the
 // declined prompt (ERROR_CANCELLED, start result 1) is not tested here; it is not faked either.
 
 #include "../Installers.h"
 #include "../TestFolders.h"
+#include "installer/ElevatedStartWindows.h"
 #include "installer/Platform.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +32,38 @@ TEST (WindowsPlatform, StartResultsAndTheExitCodeLeftAloneWhenNothingStarted)
     EXPECT_EQ (code, 7u);
 
     code = 77;
-    EXPECT_EQ (mirelundRunElevatedAndWait (
-                   temp.folder.getChildFile ("missing.exe").getFullPathName().toWideCharPointer(), L"/S", &code),
+    EXPECT_EQ (
+        mirelundRunElevatedAndWait (
+            temp.folder.getChildFile ("missing.exe").getFullPathName().toWideCharPointer(), L"/S", &code),
         2);
     EXPECT_EQ (code, 77u);
 
-    // An empty parameter string is passed on as no parameters at all.
+    // No parameters: Wine builds the same command line for an empty string as for none, so the
+    // request itself is checked below as well.
     EXPECT_EQ (mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(), L"", &code), 0);
     EXPECT_EQ (log.lines(),
-        juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 1", "arg [/S]",
-            "ran " + installer.getFullPathName(), "args 0" }));
+        juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 1",
+            "arg [/S]", "ran " + installer.getFullPathName(), "args 0" }));
+}
+
+TEST (WindowsPlatform, TheShellIsAskedToRunAsAdministratorAndWait)
+{
+    const wchar_t* file = L"C:\\Downloads\\Setup.exe";
+    for (const wchar_t* parameters : { L"/S", L"", static_cast<const wchar_t*> (nullptr) })
+    {
+        const auto request = mirapp::platform::elevatedStartRequest (file, parameters);
+        EXPECT_EQ (request.cbSize, sizeof (SHELLEXECUTEINFOW));
+        EXPECT_EQ (request.fMask, (ULONG) (SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC));
+        EXPECT_EQ (request.hwnd, nullptr);
+        EXPECT_EQ (std::wstring (request.lpVerb), L"runas");
+        EXPECT_EQ (request.lpFile, file);
+        EXPECT_EQ (request.lpDirectory, nullptr);
+        EXPECT_EQ (request.nShow, SW_SHOWNORMAL);
+        if (parameters != nullptr && *parameters != 0)
+            EXPECT_EQ (request.lpParameters, parameters);
+        else
+            EXPECT_EQ (request.lpParameters, nullptr);
+    }
 }
 
 int main (int argc, char** argv)

@@ -1,0 +1,17 @@
+#pragma once
+
+// Windows only: the request the elevated start hands to the shell, kept apart so that its fields
+// can be checked as they are sent.
+
+// windows.h must come before shellapi.h, which uses its macros.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+namespace mirapp::platform
+{
+/** "runas" on the file, waiting for it and keeping its process handle; an empty parameter string
+    is sent as none at all. */
+SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* parameters);
+} // namespace mirapp::platform
