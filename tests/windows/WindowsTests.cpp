@@ -38,6 +38,13 @@ TEST (WindowsPlatform, StartResultsAndTheExitCodeLeftAloneWhenNothingStarted)
         2);
     EXPECT_EQ (code, 77u);
 
+    // A file that is named like a program but is none cannot be started either.
+    const auto notAProgram = temp.folder.getChildFile ("broken.exe");
+    notAProgram.replaceWithText ("not a program");
+    EXPECT_EQ (mirelundRunElevatedAndWait (notAProgram.getFullPathName().toWideCharPointer(), L"/S", &code),
+        2);
+    EXPECT_EQ (code, 77u);
+
     // No parameters: Wine builds the same command line for an empty string as for none, so the
     // request itself is checked below as well.
     EXPECT_EQ (mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(), L"", &code), 0);
@@ -59,6 +66,13 @@ TEST (WindowsPlatform, TheShellIsAskedToRunAsAdministratorAndWait)
         EXPECT_EQ (request.lpFile, file);
         EXPECT_EQ (request.lpDirectory, nullptr);
         EXPECT_EQ (request.nShow, SW_SHOWNORMAL);
+        EXPECT_EQ (request.hInstApp, nullptr);
+        EXPECT_EQ (request.lpIDList, nullptr);
+        EXPECT_EQ (request.lpClass, nullptr);
+        EXPECT_EQ (request.hkeyClass, nullptr);
+        EXPECT_EQ (request.dwHotKey, 0u);
+        EXPECT_EQ (request.hIcon, nullptr);
+        EXPECT_EQ (request.hProcess, nullptr);
         if (parameters != nullptr && *parameters != 0)
             EXPECT_EQ (request.lpParameters, parameters);
         else
