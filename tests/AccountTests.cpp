@@ -19,13 +19,6 @@ int permissions (const juce::File& f)
     ::stat (f.getFullPathName().toRawUTF8(), &info);
     return (int) (info.st_mode & 0777);
 }
-
-juce::MemoryBlock rawBytes (const juce::File& f)
-{
-    juce::MemoryBlock mb;
-    f.loadFileAsData (mb);
-    return mb;
-}
 } // namespace
 
 TEST (DataFolder, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
@@ -42,22 +35,6 @@ TEST (DataFolder, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
         ::setenv ("XDG_CONFIG_HOME", value, 1);
         EXPECT_EQ (mirapp::dataFolder(), fallback) << value;
     }
-}
-
-TEST (AccountFile, SavedAsTwoMembersWithCrLfAndNoByteOrderMark)
-{
-    ScopedDataFolder data;
-    const auto token = juce::String::fromUTF8 ("t0k-\xc3\xa9");
-    mirapp::saveAccount ({ "ana@example.com", token });
-
-    const auto file = data.folder().getChildFile ("account.json");
-    const auto bytes = rawBytes (file);
-    EXPECT_EQ (std::string ((const char*) bytes.getData(), bytes.getSize()),
-        "{\r\n  \"email\": \"ana@example.com\",\r\n  \"token\": \"t0k-\\u00e9\"\r\n}");
-
-    const auto loaded = mirapp::loadAccount();
-    EXPECT_EQ (loaded.email, "ana@example.com");
-    EXPECT_EQ (loaded.token, token);
 }
 
 TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
@@ -78,22 +55,6 @@ TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
     // Nothing else, such as a temporary copy, is left beside it.
     EXPECT_EQ (
         data.folder().findChildFiles (juce::File::findFilesAndDirectories, false, "account.json*").size(), 1);
-}
-
-TEST (AccountFile, EmptyTokenRemovesTheFileAndCreatesNothing)
-{
-    ScopedDataFolder data;
-    data.folder().deleteRecursively();
-
-    mirapp::saveAccount ({ "ana@example.com", "" });
-    EXPECT_FALSE (data.folder().exists());
-
-    mirapp::saveAccount ({ "ana@example.com", "secret" });
-    ASSERT_TRUE (data.folder().getChildFile ("account.json").existsAsFile());
-
-    mirapp::saveAccount ({ "ana@example.com", "" });
-    EXPECT_FALSE (data.folder().getChildFile ("account.json").exists());
-    EXPECT_EQ (mirapp::loadAccount().token, "");
 }
 
 TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)

@@ -1,6 +1,6 @@
 // What only the Windows branch has: this system's names and the elevated start's own results, run
-// for real under Wine. The installer runner, store client, downloader and catalogue rule tables that
-// Linux runs too are compiled into this program from their shared sources.
+// for real under Wine. The store client, account file, downloader, installer runner and catalogue
+// rule tables that Linux runs too are compiled into this program from their shared sources.
 //
 // What Wine cannot show: the elevation prompt. Wine runs the "runas" verb without asking, so the
 // declined prompt (ERROR_CANCELLED, start result 1) is not tested here; it is not faked either.
@@ -9,6 +9,7 @@
 #include "../TestFolders.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/Platform.h"
+#include "store/DataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,14 @@ TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
     EXPECT_EQ (mirapp::platform::systemWord(), "windows");
     EXPECT_EQ (mirapp::platform::installerPattern(), "*.exe");
     EXPECT_EQ (mirapp::platform::silentParameter(), "/S");
+}
+
+TEST (WindowsPlatform, DataFolderIsInTheRoamingProfile)
+{
+    EXPECT_EQ (mirapp::dataFolder(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                         .getChildFile ("Mirelund Audio"));
+    EXPECT_TRUE (mirapp::dataFolder().getFullPathName().containsIgnoreCase ("\\AppData\\Roaming\\"))
+        << mirapp::dataFolder().getFullPathName();
 }
 
 TEST (WindowsPlatform, StartResultsAndTheExitCodeLeftAloneWhenNothingStarted)
