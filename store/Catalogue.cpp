@@ -7,15 +7,23 @@
 
 namespace mirapp
 {
+namespace
+{
+const juce::Identifier& systemKey()
+{
+    static const juce::Identifier key (platform::downloadKey());
+    return key;
+}
+} // namespace
+
 juce::String downloadAddress (const juce::var& entry)
 {
-    static const juce::Identifier system (platform::downloadKey());
-    return entry[key::downloads][system].toString();
+    return entry[key::downloads][systemKey()].toString();
 }
 
 juce::String expectedChecksum (const juce::var& entry)
 {
-    return entry["sha256"][juce::Identifier (platform::downloadKey())].toString().trim();
+    return entry["sha256"][systemKey()].toString().trim();
 }
 
 juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
@@ -61,9 +69,9 @@ juce::File installRecordsFolder()
     return dataFolder().getChildFile ("Installed");
 }
 
-juce::File installRecordFile (const juce::String& id)
+juce::File installRecordFile (const juce::String& id, const juce::File& recordsFolder)
 {
-    return installRecordsFolder().getChildFile (id + ".txt");
+    return recordsFolder.getChildFile (id + ".txt");
 }
 
 void writeTextFile (const juce::File& file, const juce::String& text)

@@ -37,8 +37,10 @@ juce::File catalogueCacheFile();
 /** "Installed" in the data folder, which holds one record per installed product. */
 juce::File installRecordsFolder();
 
-/** "Installed"/id".txt" in the data folder: the version recorded when the product was installed. */
-juce::File installRecordFile (const juce::String& id);
+/** id".txt" in the records folder: the version recorded when the product was installed. A pass
+    over many products works the folder out once and hands it in. */
+juce::File installRecordFile (const juce::String& id,
+    const juce::File& recordsFolder = installRecordsFolder());
 
 /** Writes a small text file the way every small file of the app is written: UTF-8 without a
     byte-order mark, "\r\n" line ends, the parent folder created first. Failures are silent. */

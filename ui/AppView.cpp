@@ -15,14 +15,6 @@ constexpr int statusHeight = 44;
 constexpr int margin = 24;
 constexpr int cardHeight = 200;
 constexpr int cardGap = 18;
-
-juce::String runningVersion()
-{
-    if (auto* app = juce::JUCEApplication::getInstance())
-        return app->getApplicationVersion();
-
-    return {};
-}
 } // namespace
 
 AppView::AppView()
@@ -141,6 +133,14 @@ void AppView::report (const juce::String& text, bool error)
     statusText = text;
     statusError = error;
     repaint();
+}
+
+juce::String AppView::runningVersion()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        return app->getApplicationVersion();
+
+    return {};
 }
 
 juce::String AppView::statusLine() const

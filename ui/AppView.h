@@ -86,6 +86,9 @@ public:
     /** The text the status line shows: statusText, or the default line when it is empty. */
     juce::String statusLine() const;
 
+    /** The running application's version, or empty outside an application. */
+    static juce::String runningVersion();
+
     /** Where the status text is drawn: beside the progress bar while that is visible. */
     juce::Rectangle<int> statusTextArea() const;
 

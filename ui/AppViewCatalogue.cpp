@@ -64,9 +64,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
     productStates.swapWith (records);
 
     appUpdateVersion = catalogue["app"]["version"].toString();
-    auto* app = juce::JUCEApplication::getInstance();
-    const auto running = app != nullptr ? app->getApplicationVersion() : juce::String ("0");
-    appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, running);
+    appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, runningVersion());
 
     refreshLocal();
 }
@@ -77,7 +75,7 @@ void AppView::refreshLocal()
     const auto records = installRecordsFolder();
     for (auto& record : productStates)
     {
-        const auto file = records.getChildFile (record.info[key::id].toString() + ".txt");
+        const auto file = installRecordFile (record.info[key::id].toString(), records);
         record.installedVersion = file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
     }
 

@@ -61,22 +61,23 @@ void ProductCard::set (const ProductState& newState)
     repaint();
 }
 
-void ProductCard::resized()
+juce::Rectangle<int> ProductCard::bottomRow() const
 {
     const int w = juce::jmax (0, getWidth() - 40);
     const int h = juce::jmax (0, getHeight() - 32);
     const int rowHeight = juce::jmin (h, 36);
-    const int top = 16 + h - rowHeight;
+    return { 20, 16 + h - rowHeight, w, rowHeight };
+}
 
-    const int moreWidth = juce::jmin (w, 40);
-    moreButton.setBounds (20 + w - moreWidth, top, moreWidth, rowHeight);
-
-    int space = w - moreWidth;
-    space -= juce::jmin (space, 8);
+void ProductCard::resized()
+{
+    auto row = bottomRow();
+    moreButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), 40)));
+    row.removeFromRight (juce::jmin (row.getWidth(), 8));
 
     const int textWidth = (int) uiFont (15.0f, true).getStringWidthFloat (mainButton.getButtonText());
-    const int mainWidth = juce::jmin (space, juce::jmax (110, textWidth + 32));
-    mainButton.setBounds (20 + space - mainWidth, top, mainWidth, rowHeight);
+    mainButton.setBounds (
+        row.removeFromRight (juce::jmin (row.getWidth(), juce::jmax (110, textWidth + 32))));
 }
 
 ProductCard::Rows ProductCard::rows() const
@@ -93,11 +94,9 @@ ProductCard::Rows ProductCard::rows() const
     take (8);
     r.description = take (juce::jmax (0, content.getHeight() - 46));
 
-    const int h0 = juce::jmax (0, getHeight() - 32);
-    const int rowHeight = juce::jmin (h0, 36);
-    const int width =
-        mainButton.getRight() <= 0 ? juce::jmax (0, getWidth() - 40) : juce::jmax (0, mainButton.getX() - 30);
-    r.activity = { 20, 16 + h0 - rowHeight, width, rowHeight };
+    r.activity = bottomRow();
+    if (mainButton.getRight() > 0)
+        r.activity.setWidth (juce::jmax (0, mainButton.getX() - 30));
     return r;
 }
 

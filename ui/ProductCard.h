@@ -40,6 +40,9 @@ public:
 private:
     bool isUpdate() const;
 
+    /** The bottom row inside the card's padding, where the buttons and the activity line sit. */
+    juce::Rectangle<int> bottomRow() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
 };
 } // namespace mirapp
