@@ -14,9 +14,7 @@ TEST (AccountFile, SavedAsTwoMembersWithCrLfAndNoByteOrderMark)
     mirapp::saveAccount ({ "ana@example.com", token });
 
     const auto file = data.folder().getChildFile ("account.json");
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    EXPECT_EQ (std::string ((const char*) bytes.getData(), bytes.getSize()),
+    EXPECT_EQ (mirtest::readBytes (file),
         "{\r\n  \"email\": \"ana@example.com\",\r\n  \"token\": \"t0k-\\u00e9\"\r\n}");
 
     const auto loaded = mirapp::loadAccount();

@@ -23,7 +23,7 @@ struct DevStore
         {
         }
         address = juce::String (line).trim();
-        data.folder().getChildFile ("server.txt").replaceWithText (address);
+        mirtest::pointStoreAt (address);
     }
 
     ~DevStore() { process.kill(); }

@@ -32,7 +32,8 @@ struct DownloadServer
         server.on ("/closes-early",
             [this] (const Request&, Answer& answer)
             {
-                answer.write (head (body.size()) + body.substr (0, body.size() / 3));
+                if (answer.sendHead (200, "application/zip", body.size()))
+                    answer.write (body.substr (0, body.size() / 3));
                 // Hang up a third of the way in, once the client is reading the body.
                 std::this_thread::sleep_for (std::chrono::milliseconds (300));
             });
@@ -42,7 +43,7 @@ struct DownloadServer
         server.on ("/slow",
             [this] (const Request&, Answer& answer)
             {
-                if (! answer.write (head (body.size())))
+                if (! answer.sendHead (200, "application/zip", body.size()))
                     return;
                 for (size_t offset = 0; offset < body.size(); offset += 30000)
                 {
@@ -54,25 +55,12 @@ struct DownloadServer
         server.start();
     }
 
-    static std::string head (size_t length)
-    {
-        return "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: "
-               + std::to_string (length) + "\r\nConnection: close\r\n\r\n";
-    }
-
     std::string body = bytes (1000000);
     HttpTestServer server;
 };
 
 /** A head without a length and no body at all. */
 const std::string emptyUnknownLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
-
-juce::String load (const juce::File& f)
-{
-    juce::MemoryBlock mb;
-    f.loadFileAsData (mb);
-    return mb.toString();
-}
 } // namespace
 
 TEST (Downloader, ServerBehavioursGiveTheirMessageAndLeaveDiskAsPromised)
@@ -119,8 +107,7 @@ TEST (Downloader, ServerBehavioursGiveTheirMessageAndLeaveDiskAsPromised)
         EXPECT_EQ (result, c.expected);
         // A refused request touches nothing; every other outcome clears the stale part file.
         EXPECT_EQ (part.exists(), c.expected.startsWith ("Download failed"));
-        EXPECT_EQ (load (target),
-            c.succeeds ? juce::String (server.body) : juce::String ("the old download"));
+        EXPECT_EQ (mirtest::readBytes (target), c.succeeds ? server.body : std::string ("the old download"));
     }
 }
 
@@ -157,10 +144,7 @@ TEST (Downloader, NothingIsTouchedWhenTheServerRefusesOrCannotBeReached)
     EXPECT_EQ (mirapp::download (server.server.url ("/missing"), target, nullptr), "Download failed (404).");
     EXPECT_FALSE (target.getParentDirectory().exists());
 
-    juce::StreamingSocket probe;
-    probe.createListener (0, "127.0.0.1");
-    const auto closedPort = probe.getBoundPort();
-    probe.close();
+    const auto closedPort = mirtest::unusedLoopbackPort();
     EXPECT_EQ (mirapp::download ("http://127.0.0.1:" + juce::String (closedPort) + "/x.zip", target, nullptr),
         "Could not reach the download server.");
     EXPECT_FALSE (target.getParentDirectory().exists());
@@ -220,7 +204,7 @@ TEST (Downloader, StoppingAtTheFirstBlockCancelsAndKeepsTheOldFile)
     EXPECT_EQ (result, "Cancelled.");
     EXPECT_EQ (calls, 1);
     EXPECT_FALSE (temp.folder.getChildFile ("a.zip.part").exists());
-    EXPECT_EQ (load (target), "previous");
+    EXPECT_EQ (mirtest::readBytes (target), "previous");
 }
 
 TEST (Downloader, PartFileThatCannotBeOpenedIsReportedWithItsPath)
@@ -245,7 +229,7 @@ TEST (Downloader, FailedRenameKeepsThePartFileAndReportsTheTarget)
 
     EXPECT_EQ (mirapp::download (server.server.url ("/known"), target, nullptr),
         "Could not save " + target.getFullPathName());
-    EXPECT_EQ (load (temp.folder.getChildFile ("a.zip.part")), juce::String (server.body));
+    EXPECT_EQ (mirtest::readBytes (temp.folder.getChildFile ("a.zip.part")), server.body);
 }
 
 #if ! JUCE_WINDOWS

@@ -63,9 +63,7 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
         if (c.pkexec != nullptr)
         {
             mirtest::writeScript (bin.getChildFile ("pkexec"), c.pkexec);
-            bin.getChildFile ("pkexec").setExecutePermission (true);
         }
-        installer.setExecutePermission (true);
 
         EXPECT_EQ (mirtest::runSelfAsNobody ({ "--run-elevated", installer.getFullPathName(), "--silent" },
                        bin.getFullPathName()),
@@ -73,22 +71,37 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
     }
 }
 
-TEST (InstallerRunner, DeclinedPromptAndStartFailuresHaveTheirOwnMessages)
+TEST (InstallerRunner, DeclinedPromptAndRefusalHaveTheirOwnMessages)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start a child as another user";
 
     TempFolder temp;
     temp.folder.setExecutePermission (true);
-    const auto bin = temp.folder.getChildFile ("bin");
-    bin.createDirectory();
-    mirtest::writeScript (bin.getChildFile ("pkexec"), "#!/bin/sh\nexit 126\n");
-    bin.getChildFile ("pkexec").setExecutePermission (true);
     const auto installer = temp.folder.getChildFile ("install.sh");
     mirtest::writeScript (installer, "#!/bin/sh\nexit 0\n");
 
-    EXPECT_EQ (mirtest::runSelfAsNobody (
-                   { "--run-installer", installer.getFullPathName(), temp.folder.getFullPathName() },
-                   bin.getFullPathName()),
-        "The installation was cancelled (administrator rights are needed to install plug-ins).");
+    struct Case
+    {
+        const char* pkexec;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "#!/bin/sh\nexit 126\n",
+            "The installation was cancelled (administrator rights are needed to install plug-ins)." },
+        { "#!/bin/sh\nexit 127\n", "Could not start the installer." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pkexec);
+        const auto bin = temp.folder.getChildFile ("bin-" + juce::Uuid().toString());
+        bin.createDirectory();
+        mirtest::writeScript (bin.getChildFile ("pkexec"), c.pkexec);
+
+        EXPECT_EQ (mirtest::runSelfAsNobody (
+                       { "--run-installer", installer.getFullPathName(), temp.folder.getFullPathName() },
+                       bin.getFullPathName()),
+            c.message);
+    }
 }

@@ -18,8 +18,6 @@ const char* reasonPhrase (int status)
             return "Unauthorized";
         case 404:
             return "Not Found";
-        case 409:
-            return "Conflict";
         case 422:
             return "Unprocessable Entity";
         case 500:
@@ -44,11 +42,17 @@ HttpTestServer::Answer::Answer (juce::StreamingSocket& clientToAnswer)
 
 void HttpTestServer::Answer::send (int status, const std::string& contentType, const std::string& body)
 {
+    if (sendHead (status, contentType, body.size()))
+        write (body);
+}
+
+bool HttpTestServer::Answer::sendHead (int status, const std::string& contentType, size_t length)
+{
     auto head = statusLine (status);
     if (! contentType.empty())
         head += "Content-Type: " + contentType + "\r\n";
-    head += "Content-Length: " + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n";
-    write (head + body);
+    head += "Content-Length: " + std::to_string (length) + "\r\nConnection: close\r\n\r\n";
+    return write (head);
 }
 
 void HttpTestServer::Answer::sendChunked (const std::string& contentType, const std::string& body,
@@ -158,7 +162,6 @@ void HttpTestServer::answer (juce::StreamingSocket& client)
 
     const auto requestLine =
         juce::StringArray::fromTokens (head.upToFirstOccurrenceOf ("\r\n", false, false), " ", "");
-    request.method = requestLine[0];
     request.path = requestLine[1].upToFirstOccurrenceOf ("?", false, false);
 
     {
@@ -173,5 +176,14 @@ void HttpTestServer::answer (juce::StreamingSocket& client)
         any->second (request, reply);
     else
         reply.send (404, "text/plain", "no such path");
+}
+
+int unusedLoopbackPort()
+{
+    juce::StreamingSocket probe;
+    probe.createListener (0, "127.0.0.1");
+    const int port = probe.getBoundPort();
+    probe.close();
+    return port;
 }
 } // namespace mirtest

@@ -15,7 +15,7 @@ class HttpTestServer
 public:
     struct Request
     {
-        juce::String method, path;
+        juce::String path;
         std::string raw;
     };
 
@@ -27,6 +27,9 @@ public:
 
         /** A whole response with its Content-Length; no Content-Type when contentType is empty. */
         void send (int status, const std::string& contentType, const std::string& body);
+
+        /** Only the head of such a response, announcing length bytes; false once the client has gone. */
+        bool sendHead (int status, const std::string& contentType, size_t length);
 
         /** A 200 response in chunked transfer encoding, so no length is announced. */
         void sendChunked (const std::string& contentType, const std::string& body, size_t chunkSize);
@@ -66,4 +69,7 @@ private:
     mutable std::mutex lock;
     std::vector<std::string> received;
 };
+
+/** A loopback port where nothing listens (one that was free a moment ago). */
+int unusedLoopbackPort();
 } // namespace mirtest

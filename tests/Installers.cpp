@@ -37,13 +37,6 @@ void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, 
     builder.writeToStream (out, nullptr);
 }
 
-std::string readBytes (const juce::File& file)
-{
-    juce::MemoryBlock mb;
-    file.loadFileAsData (mb);
-    return std::string ((const char*) mb.getData(), mb.getSize());
-}
-
 InstallerLog::InstallerLog (const juce::File& folder)
     : file (folder.getChildFile ("installer.log"))
 {

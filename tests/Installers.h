@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestFolders.h"
 #include "TestPlatform.h"
 
 #include <juce_core/juce_core.h>
@@ -17,9 +18,6 @@ void writeScript (const juce::File& file, const juce::String& text);
 
 /** Writes a zip archive holding the given entries (path in the archive, bytes). */
 void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, std::string>>& entries);
-
-/** The file's bytes, unchanged. */
-std::string readBytes (const juce::File& file);
 
 /** Points MIRELUND_TEST_LOG at a fresh log file for as long as it lives. */
 class InstallerLog

@@ -9,12 +9,6 @@ using mirtest::ScopedDataFolder;
 
 namespace
 {
-void pointStoreAt (const ScopedDataFolder& data, const juce::String& text)
-{
-    data.folder().createDirectory();
-    data.folder().getChildFile ("server.txt").replaceWithText (text);
-}
-
 /** The header lines of a raw request, without the request line. */
 juce::StringArray headerLines (const std::string& request)
 {
@@ -73,7 +67,7 @@ TEST (StoreClient, RepliesMapToJsonStatusAndError)
         server.on ("/case" + juce::String ((int) i),
             [c = cases[i]] (auto&, auto& answer) { answer.send (c.status, c.contentType, c.body); });
     server.start();
-    pointStoreAt (data, server.url());
+    mirtest::pointStoreAt (server.url());
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {
@@ -122,7 +116,7 @@ TEST (StoreClient, SendsExactlyTheRequestsTheStoreExpects)
     ScopedDataFolder data;
     HttpTestServer server ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
                            "Connection: close\r\n\r\n{}");
-    pointStoreAt (data, server.url());
+    mirtest::pointStoreAt (server.url());
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {
@@ -197,7 +191,7 @@ TEST (StoreClient, ServerFileChoosesTheBaseAddress)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text.toStdString());
-        pointStoreAt (data, c.text);
+        mirtest::pointStoreAt (c.text);
         EXPECT_EQ (mirapp::storeBaseAddress(), c.base);
 
         if (c.pathSeen.isNotEmpty())
@@ -217,12 +211,7 @@ TEST (StoreClient, NothingListeningMeansTheStoreCannotBeReached)
 {
     ScopedDataFolder data;
 
-    juce::StreamingSocket probe; // find a free port, then leave it unused
-    probe.createListener (0, "127.0.0.1");
-    const int port = probe.getBoundPort();
-    probe.close();
-
-    pointStoreAt (data, "http://127.0.0.1:" + juce::String (port));
+    mirtest::pointStoreAt ("http://127.0.0.1:" + juce::String (mirtest::unusedLoopbackPort()));
     const auto reply = mirapp::call ("POST", "/api/account/login", {}, {});
 
     EXPECT_EQ (reply.error, "Could not reach the Mirelund store. Check the internet connection.");

@@ -23,8 +23,7 @@ StoreFixture::~StoreFixture()
 void StoreFixture::start()
 {
     server.start();
-    folder.folder().createDirectory();
-    folder.folder().getChildFile ("server.txt").replaceWithText (server.url());
+    pointStoreAt (server.url());
 }
 
 void StoreFixture::setCatalogue (const std::string& json, int status)

@@ -17,12 +17,24 @@ TempFolder::~TempFolder()
     folder.deleteRecursively();
 }
 
+void pointStoreAt (const juce::String& text)
+{
+    mirapp::dataFolder().createDirectory();
+    mirapp::dataFolder().getChildFile ("server.txt").replaceWithText (text);
+}
+
 void pointStoreNowhere()
 {
     // Port 9 on loopback: nothing listens, so a stray request fails at once and never leaves the
     // machine.
-    mirapp::dataFolder().createDirectory();
-    mirapp::dataFolder().getChildFile ("server.txt").replaceWithText ("http://127.0.0.1:9");
+    pointStoreAt ("http://127.0.0.1:9");
+}
+
+std::string readBytes (const juce::File& file)
+{
+    juce::MemoryBlock mb;
+    file.loadFileAsData (mb);
+    return std::string ((const char*) mb.getData(), mb.getSize());
 }
 
 ScopedDataFolder::ScopedDataFolder()

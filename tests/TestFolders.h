@@ -12,8 +12,14 @@ struct TempFolder
     juce::File folder;
 };
 
+/** Writes the text into the data folder's "server.txt", the folder created first. */
+void pointStoreAt (const juce::String& text);
+
 /** Makes the data folder's "server.txt" name a loopback port where nothing listens. */
 void pointStoreNowhere();
+
+/** The file's bytes, unchanged. */
+std::string readBytes (const juce::File& file);
 
 /** Gives the tests a fresh data folder for as long as it lives; its "server.txt" names a loopback
     port where nothing listens until a test points it elsewhere. Where the system lets the folder be

@@ -129,16 +129,10 @@ int main (int argc, char* argv[])
     }
 
     // Nothing a test does may reach the real home folder's configuration.
-    const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("mirelund-tests-config-" + juce::Uuid().toString());
-    config.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    mirtest::pointStoreNowhere();
+    const mirtest::ScopedDataFolder data;
 
     testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return new TestRunner(); };
-    const int result = juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
-    config.deleteRecursively();
-    return result;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

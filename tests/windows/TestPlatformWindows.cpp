@@ -13,19 +13,23 @@ void setEnvironment (const juce::String& name, const juce::String& value)
 
 std::string installerProgram (juce::uint32 exitCode)
 {
-    juce::MemoryBlock program;
-    juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getSiblingFile (MIRELUND_FAKE_INSTALLER)
-        .loadFileAsData (program);
-    std::string bytes ((const char*) program.getData(), program.getSize());
+    // The stand-in is read once; each installer is a copy with its own digits in the slot.
+    static const std::string program = []
+    {
+        juce::MemoryBlock bytes;
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+            .getSiblingFile (MIRELUND_FAKE_INSTALLER)
+            .loadFileAsData (bytes);
+        return std::string ((const char*) bytes.getData(), bytes.getSize());
+    }();
 
     // A program without the slot comes back empty, and fails to start where it is used.
     const std::string slot = "MIRELUND-EXIT-CODE:";
-    const auto at = bytes.find (slot);
+    const auto at = program.find (slot);
     if (at == std::string::npos)
         return {};
 
     const auto digits = juce::String (exitCode).paddedLeft ('0', 10).toStdString();
-    return bytes.replace (at + slot.size(), digits.size(), digits);
+    return std::string (program).replace (at + slot.size(), digits.size(), digits);
 }
 } // namespace mirtest
