@@ -48,8 +48,8 @@ AppView::AppView()
 
     account = loadAccount();
 
-    if (catalogueCacheFile().existsAsFile())
-        applyCatalogue (juce::JSON::parse (catalogueCacheFile()));
+    if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
+        applyCatalogue (juce::JSON::parse (cache));
 
     reloadCatalogue();
 
