@@ -31,6 +31,9 @@ juce::File applicationDataDirectory();
 /** Replaces the file's content with the bytes in one step, so that nobody but the current user can
     read it at any moment. Returns false when the file could not be written. */
 bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content);
+
+/** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
+void keepPrivate (const juce::File& file);
 } // namespace mirapp::platform
 
 /** Starts file elevated with the parameters (null or empty: none), waits for it without a time limit

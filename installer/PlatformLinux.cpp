@@ -139,6 +139,21 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
 
     return ok;
 }
+
+void keepPrivate (const juce::File& file)
+{
+    // Only a regular file of ours is narrowed; a link is left alone rather than followed.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+
+    struct stat info;
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod (fd, info.st_mode & (S_IRUSR | S_IWUSR));
+
+    ::close (fd);
+}
 } // namespace mirapp::platform
 
 int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)

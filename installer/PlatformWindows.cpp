@@ -45,6 +45,11 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return file.replaceWithData (content.getData(), content.getSize());
 }
 
+void keepPrivate (const juce::File&)
+{
+    // The roaming profile folder is already private to its user.
+}
+
 SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* parameters)
 {
     SHELLEXECUTEINFOW info {};

@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     juce-modules-source   # JUCE 7 modules, its CMake package and juceaide
+    libcurl4-openssl-dev  # transfers (also what JUCE's networking links)
+    libarchive-dev        # unpacking installer archives
+    openssl               # certificates for the tests' own https server
     fonts-inter           # the embedded typeface
     libgtest-dev libcpp-httplib-dev
     libsqlite3-dev libsodium-dev  # the development store

@@ -2,6 +2,7 @@
 
 #include "installer/Platform.h"
 #include "store/DataFolder.h"
+#include "store/JsonText.h"
 
 namespace mirapp
 {
@@ -30,7 +31,10 @@ void saveAccount (const Account& account)
 
 Account loadAccount()
 {
-    const auto json = juce::JSON::parse (dataFolder().getChildFile ("account.json"));
+    const auto file = dataFolder().getChildFile ("account.json");
+    // A token left readable by others (an old copy, a restored backup) is narrowed to its owner.
+    platform::keepPrivate (file);
+    const auto json = parseOutsideJson (file);
     return { json["email"].toString(), json["token"].toString() };
 }
 } // namespace mirapp

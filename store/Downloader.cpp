@@ -1,90 +1,120 @@
 #include "store/Downloader.h"
 
+#include "store/Transfer.h"
+
 namespace mirapp
 {
 juce::String download (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress)
 {
-    int status = 0;
-    const auto stream = juce::URL (url).createInputStream (
-        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-            .withConnectionTimeoutMs (20000)
-            .withStatusCode (&status));
-
-    if (stream == nullptr)
-        return "Could not reach the download server.";
-
-    if (status > 399)
-        return "Download failed (" + juce::String (status) + ").";
-
-    target.getParentDirectory().createDirectory();
+    TransferRequest request;
+    request.url = url;
+    request.connectTimeoutMs = 20000;
+    request.maxBodyBytes = maxDownloadBytes;
 
     const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
-    partFile.deleteFile();
+    std::unique_ptr<juce::FileOutputStream> out;
+    juce::int64 total = -1, received = 0;
+    juce::String error;
+    bool partOpened = false, keepPartFile = false;
 
-    auto out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
-
-    if (! out->openedOk())
-        return "Could not write " + partFile.getFullPathName();
-
-    const auto total = stream->getTotalLength();
-    juce::HeapBlock<char> buffer (65536);
-    juce::int64 received = 0;
-
-    for (;;)
+    TransferReceiver receiver;
+    receiver.onHead = [&] (int status, juce::int64 length)
     {
-        const auto count = stream->read (buffer.get(), 65536);
+        if (status > 399)
+        {
+            error = "Download failed (" + juce::String (status) + ").";
+            return false;
+        }
 
-        if (count <= 0)
-            break;
+        target.getParentDirectory().createDirectory();
+        partFile.deleteFile();
+        out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
 
-        if (! out->write (buffer.get(), (size_t) count))
+        if (! out->openedOk())
         {
             out.reset();
-            return "Not enough disk space?";
+            error = "Could not write " + partFile.getFullPathName();
+            return false;
         }
 
-        received += count;
-
-        if (onProgress)
+        partOpened = true;
+        total = length;
+        return true;
+    };
+    receiver.onBody = [&] (const char* data, size_t size)
+    {
+        if (! out->write (data, size))
         {
-            const auto fraction = total > 0 ? (double) received / (double) total : 0.0;
+            error = "Not enough disk space?";
+            keepPartFile = true;
+            return false;
+        }
 
-            if (! onProgress (fraction))
-            {
-                out->flush();
-                out.reset();
-                partFile.deleteFile();
-                return "Cancelled.";
-            }
+        received += (juce::int64) size;
+
+        if (onProgress && ! onProgress (total > 0 ? (double) received / (double) total : 0.0))
+        {
+            error = "Cancelled.";
+            return false;
+        }
+
+        return true;
+    };
+
+    const auto result = transfer (request, receiver);
+
+    if (error.isEmpty())
+    {
+        switch (result.end)
+        {
+            case TransferEnd::complete:
+                break;
+            case TransferEnd::noAnswer:
+                return "Could not reach the download server.";
+            case TransferEnd::stopped:
+            case TransferEnd::refused:
+                error = "Cancelled.";
+                break;
+            case TransferEnd::tooLarge:
+                error =
+                    "The download server sent more than any installer can hold; the download was stopped.";
+                break;
+            case TransferEnd::interrupted:
+                error = "The download was interrupted - please try again.";
+                break;
         }
     }
 
-    out->flush();
-
-    // The last buffered bytes are written by the flush; a failure there would otherwise pass as a
-    // complete download.
-    if (out->getStatus().failed())
+    if (out != nullptr && error.isEmpty())
     {
-        out.reset();
-        return "Not enough disk space?";
-    }
-
-    if (total > 0 && received != total)
-    {
-        out.reset();
-        partFile.deleteFile();
-        return "The download was interrupted - please try again.";
-    }
-
-    if (received == 0)
-    {
-        out.reset();
-        partFile.deleteFile();
-        return "The download was empty.";
+        // The last buffered bytes are written by the flush; a failure there would otherwise pass as a
+        // complete download.
+        out->flush();
+        if (out->getStatus().failed())
+        {
+            error = "Not enough disk space?";
+            keepPartFile = true;
+        }
+        else if (total > 0 && received != total)
+        {
+            error = "The download was interrupted - please try again.";
+        }
+        else if (received == 0)
+        {
+            error = "The download was empty.";
+        }
     }
 
     out.reset();
+
+    if (error.isNotEmpty())
+    {
+        if (partOpened && ! keepPartFile)
+            partFile.deleteFile();
+        return error;
+    }
+
     target.deleteFile();
 
     if (partFile.moveFileTo (target))

@@ -5,9 +5,15 @@
 
 namespace mirapp
 {
+/** The most a download may bring: past this the server is sending something other than an
+    installer, and the disk is kept from filling up. */
+inline constexpr juce::int64 maxDownloadBytes = (juce::int64) 16 << 30;
+
 /** Fetches url into target through a ".part" sibling that is renamed onto the target only once the
     whole body has arrived. onProgress (optional) is called on this thread after every block with
-    the fraction received (0 when the length is unknown) and returns false to stop.
+    the fraction received (0 when the length is unknown) and returns false to stop. Only http and
+    https addresses are fetched; a body is complete only when the transport saw its end, and a
+    stalled transfer or a closing view's job ends within about a second.
     Returns an empty string on success, otherwise a sentence for the user. Blocking. */
 juce::String download (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress);

@@ -1,6 +1,8 @@
 #include "store/StoreClient.h"
 
 #include "store/DataFolder.h"
+#include "store/JsonText.h"
+#include "store/Transfer.h"
 
 namespace mirapp
 {
@@ -24,37 +26,49 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
 {
     Reply reply;
     const bool post = method == "POST";
-    juce::URL url (storeBaseAddress() + path);
 
-    juce::String headers = "Accept: application/json";
+    TransferRequest request;
+    request.url = storeBaseAddress() + path;
+    request.connectTimeoutMs = 15000;
+    request.totalTimeoutMs = 60000;
+    request.maxBodyBytes = maxAnswerBytes;
+    request.headers.add ("Accept: application/json");
     if (token.isNotEmpty())
-        headers << "\r\nAuthorization: Bearer " << token;
-    if (post)
-        headers << "\r\nContent-Type: application/json";
+        request.headers.add ("Authorization: Bearer " + token);
 
     if (post)
     {
-        const auto payload = body.isVoid() ? juce::var (new juce::DynamicObject()) : body;
-        url = url.withPOSTData (juce::JSON::toString (payload, false, 15));
+        request.headers.add ("Content-Type: application/json");
+        request.post = true;
+        request.postBody =
+            juce::JSON::toString (body.isVoid() ? juce::var (new juce::DynamicObject()) : body, false, 15);
     }
 
-    const auto options = juce::URL::InputStreamOptions (
-        post ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress)
-                             .withExtraHeaders (headers)
-                             .withConnectionTimeoutMs (15000)
-                             .withStatusCode (&reply.status);
+    juce::MemoryOutputStream answer;
+    TransferReceiver receiver;
+    receiver.onBody = [&answer] (const char* data, size_t size) { return answer.write (data, size); };
 
-    const auto stream = url.createInputStream (options);
+    const auto result = transfer (request, receiver);
+    reply.status = result.status;
 
-    if (stream == nullptr)
+    if (result.end == TransferEnd::tooLarge)
+    {
+        reply.error = unreadableAnswer;
+        return reply;
+    }
+
+    // A cut or stalled answer counts as no answer at all, whatever its head announced.
+    if (result.end != TransferEnd::complete)
     {
         reply.error = "Could not reach the Mirelund store. Check the internet connection.";
         return reply;
     }
 
-    reply.json = juce::JSON::parse (stream->readEntireStreamAsString());
+    if (juce::CharPointer_UTF8::isValidString (static_cast<const char*> (answer.getData()),
+            (int) answer.getDataSize()))
+        reply.json = parseOutsideJson (answer.toUTF8());
 
-    const auto storeError = reply.json.isObject() ? reply.json["error"].toString() : juce::String();
+    const auto storeError = reply.json["error"].isString() ? reply.json["error"].toString() : juce::String();
 
     if (reply.status > 399 || (reply.status == 0 && reply.json.isVoid()))
         reply.error = storeError.isNotEmpty()

@@ -7,6 +7,12 @@ namespace mirapp
 /** The store's built-in base address; "server.txt" in the data folder may replace it. */
 inline constexpr const char* defaultStoreOrigin = "https://store.mirelund.audio";
 
+/** The largest answer the store may give; a larger one is not read. */
+inline constexpr juce::int64 maxAnswerBytes = (juce::int64) 32 << 20;
+
+/** The sentence for an answer that arrived but cannot be what the store meant to send. */
+inline constexpr const char* unreadableAnswer = "The Mirelund store sent an answer that could not be read.";
+
 /** What a store request gives back. Success means error is empty. */
 struct Reply
 {
@@ -21,6 +27,8 @@ juce::String storeBaseAddress();
 
 /** Sends one request to the store and waits for the whole answer. "POST" sends body as JSON (an empty
     object when void); anything else sends a GET. A non-empty token is sent as a bearer token.
+    An answer that is cut, stalled or takes over a minute counts as none; one over maxAnswerBytes
+    is unreadable. An "error" member counts only when it is text.
     Blocks for the connection and the transfer, so it runs on a background thread only. */
 Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
     const juce::String& token);

@@ -6,6 +6,6 @@ namespace mirapp
 {
 /** True when the dotted version candidate is newer than current: parts are compared as integers
     from the left, a missing part counts as 0 (so 2, 2.0 and 2.0.0 are equal, 1.10 is newer than 1.9,
-    and 1.2-beta equals 1.2). */
+    and 1.2-beta equals 1.2). Parts may be of any length: 2147483648 is newer than 1. */
 bool isNewerVersion (const juce::String& candidate, const juce::String& current);
 } // namespace mirapp

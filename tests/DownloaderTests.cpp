@@ -1,3 +1,4 @@
+#include "HostileServer.h"
 #include "HttpTestServer.h"
 #include "TestFolders.h"
 #include "store/Downloader.h"
@@ -111,28 +112,50 @@ TEST (Downloader, ServerBehavioursGiveTheirMessageAndLeaveDiskAsPromised)
     }
 }
 
-TEST (Downloader, MoreBytesThanAnnouncedIsAnInterruptedDownload)
+TEST (Downloader, CutOrForeignSourcesNeverLeaveAFile)
 {
-    // curl never hands over more than a response's Content-Length, so the source that outgrows its
-    // announced length is a local file that grows while it is read.
+    mirtest::HostileServer hostile;
     TempFolder temp;
-    const auto source = temp.folder.getChildFile ("growing.bin");
-    source.replaceWithText (juce::String (bytes (100000)));
-    const auto target = temp.folder.getChildFile ("Downloads/growing.bin");
+    const auto secret = temp.folder.getChildFile ("secret.txt");
+    secret.replaceWithText ("a local file that must not become an installer");
 
-    bool grown = false;
-    const auto result = mirapp::download (juce::URL (source).toString (false), target,
-        [&] (double)
-        {
-            if (! grown)
-                source.appendText ("more than was announced");
-            grown = true;
-            return true;
-        });
+    struct Case
+    {
+        const char* name;
+        juce::String url;
+        juce::String expected;
+        bool windowsCanTell = true;
+    };
+    const Case cases[] = {
+        { "a chunked body without its end", hostile.url ("/chunked-cut"),
+            "The download was interrupted - please try again.", false },
+        { "a body shorter than its length", hostile.url ("/length-cut"),
+            "The download was interrupted - please try again." },
+        { "a local file", juce::URL (secret).toString (false), "Could not reach the download server." },
+        { "another scheme", "gopher://127.0.0.1:" + juce::String (hostile.server.port) + "/x.zip",
+            "Could not reach the download server." },
+        { "a redirect to a local file", hostile.url ("/redirect-file"),
+            "Could not reach the download server." },
+        { "redirects without end", hostile.url ("/redirect-loop"), "Could not reach the download server." },
+    };
 
-    EXPECT_EQ (result, "The download was interrupted - please try again.");
-    EXPECT_FALSE (target.exists());
-    EXPECT_FALSE (target.getSiblingFile ("growing.bin.part").exists());
+    for (const auto& c : cases)
+    {
+#if JUCE_WINDOWS
+        if (! c.windowsCanTell)
+            continue;
+#endif
+        SCOPED_TRACE (c.name);
+        const auto target = temp.folder.getChildFile ("Downloads/install.sh");
+        EXPECT_EQ (mirapp::download (c.url, target, nullptr), c.expected);
+        EXPECT_FALSE (target.exists());
+        EXPECT_FALSE (target.getSiblingFile ("install.sh.part").exists());
+    }
+
+    // A redirect on the same server is followed.
+    const auto target = temp.folder.getChildFile ("Downloads/whole.zip");
+    EXPECT_EQ (mirapp::download (hostile.url ("/redirect-home"), target, nullptr), "");
+    EXPECT_EQ (mirtest::readBytes (target), hostile.body);
 }
 
 TEST (Downloader, NothingIsTouchedWhenTheServerRefusesOrCannotBeReached)

@@ -85,6 +85,22 @@ bool HttpTestServer::Answer::write (const std::string& bytes)
     return true;
 }
 
+bool HttpTestServer::Answer::waitForHangUp (int maxMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        // A socket that turns readable while the client sends nothing more has been closed.
+        if (client.waitUntilReady (true, 50) != 0)
+        {
+            char c;
+            if (client.read (&c, 1, false) <= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 HttpTestServer::HttpTestServer()
 {
 #if ! JUCE_WINDOWS

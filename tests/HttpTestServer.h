@@ -37,6 +37,9 @@ public:
         /** Bytes exactly as given; false once the client has gone. */
         bool write (const std::string& bytes);
 
+        /** Sends nothing until the client hangs up or maxMs have passed; true when it hung up. */
+        bool waitForHangUp (int maxMs);
+
     private:
         juce::StreamingSocket& client;
     };

@@ -167,31 +167,34 @@ TEST (SignIn, StoreErrorShowsInTheNoteAndKeepsTheForm)
     EXPECT_EQ (view->account.token, "");
 }
 
-TEST (SignIn, RepliesMissingEmailOrToken)
+TEST (SignIn, SuccessWithoutATextTokenAndEmailSignsNobodyIn)
 {
+    const char* replies[] = {
+        R"({"token": "tok-2"})",
+        R"({"email": "ana@example.com"})",
+        R"({"email": "ana@example.com", "token": ""})",
+        R"({"email": "ana@example.com", "token": 42})",
+        R"({"email": ["ana@example.com"], "token": "tok-2"})",
+        "<html>a captive portal</html>",
+    };
+
+    for (const auto* answer : replies)
     {
+        SCOPED_TRACE (answer);
         AccountStore s;
-        s.answer (200, R"({"token": "tok-2"})");
+        s.answer (200, answer);
         auto view = s.openForm();
+        const auto earlier = R"({"email": "old@example.com", "token": "old"})";
+        accountFile().replaceWithText (earlier); // from an earlier sign-in
         AccountStore::type (*view, "ana@example.com", "password1");
         view->loginFormChosen (0);
-        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
-        EXPECT_EQ (view->statusText, "Logged in as ");
-        EXPECT_EQ (view->accountButton.getButtonText(), "");
-        EXPECT_EQ (mirapp::loadAccount().token, "tok-2");
-    }
-    {
-        AccountStore s;
-        s.answer (200, R"({"email": "ana@example.com"})");
-        auto view = s.openForm();
-        accountFile().replaceWithText (
-            R"({"email": "old@example.com", "token": "old"})"); // from an earlier sign-in
-        AccountStore::type (*view, "ana@example.com", "password1");
-        view->loginFormChosen (0);
-        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
-        EXPECT_EQ (view->statusText, "Logged in as ana@example.com");
-        EXPECT_FALSE (accountFile().exists()); // removed rather than written
-        EXPECT_EQ (view->accountButton.getButtonText(), "Log in  /  Mirelund ID");
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return view->sheet.note.isNotEmpty() && view->sheet.note != "Please wait..."; }));
+        EXPECT_EQ (view->sheet.note, "The Mirelund store sent an answer that could not be read.");
+        EXPECT_TRUE (view->sheet.isVisible());
+        EXPECT_TRUE (view->account.token.isEmpty());
+        EXPECT_EQ (accountFile().loadFileAsString(), earlier);
+        EXPECT_NE (view->statusText, "Logged in as ");
     }
 }
 

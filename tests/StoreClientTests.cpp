@@ -1,3 +1,4 @@
+#include "HostileServer.h"
 #include "HttpTestServer.h"
 #include "TestFolders.h"
 #include "store/StoreClient.h"
@@ -56,7 +57,10 @@ TEST (StoreClient, RepliesMapToJsonStatusAndError)
         { "200 with a null error", 200, "application/json", R"({"error": null, "products": []})", true, "" },
         { "200 with a body that is not JSON", 200, "text/plain", "all good, not json", false, "" },
         { "500 without a body", 500, "", "", false, "The store answered with an error (500)." },
-        { "422 with an error that is not text", 422, "application/json", R"({"error": 42})", true, "42" },
+        { "422 with an error that is not text", 422, "application/json", R"({"error": 42})", true,
+            "The store answered with an error (422)." },
+        { "200 with an error that is not text", 200, "application/json", R"({"error": {"code": 1}})", true,
+            "" },
         { "503 with an object but no error", 503, "application/json", R"({"retry": true})", true,
             "The store answered with an error (503)." },
     };
@@ -217,4 +221,70 @@ TEST (StoreClient, NothingListeningMeansTheStoreCannotBeReached)
     EXPECT_EQ (reply.error, "Could not reach the Mirelund store. Check the internet connection.");
     EXPECT_TRUE (reply.json.isVoid());
     EXPECT_EQ (reply.status, 0);
+}
+
+TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
+{
+    ScopedDataFolder data;
+    mirtest::HostileServer hostile;
+    mirtest::pointStoreAt (hostile.url ({}));
+
+    const juce::String noAnswer = "Could not reach the Mirelund store. Check the internet connection.";
+    const juce::String unreadable = "The Mirelund store sent an answer that could not be read.";
+
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        juce::String error;
+        bool object;
+        bool windowsCanTell = true;
+    };
+    const Case cases[] = {
+        { "a chunked body without its end", "/chunked-cut", noAnswer, false, false },
+        { "a body shorter than its length", "/length-cut", noAnswer, false },
+        { "a portal's page with 200", "/html", "", false },
+        { "JSON null", "/null", "", false },
+        { "nesting 100,000 deep", "/deep", "", false },
+        { "nesting 256 deep", "/deep-enough", "", true },
+        { "over 32 MiB", "/oversize", unreadable, false },
+        { "a body without end", "/endless", unreadable, false },
+    };
+
+    for (const auto& c : cases)
+    {
+#if JUCE_WINDOWS
+        if (! c.windowsCanTell)
+            continue;
+#endif
+        SCOPED_TRACE (c.name);
+        const auto reply = mirapp::call ("GET", c.path, {}, {});
+        EXPECT_EQ (reply.error, c.error);
+        EXPECT_EQ (reply.json.isObject(), c.object);
+        if (! c.object)
+        {
+            EXPECT_TRUE (reply.json.isVoid());
+        }
+    }
+}
+
+TEST (StoreClient, TheTokenGoesOnlyToTheStoresOwnOrigin)
+{
+    ScopedDataFolder data;
+    mirtest::HostileServer hostile;
+    mirtest::pointStoreAt (hostile.url ({}));
+
+    EXPECT_EQ (mirapp::call ("GET", "/redirect-home", {}, "tok-home").error, "");
+    EXPECT_EQ (mirapp::call ("GET", "/redirect-away", {}, "tok-away").error, "");
+
+    const auto home = hostile.server.requests();
+    ASSERT_EQ (home.size(), 3u); // the redirect, the page it names, the redirect away
+    EXPECT_TRUE (juce::String (home[1]).contains ("Authorization: Bearer tok-home"));
+    EXPECT_TRUE (juce::String (home[2]).contains ("Authorization: Bearer tok-away"));
+
+    const auto away = hostile.elsewhere.requests();
+    ASSERT_EQ (away.size(), 1u);
+    EXPECT_TRUE (juce::String (away[0]).startsWith ("GET /away "));
+    EXPECT_FALSE (juce::String (away[0]).containsIgnoreCase ("Authorization"));
+    EXPECT_FALSE (juce::String (away[0]).contains ("tok-away"));
 }

@@ -1,6 +1,7 @@
 #include "ui/AppView.h"
 
 #include "store/Catalogue.h"
+#include "store/JsonText.h"
 #include "ui/Palette.h"
 
 #include <BinaryData.h>
@@ -49,7 +50,7 @@ AppView::AppView()
     account = loadAccount();
 
     if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
-        applyCatalogue (juce::JSON::parse (cache));
+        applyCatalogue (parseOutsideJson (cache));
 
     reloadCatalogue();
 

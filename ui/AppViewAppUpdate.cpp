@@ -3,6 +3,7 @@
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
+#include "store/JsonText.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -10,7 +11,7 @@ namespace mirapp
 void AppView::updateApp()
 {
     // The app's entry is read from the cache on disk, not from the catalogue in memory.
-    const auto app = juce::JSON::parse (catalogueCacheFile())["app"];
+    const auto app = parseOutsideJson (catalogueCacheFile())["app"];
 
     auto url = app["download"].toString();
     if (url.isEmpty())

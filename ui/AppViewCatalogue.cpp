@@ -15,6 +15,11 @@ void AppView::reloadCatalogue()
         {
             auto reply = call ("GET", "/api/catalog", {}, {});
 
+            // Anything but an object (a portal's page, "null", a refused text) is not a catalogue;
+            // what the user already has stays.
+            if (reply.error.isEmpty() && ! reply.json.isObject())
+                reply.error = unreadableAnswer;
+
             juce::MessageManager::callAsync (
                 [view, reply]
                 {

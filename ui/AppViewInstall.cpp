@@ -61,7 +61,10 @@ void AppView::install (int index)
     }
 
     const auto id = record.info["id"].toString();
-    const auto version = record.info["version"].toString();
+    // A product without a version is still recorded, so that it shows as installed.
+    auto version = record.info["version"].toString();
+    if (version.isEmpty())
+        version = "0";
     const auto checksum = expectedChecksum (record.info);
 
     record.activity = "Downloading...";

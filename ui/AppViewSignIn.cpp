@@ -62,10 +62,15 @@ void AppView::login (const juce::String& email, const juce::String& password, bo
 
 void AppView::loginReplied (const Reply& reply)
 {
-    if (reply.error.isNotEmpty())
+    // A success counts only with the account it names; otherwise nobody would be signed in.
+    const bool named = reply.json["token"].isString() && reply.json["token"].toString().isNotEmpty()
+                       && reply.json["email"].isString();
+    const auto error = reply.error.isNotEmpty() ? reply.error : (named ? juce::String() : unreadableAnswer);
+
+    if (error.isNotEmpty())
     {
         sheet.setWorking (false);
-        sheet.note = reply.error;
+        sheet.note = error;
         sheet.repaint();
         return;
     }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** One HTTP(S) exchange, as the store client and the downloader need it. Each system has one source
+    file that implements transfer(); everything above it reads the same on every system. */
+struct TransferRequest
+{
+    juce::String url;
+    juce::StringArray headers; // sent in this order
+    bool post = false;
+    juce::String postBody;
+
+    int connectTimeoutMs = 15000;
+    int totalTimeoutMs = 0; // 0: no limit for the whole exchange
+    /** Fewer than stallBytesPerSecond for stallSeconds in a row ends the exchange as interrupted. */
+    int stallBytesPerSecond = 1024;
+    int stallSeconds = 30;
+    juce::int64 maxBodyBytes = 0; // 0: no limit
+
+    /** Asked about once a second and between pieces; true ends the exchange as stopped. When empty,
+        the exchange stops when the thread pool job it runs in is asked to exit. */
+    std::function<bool()> shouldStop;
+};
+
+/** Where the answer goes, piece by piece, on the calling thread. */
+struct TransferReceiver
+{
+    /** Once, before the first byte of the body (for an empty body, once the exchange is complete),
+        with the final status and the announced length (-1 when none). False ends the exchange. */
+    std::function<bool (int status, juce::int64 length)> onHead;
+    /** Each piece of the body in order. False ends the exchange. */
+    std::function<bool (const char* data, size_t size)> onBody;
+};
+
+enum class TransferEnd
+{
+    complete,    // the transport saw the whole body
+    noAnswer,    // no answer arrived: no connection, a refused scheme or certificate, a stall before it
+    interrupted, // an answer began but did not finish: cut, stalled or out of time
+    refused,     // the receiver returned false
+    stopped,     // shouldStop said so
+    tooLarge     // the body went past maxBodyBytes
+};
+
+struct TransferResult
+{
+    TransferEnd end = TransferEnd::noAnswer;
+    int status = 0; // the last status received, 0 when none
+};
+
+/** Runs the exchange to its end on the calling thread. Only "http" and "https" addresses are
+    fetched, up to five redirects are followed, never from https to http, and headers named
+    "Authorization" go only to the origin of the first address. Certificates are checked. */
+TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver);
+
+/** The default stop test: the current thread pool job (if any) has been asked to exit. */
+inline bool currentJobShouldExit()
+{
+    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return job != nullptr && job->shouldExit();
+}
+} // namespace mirapp

@@ -1,0 +1,174 @@
+#include "store/Transfer.h"
+
+#include <curl/curl.h>
+
+namespace mirapp
+{
+namespace
+{
+struct Exchange
+{
+    const TransferRequest& request;
+    const TransferReceiver& receiver;
+    CURL* curl = nullptr;
+    bool headGiven = false;
+    juce::int64 bodyBytes = 0;
+    TransferEnd forcedEnd = TransferEnd::complete;
+    bool forced = false;
+
+    bool stopRequested() const { return request.shouldStop ? request.shouldStop() : currentJobShouldExit(); }
+
+    bool giveHead()
+    {
+        headGiven = true;
+        long status = 0;
+        curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t length = -1;
+        curl_easy_getinfo (curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return ! receiver.onHead || receiver.onHead ((int) status, (juce::int64) length);
+    }
+
+    void force (TransferEnd end)
+    {
+        forced = true;
+        forcedEnd = end;
+    }
+
+    static size_t onData (char* data, size_t, size_t count, void* context)
+    {
+        auto& self = *static_cast<Exchange*> (context);
+
+        if (self.stopRequested())
+        {
+            self.force (TransferEnd::stopped);
+            return 0;
+        }
+
+        if (! self.headGiven && ! self.giveHead())
+        {
+            self.force (TransferEnd::refused);
+            return 0;
+        }
+
+        self.bodyBytes += (juce::int64) count;
+        if (self.request.maxBodyBytes > 0 && self.bodyBytes > self.request.maxBodyBytes)
+        {
+            self.force (TransferEnd::tooLarge);
+            return 0;
+        }
+
+        if (self.receiver.onBody && ! self.receiver.onBody (data, count))
+        {
+            self.force (TransferEnd::refused);
+            return 0;
+        }
+
+        return count;
+    }
+
+    // curl calls this about once a second even while nothing arrives, so a stalled exchange still
+    // notices that it should stop.
+    static int onTick (void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto& self = *static_cast<Exchange*> (context);
+
+        if (! self.stopRequested())
+            return 0;
+
+        self.force (TransferEnd::stopped);
+        return 1;
+    }
+};
+
+/** Errors that mean no answer was had from the address asked for, even when a redirect came first. */
+bool meansNoAnswer (CURLcode code)
+{
+    static constexpr CURLcode noAnswer[] = { CURLE_UNSUPPORTED_PROTOCOL, CURLE_URL_MALFORMAT,
+        CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
+        CURLE_TOO_MANY_REDIRECTS, CURLE_SSL_CONNECT_ERROR, CURLE_PEER_FAILED_VERIFICATION,
+        CURLE_SSL_CERTPROBLEM, CURLE_SSL_CIPHER, CURLE_SSL_CACERT_BADFILE, CURLE_GOT_NOTHING };
+    return std::find (std::begin (noAnswer), std::end (noAnswer), code) != std::end (noAnswer);
+}
+
+bool ensureCurlInitialised()
+{
+    static const bool initialised = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+} // namespace
+
+TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver)
+{
+    TransferResult result;
+
+    if (! ensureCurlInitialised())
+        return result;
+
+    std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
+    if (curl == nullptr)
+        return result;
+
+    Exchange exchange { request, receiver };
+    exchange.curl = curl.get();
+
+    const auto url = request.url.toStdString();
+    const bool secure = request.url.startsWithIgnoreCase ("https:");
+
+    curl_slist* headers = nullptr;
+    for (const auto& line : request.headers)
+        headers = curl_slist_append (headers, line.toRawUTF8());
+    // A POST body goes at once, without waiting for the server to invite it.
+    if (request.post)
+        headers = curl_slist_append (headers, "Expect:");
+    std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headerList (headers, &curl_slist_free_all);
+
+    const auto body = request.postBody.toStdString();
+    auto* handle = curl.get();
+
+    curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Once secure, always secure: a redirect may not fall back to plain http.
+    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 5L);
+    // Authorization lines are dropped when a redirect leaves the first host, port or scheme; this
+    // keeps it that way whatever the library's default.
+    curl_easy_setopt (handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) request.connectTimeoutMs);
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) request.totalTimeoutMs);
+    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, (long) request.stallBytesPerSecond);
+    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, (long) request.stallSeconds);
+    curl_easy_setopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, &Exchange::onData);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, &Exchange::onTick);
+    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+
+    if (request.post)
+    {
+        curl_easy_setopt (handle, CURLOPT_POST, 1L);
+        curl_easy_setopt (handle, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body.size());
+    }
+
+    const auto code = curl_easy_perform (handle);
+
+    long status = 0;
+    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+    result.status = (int) status;
+
+    if (exchange.forced)
+        result.end = exchange.forcedEnd;
+    else if (code == CURLE_OK)
+        result.end = exchange.headGiven || exchange.giveHead() ? TransferEnd::complete : TransferEnd::refused;
+    else if (meansNoAnswer (code) || status == 0 || (status >= 300 && status < 400 && ! exchange.headGiven))
+        result.end = TransferEnd::noAnswer;
+    else
+        result.end = TransferEnd::interrupted;
+
+    return result;
+}
+} // namespace mirapp

@@ -1,0 +1,167 @@
+#include "HostileServer.h"
+#include "TestFolders.h"
+#include "store/Transfer.h"
+
+#include <gtest/gtest.h>
+
+using mirapp::TransferEnd;
+using mirtest::HostileServer;
+
+namespace
+{
+const char* nameOf (TransferEnd end)
+{
+    switch (end)
+    {
+        case TransferEnd::complete:
+            return "complete";
+        case TransferEnd::noAnswer:
+            return "no answer";
+        case TransferEnd::interrupted:
+            return "interrupted";
+        case TransferEnd::refused:
+            return "refused";
+        case TransferEnd::stopped:
+            return "stopped";
+        case TransferEnd::tooLarge:
+            return "too large";
+    }
+    return "?";
+}
+
+struct Outcome
+{
+    TransferEnd end;
+    size_t bodyBytes = 0;
+};
+
+Outcome fetch (mirapp::TransferRequest request)
+{
+    Outcome outcome;
+    mirapp::TransferReceiver receiver;
+    receiver.onBody = [&] (const char*, size_t size)
+    {
+        outcome.bodyBytes += size;
+        return true;
+    };
+    outcome.end = mirapp::transfer (request, receiver).end;
+    return outcome;
+}
+} // namespace
+
+TEST (Transfer, EndsTheWayTheTransportSawIt)
+{
+    HostileServer server;
+
+    struct Case
+    {
+        const char* name;
+        juce::String url;
+        TransferEnd expected;
+        int stallSeconds = 2;
+        int totalTimeoutMs = 0;
+        juce::int64 maxBodyBytes = 0;
+        bool windowsCanTell = true;
+    };
+    const Case cases[] = {
+        { "a whole body", server.url ("/whole"), TransferEnd::complete },
+        { "a chunked body without its end", server.url ("/chunked-cut"), TransferEnd::interrupted, 2, 0, 0,
+            false },
+        { "a body shorter than its length", server.url ("/length-cut"), TransferEnd::interrupted },
+        { "a body that stops coming", server.url ("/stall"), TransferEnd::interrupted },
+        { "a server that never answers", server.url ("/stall-before-head"), TransferEnd::noAnswer },
+        { "200 bytes a second", server.url ("/trickle"), TransferEnd::interrupted },
+        { "steady but over time", server.url ("/trickle"), TransferEnd::interrupted, 60, 1500 },
+        { "a body without end", server.url ("/endless"), TransferEnd::tooLarge, 2, 0, 1 << 20 },
+        { "a redirect on the same server", server.url ("/redirect-home"), TransferEnd::complete },
+        { "a redirect to a local file", server.url ("/redirect-file"), TransferEnd::noAnswer },
+        { "redirects without end", server.url ("/redirect-loop"), TransferEnd::noAnswer },
+        { "a local file",
+            juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)).toString (false),
+            TransferEnd::noAnswer },
+        { "another scheme", "gopher://127.0.0.1:" + juce::String (server.server.port) + "/",
+            TransferEnd::noAnswer },
+        { "ftp", "ftp://127.0.0.1:" + juce::String (server.server.port) + "/x", TransferEnd::noAnswer },
+    };
+
+    for (const auto& c : cases)
+    {
+#if JUCE_WINDOWS
+        if (! c.windowsCanTell)
+            continue;
+#endif
+        SCOPED_TRACE (c.name);
+        mirapp::TransferRequest request;
+        request.url = c.url;
+        request.connectTimeoutMs = 3000;
+        request.stallSeconds = c.stallSeconds;
+        request.totalTimeoutMs = c.totalTimeoutMs;
+        request.maxBodyBytes = c.maxBodyBytes;
+
+        const auto outcome = fetch (request);
+        EXPECT_STREQ (nameOf (outcome.end), nameOf (c.expected));
+        if (c.expected == TransferEnd::complete)
+        {
+            EXPECT_EQ (outcome.bodyBytes, server.body.size());
+        }
+        if (c.expected == TransferEnd::noAnswer)
+        {
+            EXPECT_EQ (outcome.bodyBytes, 0u);
+        }
+    }
+}
+
+TEST (Transfer, ReceiverSeesTheHeadOnceBeforeTheBodyAndCanRefuse)
+{
+    HostileServer server;
+    mirapp::TransferRequest request;
+    request.url = server.url ("/whole");
+
+    int heads = 0, status = 0;
+    juce::int64 length = 0;
+    size_t bytesBeforeRefusal = 0;
+    mirapp::TransferReceiver receiver;
+    receiver.onHead = [&] (int s, juce::int64 l)
+    {
+        ++heads;
+        status = s;
+        length = l;
+        return true;
+    };
+    receiver.onBody = [&] (const char*, size_t size)
+    {
+        EXPECT_EQ (heads, 1);
+        bytesBeforeRefusal += size;
+        return false;
+    };
+
+    EXPECT_EQ (mirapp::transfer (request, receiver).end, TransferEnd::refused);
+    EXPECT_EQ (heads, 1);
+    EXPECT_EQ (status, 200);
+    EXPECT_EQ (length, (juce::int64) server.body.size());
+    EXPECT_GT (bytesBeforeRefusal, 0u);
+    EXPECT_LT (bytesBeforeRefusal, server.body.size());
+}
+
+#if ! JUCE_WINDOWS
+// WinINet blocks inside a read until its own time-out, so only curl's layer can show this.
+TEST (Transfer, StopsWithinAboutASecondOfBeingAskedEvenWhileNothingArrives)
+{
+    HostileServer server;
+
+    for (const char* path : { "/stall-before-head", "/stall" })
+    {
+        SCOPED_TRACE (path);
+        const auto askedAt = juce::Time::getMillisecondCounter() + 300;
+        mirapp::TransferRequest request;
+        request.url = server.url (path);
+        request.shouldStop = [askedAt] { return juce::Time::getMillisecondCounter() >= askedAt; };
+
+        const auto outcome = fetch (request);
+        const auto endedAt = juce::Time::getMillisecondCounter();
+
+        EXPECT_EQ (outcome.end, TransferEnd::stopped);
+        EXPECT_LT ((int) (endedAt - askedAt), 2000); // the server would have stalled for 20 s
+    }
+}
+#endif
