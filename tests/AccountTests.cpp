@@ -57,6 +57,27 @@ TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
         data.folder().findChildFiles (juce::File::findFilesAndDirectories, false, "account.json*").size(), 1);
 }
 
+TEST (AccountFile, AFileOthersCanReadIsNarrowedToItsOwnerWhenLoaded)
+{
+    ScopedDataFolder data;
+    const auto file = data.folder().getChildFile ("account.json");
+    data.folder().createDirectory();
+    file.replaceWithText (R"({"email": "ana@example.com", "token": "secret"})");
+    ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+
+    EXPECT_EQ (mirapp::loadAccount().token, "secret");
+    EXPECT_EQ (permissions (file), 0600);
+
+    // A link in its place is not followed: what it points at keeps its mode.
+    const auto elsewhere = data.folder().getChildFile ("elsewhere.txt");
+    elsewhere.replaceWithText ("{}");
+    ::chmod (elsewhere.getFullPathName().toRawUTF8(), 0644);
+    file.deleteFile();
+    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+    mirapp::loadAccount();
+    EXPECT_EQ (permissions (elsewhere), 0644);
+}
+
 TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
 {
     struct Case
@@ -65,12 +86,12 @@ TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
         const char* email;
         const char* token;
     };
+    const std::string deep = "{\"token\": \"abc\", \"x\": " + std::string (100000, '[') + "}";
     const Case cases[] = {
         { R"({"token": "abc"})", "", "abc" },
-        { R"({ "token":"abc","email":"b@c.d","extra":1 })", "b@c.d", "abc" },
-        { "this is not json", "", "" },
-        { "", "", "" },
-        { "[1, 2, 3]", "", "" },
+        { R"({ "token":"abc","email":"b@c.d","extra":1 })", "b@c.d", "abc" }, { "this is not json", "", "" },
+        { "", "", "" }, { "[1, 2, 3]", "", "" },
+        { deep.c_str(), "", "" }, // refused before the parser could run out of stack
     };
 
     for (const auto& c : cases)

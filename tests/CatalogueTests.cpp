@@ -1,3 +1,4 @@
+#include "HttpTestServer.h"
 #include "StoreFixture.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
@@ -91,6 +92,76 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
     EXPECT_EQ (view.cards.size(), 5);
     EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
         juce::String (fiveProducts).replace ("\n", "\r\n"));
+}
+
+TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
+{
+    using mirtest::HttpTestServer;
+    const juce::String noAnswer = "Could not reach the Mirelund store. Check the internet connection.";
+    const juce::String unreadable = "The Mirelund store sent an answer that could not be read.";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (HttpTestServer::Answer&)> answer;
+        juce::String status;
+    };
+    const std::string whole = fiveProducts;
+    const Case cases[] = {
+        { "cut short of its length",
+            [&] (HttpTestServer::Answer& a)
+            {
+                if (a.sendHead (200, "application/json", whole.size()))
+                    a.write (whole.substr (0, whole.size() / 2));
+            },
+            noAnswer },
+        { "chunked and cut",
+            [&] (HttpTestServer::Answer& a)
+            {
+                a.write ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                         + juce::String::toHexString ((int) whole.size() / 2).toStdString() + "\r\n"
+                         + whole.substr (0, whole.size() / 2) + "\r\n");
+            },
+            noAnswer },
+        { "a portal's page",
+            [] (HttpTestServer::Answer& a) { a.send (200, "text/html", "<html>Log in to the Wi-Fi</html>"); },
+            unreadable },
+        { "null", [] (HttpTestServer::Answer& a) { a.send (200, "application/json", "null"); }, unreadable },
+        { "a list", [] (HttpTestServer::Answer& a) { a.send (200, "application/json", "[]"); }, unreadable },
+        { "nesting 200,000 deep",
+            [] (HttpTestServer::Answer& a)
+            { a.send (200, "application/json", std::string (100000, '[') + std::string (100000, ']')); },
+            unreadable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::ScopedDataFolder data;
+        HttpTestServer server;
+        server.on ("/api/catalog",
+            [&] (const HttpTestServer::Request&, HttpTestServer::Answer& a) { c.answer (a); });
+        server.start();
+        mirtest::pointStoreAt (server.url());
+
+        // With nothing cached, nothing is written either.
+        {
+            mirapp::AppView view;
+            ASSERT_TRUE (waitForCatalogue (view));
+            EXPECT_EQ (view.statusText, c.status);
+            EXPECT_TRUE (view.statusError);
+            EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
+        }
+
+        mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
+        const auto cached = mirtest::readBytes (mirapp::catalogueCacheFile());
+        mirapp::AppView view;
+        ASSERT_TRUE (waitForCatalogue (view));
+        EXPECT_EQ (view.statusText, c.status + "  (showing the last list)");
+        EXPECT_TRUE (view.statusError);
+        EXPECT_EQ (view.cards.size(), 5);
+        EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
+    }
 }
 
 TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)

@@ -1,3 +1,4 @@
+#include "HostileServer.h"
 #include "Installers.h"
 #include "StoreFixture.h"
 #include "TestSupport.h"
@@ -284,6 +285,74 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     mirtest::pumpMessages (100); // late messages find the view gone and do nothing
+}
+
+TEST (Installation, ACutBareInstallerIsNeverRunAndLeavesNoRecord)
+{
+    // A shell installer without a length, cut after its first line: run, that line would log.
+    const auto script = mirtest::installerProgram (0);
+    const auto firstLines = script.substr (0, script.find ("exit"));
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/install.sh",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        {
+            answer.write ("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                          + juce::String::toHexString ((int) firstLines.size()).toStdString() + "\r\n"
+                          + firstLines + "\r\n");
+        });
+    cdn.start();
+
+    InstallFixture f;
+    f.store.setCatalogue (
+        juce::String (f.catalogue)
+            .replace (f.store.server.url ("/files/alpha-1.4.2.zip"), cdn.url ("/install.sh"))
+            .toStdString());
+    auto view = f.makeView();
+    f.installAndWait (*view);
+
+    EXPECT_EQ (view->statusText, "Alpha Reverb: The download was interrupted - please try again.");
+    EXPECT_FALSE (f.log.file.exists()); // nothing ran
+    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
+{
+    for (const char* path : { "/trickle", "/stall" })
+    {
+        SCOPED_TRACE (path);
+        mirtest::HostileServer hostile;
+        InstallFixture f;
+        f.store.setCatalogue (juce::String (f.catalogue)
+                                  .replace (f.store.server.url ("/files/alpha-1.4.2.zip"), hostile.url (path))
+                                  .toStdString());
+        auto view = f.makeView();
+        view->cards[0]->mainButton.triggerClick();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 1; })); // the body has begun
+
+        const auto closing = juce::Time::getMillisecondCounter();
+        view.reset();
+        EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 2000);
+
+        EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+        EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        mirtest::pumpMessages (100);
+    }
+}
+
+TEST (Installation, AProductWithoutAVersionIsRecordedAsZeroAndShowsInstalled)
+{
+    InstallFixture f;
+    f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
+    f.store.setCatalogue (juce::String (f.catalogue).replace (R"("version": "1.4.2", )", "").toStdString());
+    auto view = f.makeView();
+    f.installAndWait (*view);
+
+    EXPECT_EQ (view->statusText,
+        "Alpha Reverb is installed. Open your DAW and rescan plug-ins if it does not show up.");
+    EXPECT_EQ (rawRecord ("alpha"), "0");
+    EXPECT_EQ (view->productStates[0].installedVersion, "0");
+    EXPECT_NE (view->cards[0]->mainButton.getButtonText(), "Install");
 }
 
 TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)

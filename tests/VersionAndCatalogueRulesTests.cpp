@@ -12,25 +12,21 @@ TEST (Version, DottedVersionsCompareNumericallyPartByPart)
         bool newer;
     };
     const Case cases[] = {
-        { "1.10", "1.9", true },
-        { "1.9", "1.10", false },
-        { "2", "2.0", false },
-        { "2.0", "2.0.0", false },
-        { "2.0.0", "2", false },
-        { "1.0.1", "1.0", true },
-        { "1.0", "1.0.1", false },
-        { "1.2-beta", "1.2", false },
-        { "1.2", "1.2-beta", false },
-        { "v2", "1", false }, // a leading letter reads as 0
-        { "1", "v2", true },
-        { "", "1.0", false }, // an empty version is never newer
-        { "1.0", "", true },
-        { "", "", false },
+        { "1.10", "1.9", true }, { "1.9", "1.10", false }, { "2", "2.0", false }, { "2.0", "2.0.0", false },
+        { "2.0.0", "2", false }, { "1.0.1", "1.0", true }, { "1.0", "1.0.1", false },
+        { "1.2-beta", "1.2", false }, { "1.2", "1.2-beta", false },
+        { "v2", "1", false },                      // a leading letter reads as 0
+        { "1", "v2", true }, { "", "1.0", false }, // an empty version is never newer
+        { "1.0", "", true }, { "", "", false },
         { "1..2", "1.0.1", true }, // two dots in a row give an empty part, read as 0
-        { "1.1", "1.1", false },
-        { "10.0", "9.99.99", true },
+        { "1.1", "1.1", false }, { "10.0", "9.99.99", true },
         { " 3.1", "3.0", true }, // leading white space is skipped
-        { "-1", "0", false },
+        { "-1", "0", false }, { "0", "-1", true }, { "-0", "0", false },
+        { "2147483648", "1", true }, // parts past 32 bits
+        { "1", "2147483648", false },
+        { "1.99999999999999999999999", "1.99999999999999999999998", true }, // and past 64
+        { "1.007", "1.7", false },                                          // leading zeros do not count
+        { "4294967297", "1", true },                                        // 2^32 + 1 is not 1
     };
 
     for (const auto& c : cases)

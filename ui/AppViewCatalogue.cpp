@@ -17,7 +17,7 @@ void AppView::reloadCatalogue()
 
             // Anything but an object (a portal's page, "null", a refused text) is not a catalogue;
             // what the user already has stays.
-            if (reply.error.isEmpty() && ! reply.json.isObject())
+            if (reply.error.isEmpty() && reply.json.getDynamicObject() == nullptr)
                 reply.error = unreadableAnswer;
 
             juce::MessageManager::callAsync (

@@ -62,9 +62,8 @@ void AppView::install (int index)
 
     const auto id = record.info["id"].toString();
     // A product without a version is still recorded, so that it shows as installed.
-    auto version = record.info["version"].toString();
-    if (version.isEmpty())
-        version = "0";
+    const auto version = record.info["version"].toString();
+    const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = expectedChecksum (record.info);
 
     record.activity = "Downloading...";
@@ -75,7 +74,7 @@ void AppView::install (int index)
     resized();
 
     runJob (
-        [view = ViewPointer (this), url, id, name, version, checksum]
+        [view = ViewPointer (this), url, id, name, version, recorded, checksum]
         {
             const auto downloads = dataFolder().getChildFile ("Downloads");
             const auto target = downloads.getChildFile (downloadFileName (url, id + ".bin"));
@@ -107,7 +106,7 @@ void AppView::install (int index)
             unpackFolderFor (target, downloads).deleteRecursively (false);
 
             if (error.isEmpty())
-                writeTextFile (installRecordFile (id), version);
+                writeTextFile (installRecordFile (id), recorded);
 
             juce::MessageManager::callAsync (
                 [view, id, name, version, error]
@@ -123,7 +122,7 @@ void AppView::install (int index)
 
                     if (error.isEmpty())
                         view->report (
-                            name + " " + version
+                            name + (version.isNotEmpty() ? " " + version : juce::String())
                                 + " is installed. Open your DAW and rescan plug-ins if it does not show up.",
                             false);
                     else
