@@ -248,7 +248,8 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         { "nesting 100,000 deep", "/deep", "", false },
         { "nesting 256 deep", "/deep-enough", "", true },
         { "over 32 MiB", "/oversize", unreadable, false },
-        { "a body without end", "/endless", unreadable, false },
+        // Under Wine, closing a request in the middle of a body without end never returns.
+        { "a body without end", "/endless", unreadable, false, false },
     };
 
     for (const auto& c : cases)

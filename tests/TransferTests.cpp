@@ -70,9 +70,11 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         { "a body shorter than its length", server.url ("/length-cut"), TransferEnd::interrupted },
         { "a body that stops coming", server.url ("/stall"), TransferEnd::interrupted },
         { "a server that never answers", server.url ("/stall-before-head"), TransferEnd::noAnswer },
-        { "200 bytes a second", server.url ("/trickle"), TransferEnd::interrupted },
-        { "steady but over time", server.url ("/trickle"), TransferEnd::interrupted, 60, 1500 },
-        { "a body without end", server.url ("/endless"), TransferEnd::tooLarge, 2, 0, 1 << 20 },
+        // WinINet fills each read before it returns, so a trickle holds a read for minutes there.
+        { "200 bytes a second", server.url ("/trickle"), TransferEnd::interrupted, 2, 0, 0, false },
+        { "steady but over time", server.url ("/trickle"), TransferEnd::interrupted, 60, 1500, 0, false },
+        // Under Wine, closing a request in the middle of a body without end never returns.
+        { "a body without end", server.url ("/endless"), TransferEnd::tooLarge, 2, 0, 1 << 20, false },
         { "a redirect on the same server", server.url ("/redirect-home"), TransferEnd::complete },
         { "a redirect to a local file", server.url ("/redirect-file"), TransferEnd::noAnswer },
         { "redirects without end", server.url ("/redirect-loop"), TransferEnd::noAnswer },
