@@ -1,8 +1,5 @@
 #include "store/Transfer.h"
 
-#include <windows.h>
-#include <wininet.h>
-
 // WinINet through juce::URL. Redirects are followed here rather than by JUCE, which would carry
 // every header, the token among them, to wherever a redirect points.
 namespace mirapp
@@ -40,22 +37,6 @@ juce::String resolveLocation (const juce::String& address, const juce::String& l
     return address.upToLastOccurrenceOf ("/", true, false) + location;
 }
 
-/** A transfer stopped early may leave WinINet holding its connection for a while; with the default
-    of two connections a server, two such would hold up every later request to that server. */
-void allowMoreConnectionsPerServer()
-{
-    static const bool done = []
-    {
-        DWORD connections = 16;
-        InternetSetOptionW (nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections,
-            sizeof (connections));
-        InternetSetOptionW (nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections,
-            sizeof (connections));
-        return true;
-    }();
-    juce::ignoreUnused (done);
-}
-
 bool isRedirect (int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -64,7 +45,6 @@ bool isRedirect (int status)
 
 TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver)
 {
-    allowMoreConnectionsPerServer();
     TransferResult result;
     const auto stopRequested = [&]
     { return request.shouldStop ? request.shouldStop() : currentJobShouldExit(); };
