@@ -141,10 +141,8 @@ TEST (Downloader, CutOrForeignSourcesNeverLeaveAFile)
 
     for (const auto& c : cases)
     {
-#if JUCE_WINDOWS
-        if (! c.windowsCanTell)
+        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
             continue;
-#endif
         SCOPED_TRACE (c.name);
         const auto target = temp.folder.getChildFile ("Downloads/install.sh");
         EXPECT_EQ (mirapp::download (c.url, target, nullptr), c.expected);

@@ -254,10 +254,8 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
 
     for (const auto& c : cases)
     {
-#if JUCE_WINDOWS
-        if (! c.windowsCanTell)
+        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
             continue;
-#endif
         SCOPED_TRACE (c.name);
         const auto reply = mirapp::call ("GET", c.path, {}, {});
         EXPECT_EQ (reply.error, c.error);

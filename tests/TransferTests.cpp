@@ -88,10 +88,8 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
 
     for (const auto& c : cases)
     {
-#if JUCE_WINDOWS
-        if (! c.windowsCanTell)
+        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
             continue;
-#endif
         SCOPED_TRACE (c.name);
         mirapp::TransferRequest request;
         request.url = c.url;
