@@ -24,7 +24,7 @@ juce::String expectedChecksum (const juce::var& entry);
 juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256);
 
 /** The name a download is saved under: the address's last path segment with its escapes decoded,
-    or fallback when that is empty, "." or "..", or holds a path separator. */
+    or fallback when that is empty, "." or "..", or holds a path separator or a control character. */
 juce::String downloadFileName (const juce::String& url, const juce::String& fallback);
 
 /** True when the text can serve as a file name as it stands: not empty, not "." or "..", no path

@@ -59,6 +59,9 @@ TEST (CatalogueRules, DownloadFileNameComesFromTheAddressUnlessItCouldLeaveTheFo
         { "https://cdn.example.com/files/..%5Cevil.zip", "alpha.bin" },
         { "https://cdn.example.com/files/%2E%2E", "alpha.bin" },
         { "https://cdn.example.com/files/.", "alpha.bin" },
+        { "https://cdn.example.com/files/setup%00.zip", "alpha.bin" },
+        { "https://cdn.example.com/files/setup%0A.sh", "alpha.bin" },
+        { "https://cdn.example.com/files/a%7Fb.zip", "alpha.bin" },
     };
 
     for (const auto& c : cases)
