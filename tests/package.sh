@@ -20,7 +20,8 @@ grep -qx 'Icon=mirelund-audio' "$tmp/prefix/share/applications/mirelund-audio.de
 deb=$(ls "$tmp"/mirelund-audio_*_amd64.deb 2>/dev/null | head -n 1)
 [[ -n $deb ]] || fail "no package was built"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libx11-6 libxext6 libxrandr2 libcurl3-gnutls libfreetype6 libpng16-16 libjpeg62-turbo; do
+# libcurl4 is the curl that transfers link (its OpenSSL flavour, from libcurl4-openssl-dev).
+for p in libx11-6 libxext6 libxrandr2 libcurl4 libfreetype6 libpng16-16 libjpeg62-turbo; do
     [[ $depends == *"$p"* ]] || fail "the package does not depend on $p: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
