@@ -96,10 +96,6 @@ juce::String download (const juce::String& url, const juce::File& target,
             error = "Not enough disk space?";
             keepPartFile = true;
         }
-        else if (total > 0 && received != total)
-        {
-            error = "The download was interrupted - please try again.";
-        }
         else if (received == 0)
         {
             error = "The download was empty.";

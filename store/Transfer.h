@@ -57,10 +57,16 @@ struct TransferResult
     "Authorization" go only to the origin of the first address. Certificates are checked. */
 TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver);
 
-/** The default stop test: the current thread pool job (if any) has been asked to exit. */
+/** True when the thread pool job this runs in (if any) has been asked to exit. */
 inline bool currentJobShouldExit()
 {
     const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
     return job != nullptr && job->shouldExit();
+}
+
+/** The request's own stop test, or else currentJobShouldExit. */
+inline bool stopRequested (const TransferRequest& request)
+{
+    return request.shouldStop ? request.shouldStop() : currentJobShouldExit();
 }
 } // namespace mirapp

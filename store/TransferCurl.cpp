@@ -16,8 +16,6 @@ struct Exchange
     TransferEnd forcedEnd = TransferEnd::complete;
     bool forced = false;
 
-    bool stopRequested() const { return request.shouldStop ? request.shouldStop() : currentJobShouldExit(); }
-
     bool giveHead()
     {
         headGiven = true;
@@ -38,7 +36,7 @@ struct Exchange
     {
         auto& self = *static_cast<Exchange*> (context);
 
-        if (self.stopRequested())
+        if (stopRequested (self.request))
         {
             self.force (TransferEnd::stopped);
             return 0;
@@ -72,7 +70,7 @@ struct Exchange
     {
         auto& self = *static_cast<Exchange*> (context);
 
-        if (! self.stopRequested())
+        if (! stopRequested (self.request))
             return 0;
 
         self.force (TransferEnd::stopped);

@@ -46,8 +46,6 @@ bool isRedirect (int status)
 TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver)
 {
     TransferResult result;
-    const auto stopRequested = [&]
-    { return request.shouldStop ? request.shouldStop() : currentJobShouldExit(); };
     const auto firstOrigin = originOf (request.url);
     const bool secure = request.url.startsWithIgnoreCase ("https://");
     const auto startedMs = juce::Time::getMillisecondCounter();
@@ -110,7 +108,7 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
 
         for (;;)
         {
-            if (stopRequested())
+            if (stopRequested (request))
                 return end (TransferEnd::stopped);
 
             const auto nowMs = juce::Time::getMillisecondCounter();

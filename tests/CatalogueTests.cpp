@@ -164,6 +164,20 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
     }
 }
 
+TEST (Catalogue, ADamagedOrDeeplyNestedCacheStartsWithAnEmptyGrid)
+{
+    for (const auto& cache :
+        { std::string (200000, '[') + std::string (200000, ']'), std::string ("{\"products\": [") })
+    {
+        mirtest::ScopedDataFolder data;
+        mirapp::writeTextFile (mirapp::catalogueCacheFile(), cache);
+        mirapp::AppView view; // refused before the parser could run out of stack
+        EXPECT_TRUE (view.productStates.isEmpty());
+        EXPECT_EQ (view.cards.size(), 0);
+        ASSERT_TRUE (waitForCatalogue (view));
+    }
+}
+
 TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
 {
     StoreFixture store;

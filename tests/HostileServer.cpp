@@ -81,6 +81,8 @@ HostileServer::HostileServer()
         });
     server.on ("/html", [] (const Request&, Answer& answer)
         { answer.send (200, "text/html", "<html><body>Sign in to the hotel Wi-Fi</body></html>"); });
+    server.on ("/not-utf8", [] (const Request&, Answer& answer)
+        { answer.send (200, "application/json", "{\"a\": \"\xff\xfe\xc0\"}"); });
     server.on ("/null",
         [] (const Request&, Answer& answer) { answer.send (200, "application/json", "null"); });
     server.on ("/deep", [] (const Request&, Answer& answer)

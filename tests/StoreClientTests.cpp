@@ -245,6 +245,7 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         { "a body shorter than its length", "/length-cut", noAnswer, false },
         { "a portal's page with 200", "/html", "", false },
         { "JSON null", "/null", "", false },
+        { "bytes that are not UTF-8", "/not-utf8", "", false },
         { "nesting 100,000 deep", "/deep", "", false },
         { "nesting 256 deep", "/deep-enough", "", true },
         { "over 32 MiB", "/oversize", unreadable, false },

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <sys/stat.h>
+
 namespace mirtest
 {
 bool runUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -39,12 +41,36 @@ int countPixels (const juce::Image& image, juce::Colour colour, int tolerance)
     return n;
 }
 
+namespace
+{
+/** A copy of this test program that another user can reach: the clone it was built in may sit in a
+    folder only its owner can enter. Made once per process and removed with it. */
+struct ReachableCopy
+{
+    ReachableCopy()
+    {
+        folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).copyFileTo (program);
+        ::chmod (program.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    ~ReachableCopy() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("mirelund-tests-shared", {}, false);
+    juce::File program = folder.getChildFile ("mirelund_tests");
+};
+} // namespace
+
 juce::String runSelfAsNobody (const juce::StringArray& arguments, const juce::String& path)
 {
+    static const ReachableCopy copy;
+
     juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
     if (path.isNotEmpty())
         command.addArray (juce::StringArray { "/usr/bin/env", "PATH=" + path });
-    command.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    command.add (copy.program.getFullPathName());
     command.addArray (arguments);
 
     juce::ChildProcess child;

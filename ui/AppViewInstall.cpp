@@ -3,6 +3,7 @@
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
+#include "store/Transfer.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -41,8 +42,7 @@ bool AppView::jobMayContinue (const juce::Component::SafePointer<AppView>& view)
 {
     // The destructor asks the running job to stop, so a download ends at the next block instead of
     // holding up the closing window until the view is finally gone.
-    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-    return view != nullptr && (job == nullptr || ! job->shouldExit());
+    return view != nullptr && ! currentJobShouldExit();
 }
 
 void AppView::install (int index)
