@@ -1,6 +1,9 @@
 #include "installer/InstallerRunner.h"
 
 #include "installer/Platform.h"
+#include "installer/Unpacker.h"
+
+#include <filesystem>
 
 namespace mirapp
 {
@@ -9,30 +12,98 @@ juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder)
     return folder.getChildFile (archive.getFileNameWithoutExtension() + "-unpacked");
 }
 
+namespace
+{
+/** Every regular file of the pattern below folder, never looking inside a linked folder and never
+    taking a link, shallowest first and then by path. */
+juce::Array<juce::File> installerCandidates (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    juce::Array<juce::File> folders { folder };
+    const auto pattern = platform::installerPattern();
+
+    // Breadth first, so each level comes before the next.
+    for (int i = 0; i < folders.size(); ++i)
+    {
+        auto children = folders[i].findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+            juce::File::FollowSymlinks::no);
+        children.sort();
+
+        for (const auto& child : children)
+        {
+            if (child.isSymbolicLink())
+                continue;
+
+            if (child.isDirectory())
+                folders.add (child);
+            else if (child.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive()))
+                found.add (child);
+        }
+    }
+
+    return found;
+}
+
+/** True when every link below folder, fully resolved, stays inside it. */
+bool linksStayInside (const juce::File& folder)
+{
+    std::error_code error;
+    const auto root = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+    if (error)
+        return false;
+
+    for (auto it = std::filesystem::recursive_directory_iterator (root, error);
+         ! error && it != std::filesystem::recursive_directory_iterator(); it.increment (error))
+    {
+        if (! it->is_symlink (error))
+            continue;
+
+        const auto resolved = std::filesystem::weakly_canonical (it->path(), error);
+        const auto relative = resolved.lexically_relative (root);
+        if (error || relative.empty() || *relative.begin() == "..")
+            return false;
+    }
+
+    return ! error;
+}
+} // namespace
+
+juce::File findInstaller (const juce::File& folder)
+{
+    const auto candidates = installerCandidates (folder);
+    const auto preferred = platform::preferredInstallerName();
+
+    if (preferred.isEmpty())
+        return candidates.isEmpty() ? juce::File() : candidates.getFirst();
+
+    for (const auto& candidate : candidates)
+        if (candidate.getFileName() == preferred)
+            return candidate;
+
+    // Without the preferred name, only a lone program is sure to be the installer.
+    return candidates.size() == 1 ? candidates.getFirst() : juce::File();
+}
+
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error)
 {
     unpackFolder.deleteRecursively (false);
     unpackFolder.createDirectory();
 
-    juce::ZipFile zip (archive);
+    error = unpackArchive (archive, unpackFolder);
 
-    if (zip.getNumEntries() == 0)
+    // Links written one by one may still lead out together (one to ".", the next through it).
+    if (error.isEmpty() && ! linksStayInside (unpackFolder))
+        error = unpackMessage::outside;
+
+    if (error.isNotEmpty())
     {
-        error = "The download is not a valid zip file.";
+        // Nothing of a refused archive stays behind.
+        unpackFolder.deleteRecursively (false);
+        unpackFolder.createDirectory();
         return {};
     }
 
-    const auto result = zip.uncompressTo (unpackFolder, true);
-
-    if (result.failed())
-    {
-        error = "Could not unpack: " + result.getErrorMessage();
-        return {};
-    }
-
-    const auto found = unpackFolder.findChildFiles (juce::File::findFiles, true, platform::installerPattern(),
-        juce::File::FollowSymlinks::yes);
-    return found.isEmpty() ? juce::File() : found.getFirst();
+    return findInstaller (unpackFolder);
 }
 
 juce::String runInstaller (const juce::File& archive, const juce::File& folder, bool silent)

@@ -13,7 +13,12 @@ juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder)
     Deletes nothing: the caller removes the archive and the unpack folder. */
 juce::String runInstaller (const juce::File& archive, const juce::File& folder, bool silent);
 
-/** Unpacks a zip archive into unpackFolder (emptied first) and returns the first installer that a
-    recursive search finds there, or an empty File when there is none. error is set on failure. */
+/** The installer below folder: a regular file of this system's pattern, never a link nor inside a
+    linked folder. With several, the shallowest of the preferred name, else none (see
+    platform::preferredInstallerName). An empty File when there is none. */
+juce::File findInstaller (const juce::File& folder);
+
+/** Unpacks a zip archive into unpackFolder (emptied first; left empty when the archive is refused)
+    and returns the installer findInstaller finds there, or an empty File. error is set on failure. */
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error);
 } // namespace mirapp

@@ -15,6 +15,10 @@ juce::String systemWord();
 /** The file pattern of an installer program inside a downloaded archive. */
 juce::String installerPattern();
 
+/** The name an archive's installer goes by when it holds several programs of the pattern, or empty
+    when the system has none: then the first in order (shallowest, then by path) is the installer. */
+juce::String preferredInstallerName();
+
 /** The parameter that asks an installer to run without questions. */
 juce::String silentParameter();
 

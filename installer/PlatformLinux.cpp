@@ -28,6 +28,13 @@ juce::String installerPattern()
     return "*.sh";
 }
 
+juce::String preferredInstallerName()
+{
+    // Next to it an archive may hold other scripts (an uninstaller, helpers), which must never run
+    // in its place.
+    return "install.sh";
+}
+
 juce::String silentParameter()
 {
     return "--silent";

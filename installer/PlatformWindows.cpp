@@ -19,6 +19,11 @@ juce::String installerPattern()
     return "*.exe";
 }
 
+juce::String preferredInstallerName()
+{
+    return {};
+}
+
 juce::String silentParameter()
 {
     return "/S";

@@ -107,7 +107,7 @@ TEST (InstallerRunner, ZipsWithoutAUsableInstaller)
     EXPECT_FALSE (log.file.exists());
 }
 
-TEST (InstallerRunner, OfTwoInstallersOnlyTheOneTheSearchFindsFirstRuns)
+TEST (InstallerRunner, OfTwoProgramsWithoutThePreferredNameTheSystemsRuleDecides)
 {
     TempFolder temp;
     InstallerLog log (temp.folder);
@@ -115,14 +115,23 @@ TEST (InstallerRunner, OfTwoInstallersOnlyTheOneTheSearchFindsFirstRuns)
     writeZip (archive, { { "b/" + installerName ("second"), installerProgram (0) },
                            { "a/" + installerName ("first"), installerProgram (0) } });
 
-    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), "");
+    const auto result = mirapp::runInstaller (archive, temp.folder, true);
 
-    const auto unpacked = temp.folder.getChildFile ("Two-unpacked");
-    const auto expected =
-        unpacked.findChildFiles (juce::File::findFiles, true, mirapp::platform::installerPattern())
-            .getFirst();
-    EXPECT_EQ (log.lines()[0], "ran " + expected.getFullPathName());
-    EXPECT_EQ (log.lines().size(), 3);
+    if (mirapp::platform::preferredInstallerName().isNotEmpty())
+    {
+        // Either may be an uninstaller or a helper: neither runs.
+        EXPECT_EQ (result, "The download has no installer for this system.");
+        EXPECT_FALSE (log.file.exists());
+    }
+    else
+    {
+        // The first in order, whatever order the folder listing gives.
+        EXPECT_EQ (result, "");
+        EXPECT_EQ (log.lines()[0],
+            "ran "
+                + temp.folder.getChildFile ("Two-unpacked/a/" + installerName ("first")).getFullPathName());
+        EXPECT_EQ (log.lines().size(), 3);
+    }
 }
 
 TEST (InstallerRunner, SameArchiveTwiceStartsFromAnEmptyUnpackFolder)

@@ -88,12 +88,25 @@ int mirtest::quitRequests()
 namespace
 {
 /** Child-process mode: a download under a file-size limit, whose writes then fail for real. */
-int downloadWithFileSizeLimit (const char* limit, const char* url, const char* target)
+/** Child-process modes: no file of this process may grow past the limit, as on a full disk. */
+void limitFileSize (const char* limit)
 {
     const rlimit fileSize { (rlim_t) std::atoll (limit), (rlim_t) std::atoll (limit) };
     ::setrlimit (RLIMIT_FSIZE, &fileSize);
     ::signal (SIGXFSZ, SIG_IGN); // make an over-long write fail instead of ending the process
+}
+
+int downloadWithFileSizeLimit (const char* limit, const char* url, const char* target)
+{
+    limitFileSize (limit);
     std::cout << mirapp::download (url, juce::File (target), nullptr) << std::endl;
+    return 0;
+}
+
+int runInstallerWithFileSizeLimit (const char* limit, const char* archive, const char* folder)
+{
+    limitFileSize (limit);
+    std::cout << mirapp::runInstaller (juce::File (archive), juce::File (folder), true) << std::endl;
     return 0;
 }
 
@@ -115,6 +128,8 @@ int main (int argc, char* argv[])
 {
     if (argc == 5 && std::string (argv[1]) == "--download-with-file-size-limit")
         return downloadWithFileSizeLimit (argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::string (argv[1]) == "--run-installer-with-file-size-limit")
+        return runInstallerWithFileSizeLimit (argv[2], argv[3], argv[4]);
     if (argc == 4 && std::string (argv[1]) == "--run-elevated")
         return runElevated (argv[2], argv[3]);
     if (argc == 3 && std::string (argv[1]) == "--hand-over")

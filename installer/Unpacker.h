@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** What an archive may unpack to before it is taken for a bomb. */
+struct UnpackLimits
+{
+    juce::int64 maxBytes = (juce::int64) 16 << 30;
+    juce::int64 maxTimesArchiveSize = 100;
+    int maxEntries = 200000;
+};
+
+/** Unpacks a zip archive into folder, which must exist. Nothing is written outside it: an entry with
+    an absolute path, a ".." part or a link whose target leaves the folder refuses the whole archive,
+    and nothing is written through a link. Links that stay inside are kept where the system's reader
+    can tell them. Returns an empty string on success, otherwise a sentence for the user; on failure
+    the folder may hold part of the archive. Each system has one source file that implements it. */
+juce::String unpackArchive (const juce::File& archive, const juce::File& folder,
+    const UnpackLimits& limits = {});
+
+/** True when a path from an archive, relative to the unpack folder, stays inside it: not empty, not
+    absolute, no drive letter, no ".." part (either separator counts). */
+bool staysInside (const juce::String& pathInArchive);
+
+/** True when a link at linkPath (relative to the unpack folder) pointing at target resolves inside
+    the folder, read lexically; a target that is absolute never does. */
+bool linkStaysInside (const juce::String& linkPath, const juce::String& target);
+
+namespace unpackMessage
+{
+inline constexpr const char* notAZip = "The download is not a valid zip file.";
+inline constexpr const char* damaged =
+    "The download is damaged (its contents do not check out). Please try again.";
+inline constexpr const char* outside =
+    "The download tries to place files outside its own folder, so it was not unpacked.";
+inline constexpr const char* tooLarge =
+    "The download unpacks to far more than it should, so it was not unpacked.";
+inline constexpr const char* diskFull = "Not enough disk space?";
+} // namespace unpackMessage
+} // namespace mirapp

@@ -1,0 +1,255 @@
+// Hostile and damaged archives against the unpacker and the installer search, with real installers
+// of the system the tests run on.
+
+#include "HostileServer.h"
+#include "Installers.h"
+#include "RawZip.h"
+#include "TestFolders.h"
+#include "installer/InstallerRunner.h"
+#include "installer/Unpacker.h"
+
+#include <gtest/gtest.h>
+
+using mirtest::installerName;
+using mirtest::RawZipEntry;
+using Kind = RawZipEntry::Kind;
+
+namespace
+{
+namespace message = mirapp::unpackMessage;
+const juce::String noInstaller = "The download has no installer for this system.";
+
+#if JUCE_WINDOWS
+constexpr bool linksKept = false; // JUCE's reader cannot write a link, so any link refuses the archive
+#else
+constexpr bool linksKept = true;
+#endif
+
+/** Everything below the folder, as relative paths, links included but not followed. */
+juce::StringArray tree (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
+             juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+    paths.sort (false);
+    return paths;
+}
+} // namespace
+
+TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
+{
+    mirtest::TempFolder temp;
+    const auto outside = temp.folder.getChildFile ("outside");
+    const auto sentinel = outside.getChildFile ("evil.desktop");
+    const auto installer = mirtest::installerProgram (0);
+    const auto install = installerName ("install");
+
+    std::string zeros (20 << 20, '\0');
+    mirtest::TempFolder made;
+    const auto bombFile = made.folder.getChildFile ("bomb.zip");
+    mirtest::writeZip (bombFile, { { "data.bin", zeros }, { install, installer } });
+    const auto bomb = mirtest::readBytes (bombFile);
+    zeros = {};
+
+    const auto cutFile = made.folder.getChildFile ("cut.zip");
+    mirtest::writeRawZip (cutFile, { { install, installer }, { "readme.txt", std::string (4000, 'r') } });
+    const auto whole = mirtest::readBytes (cutFile);
+    const auto cut = whole.substr (0, whole.size() * 6 / 10);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<RawZipEntry> entries;
+        std::string rawBytes; // instead of the entries when set
+        juce::String expected;
+        juce::String ran; // the installer's path in the unpack folder, empty when nothing may run
+        bool windowsCanTell = true;
+    };
+    const Case cases[] = {
+        { "a link, then a file written through it",
+            { { "readme.txt", sentinel.getFullPathName().toStdString(), Kind::link },
+                { "readme.txt", "pwned" }, { install, installer } },
+            {}, message::outside, {} },
+        { "a link to a system folder", { { "sys", "/usr/share", Kind::link } }, {}, message::outside, {} },
+        { "a link that climbs out", { { "Bundle/up", "../../outside", Kind::link }, { install, installer } },
+            {}, message::outside, {} },
+        { "links that lead out together",
+            { { "here", ".", Kind::link }, { "parent", "here/..", Kind::link }, { install, installer } }, {},
+            message::outside, {} },
+        { "a link that stays inside is kept",
+            { { "Bundle/lib.so.1", "library" }, { "Bundle/lib.so", "lib.so.1", Kind::link },
+                { install, installer } },
+            {}, linksKept ? "" : message::outside, linksKept ? install : "" },
+        { "three links to the folder itself",
+            { { "a", ".", Kind::link }, { "b", ".", Kind::link }, { "c", ".", Kind::link },
+                { install, installer } },
+            {}, linksKept ? "" : message::outside, linksKept ? install : "" },
+        { "an installer that is a link",
+            { { install, "payload.bin", Kind::link }, { "payload.bin", installer } }, {},
+            linksKept ? noInstaller : message::outside, {} },
+        { "an absolute path",
+            { { outside.getChildFile ("abs.txt").getFullPathName(), "x" }, { install, installer } }, {},
+            message::outside, {} },
+        { "a path that climbs out", { { "../escape.txt", "x" }, { install, installer } }, {},
+            message::outside, {} },
+        { "a bad CRC", { { install, installer, Kind::file, true } }, {}, message::damaged, {}, false },
+        { "an archive cut short", {}, cut, message::notAZip, {} },
+        { "a bomb", {}, bomb, message::tooLarge, {} },
+        { "install and uninstall",
+            { { "uninstall" + install.fromFirstOccurrenceOf ("install", false, false), installer },
+                { install, installer } },
+            {}, "", install },
+        { "the shallowest installer", { { "deep/" + install, installer }, { install, installer } }, {}, "",
+            install },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
+            continue;
+        SCOPED_TRACE (c.name);
+
+        outside.deleteRecursively();
+        outside.createDirectory();
+        sentinel.replaceWithText ("[Desktop Entry]");
+        const auto before = tree (temp.folder);
+
+        const auto downloads = temp.folder.getChildFile ("Downloads");
+        const auto archive = downloads.getChildFile ("Case.zip");
+        const auto unpacked = downloads.getChildFile ("Case-unpacked");
+        if (c.rawBytes.empty())
+            mirtest::writeRawZip (archive, c.entries);
+        else
+            ASSERT_TRUE (downloads.createDirectory()
+                         && archive.replaceWithData (c.rawBytes.data(), c.rawBytes.size()));
+
+        mirtest::InstallerLog log (made.folder);
+        EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), c.expected);
+
+        if (c.ran.isEmpty())
+        {
+            EXPECT_FALSE (log.file.exists()) << "nothing may run";
+        }
+        else
+        {
+            ASSERT_TRUE (log.file.exists());
+            EXPECT_EQ (log.lines()[0], "ran " + unpacked.getChildFile (c.ran).getFullPathName());
+        }
+
+        if (c.expected.isNotEmpty() && c.expected != noInstaller)
+        {
+            EXPECT_EQ (tree (unpacked), juce::StringArray()); // a refused archive leaves nothing
+        }
+
+        // Outside the downloads folder, nothing changed.
+        EXPECT_EQ (mirtest::readBytes (sentinel), "[Desktop Entry]");
+        auto after = tree (temp.folder);
+        after.removeString ("Downloads", true);
+        for (int i = after.size(); --i >= 0;)
+            if (after[i].startsWith ("Downloads/"))
+                after.remove (i);
+        EXPECT_EQ (after, before);
+        EXPECT_FALSE (juce::File ("/usr/share/pwned").exists());
+
+        log.file.deleteFile();
+        downloads.deleteRecursively();
+    }
+}
+
+TEST (Unpacker, ArchivesPastTheLimitsAreRefused)
+{
+    mirtest::TempFolder temp;
+    const auto archive = temp.folder.getChildFile ("many.zip");
+    std::vector<RawZipEntry> entries;
+    for (int i = 0; i < 51; ++i)
+        entries.push_back ({ "f/" + juce::String (i), std::string (100, 'x') });
+    mirtest::writeRawZip (archive, entries);
+
+    struct Case
+    {
+        const char* name;
+        mirapp::UnpackLimits limits;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "within every limit", {}, "" },
+        { "one entry too many", { (juce::int64) 1 << 30, 100, 50 }, message::tooLarge },
+        { "more bytes than allowed", { 5000, 100, 1000 }, message::tooLarge },
+        { "more than so many times its size", { (juce::int64) 1 << 30, 0, 1000 }, message::tooLarge },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = temp.folder.getChildFile ("out");
+        folder.deleteRecursively();
+        folder.createDirectory();
+        EXPECT_EQ (mirapp::unpackArchive (archive, folder, c.limits), c.expected);
+    }
+}
+
+#if ! JUCE_WINDOWS
+// JUCE's reader stops at 65,535 entries, so only libarchive's can show this.
+TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)
+{
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto archive = downloads.getChildFile ("Big.zip");
+
+    std::vector<RawZipEntry> entries;
+    for (int i = 0; i < 65540; ++i)
+        entries.push_back ({ "data/" + juce::String (i / 1000) + "/" + juce::String (i), {} });
+    entries.push_back ({ "Setup/install.sh", mirtest::installerProgram (0) });
+    mirtest::writeRawZip (archive, entries);
+
+    EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), "");
+    EXPECT_EQ (log.lines()[0],
+        "ran " + downloads.getChildFile ("Big-unpacked/Setup/install.sh").getFullPathName());
+}
+
+TEST (Unpacker, SeveralScriptsWithoutTheInstallerNameRunNone)
+{
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto archive = temp.folder.getChildFile ("Two.zip");
+    mirtest::writeZip (archive,
+        { { "a/setup.sh", mirtest::installerProgram (0) }, { "helper.sh", mirtest::installerProgram (0) } });
+
+    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), noInstaller);
+    EXPECT_FALSE (log.file.exists());
+
+    // Alone, a script of any name is the installer.
+    mirtest::writeZip (archive, { { "a/setup.sh", mirtest::installerProgram (0) } });
+    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), "");
+    EXPECT_EQ (log.lines()[0],
+        "ran " + temp.folder.getChildFile ("Two-unpacked/a/setup.sh").getFullPathName());
+}
+
+TEST (Unpacker, AFullDiskWhileUnpackingRunsNothing)
+{
+    // A child process that may write no file past 100 KB fails its writes for real.
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto archive = downloads.getChildFile ("Full.zip");
+    juce::Random random (3);
+    std::string noise (300000, ' ');
+    for (auto& c : noise)
+        c = (char) random.nextInt (256);
+    mirtest::writeRawZip (archive, { { "big.bin", noise }, { "install.sh", mirtest::installerProgram (0) } });
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--run-installer-with-file-size-limit", "100000", archive.getFullPathName(),
+        downloads.getFullPathName() }));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (30000));
+
+    EXPECT_EQ (output.trim(), "Not enough disk space?");
+    EXPECT_FALSE (log.file.exists());
+    EXPECT_EQ (tree (downloads.getChildFile ("Full-unpacked")), juce::StringArray());
+}
+#endif
