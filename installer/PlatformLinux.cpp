@@ -55,8 +55,17 @@ pid_t spawn (const juce::StringArray& arguments)
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
+    // The program gets standard input, output and error and nothing else of ours: no socket, no lock
+    // file, no descriptor some library opened without close-on-exec.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init (&actions);
+    ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
     pid_t pid = -1;
-    if (::posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const auto started = ::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy (&actions);
+
+    if (started != 0)
         return -1;
 
     return pid;

@@ -5,6 +5,7 @@
 #include "installer/InstallerRunner.h"
 #include "installer/Platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -104,4 +105,34 @@ TEST (InstallerRunner, DeclinedPromptAndRefusalHaveTheirOwnMessages)
                        bin.getFullPathName()),
             c.message);
     }
+}
+
+TEST (InstallerRunner, InstallersAndTheAppUpdateGetNoDescriptorOfTheApps)
+{
+    TempFolder temp;
+    const auto marker = temp.folder.getChildFile ("held-open-by-the-app.txt");
+    marker.replaceWithText ("x");
+    // Opened the way a library might: without close-on-exec.
+    const int held = ::open (marker.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (held, 3);
+
+    const auto report = temp.folder.getChildFile ("descriptors.txt");
+    const auto script = "#!/bin/sh\nls -l /proc/$$/fd > '" + report.getFullPathName() + "'\nexit 0\n";
+
+    const auto elevated = temp.folder.getChildFile ("install.sh");
+    mirtest::writeScript (elevated, script);
+    EXPECT_EQ (mirapp::runInstaller (elevated, temp.folder, true), "");
+    ASSERT_TRUE (report.existsAsFile());
+    EXPECT_FALSE (report.loadFileAsString().contains (marker.getFileName())) << report.loadFileAsString();
+    EXPECT_TRUE (report.loadFileAsString().contains (elevated.getFileName())); // the check can see files
+    report.deleteFile();
+
+    const auto detached = temp.folder.getChildFile ("app-installer.sh");
+    mirtest::writeScript (detached, script);
+    ASSERT_TRUE (mirapp::platform::startDetached (detached));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return report.getSize() > 0; }));
+    juce::Thread::sleep (100); // the listing is written in one go, but give it time to finish
+    EXPECT_FALSE (report.loadFileAsString().contains (marker.getFileName())) << report.loadFileAsString();
+
+    ::close (held);
 }
