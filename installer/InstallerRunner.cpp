@@ -106,6 +106,29 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     return findInstaller (unpackFolder);
 }
 
+juce::String runInstallerProgram (const juce::File& installer, bool silent)
+{
+    const auto parameters = silent ? platform::silentParameter() : juce::String();
+
+    unsigned long exitCode = 1;
+    const auto started = mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(),
+        parameters.toWideCharPointer(), &exitCode);
+
+    if (started == 1)
+        return "The installation was cancelled (administrator rights are needed to install plug-ins).";
+
+    if (started == 3)
+        return installerLeftRunning;
+
+    if (started != 0)
+        return "Could not start the installer.";
+
+    if (exitCode != 0)
+        return "The installer stopped with error " + juce::String ((int) (juce::uint32) exitCode) + ".";
+
+    return {};
+}
+
 juce::String runInstaller (const juce::File& archive, const juce::File& folder, bool silent)
 {
     auto installer = archive;
@@ -119,24 +142,9 @@ juce::String runInstaller (const juce::File& archive, const juce::File& folder, 
             return error;
 
         if (! installer.exists())
-            return "The download has no installer for this system.";
+            return noInstallerFound;
     }
 
-    const auto parameters = silent ? platform::silentParameter() : juce::String();
-
-    unsigned long exitCode = 1;
-    const auto started = mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(),
-        parameters.toWideCharPointer(), &exitCode);
-
-    if (started == 1)
-        return "The installation was cancelled (administrator rights are needed to install plug-ins).";
-
-    if (started != 0)
-        return "Could not start the installer.";
-
-    if (exitCode != 0)
-        return "The installer stopped with error " + juce::String ((int) (juce::uint32) exitCode) + ".";
-
-    return {};
+    return runInstallerProgram (installer, silent);
 }
 } // namespace mirapp

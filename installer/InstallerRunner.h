@@ -4,8 +4,19 @@
 
 namespace mirapp
 {
+/** What runInstaller says when the app closed while the installer still ran: its files must stay
+    until it ends (the next start clears the downloads folder). */
+inline constexpr const char* installerLeftRunning = "The installer is still running on its own.";
+
 /** The folder a zip archive unpacks into: its name without extension plus "-unpacked", in folder. */
 juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder);
+
+/** What a download without a usable installer is told. */
+inline constexpr const char* noInstallerFound = "The download has no installer for this system.";
+
+/** Runs the installer elevated and waits for it; silent adds this system's silent parameter.
+    Returns an empty string when it ran and exited with 0, otherwise a sentence for the user. */
+juce::String runInstallerProgram (const juce::File& installer, bool silent);
 
 /** Unpacks a zip archive into its unpack folder and finds the installer in it (a file that is not
     a zip is the installer itself), then runs it elevated and waits for it. silent adds this system's

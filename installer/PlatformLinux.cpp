@@ -1,5 +1,7 @@
 #include "installer/Platform.h"
 
+#include "store/CurrentJob.h"
+
 #include <thread>
 
 #include <cerrno>
@@ -71,7 +73,13 @@ pid_t spawn (const juce::StringArray& arguments)
     return pid;
 }
 
-/** Waits for the process and gives its exit code (128 + signal when a signal ended it). */
+/** The exit code a wait status stands for (128 + signal when a signal ended the process). */
+int exitCodeOf (int status)
+{
+    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+}
+
+/** Waits for the process and gives its exit code, or -1. */
 int waitForExit (pid_t pid)
 {
     int status = 0;
@@ -79,10 +87,7 @@ int waitForExit (pid_t pid)
         if (errno != EINTR)
             return -1;
 
-    if (WIFEXITED (status))
-        return WEXITSTATUS (status);
-
-    return 128 + WTERMSIG (status);
+    return exitCodeOf (status);
 }
 } // namespace
 
@@ -192,9 +197,26 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     if (pid < 0)
         return 2;
 
-    const int code = mirapp::platform::waitForExit (pid);
-    if (code < 0)
-        return 2;
+    // Checked often, so a closing app never waits for an installer.
+    int code = -1;
+    for (;;)
+    {
+        int status = 0;
+        const auto done = ::waitpid (pid, &status, WNOHANG);
+        if (done == pid)
+        {
+            code = mirapp::platform::exitCodeOf (status);
+            break;
+        }
+        if (done < 0 && errno != EINTR)
+            return 2;
+        if (mirapp::currentJobShouldExit())
+        {
+            std::thread ([pid] { mirapp::platform::waitForExit (pid); }).detach();
+            return 3;
+        }
+        ::usleep (20000);
+    }
 
     if (viaPolkit && code == 126)
         return 1; // the user dismissed the prompt

@@ -1,6 +1,7 @@
 #include "installer/Platform.h"
 
 #include "installer/ElevatedStartWindows.h"
+#include "store/CurrentJob.h"
 
 namespace mirapp::platform
 {
@@ -83,7 +84,16 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
         return 0;
     }
 
-    WaitForSingleObject (info.hProcess, INFINITE);
+    // Checked often, so a closing app never waits for an installer; one left running finishes alone.
+    while (WaitForSingleObject (info.hProcess, 20) == WAIT_TIMEOUT)
+    {
+        if (mirapp::currentJobShouldExit())
+        {
+            CloseHandle (info.hProcess);
+            return 3;
+        }
+    }
+
     DWORD code = 1;
     GetExitCodeProcess (info.hProcess, &code);
     CloseHandle (info.hProcess);

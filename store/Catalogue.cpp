@@ -26,6 +26,15 @@ juce::String expectedChecksum (const juce::var& entry)
     return entry["sha256"][systemKey()].toString().trim();
 }
 
+DownloadSource appUpdateSource (const juce::var& app)
+{
+    // The checksum follows the address it was given for.
+    if (const auto url = app["download"].toString(); url.isNotEmpty())
+        return { url, app["sha256"].isString() ? app["sha256"].toString().trim() : juce::String() };
+
+    return { downloadAddress (app), expectedChecksum (app) };
+}
+
 juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
 {
     if (juce::SHA256 (file).toHexString().equalsIgnoreCase (expectedSha256))

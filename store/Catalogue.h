@@ -15,6 +15,17 @@ inline const juce::Identifier downloads { "downloads" };
 /** The address of this system's download in a catalogue entry ("downloads" -> system key). */
 juce::String downloadAddress (const juce::var& entry);
 
+/** An address and the SHA-256 that belongs to it (empty when none is given). */
+struct DownloadSource
+{
+    juce::String url;
+    juce::String checksum;
+};
+
+/** The app's own installer from the catalogue's "app" entry: "download" with a text "sha256", or
+    else this system's "downloads" entry with this system's "sha256" entry. */
+DownloadSource appUpdateSource (const juce::var& app);
+
 /** The SHA-256 this system's download must have ("sha256" -> system key), or empty when the entry
     gives none. */
 juce::String expectedChecksum (const juce::var& entry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CurrentJob.h"
+
 #include <functional>
 #include <juce_core/juce_core.h>
 
@@ -56,13 +58,6 @@ struct TransferResult
     fetched, up to five redirects are followed, never from https to http, and headers named
     "Authorization" go only to the origin of the first address. Certificates are checked. */
 TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver);
-
-/** True when the thread pool job this runs in (if any) has been asked to exit. */
-inline bool currentJobShouldExit()
-{
-    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
-    return job != nullptr && job->shouldExit();
-}
 
 /** The request's own stop test, or else currentJobShouldExit. */
 inline bool stopRequested (const TransferRequest& request)

@@ -4,6 +4,8 @@
 #include "store/Catalogue.h"
 #include "ui/AppView.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -175,7 +177,7 @@ TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
     EXPECT_TRUE (f.downloads().getChildFile ("MirelundAudio-2.0.zip").existsAsFile());
 }
 
-TEST (AppUpdate, ZipWithoutInstallerGivesTheStartErrorThenARetryWorks)
+TEST (AppUpdate, ZipWithoutInstallerSaysSoThenARetryWorks)
 {
     AppUpdateFixture f;
     mirtest::TempFolder temp;
@@ -187,7 +189,7 @@ TEST (AppUpdate, ZipWithoutInstallerGivesTheStartErrorThenARetryWorks)
 
     const auto quits = mirtest::quitRequests();
     f.pressAndWait (*view);
-    EXPECT_EQ (view->statusText, "Could not start the app installer: ");
+    EXPECT_EQ (view->statusText, "App update: The download has no installer for this system.");
     EXPECT_TRUE (view->statusError);
     EXPECT_TRUE (view->updateButton.isEnabled());
 
@@ -199,13 +201,59 @@ TEST (AppUpdate, ZipWithoutInstallerGivesTheStartErrorThenARetryWorks)
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").getChildFile ("readme.txt").exists());
 }
 
+TEST (AppUpdate, TheChecksumFollowsTheAddressItWasGivenFor)
+{
+    const auto script = mirtest::installerProgram (0);
+    const auto good = juce::SHA256 (script.data(), script.size()).toHexString();
+    const juce::String bad (std::string (64, '0'));
+
+    struct Case
+    {
+        const char* name;
+        juce::String app; // "@" stands for the store's address
+        bool starts;
+    };
+    const Case cases[] = {
+        // The bug this guards against: the address from "download", the checksum from "sha256"/"linux".
+        { "download with its own checksum, beside a keyed one",
+            R"({"download": "@/files/a.sh", "sha256": ")" + good
+                + R"(", "downloads": {"linux": "@/files/b.sh"}})",
+            true },
+        { "download whose checksum does not match", R"({"download": "@/files/", "sha256": ")" + bad + R"("})",
+            false },
+        { "this system's download with its keyed checksum",
+            R"({"downloads": {"linux": "@/files/b.sh"}, "sha256": {"linux": ")" + good + R"("}})", true },
+        { "this system's download whose keyed checksum does not match",
+            R"({"downloads": {"linux": "@/files/b.sh"}, "sha256": {"linux": ")" + bad + R"("}})", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AppUpdateFixture f;
+        for (const auto* path : { "/files/a.sh", "/files/b.sh", "/files/" })
+            f.serve (path, script);
+        f.cacheApp (("{\"version\": \"2.0\", " + c.app.substring (1)).replace ("@", f.url ({})));
+        auto view = f.makeView();
+
+        const auto quits = mirtest::quitRequests();
+        f.pressAndWait (*view);
+        EXPECT_EQ (mirtest::quitRequests(), quits + (c.starts ? 1 : 0));
+        if (! c.starts)
+        {
+            EXPECT_EQ (view->statusText,
+                "App update: The download is damaged (its checksum does not match). Please try again.");
+            EXPECT_FALSE (f.log.file.exists()); // nothing was started
+        }
+    }
+}
+
 TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
 {
     AppUpdateFixture f;
     f.serve ("/files/", mirtest::installerProgram (0));
-    f.cacheApp (
-        R"({"version": "2.0", "download": ")" + f.url ("/files/")
-        + R"(", "sha256": {"linux": "0000000000000000000000000000000000000000000000000000000000000000"}})");
+    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/")
+                + R"(", "sha256": "0000000000000000000000000000000000000000000000000000000000000000"})");
     auto view = f.makeView();
 
     f.pressAndWait (*view);

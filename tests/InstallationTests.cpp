@@ -5,6 +5,7 @@
 #include "store/Catalogue.h"
 #include "ui/AppView.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -338,6 +339,38 @@ TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         mirtest::pumpMessages (100);
     }
+}
+
+TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClearsUp)
+{
+    InstallFixture f;
+    const auto pidFile = f.store.folder.configHome.getChildFile ("installer.pid");
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("a.zip");
+    mirtest::writeZip (zip,
+        { { "Alpha/install.sh",
+            "#!/bin/sh\necho $$ > '" + pidFile.getFullPathName().toStdString() + "'\nsleep 30\n" } });
+    f.serve ("/files/alpha-1.4.2.zip", mirtest::readBytes (zip));
+
+    auto view = f.makeView();
+    view->cards[0]->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return pidFile.getSize() > 0; }, 20000)); // the installer sleeps
+
+    const auto closing = juce::Time::getMillisecondCounter();
+    view.reset();
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 2000);
+
+    // Left to finish on its own, with its files where it needs them.
+    const auto pid = pidFile.loadFileAsString().trim().getIntValue();
+    EXPECT_EQ (::kill (pid, 0), 0);
+    EXPECT_TRUE (f.downloads().getChildFile ("alpha-1.4.2-unpacked/Alpha/install.sh").existsAsFile());
+    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    ::kill (pid, SIGTERM);
+
+    // No job owns those files any more: the next start removes them, part files too.
+    f.downloads().getChildFile ("old.zip.part").replaceWithText ("left over");
+    auto next = f.makeView();
+    EXPECT_TRUE (mirtest::runUntil ([&] { return ! f.downloads().exists(); }));
 }
 
 TEST (Installation, AProductWithoutAVersionIsRecordedAsZeroAndShowsInstalled)

@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "installer/Platform.h"
 #include "store/Catalogue.h"
 #include "store/Version.h"
 
@@ -84,6 +85,39 @@ TEST (CatalogueRules, DownloadAndChecksumAreReadForThisSystem)
                    "{\"downloads\": {\"" + juce::String (other) + "\": \"https://x/o.zip\"}}")),
         "");
     EXPECT_EQ (mirapp::downloadAddress ({}), "");
+}
+
+TEST (CatalogueRules, TheAppUpdatesChecksumFollowsItsAddress)
+{
+    const auto key = mirapp::platform::downloadKey();
+    const auto parse = [&] (const juce::String& json)
+    { return juce::JSON::parse (json.replace ("KEY", key)); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String app, url, checksum;
+    };
+    const Case cases[] = {
+        { "download with a text checksum", R"({"download": "https://x/a", "sha256": " AB "})", "https://x/a",
+            "AB" },
+        { "download beside this system's entries takes neither of theirs",
+            R"({"download": "https://x/a", "downloads": {"KEY": "https://x/b"}, "sha256": {"KEY": "BB"}})",
+            "https://x/a", "" },
+        { "this system's download with its keyed checksum",
+            R"({"downloads": {"KEY": "https://x/b"}, "sha256": {"KEY": "BB"}})", "https://x/b", "BB" },
+        { "this system's download ignores a text checksum",
+            R"({"downloads": {"KEY": "https://x/b"}, "sha256": "AA"})", "https://x/b", "" },
+        { "nothing for this system", R"({"downloads": {"other": "https://x/o"}})", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto source = mirapp::appUpdateSource (parse (c.app));
+        EXPECT_EQ (source.url, c.url);
+        EXPECT_EQ (source.checksum, c.checksum);
+    }
 }
 
 TEST (CatalogueRules, ChecksumMustMatchTheFileInAnyLetterCase)

@@ -1,6 +1,7 @@
 #include "ui/AppView.h"
 
 #include "store/Catalogue.h"
+#include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
 
@@ -51,6 +52,10 @@ AppView::AppView()
 
     if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
         applyCatalogue (parseOutsideJson (cache));
+
+    // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
+    // was left to finish, a part file) belongs to no job now. Cleared on the worker, first.
+    runJob ([] { dataFolder().getChildFile ("Downloads").deleteRecursively (false); });
 
     reloadCatalogue();
 

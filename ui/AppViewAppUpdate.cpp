@@ -1,8 +1,7 @@
-#include "installer/InstallerRunner.h"
+#include "installer/InstallPipeline.h"
 #include "installer/Platform.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
-#include "store/Downloader.h"
 #include "store/JsonText.h"
 #include "ui/AppView.h"
 
@@ -13,11 +12,9 @@ void AppView::updateApp()
     // The app's entry is read from the cache on disk, not from the catalogue in memory.
     const auto app = parseOutsideJson (catalogueCacheFile())["app"];
 
-    auto url = app["download"].toString();
-    if (url.isEmpty())
-        url = downloadAddress (app);
+    const auto source = appUpdateSource (app);
 
-    if (url.isEmpty())
+    if (source.url.isEmpty())
     {
         report ("No app update for this system yet.", true);
         return;
@@ -30,12 +27,13 @@ void AppView::updateApp()
     report ("Downloading the new Mirelund Audio app...", false);
 
     runJob (
-        [view = juce::Component::SafePointer<AppView> (this), url, checksum = expectedChecksum (app)]
+        [view = juce::Component::SafePointer<AppView> (this), source]
         {
             const auto downloads = dataFolder().getChildFile ("Downloads");
-            const auto target = downloads.getChildFile (downloadFileName (url, "app-installer.bin"));
-
-            auto error = download (url, target,
+            juce::File installer;
+            const auto error = fetchInstaller (
+                { source.url, source.checksum, downloads, "app-installer.bin" },
+                downloads.getChildFile ("app-update"),
                 [view] (double fraction)
                 {
                     juce::MessageManager::callAsync (
@@ -45,15 +43,8 @@ void AppView::updateApp()
                                 view->progress = fraction;
                         });
                     return jobMayContinue (view);
-                });
-
-            if (error.isEmpty() && checksum.isNotEmpty())
-                error = checkDownload (target, checksum);
-
-            auto installer = target;
-
-            if (error.isEmpty() && target.hasFileExtension ("zip"))
-                installer = unpackInstaller (target, downloads.getChildFile ("app-update"), error);
+                },
+                installer);
 
             juce::MessageManager::callAsync (
                 [view, error, installer]

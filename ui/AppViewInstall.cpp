@@ -1,9 +1,8 @@
-#include "installer/InstallerRunner.h"
+#include "installer/InstallPipeline.h"
 #include "installer/Platform.h"
 #include "store/Catalogue.h"
+#include "store/CurrentJob.h"
 #include "store/DataFolder.h"
-#include "store/Downloader.h"
-#include "store/Transfer.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -76,11 +75,10 @@ void AppView::install (int index)
     runJob (
         [view = ViewPointer (this), url, id, name, version, recorded, checksum]
         {
-            const auto downloads = dataFolder().getChildFile ("Downloads");
-            const auto target = downloads.getChildFile (downloadFileName (url, id + ".bin"));
-
             int lastPercent = -1;
-            auto error = download (url, target,
+            const auto error = installProduct (
+                { url, checksum, dataFolder().getChildFile ("Downloads"), id + ".bin" },
+                installRecordFile (id), recorded,
                 [&] (double fraction)
                 {
                     const auto percent = (int) (fraction * 100.0);
@@ -90,23 +88,8 @@ void AppView::install (int index)
                         postActivity (view, id, "Downloading " + juce::String (percent) + " %", fraction);
                     }
                     return jobMayContinue (view);
-                });
-
-            // Nothing downloaded is unpacked or run unless it is what the catalogue vouched for.
-            if (error.isEmpty() && checksum.isNotEmpty())
-                error = checkDownload (target, checksum);
-
-            if (error.isEmpty())
-            {
-                postActivity (view, id, "Installing...", -1.0);
-                error = runInstaller (target, downloads, true);
-            }
-
-            target.deleteFile();
-            unpackFolderFor (target, downloads).deleteRecursively (false);
-
-            if (error.isEmpty())
-                writeTextFile (installRecordFile (id), recorded);
+                },
+                [&] { postActivity (view, id, "Installing...", -1.0); });
 
             juce::MessageManager::callAsync (
                 [view, id, name, version, error]

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** A download that holds an installer: where it comes from, what it must hash to (empty: no check)
+    and where it goes. */
+struct InstallerSource
+{
+    juce::String url;
+    juce::String checksum;
+    juce::File downloads;      // the data folder's downloads folder
+    juce::String fallbackName; // the file name when the address gives none that is usable
+
+    /** The file the download is saved as. */
+    juce::File target() const;
+};
+
+/** Downloads the source, checks its checksum and, for a zip, unpacks it into unpackFolder and finds
+    the installer; otherwise the download is the installer. Deletes nothing. Runs on the worker; a
+    closing view's job stops it. Returns an empty string and sets installer on success, otherwise a
+    sentence for the user. */
+juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
+    std::function<bool (double)> onProgress, juce::File& installer);
+
+/** A whole plug-in installation: fetchInstaller, onInstalling, the installer run elevated and
+    silently, the download and unpack folder removed (kept while an installer the app stopped waiting
+    for still runs), and on success version written into record. */
+juce::String installProduct (const InstallerSource& source, const juce::File& record,
+    const juce::String& version, std::function<bool (double)> onProgress, std::function<void()> onInstalling);
+} // namespace mirapp

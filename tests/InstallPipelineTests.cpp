@@ -1,0 +1,117 @@
+// The whole road from address to record, against a loopback server and real installers of the
+// system the tests run on.
+
+#include "HostileServer.h"
+#include "Installers.h"
+#include "RawZip.h"
+#include "TestFolders.h"
+#include "installer/InstallPipeline.h"
+#include "installer/Platform.h"
+#include "installer/Unpacker.h"
+
+#include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace
+{
+using Request = mirtest::HttpTestServer::Request;
+using Answer = mirtest::HttpTestServer::Answer;
+
+std::string zipHolding (const std::vector<mirtest::RawZipEntry>& entries)
+{
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("a.zip");
+    mirtest::writeRawZip (zip, entries);
+    return mirtest::readBytes (zip);
+}
+
+juce::String sha256 (const std::string& bytes)
+{
+    return juce::SHA256 (bytes.data(), bytes.size()).toHexString();
+}
+} // namespace
+
+TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
+{
+    const auto install = mirtest::installerName ("install");
+    const auto good = zipHolding ({ { "Plugin/" + install, mirtest::installerProgram (0) } });
+    const auto failing = zipHolding ({ { install, mirtest::installerProgram (4) } });
+    const auto hostile = zipHolding ({ { "../" + install, mirtest::installerProgram (0) } });
+
+    mirtest::HostileServer cutting;
+    mirtest::HttpTestServer cdn;
+    for (const auto& [path, body] : std::vector<std::pair<juce::String, std::string>> { { "/good.zip", good },
+             { "/failing.zip", failing }, { "/hostile.zip", hostile } })
+        cdn.on (path,
+            [body = body] (const Request&, Answer& answer) { answer.send (200, "application/zip", body); });
+    cdn.start();
+
+    struct Case
+    {
+        const char* name;
+        juce::String url, checksum, expected;
+        bool runs;
+    };
+    const Case cases[] = {
+        { "a good archive", cdn.url ("/good.zip"), sha256 (good).toUpperCase(), "", true },
+        { "a good archive without a checksum", cdn.url ("/good.zip"), {}, "", true },
+        { "a checksum that does not match", cdn.url ("/good.zip"), sha256 (failing),
+            "The download is damaged (its checksum does not match). Please try again.", false },
+        { "a download cut short", cutting.url ("/length-cut"), {},
+            "The download was interrupted - please try again.", false },
+        { "an archive that climbs out", cdn.url ("/hostile.zip"), {}, mirapp::unpackMessage::outside, false },
+        { "an installer that fails", cdn.url ("/failing.zip"), {}, "The installer stopped with error 4.",
+            true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::TempFolder temp;
+        mirtest::InstallerLog log (temp.folder);
+        const auto downloads = temp.folder.getChildFile ("Downloads");
+        const auto record = temp.folder.getChildFile ("Installed/plugin.txt");
+
+        std::vector<double> fractions;
+        int installing = 0;
+        const auto error = mirapp::installProduct (
+            { c.url, c.checksum, downloads, "plugin.bin" }, record, "1.2.3",
+            [&] (double f)
+            {
+                fractions.push_back (f);
+                return true;
+            },
+            [&] { ++installing; });
+
+        EXPECT_EQ (error, c.expected);
+        EXPECT_EQ (log.file.exists(), c.runs);
+        EXPECT_EQ (installing, c.runs ? 1 : 0);
+        EXPECT_EQ (record.existsAsFile(), c.expected.isEmpty());
+        if (c.expected.isEmpty())
+        {
+            EXPECT_EQ (record.loadFileAsString(), "1.2.3");
+            EXPECT_EQ (fractions.back(), 1.0);
+        }
+        EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+TEST (InstallPipeline, FetchingTheAppInstallerKeepsItToStart)
+{
+    const auto archive =
+        zipHolding ({ { "readme.txt", "read me" }, { mirtest::installerName ("setup"), "program" } });
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/app.zip",
+        [&] (const Request&, Answer& answer) { answer.send (200, "application/zip", archive); });
+    cdn.start();
+
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    juce::File installer;
+    EXPECT_EQ (
+        mirapp::fetchInstaller ({ cdn.url ("/app.zip"), sha256 (archive), downloads, "app-installer.bin" },
+            downloads.getChildFile ("app-update"), nullptr, installer),
+        "");
+    EXPECT_EQ (installer, downloads.getChildFile ("app-update/" + mirtest::installerName ("setup")));
+    EXPECT_EQ (mirtest::readBytes (installer), "program");
+}
