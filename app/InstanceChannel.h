@@ -5,6 +5,14 @@
 
 namespace mirapp::instance
 {
+/** True where this file keeps one instance per user itself; JUCE's own lock, which is one for the
+    whole machine, is then not used. */
+bool keepsItsOwnLock();
+
+/** Claims this user's one instance for the life of the process. False when another process of the
+    same user holds it; another user's app neither blocks nor is blocked. */
+bool claim();
+
 /** Hands a second launch's command line to the running instance of the same user, where the
     operating system's own single-instance mechanism cannot. Returns true when a running instance
     took it. Never waits for long: a stale or silent endpoint counts as no instance. */

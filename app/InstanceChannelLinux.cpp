@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -50,6 +51,24 @@ bool socketAddress (sockaddr_un& address)
     return true;
 }
 } // namespace
+
+bool keepsItsOwnLock()
+{
+    return true;
+}
+
+bool claim()
+{
+    const auto folder = privateFolder();
+    if (folder.isEmpty())
+        return true; // nowhere private to keep a lock: better two windows than none
+
+    // Held until the process ends, however it ends; the kernel lets go of it then.
+    static const int fd = ::open ((folder + "/mirelund-audio.lock").toRawUTF8(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    static const bool held = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+    return held || fd < 0;
+}
 
 bool handOver (const juce::String& commandLine)
 {

@@ -3,6 +3,16 @@
 // Windows and macOS: JUCE's own mechanism already tells the running instance.
 namespace mirapp::instance
 {
+bool keepsItsOwnLock()
+{
+    return false;
+}
+
+bool claim()
+{
+    return true;
+}
+
 bool handOver (const juce::String&)
 {
     return false;

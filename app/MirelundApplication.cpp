@@ -19,14 +19,36 @@ const juce::String MirelundApplication::getApplicationVersion()
 
 bool MirelundApplication::moreThanOneInstanceAllowed()
 {
-    // JUCE asks this once at start-up, just before it refuses a second instance. Where JUCE cannot
-    // tell the running instance of the new launch itself, the command line is handed over here.
-    mirapp::instance::handOver (getCommandLineParameters());
-    return false;
+    // JUCE's lock is one for the whole machine; where we keep one per user, JUCE's stays off.
+    return mirapp::instance::keepsItsOwnLock();
 }
 
-void MirelundApplication::initialise (const juce::String&)
+bool MirelundApplication::handOverToARunningInstance (const juce::String& commandLine)
 {
+    if (mirapp::instance::claim())
+        return false;
+
+    if (mirapp::instance::handOver (commandLine))
+    {
+        std::cerr << "Mirelund Audio is already running for this user; its window was brought to the front."
+                  << std::endl;
+        return true;
+    }
+
+    std::cerr << "Mirelund Audio is already running for this user but did not answer; try again in a moment."
+              << std::endl;
+    setApplicationReturnValue (1);
+    return true;
+}
+
+void MirelundApplication::initialise (const juce::String& commandLine)
+{
+    if (handOverToARunningInstance (commandLine))
+    {
+        quit();
+        return;
+    }
+
     // Without a display there is nothing to centre the window on, and JUCE would crash doing it.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -38,7 +60,7 @@ void MirelundApplication::initialise (const juce::String&)
 
     mirfont::install();
     mainWindow = std::make_unique<Window>();
-    laterLaunches.start ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
+    laterLaunches.start ([this] (const juce::String& handedOver) { anotherInstanceStarted (handedOver); });
 }
 
 void MirelundApplication::anotherInstanceStarted (const juce::String&)

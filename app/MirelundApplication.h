@@ -17,6 +17,10 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void shutdown() override;
 
+    /** The single-instance step at start-up: when this user's app already runs, hands it the command
+        line, says so on stderr and returns true (this launch then ends). */
+    bool handOverToARunningInstance (const juce::String& commandLine);
+
     /** The main window: a native-framed document window whose content is the AppView. */
     class Window : public juce::DocumentWindow
     {

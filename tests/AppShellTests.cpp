@@ -18,7 +18,8 @@ TEST (AppShell, NameAndVersionAreTheProductsOwn)
 {
     EXPECT_EQ (app().getApplicationName(), "Mirelund Audio");
     EXPECT_EQ (app().getApplicationVersion(), "1.0.0");
-    EXPECT_FALSE (app().MirelundApplication::moreThanOneInstanceAllowed());
+    // JUCE's lock is one for the whole machine; it is off where the per-user one is kept.
+    EXPECT_EQ (app().MirelundApplication::moreThanOneInstanceAllowed(), mirapp::instance::keepsItsOwnLock());
 }
 
 TEST (AppShell, InitialiseOpensTheWindowAndShutdownDeletesIt)

@@ -108,3 +108,39 @@ TEST (InstanceChannel, AnotherUserCannotReachIt)
     mirtest::pumpMessages (200);
     EXPECT_TRUE (heard.isEmpty());
 }
+
+TEST (InstanceChannel, OneInstancePerUserNotPerMachine)
+{
+    ScopedRuntimeFolder runtime;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+    // The first instance holds its claim for as long as it runs.
+    juce::ChildProcess first;
+    ASSERT_TRUE (first.start (juce::StringArray { self, "--claim-instance", "5000" }));
+    char said[8] {};
+    ASSERT_EQ (first.readProcessOutput (said, 7), 7);
+    EXPECT_EQ (std::string (said), "claimed");
+
+    // Another launch of the same user is refused meanwhile.
+    juce::ChildProcess sameUser;
+    ASSERT_TRUE (sameUser.start (juce::StringArray { self, "--claim-instance" }));
+    EXPECT_EQ (sameUser.readAllProcessOutput().trim(), "refused");
+
+    // Another user's is neither blocked nor blocks: it holds a lock of its own.
+    if (::geteuid() == 0)
+    {
+        EXPECT_EQ (mirtest::runSelfAsNobody ({ "--claim-instance" }), "claimed");
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::stat ("/tmp/mirelund-audio-65534/mirelund-audio.lock", &info), 0);
+        EXPECT_EQ (info.st_uid, 65534u);
+    }
+
+    // Once the first has gone, the claim is free again.
+    first.kill();
+    ASSERT_TRUE (first.waitForProcessToFinish (5000));
+    juce::ChildProcess later;
+    ASSERT_TRUE (later.start (juce::StringArray { self, "--claim-instance" }));
+    EXPECT_EQ (later.readAllProcessOutput().trim(), "claimed");
+}

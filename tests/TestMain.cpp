@@ -132,6 +132,13 @@ int main (int argc, char* argv[])
         return runInstallerWithFileSizeLimit (argv[2], argv[3], argv[4]);
     if (argc == 4 && std::string (argv[1]) == "--run-elevated")
         return runElevated (argv[2], argv[3]);
+    if ((argc == 2 || argc == 3) && std::string (argv[1]) == "--claim-instance")
+    {
+        std::cout << (mirapp::instance::claim() ? "claimed" : "refused") << std::endl;
+        if (argc == 3)
+            juce::Thread::sleep (std::atoi (argv[2])); // holding the claim meanwhile
+        return 0;
+    }
     if (argc == 3 && std::string (argv[1]) == "--hand-over")
     {
         std::cout << (mirapp::instance::handOver (argv[2]) ? "taken" : "refused") << std::endl;

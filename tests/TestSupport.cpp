@@ -67,9 +67,11 @@ juce::String runSelfAsNobody (const juce::StringArray& arguments, const juce::St
 {
     static const ReachableCopy copy;
 
-    juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+    // This user's runtime folder is no place for another user's files.
+    juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env",
+        "-u", "XDG_RUNTIME_DIR" };
     if (path.isNotEmpty())
-        command.addArray (juce::StringArray { "/usr/bin/env", "PATH=" + path });
+        command.add ("PATH=" + path);
     command.add (copy.program.getFullPathName());
     command.addArray (arguments);
 

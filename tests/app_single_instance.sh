@@ -18,10 +18,11 @@ wait_for_app_window || { echo "FAIL: no 1000 x 680 window titled 'Mirelund Audio
 keep_screenshot app-started.png
 
 start=$(date +%s%N)
-timeout 20 "$app"; rc=$?
+said=$(timeout 20 "$app" 2>&1); rc=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [[ $rc != 124 ]] || { echo "FAIL: the second launch did not exit"; exit 1; }
-echo "second launch exited with $rc after ${elapsed} ms"
+echo "second launch exited with $rc after ${elapsed} ms: $said"
+[[ $rc == 0 && $said == *"already running for this user"* ]] || { echo "FAIL: the second launch did not say why it ended"; exit 1; }
 
 kill -0 $first 2>/dev/null || { echo "FAIL: the first instance is gone"; exit 1; }
 count=$(pgrep -c -f -x "$app" || true)
