@@ -224,6 +224,22 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
     EXPECT_EQ (s.requests()[0].body, "{\r\n}");
 }
 
+TEST (SignOut, ALogoutAskedForJustBeforeClosingIsStillSent)
+{
+    AccountStore s;
+    mirapp::saveAccount ({ "ana@example.com", "tok-7" });
+    auto view = std::make_unique<mirapp::AppView>(); // its first catalogue request is still on its way
+
+    view->signOut();
+    const auto closing = juce::Time::getMillisecondCounter();
+    view.reset();
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 5000);
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
+    EXPECT_EQ (s.requests()[0].path, "/api/account/logout");
+    EXPECT_EQ (s.requests()[0].authorization, "Bearer tok-7");
+}
+
 TEST (SignOut, WorksAtOnceWhenTheStoreCannotBeReached)
 {
     mirtest::ScopedDataFolder data; // its store address leads nowhere

@@ -63,16 +63,54 @@ AppView::AppView()
     setSize (1000, 680);
 }
 
+namespace
+{
+class NamedJob : public juce::ThreadPoolJob
+{
+public:
+    NamedJob (const juce::String& name, std::function<void()> work)
+        : juce::ThreadPoolJob (name)
+        , job (std::move (work))
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        job();
+        return jobHasFinished;
+    }
+
+private:
+    std::function<void()> job;
+};
+
+struct AllButLogouts : juce::ThreadPool::JobSelector
+{
+    bool isJobSuitable (juce::ThreadPoolJob* job) override
+    {
+        return job->getJobName() != AppView::logoutJobName;
+    }
+};
+} // namespace
+
 AppView::~AppView()
 {
     stopTimer();
+
+    // Everything stops at once but a logout the user asked for, which the store should still hear:
+    // it gets a moment of its own before it is stopped too.
+    AllButLogouts others;
+    pool.removeAllJobs (true, 20000, &others);
+    for (int waited = 0; pool.getNumJobs() > 0 && waited < 3000; waited += 10)
+        juce::Thread::sleep (10);
     pool.removeAllJobs (true, 20000);
+
     setLookAndFeel (nullptr);
 }
 
-void AppView::runJob (std::function<void()> job)
+void AppView::runJob (std::function<void()> job, const juce::String& name)
 {
-    pool.addJob (std::move (job));
+    pool.addJob (new NamedJob (name, std::move (job)), true);
 }
 
 void AppView::resized()

@@ -31,8 +31,11 @@ public:
     /** Positions the cards in one or two columns and sizes the grid to hold them. */
     void layoutCards();
 
-    /** Queues a job on the one-thread pool and returns at once. */
-    void runJob (std::function<void()> job);
+    /** Queues a job on the one-thread pool and returns at once. A job named logoutJobName is still
+        run, for a moment, when the view closes; every other job is dropped or asked to stop. */
+    void runJob (std::function<void()> job, const juce::String& name = {});
+
+    static constexpr const char* logoutJobName = "logout";
 
     // Catalogue and local state.
     /** Fetches the catalogue in the background, caches it and applies it; returns at once. */

@@ -107,7 +107,7 @@ void AppView::showAccountMenu()
 void AppView::signOut()
 {
     // The store forgets the token in the background; locally the account is gone at once.
-    runJob ([token = account.token] { call ("POST", "/api/account/logout", {}, token); });
+    runJob ([token = account.token] { call ("POST", "/api/account/logout", {}, token); }, logoutJobName);
 
     account = {};
     saveAccount ({});
