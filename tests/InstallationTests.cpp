@@ -1,5 +1,6 @@
 #include "HostileServer.h"
 #include "Installers.h"
+#include "RawZip.h"
 #include "StoreFixture.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
@@ -151,19 +152,25 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         const char* name;
         std::string content; // empty: the address answers 404
         const char* expected;
+        bool runs = false;
     };
 
     mirtest::TempFolder temp;
     const auto noInstaller = temp.folder.getChildFile ("n.zip");
     mirtest::writeZip (noInstaller, { { "readme.txt", "no program here" } });
+    const auto damaged = temp.folder.getChildFile ("d.zip");
+    mirtest::writeRawZip (damaged,
+        { { "Alpha/install.sh", mirtest::installerProgram (0), mirtest::RawZipEntry::Kind::file, true } });
 
     const Case cases[] = {
         { "installer fails", InstallFixture::zipWithInstaller (3),
-            "Alpha Reverb: The installer stopped with error 3." },
+            "Alpha Reverb: The installer stopped with error 3.", true },
         { "not a zip", "definitely not a zip", "Alpha Reverb: The download is not a valid zip file." },
         { "no installer inside", mirtest::readBytes (noInstaller),
             "Alpha Reverb: The download has no installer for this system." },
         { "download refused", "", "Alpha Reverb: Download failed (404)." },
+        { "a damaged archive", mirtest::readBytes (damaged),
+            "Alpha Reverb: The download is damaged (its contents do not check out). Please try again." },
     };
 
     for (const auto& c : cases)
@@ -178,6 +185,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         EXPECT_EQ (view->statusText, c.expected);
         EXPECT_TRUE (view->statusError);
         EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+        EXPECT_EQ (f.log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
         EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
