@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InstanceChannel.h"
+#include "platform/InstanceChannel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,8 @@
 #include "installer/InstallerRunner.h"
 
-#include "installer/Platform.h"
+#include "installer/ElevatedStart.h"
 #include "installer/Unpacker.h"
+#include "platform/Platform.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "store/Account.h"
 
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 

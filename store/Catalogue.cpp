@@ -1,6 +1,6 @@
 #include "store/Catalogue.h"
 
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 #include "store/DataFolder.h"
 
 #include <juce_cryptography/juce_cryptography.h>

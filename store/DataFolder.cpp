@@ -1,6 +1,6 @@
 #include "store/DataFolder.h"
 
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 
 namespace mirapp
 {

@@ -2,8 +2,9 @@
 
 #include "Installers.h"
 #include "TestSupport.h"
+#include "installer/ElevatedStart.h"
 #include "installer/InstallerRunner.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

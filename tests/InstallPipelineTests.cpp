@@ -6,8 +6,8 @@
 #include "RawZip.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
-#include "installer/Platform.h"
 #include "installer/Unpacker.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>

@@ -4,7 +4,7 @@
 #include "Installers.h"
 #include "TestFolders.h"
 #include "installer/InstallerRunner.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 

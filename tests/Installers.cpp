@@ -1,7 +1,7 @@
 #include "Installers.h"
 
 #include "TestPlatform.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 
 namespace mirtest
 {

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/InstanceChannel.h"
+#include "platform/InstanceChannel.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,11 +1,12 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
-#include "app/InstanceChannel.h"
 #include "app/MirelundApplication.h"
+#include "platform/InstanceChannel.h"
 #include "ui/FontLnF.h"
 
+#include "installer/ElevatedStart.h"
 #include "installer/InstallerRunner.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 #include "store/Downloader.h"
 #include "ui/AppView.h"
 

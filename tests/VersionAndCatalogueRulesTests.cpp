@@ -1,5 +1,5 @@
 #include "TestFolders.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/Version.h"
 

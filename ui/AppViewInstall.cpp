@@ -1,5 +1,5 @@
 #include "installer/InstallPipeline.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"

@@ -1,6 +1,6 @@
 #include "ui/FontLnF.h"
 
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 
 #include <BinaryData.h>
 

@@ -7,8 +7,9 @@
 
 #include "../Installers.h"
 #include "../TestFolders.h"
+#include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
-#include "installer/Platform.h"
+#include "platform/Platform.h"
 #include "store/DataFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-#include "installer/Platform.h"
-
-#include "store/CurrentJob.h"
+#include "platform/Platform.h"
+#include "platform/ProcessLinux.h"
 
 #include <thread>
 
@@ -42,8 +41,6 @@ juce::String silentParameter()
     return "--silent";
 }
 
-namespace
-{
 /** Starts argv[0] (looked up on PATH when it has no slash) with the arguments, no shell involved.
     Returns the process id, or -1 when it could not be started. */
 pid_t spawn (const juce::StringArray& arguments)
@@ -89,7 +86,6 @@ int waitForExit (pid_t pid)
 
     return exitCodeOf (status);
 }
-} // namespace
 
 bool startDetached (const juce::File& program)
 {
@@ -176,53 +172,3 @@ void keepPrivate (const juce::File& file)
     ::close (fd);
 }
 } // namespace mirapp::platform
-
-int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
-{
-    const juce::File program { juce::String (file) };
-    program.setExecutePermission (true);
-
-    // Each parameter is a separate argument: nothing here passes through a shell.
-    juce::StringArray arguments { program.getFullPathName() };
-    if (parameters != nullptr)
-        for (const auto& token : juce::StringArray::fromTokens (juce::String (parameters), true))
-            if (token.isNotEmpty())
-                arguments.add (token.unquoted());
-
-    const bool viaPolkit = ::geteuid() != 0;
-    if (viaPolkit)
-        arguments.insert (0, "pkexec");
-
-    const auto pid = mirapp::platform::spawn (arguments);
-    if (pid < 0)
-        return 2;
-
-    // Checked often, so a closing app never waits for an installer.
-    int code = -1;
-    for (;;)
-    {
-        int status = 0;
-        const auto done = ::waitpid (pid, &status, WNOHANG);
-        if (done == pid)
-        {
-            code = mirapp::platform::exitCodeOf (status);
-            break;
-        }
-        if (done < 0 && errno != EINTR)
-            return 2;
-        if (mirapp::currentJobShouldExit())
-        {
-            std::thread ([pid] { mirapp::platform::waitForExit (pid); }).detach();
-            return 3;
-        }
-        ::usleep (20000);
-    }
-
-    if (viaPolkit && code == 126)
-        return 1; // the user dismissed the prompt
-    if (viaPolkit && code == 127)
-        return 2; // not authorised, or no way to ask
-
-    *exitCode = (unsigned long) code;
-    return 0;
-}

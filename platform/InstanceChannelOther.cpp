@@ -1,4 +1,4 @@
-#include "app/InstanceChannel.h"
+#include "platform/InstanceChannel.h"
 
 // Windows and macOS: JUCE's own mechanism already tells the running instance.
 namespace mirapp::instance

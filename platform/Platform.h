@@ -2,8 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** Everything that differs between operating systems. Each system has one source file that
-    implements it; no other file tests for the operating system. */
+/** What differs between operating systems, apart from the concerns with seams of their own
+    (transfers, unpacking, the elevated start, the single-instance channel). Each system has one
+    source file that implements it. */
 namespace mirapp::platform
 {
 /** The catalogue key of this system's downloads ("downloads" -> key, "sha256" -> key). */
@@ -39,9 +40,3 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
 /** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
 void keepPrivate (const juce::File& file);
 } // namespace mirapp::platform
-
-/** Starts file elevated with the parameters (null or empty: none), waits for it without a time limit
-    and stores its exit code. Returns 0 when it ran (exitCode written), 1 when the user declined the
-    elevation prompt, 2 when it could not be started (exitCode untouched), 3 when the thread pool job
-    it runs in was asked to exit while the program still ran: it is left to finish on its own. */
-int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode);

@@ -1,61 +1,10 @@
-#include "installer/Platform.h"
+#include "installer/ElevatedStart.h"
 
 #include "installer/ElevatedStartWindows.h"
 #include "store/CurrentJob.h"
 
 namespace mirapp::platform
 {
-juce::String downloadKey()
-{
-    return "windows";
-}
-
-juce::String systemWord()
-{
-    return "windows";
-}
-
-juce::String installerPattern()
-{
-    return "*.exe";
-}
-
-juce::String preferredInstallerName()
-{
-    return {};
-}
-
-juce::String silentParameter()
-{
-    return "/S";
-}
-
-bool startDetached (const juce::File& program)
-{
-    return program.startAsProcess ({});
-}
-
-void useOnlyEmbeddedFonts()
-{
-    // Windows makes typefaces from memory without looking through the installed fonts.
-}
-
-juce::File applicationDataDirectory()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-}
-
-bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
-{
-    // The roaming profile folder is already private to its user.
-    return file.replaceWithData (content.getData(), content.getSize());
-}
-
-void keepPrivate (const juce::File&)
-{
-    // The roaming profile folder is already private to its user.
-}
-
 SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* parameters)
 {
     SHELLEXECUTEINFOW info {};

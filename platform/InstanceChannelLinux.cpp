@@ -1,4 +1,4 @@
-#include "app/InstanceChannel.h"
+#include "platform/InstanceChannel.h"
 
 #include <cerrno>
 #include <fcntl.h>

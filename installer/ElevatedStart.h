@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Starts file elevated with the parameters (null or empty: none), waits for it without a time limit
+    and stores its exit code. Returns 0 when it ran (exitCode written), 1 when the user declined the
+    elevation prompt, 2 when it could not be started (exitCode untouched), 3 when the thread pool job
+    it runs in was asked to exit while the program still ran: it is left to finish on its own. */
+int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode);
