@@ -2,6 +2,7 @@
 
 #include "installer/InstallerRunner.h"
 #include "store/Catalogue.h"
+#include "store/DataFolder.h"
 #include "store/Downloader.h"
 
 namespace mirapp

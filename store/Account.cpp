@@ -1,4 +1,5 @@
 #include "store/Account.h"
+#include "store/Catalogue.h"
 
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
@@ -8,7 +9,7 @@ namespace mirapp
 {
 void saveAccount (const Account& account)
 {
-    const auto file = dataFolder().getChildFile ("account.json");
+    const auto file = accountFile();
 
     if (account.token.isEmpty())
     {
@@ -17,8 +18,8 @@ void saveAccount (const Account& account)
     }
 
     auto* object = new juce::DynamicObject();
-    object->setProperty ("email", account.email);
-    object->setProperty ("token", account.token);
+    object->setProperty (key::email, account.email);
+    object->setProperty (key::token, account.token);
     const juce::var json (object);
 
     file.getParentDirectory().createDirectory();
@@ -31,10 +32,10 @@ void saveAccount (const Account& account)
 
 Account loadAccount()
 {
-    const auto file = dataFolder().getChildFile ("account.json");
+    const auto file = accountFile();
     // A token left readable by others (an old copy, a restored backup) is narrowed to its owner.
     platform::keepPrivate (file);
     const auto json = parseOutsideJson (file);
-    return { json["email"].toString(), json["token"].toString() };
+    return { json[key::email].toString(), json[key::token].toString() };
 }
 } // namespace mirapp

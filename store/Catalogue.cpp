@@ -1,9 +1,6 @@
 #include "store/Catalogue.h"
 
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
-
-#include <juce_cryptography/juce_cryptography.h>
 
 namespace mirapp
 {
@@ -23,24 +20,16 @@ juce::String downloadAddress (const juce::var& entry)
 
 juce::String expectedChecksum (const juce::var& entry)
 {
-    return entry["sha256"][systemKey()].toString().trim();
+    return entry[key::sha256][systemKey()].toString().trim();
 }
 
 DownloadSource appUpdateSource (const juce::var& app)
 {
     // The checksum follows the address it was given for.
-    if (const auto url = app["download"].toString(); url.isNotEmpty())
-        return { url, app["sha256"].isString() ? app["sha256"].toString().trim() : juce::String() };
+    if (const auto url = app[key::download].toString(); url.isNotEmpty())
+        return { url, app[key::sha256].isString() ? app[key::sha256].toString().trim() : juce::String() };
 
     return { downloadAddress (app), expectedChecksum (app) };
-}
-
-juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
-{
-    if (juce::SHA256 (file).toHexString().equalsIgnoreCase (expectedSha256))
-        return {};
-
-    return "The download is damaged (its checksum does not match). Please try again.";
 }
 
 juce::String downloadFileName (const juce::String& url, const juce::String& fallback)
@@ -84,24 +73,4 @@ bool isPlainFileName (const juce::String& name)
     return true;
 }
 
-juce::File catalogueCacheFile()
-{
-    return dataFolder().getChildFile ("Cache").getChildFile ("catalog.json");
-}
-
-juce::File installRecordsFolder()
-{
-    return dataFolder().getChildFile ("Installed");
-}
-
-juce::File installRecordFile (const juce::String& id, const juce::File& recordsFolder)
-{
-    return recordsFolder.getChildFile (id + ".txt");
-}
-
-void writeTextFile (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (text, false, false, "\r\n");
-}
 } // namespace mirapp

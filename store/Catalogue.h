@@ -4,12 +4,27 @@
 
 namespace mirapp
 {
-/** The catalogue members that the app reads on every pass over its products, named once. */
+/** Every member of the store's documents that the app reads, named once. */
 namespace key
 {
+// The catalogue document.
+inline const juce::Identifier products { "products" };
+inline const juce::Identifier app { "app" };
+// A product entry, and the app entry where the names are shared.
 inline const juce::Identifier id { "id" };
+inline const juce::Identifier name { "name" };
 inline const juce::Identifier version { "version" };
+inline const juce::Identifier description { "description" };
+inline const juce::Identifier notes { "notes" };
 inline const juce::Identifier downloads { "downloads" };
+inline const juce::Identifier download { "download" };
+inline const juce::Identifier sha256 { "sha256" };
+// Account replies and the account file.
+inline const juce::Identifier email { "email" };
+inline const juce::Identifier token { "token" };
+inline const juce::Identifier password { "password" };
+// Any store reply.
+inline const juce::Identifier error { "error" };
 } // namespace key
 
 /** The address of this system's download in a catalogue entry ("downloads" -> system key). */
@@ -30,10 +45,6 @@ DownloadSource appUpdateSource (const juce::var& app);
     gives none. */
 juce::String expectedChecksum (const juce::var& entry);
 
-/** Empty when the file's SHA-256 equals the expected 64 hexadecimal digits (any letter case),
-    otherwise the sentence that tells the user the download is damaged. */
-juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256);
-
 /** The name a download is saved under: the address's last path segment with its escapes decoded,
     or fallback when that is empty, "." or "..", or holds a path separator or a control character. */
 juce::String downloadFileName (const juce::String& url, const juce::String& fallback);
@@ -42,18 +53,4 @@ juce::String downloadFileName (const juce::String& url, const juce::String& fall
     separator, no white space at either end and no character that a file system rejects. */
 bool isPlainFileName (const juce::String& name);
 
-/** "Cache"/"catalog.json" in the data folder: the last catalogue the store delivered. */
-juce::File catalogueCacheFile();
-
-/** "Installed" in the data folder, which holds one record per installed product. */
-juce::File installRecordsFolder();
-
-/** id".txt" in the records folder: the version recorded when the product was installed. A pass
-    over many products works the folder out once and hands it in. */
-juce::File installRecordFile (const juce::String& id,
-    const juce::File& recordsFolder = installRecordsFolder());
-
-/** Writes a small text file the way every small file of the app is written: UTF-8 without a
-    byte-order mark, "\r\n" line ends, the parent folder created first. Failures are silent. */
-void writeTextFile (const juce::File& file, const juce::String& text);
 } // namespace mirapp

@@ -2,8 +2,37 @@
 
 #include <juce_core/juce_core.h>
 
+// The data folder and every name in it, in one place. Nothing here creates anything on disk: each
+// writer creates the folder of the file it writes, and a missing folder reads as empty.
 namespace mirapp
 {
-/** The per-user data folder "Mirelund Audio". Worked out afresh on every call; creates nothing. */
+/** The per-user data folder "Mirelund Audio". Worked out afresh on every call. */
 juce::File dataFolder();
+
+/** "account.json": the signed-in account. */
+juce::File accountFile();
+
+/** "server.txt": an optional store address that replaces the built-in one. */
+juce::File serverFile();
+
+/** "Cache"/"catalog.json": the last catalogue the store delivered. */
+juce::File catalogueCacheFile();
+
+/** "Installed", which holds one record per installed product. */
+juce::File installRecordsFolder();
+
+/** id".txt" in the records folder: the version recorded when the product was installed. A pass
+    over many products works the folder out once and hands it in. */
+juce::File installRecordFile (const juce::String& id,
+    const juce::File& recordsFolder = installRecordsFolder());
+
+/** "Downloads": archives, their part files and unpack folders while a job runs. */
+juce::File downloadsFolder();
+
+/** "Downloads"/"app-update": where the app's own installer is unpacked. */
+juce::File appUpdateFolder();
+
+/** Writes a small text file the way every small file of the app is written: UTF-8 without a
+    byte-order mark, "\r\n" line ends, the parent folder created first. Failures are silent. */
+void writeTextFile (const juce::File& file, const juce::String& text);
 } // namespace mirapp

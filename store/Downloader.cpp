@@ -2,6 +2,8 @@
 
 #include "store/Transfer.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 namespace mirapp
 {
 juce::String download (const juce::String& url, const juce::File& target,
@@ -117,5 +119,13 @@ juce::String download (const juce::String& url, const juce::File& target,
         return {};
 
     return "Could not save " + target.getFullPathName();
+}
+
+juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
+{
+    if (juce::SHA256 (file).toHexString().equalsIgnoreCase (expectedSha256))
+        return {};
+
+    return "The download is damaged (its checksum does not match). Please try again.";
 }
 } // namespace mirapp

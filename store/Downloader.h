@@ -17,4 +17,8 @@ inline constexpr juce::int64 maxDownloadBytes = (juce::int64) 16 << 30;
     Returns an empty string on success, otherwise a sentence for the user. Blocking. */
 juce::String download (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress);
+
+/** Empty when the file's SHA-256 equals the expected 64 hexadecimal digits (any letter case),
+    otherwise the sentence that tells the user the download is damaged. */
+juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256);
 } // namespace mirapp

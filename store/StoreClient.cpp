@@ -1,4 +1,5 @@
 #include "store/StoreClient.h"
+#include "store/Catalogue.h"
 
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
@@ -8,7 +9,7 @@ namespace mirapp
 {
 juce::String storeBaseAddress()
 {
-    const auto file = dataFolder().getChildFile ("server.txt");
+    const auto file = serverFile();
 
     if (file.existsAsFile())
     {
@@ -68,7 +69,8 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
             (int) answer.getDataSize()))
         reply.json = parseOutsideJson (answer.toUTF8());
 
-    const auto storeError = reply.json["error"].isString() ? reply.json["error"].toString() : juce::String();
+    const auto storeError =
+        reply.json[key::error].isString() ? reply.json[key::error].toString() : juce::String();
 
     if (reply.status > 399 || (reply.status == 0 && reply.json.isVoid()))
         reply.error = storeError.isNotEmpty()

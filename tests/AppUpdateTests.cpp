@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
+#include "store/DataFolder.h"
 #include "ui/AppView.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
+#include "store/DataFolder.h"
 #include "ui/AppView.h"
 
 #include <csignal>

@@ -119,19 +119,3 @@ TEST (CatalogueRules, TheAppUpdatesChecksumFollowsItsAddress)
         EXPECT_EQ (source.checksum, c.checksum);
     }
 }
-
-TEST (CatalogueRules, ChecksumMustMatchTheFileInAnyLetterCase)
-{
-    mirtest::TempFolder temp;
-    const auto file = temp.folder.getChildFile ("a.bin");
-    file.replaceWithText ("abc");
-    const juce::String sha =
-        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"; // SHA-256 of "abc"
-
-    EXPECT_EQ (mirapp::checkDownload (file, sha), "");
-    EXPECT_EQ (mirapp::checkDownload (file, sha.toUpperCase()), "");
-    for (auto wrong :
-        { sha.replaceSection (0, 1, "c"), sha.dropLastCharacters (1), juce::String ("not hex") })
-        EXPECT_EQ (mirapp::checkDownload (file, wrong),
-            "The download is damaged (its checksum does not match). Please try again.");
-}

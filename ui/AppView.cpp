@@ -1,6 +1,5 @@
 #include "ui/AppView.h"
 
-#include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
@@ -55,7 +54,7 @@ AppView::AppView()
 
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the worker, first.
-    runJob ([] { dataFolder().getChildFile ("Downloads").deleteRecursively (false); });
+    runJob ([] { downloadsFolder().deleteRecursively (false); });
 
     reloadCatalogue();
 

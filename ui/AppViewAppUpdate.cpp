@@ -10,7 +10,7 @@ namespace mirapp
 void AppView::updateApp()
 {
     // The app's entry is read from the cache on disk, not from the catalogue in memory.
-    const auto app = parseOutsideJson (catalogueCacheFile())["app"];
+    const auto app = parseOutsideJson (catalogueCacheFile())[key::app];
 
     const auto source = appUpdateSource (app);
 
@@ -29,11 +29,10 @@ void AppView::updateApp()
     runJob (
         [view = juce::Component::SafePointer<AppView> (this), source]
         {
-            const auto downloads = dataFolder().getChildFile ("Downloads");
+            const auto downloads = downloadsFolder();
             juce::File installer;
             const auto error = fetchInstaller (
-                { source.url, source.checksum, downloads, "app-installer.bin" },
-                downloads.getChildFile ("app-update"),
+                { source.url, source.checksum, downloads, "app-installer.bin" }, appUpdateFolder(),
                 [view] (double fraction)
                 {
                     juce::MessageManager::callAsync (

@@ -1,4 +1,5 @@
 #include "store/Catalogue.h"
+#include "store/DataFolder.h"
 #include "store/StoreClient.h"
 #include "store/Version.h"
 #include "ui/AppView.h"
@@ -46,12 +47,12 @@ void AppView::applyCatalogue (const juce::var& catalogue)
 {
     juce::Array<ProductState> records;
 
-    if (const auto* products = catalogue["products"].getArray())
+    if (const auto* products = catalogue[key::products].getArray())
     {
         for (const auto& entry : *products)
         {
             // The id names the install record's file, so only a plain file name will do.
-            const auto id = entry["id"].toString();
+            const auto id = entry[key::id].toString();
             if (! isPlainFileName (id))
                 continue;
 
@@ -68,7 +69,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
 
     productStates.swapWith (records);
 
-    appUpdateVersion = catalogue["app"]["version"].toString();
+    appUpdateVersion = catalogue[key::app][key::version].toString();
     appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, runningVersion());
 
     refreshLocal();

@@ -51,7 +51,7 @@ void AppView::install (int index)
 
     auto& record = productStates.getReference (index);
     const auto url = downloadAddress (record.info);
-    const auto name = record.info["name"].toString();
+    const auto name = record.info[key::name].toString();
 
     if (url.isEmpty())
     {
@@ -59,9 +59,9 @@ void AppView::install (int index)
         return;
     }
 
-    const auto id = record.info["id"].toString();
+    const auto id = record.info[key::id].toString();
     // A product without a version is still recorded, so that it shows as installed.
-    const auto version = record.info["version"].toString();
+    const auto version = record.info[key::version].toString();
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = expectedChecksum (record.info);
 
@@ -77,8 +77,7 @@ void AppView::install (int index)
         {
             int lastPercent = -1;
             const auto error = installProduct (
-                { url, checksum, dataFolder().getChildFile ("Downloads"), id + ".bin" },
-                installRecordFile (id), recorded,
+                { url, checksum, downloadsFolder(), id + ".bin" }, installRecordFile (id), recorded,
                 [&] (double fraction)
                 {
                     const auto percent = (int) (fraction * 100.0);

@@ -13,13 +13,13 @@ juce::PopupMenu AppView::productMenu (int index)
         return menu;
 
     const auto& record = productStates.getReference (index);
-    const auto version = record.info["version"].toString();
+    const auto version = record.info[key::version].toString();
 
-    menu.addSectionHeader (record.info["name"].toString());
+    menu.addSectionHeader (record.info[key::name].toString());
     menu.addItem (2, record.installedVersion.isNotEmpty() ? "Reinstall " + version : juce::String ("Install"),
         downloadAddress (record.info).isNotEmpty());
 
-    if (record.info["notes"].toString().isNotEmpty())
+    if (record.info[key::notes].toString().isNotEmpty())
         menu.addItem (4, "What's new in " + version);
 
     return menu;
@@ -30,7 +30,7 @@ void AppView::showMore (int index)
     if (! juce::isPositiveAndBelow (index, productStates.size()))
         return;
 
-    const auto id = productStates.getReference (index).info["id"].toString();
+    const auto id = productStates.getReference (index).info[key::id].toString();
 
     productMenu (index).showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&cards[index]->moreButton),
@@ -55,8 +55,8 @@ void AppView::productMenuChosen (const juce::String& id, int result)
     else if (result == 4)
     {
         const auto& info = productStates.getReference (index).info;
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, info["name"].toString(),
-            info["notes"].toString(), {}, nullptr, nullptr);
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, info[key::name].toString(),
+            info[key::notes].toString(), {}, nullptr, nullptr);
     }
 }
 } // namespace mirapp

@@ -1,3 +1,4 @@
+#include "store/Catalogue.h"
 #include "store/StoreClient.h"
 #include "ui/AppView.h"
 
@@ -45,8 +46,8 @@ void AppView::login (const juce::String& email, const juce::String& password, bo
         [view = juce::Component::SafePointer<AppView> (this), email, password, create]
         {
             auto* body = new juce::DynamicObject();
-            body->setProperty ("email", email);
-            body->setProperty ("password", password);
+            body->setProperty (key::email, email);
+            body->setProperty (key::password, password);
 
             const auto reply =
                 call ("POST", create ? "/api/account/register" : "/api/account/login", juce::var (body), {});
@@ -63,8 +64,8 @@ void AppView::login (const juce::String& email, const juce::String& password, bo
 void AppView::loginReplied (const Reply& reply)
 {
     // A success counts only with the account it names; otherwise nobody would be signed in.
-    const bool named = reply.json["token"].isString() && reply.json["token"].toString().isNotEmpty()
-                       && reply.json["email"].isString();
+    const bool named = reply.json[key::token].isString() && reply.json[key::token].toString().isNotEmpty()
+                       && reply.json[key::email].isString();
     const auto error = reply.error.isNotEmpty() ? reply.error : (named ? juce::String() : unreadableAnswer);
 
     if (error.isNotEmpty())
@@ -75,8 +76,8 @@ void AppView::loginReplied (const Reply& reply)
         return;
     }
 
-    account.email = reply.json["email"].toString();
-    account.token = reply.json["token"].toString();
+    account.email = reply.json[key::email].toString();
+    account.token = reply.json[key::token].toString();
     saveAccount (account);
 
     sheet.setVisible (false);

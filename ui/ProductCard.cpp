@@ -102,7 +102,7 @@ ProductCard::Rows ProductCard::rows() const
 
 juce::String ProductCard::versionLine() const
 {
-    const auto offered = state.info["version"].toString();
+    const auto offered = state.info[key::version].toString();
 
     if (state.installedVersion.isEmpty())
         return "Version " + offered;
@@ -130,7 +130,7 @@ void ProductCard::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (uiFont (21.0f, true));
-    g.drawText (state.info["name"].toString(), r.name, juce::Justification::centredLeft, true);
+    g.drawText (state.info[key::name].toString(), r.name, juce::Justification::centredLeft, true);
 
     g.setColour (versionColour());
     g.setFont (uiFont (13.0f, false));
@@ -138,7 +138,7 @@ void ProductCard::paint (juce::Graphics& g)
 
     g.setColour (col::text.withAlpha (0.85f));
     g.setFont (uiFont (14.0f, false));
-    g.drawFittedText (state.info["description"].toString(), r.description, juce::Justification::topLeft, 3,
+    g.drawFittedText (state.info[key::description].toString(), r.description, juce::Justification::topLeft, 3,
         1.0f);
 
     if (state.activity.isNotEmpty())
