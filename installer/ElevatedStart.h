@@ -2,6 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+namespace mirapp
+{
+/** What mirelundRunElevatedAndWait returns; the numbers are its interface. */
+enum class ElevatedStart : int
+{
+    ran = 0,        // exitCode written
+    declined = 1,   // the user declined the elevation prompt
+    notStarted = 2, // exitCode untouched
+    leftRunning = 3 // the job was asked to exit while the program still ran
+};
+} // namespace mirapp
+
 /** Starts file elevated with the parameters (null or empty: none), waits for it without a time limit
     and stores its exit code. Returns 0 when it ran (exitCode written), 1 when the user declined the
     elevation prompt, 2 when it could not be started (exitCode untouched), 3 when the thread pool job

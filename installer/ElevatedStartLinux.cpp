@@ -27,7 +27,7 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
 
     const auto pid = mirapp::platform::spawn (arguments);
     if (pid < 0)
-        return 2;
+        return (int) mirapp::ElevatedStart::notStarted;
 
     // Checked often, so a closing app never waits for an installer.
     int code = -1;
@@ -41,20 +41,20 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
             break;
         }
         if (done < 0 && errno != EINTR)
-            return 2;
+            return (int) mirapp::ElevatedStart::notStarted;
         if (mirapp::currentJobShouldExit())
         {
             std::thread ([pid] { mirapp::platform::waitForExit (pid); }).detach();
-            return 3;
+            return (int) mirapp::ElevatedStart::leftRunning;
         }
         ::usleep (20000);
     }
 
     if (viaPolkit && code == 126)
-        return 1; // the user dismissed the prompt
+        return (int) mirapp::ElevatedStart::declined; // the user dismissed the prompt
     if (viaPolkit && code == 127)
-        return 2; // not authorised, or no way to ask
+        return (int) mirapp::ElevatedStart::notStarted; // not authorised, or no way to ask
 
     *exitCode = (unsigned long) code;
-    return 0;
+    return (int) mirapp::ElevatedStart::ran;
 }

@@ -25,12 +25,13 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     auto info = mirapp::platform::elevatedStartRequest (file, parameters);
 
     if (! ShellExecuteExW (&info))
-        return GetLastError() == ERROR_CANCELLED ? 1 : 2;
+        return (int) (GetLastError() == ERROR_CANCELLED ? mirapp::ElevatedStart::declined
+                                                        : mirapp::ElevatedStart::notStarted);
 
     if (info.hProcess == nullptr)
     {
         *exitCode = 0;
-        return 0;
+        return (int) mirapp::ElevatedStart::ran;
     }
 
     // Checked often, so a closing app never waits for an installer; one left running finishes alone.
@@ -39,7 +40,7 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
         if (mirapp::currentJobShouldExit())
         {
             CloseHandle (info.hProcess);
-            return 3;
+            return (int) mirapp::ElevatedStart::leftRunning;
         }
     }
 
@@ -47,5 +48,5 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     GetExitCodeProcess (info.hProcess, &code);
     CloseHandle (info.hProcess);
     *exitCode = code;
-    return 0;
+    return (int) mirapp::ElevatedStart::ran;
 }

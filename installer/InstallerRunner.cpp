@@ -112,16 +112,16 @@ juce::String runInstallerProgram (const juce::File& installer, bool silent)
     const auto parameters = silent ? platform::silentParameter() : juce::String();
 
     unsigned long exitCode = 1;
-    const auto started = mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(),
-        parameters.toWideCharPointer(), &exitCode);
+    const auto started = (ElevatedStart) mirelundRunElevatedAndWait (
+        installer.getFullPathName().toWideCharPointer(), parameters.toWideCharPointer(), &exitCode);
 
-    if (started == 1)
+    if (started == ElevatedStart::declined)
         return "The installation was cancelled (administrator rights are needed to install plug-ins).";
 
-    if (started == 3)
+    if (started == ElevatedStart::leftRunning)
         return installerLeftRunning;
 
-    if (started != 0)
+    if (started != ElevatedStart::ran)
         return "Could not start the installer.";
 
     if (exitCode != 0)

@@ -17,6 +17,27 @@ namespace mirapp
     Its state is public because its operations are spread over several source files and the tests
     read it directly. Everything here is touched on the message thread only; background work goes
     through runJob and reports back with MessageManager::callAsync and a SafePointer. */
+/** The product menu's items. */
+enum class ProductMenuItem : int
+{
+    install = 2,
+    releaseNotes = 4
+};
+
+/** The sign-in form's buttons, in order. */
+enum class LoginChoice : int
+{
+    logIn = 0,
+    create = 1,
+    cancel = 2
+};
+
+/** The account menu's items. */
+enum class AccountMenuItem : int
+{
+    logOut = 1
+};
+
 class AppView
     : public juce::Component
     , public juce::Timer

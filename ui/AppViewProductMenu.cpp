@@ -16,11 +16,12 @@ juce::PopupMenu AppView::productMenu (int index)
     const auto version = record.info[key::version].toString();
 
     menu.addSectionHeader (record.info[key::name].toString());
-    menu.addItem (2, record.installedVersion.isNotEmpty() ? "Reinstall " + version : juce::String ("Install"),
+    menu.addItem ((int) ProductMenuItem::install,
+        record.installedVersion.isNotEmpty() ? "Reinstall " + version : juce::String ("Install"),
         downloadAddress (record.info).isNotEmpty());
 
     if (record.info[key::notes].toString().isNotEmpty())
-        menu.addItem (4, "What's new in " + version);
+        menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
 
     return menu;
 }
@@ -48,11 +49,11 @@ void AppView::productMenuChosen (const juce::String& id, int result)
     if (index < 0)
         return;
 
-    if (result == 2)
+    if (result == (int) ProductMenuItem::install)
     {
         install (index);
     }
-    else if (result == 4)
+    else if (result == (int) ProductMenuItem::releaseNotes)
     {
         const auto& info = productStates.getReference (index).info;
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, info[key::name].toString(),

@@ -19,7 +19,7 @@ void AppView::showLogin (const juce::String& explanation)
 
 void AppView::loginFormChosen (int choice)
 {
-    if (choice == 2)
+    if (choice == (int) LoginChoice::cancel)
     {
         sheet.setVisible (false);
         return;
@@ -35,7 +35,7 @@ void AppView::loginFormChosen (int choice)
         return;
     }
 
-    login (email, password, choice == 1);
+    login (email, password, choice == (int) LoginChoice::create);
 }
 
 void AppView::login (const juce::String& email, const juce::String& password, bool create)
@@ -91,7 +91,7 @@ juce::PopupMenu AppView::accountMenu()
     menu.setLookAndFeel (&appLnF);
     menu.addSectionHeader ("Mirelund ID: " + account.email);
     menu.addSeparator();
-    menu.addItem (1, "Log out");
+    menu.addItem ((int) AccountMenuItem::logOut, "Log out");
     return menu;
 }
 
@@ -100,7 +100,7 @@ void AppView::showAccountMenu()
     accountMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&accountButton),
         [view = juce::Component::SafePointer<AppView> (this)] (int result)
         {
-            if (view != nullptr && result == 1)
+            if (view != nullptr && result == (int) AccountMenuItem::logOut)
                 view->signOut();
         });
 }
