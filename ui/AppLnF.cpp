@@ -50,9 +50,19 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
     g.drawRoundedRectangle (area, 6.0f, 1.0f);
 }
 
+juce::Font buttonFont (int buttonHeight)
+{
+    return uiFont (juce::jmin ((float) buttonHeight * 0.45f, 15.0f), true);
+}
+
+int buttonLabelWidth (const juce::String& label)
+{
+    return (int) buttonFont (std::numeric_limits<int>::max()).getStringWidthFloat (label);
+}
+
 juce::Font AppLnF::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return juce::Font (juce::jmin ((float) buttonHeight * 0.45f, 15.0f), juce::Font::bold);
+    return buttonFont (buttonHeight);
 }
 
 void AppLnF::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height, double progress,

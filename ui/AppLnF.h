@@ -6,6 +6,13 @@ namespace mirapp
 {
 /** The main view's look: palette colours, rounded buttons with a "primary" accent variant,
     framed text editors and a pill-shaped progress bar. */
+/** The font of a button's label: bold, 45 % of the button's height and at most 15 px. */
+juce::Font buttonFont (int buttonHeight);
+
+/** How wide a label is in the largest button font: what the header, the card and the sheet size
+    their buttons by. */
+int buttonLabelWidth (const juce::String& label);
+
 class AppLnF : public juce::LookAndFeel_V4
 {
 public:

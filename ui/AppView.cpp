@@ -126,8 +126,7 @@ void AppView::resized()
 
     const int rest = innerWidth - refreshWidth;
     const int gap = juce::jmin (10, rest);
-    const int textWidth =
-        (int) juce::Font (15.0f, juce::Font::bold).getStringWidthFloat (accountButton.getButtonText());
+    const int textWidth = buttonLabelWidth (accountButton.getButtonText());
     const int accountWidth = juce::jmin (juce::jmax (190, textWidth + 36), rest - gap);
     accountButton.setBounds (innerRight - refreshWidth - gap - accountWidth, 16, accountWidth, innerHeight);
 

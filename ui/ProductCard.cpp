@@ -2,6 +2,7 @@
 
 #include "store/Catalogue.h"
 #include "store/Version.h"
+#include "ui/AppLnF.h"
 #include "ui/Palette.h"
 
 namespace mirapp
@@ -75,7 +76,7 @@ void ProductCard::resized()
     moreButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), 40)));
     row.removeFromRight (juce::jmin (row.getWidth(), 8));
 
-    const int textWidth = (int) uiFont (15.0f, true).getStringWidthFloat (mainButton.getButtonText());
+    const int textWidth = buttonLabelWidth (mainButton.getButtonText());
     mainButton.setBounds (
         row.removeFromRight (juce::jmin (row.getWidth(), juce::jmax (110, textWidth + 32))));
 }

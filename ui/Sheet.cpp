@@ -1,5 +1,6 @@
 #include "ui/Sheet.h"
 
+#include "ui/AppLnF.h"
 #include "ui/Palette.h"
 
 namespace mirapp
@@ -97,7 +98,7 @@ void Sheet::resized()
     for (int i = buttons.size(); --i >= 0;)
     {
         auto* button = buttons[i];
-        const int textWidth = (int) uiFont (15.0f, true).getStringWidthFloat (button->getButtonText());
+        const int textWidth = buttonLabelWidth (button->getButtonText());
         button->setBounds (buttonRow.removeFromRight (juce::jmin (buttonRow.getWidth(), textWidth + 34)));
         buttonRow.removeFromRight (juce::jmin (buttonRow.getWidth(), 8));
     }
