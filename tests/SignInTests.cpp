@@ -145,7 +145,8 @@ TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
         EXPECT_TRUE (view->sheet.isVisible());
         EXPECT_EQ (view->sheet.fields[0]->getText(), email);
     }
-    mirtest::pumpMessages (100);
+    // Once the worker has nothing left to do, no request can still be on its way.
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->pool.getNumJobs() == 0; }));
     EXPECT_TRUE (s.requests().empty());
 }
 

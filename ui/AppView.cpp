@@ -1,3 +1,5 @@
+// The view: building and closing, layout, jobs, timer, status line; writes the members it owns.
+
 #include "ui/AppView.h"
 
 #include "store/DataFolder.h"

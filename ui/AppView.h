@@ -11,12 +11,6 @@
 
 namespace mirapp
 {
-/** The main window's content and the owner of all application state: header, optional app-update
-    banner, the grid of product cards, the status strip, the sheet and the one background worker.
-
-    Its state is public because its operations are spread over several source files and the tests
-    read it directly. Everything here is touched on the message thread only; background work goes
-    through runJob and reports back with MessageManager::callAsync and a SafePointer. */
 /** The product menu's items. */
 enum class ProductMenuItem : int
 {
@@ -38,6 +32,20 @@ enum class AccountMenuItem : int
     logOut = 1
 };
 
+/** The main window's content and the owner of all application state: header, optional app-update
+    banner, the grid of product cards, the status strip, the sheet and the one background worker.
+
+    Its state is public because its operations are spread over several source files and the tests
+    read it directly.
+
+    Threads:
+    - The message thread owns every member: components, productStates, account, the status line,
+      progress and the timer. Only it reads or writes them.
+    - The pool's one worker runs jobs (store requests, downloads, unpacking, installers) one after
+      another. A job touches no member: it works on copies made when it was queued and reports back
+      with MessageManager::callAsync and a SafePointer, checked on the message thread.
+    - A detached reaper thread waits for a started app installer (or one the view stopped waiting
+      for) so that it never lingers as a zombie; it touches nothing of the view. */
 class AppView
     : public juce::Component
     , public juce::Timer

@@ -1,3 +1,5 @@
+// The app's own update; writes progress, the update button and the status line, then quits.
+
 #include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"

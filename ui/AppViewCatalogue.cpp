@@ -1,3 +1,5 @@
+// Catalogue and local state; writes productStates, cards, the app-update state, lastCatalogueMs.
+
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/StoreClient.h"

@@ -1,3 +1,5 @@
+// Plug-in installation through the install pipeline; writes activity, progress, the status line.
+
 #include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"

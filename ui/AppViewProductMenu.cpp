@@ -1,3 +1,5 @@
+// The product menu and what its items do; writes nothing itself (install and notes do).
+
 #include "store/Catalogue.h"
 #include "ui/AppView.h"
 

@@ -1,3 +1,5 @@
+// Sign-in, registration, sign-out and the account menu; writes account, the sheet, the status line.
+
 #include "store/Catalogue.h"
 #include "store/StoreClient.h"
 #include "ui/AppView.h"
