@@ -1,4 +1,3 @@
-#include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "store/Account.h"
 #include "store/DataFolder.h"

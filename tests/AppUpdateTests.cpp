@@ -14,27 +14,9 @@ namespace
 /** A store serving files from a map, a cache file naming the app's download, and a view. */
 struct AppUpdateFixture
 {
-    AppUpdateFixture()
-    {
-        store.server.http.Get (R"(/files/(.*))",
-            [this] (const httplib::Request& req, httplib::Response& res)
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                requested.push_back (req.path);
-                const auto it = files.find (req.path);
-                if (it == files.end())
-                    res.status = 404;
-                else
-                    res.set_content (it->second, "application/octet-stream");
-            });
-        store.start();
-    }
+    AppUpdateFixture() { store.start(); }
 
-    void serve (const std::string& path, const std::string& content)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        files[path] = content;
-    }
+    void serve (const std::string& path, const std::string& content) { store.serveFile (path, content); }
 
     /** The store and the cache both hold a catalogue with this app entry. */
     void cacheApp (const juce::String& appJson)
@@ -69,19 +51,12 @@ struct AppUpdateFixture
             20000));
     }
 
-    std::vector<std::string> requests()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return requested;
-    }
+    std::vector<std::string> requests() { return store.fileRequests(); }
 
     juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
 
     mirtest::StoreFixture store;
     mirtest::InstallerLog log { store.folder.configHome };
-    std::mutex lock;
-    std::map<std::string, std::string> files;
-    std::vector<std::string> requested;
 };
 } // namespace
 

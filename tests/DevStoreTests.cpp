@@ -1,4 +1,3 @@
-#include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
 #include "store/Downloader.h"

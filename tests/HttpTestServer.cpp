@@ -125,8 +125,30 @@ HttpTestServer::~HttpTestServer()
         thread.join();
 }
 
+bool HttpTestServer::Request::hasHeader (const juce::String& name) const
+{
+    return juce::String (raw)
+        .upToFirstOccurrenceOf ("\r\n\r\n", false, false)
+        .containsIgnoreCase ("\r\n" + name + ":");
+}
+
+juce::String HttpTestServer::Request::header (const juce::String& name) const
+{
+    const auto head = juce::String (raw).upToFirstOccurrenceOf ("\r\n\r\n", false, false);
+    const auto at = head.indexOfIgnoreCase ("\r\n" + name + ":");
+    if (at < 0)
+        return {};
+    return head.substring (at + 2 + name.length() + 1).upToFirstOccurrenceOf ("\r\n", false, false).trim();
+}
+
+juce::String HttpTestServer::Request::body() const
+{
+    return juce::String (raw).fromFirstOccurrenceOf ("\r\n\r\n", false, false);
+}
+
 void HttpTestServer::on (const juce::String& path, Handler handler)
 {
+    const std::lock_guard<std::mutex> guard (lock);
     handlers[path] = std::move (handler);
 }
 
@@ -185,11 +207,28 @@ void HttpTestServer::answer (juce::StreamingSocket& client)
         received.push_back (request.raw);
     }
 
+    // The longest matching prefix wins over "*"; an exact path over both.
+    Handler handler;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (const auto exact = handlers.find (request.path); exact != handlers.end())
+            handler = exact->second;
+        else
+        {
+            int longest = -1;
+            for (const auto& [pattern, candidate] : handlers)
+                if (pattern.endsWithChar ('*') && request.path.startsWith (pattern.dropLastCharacters (1))
+                    && pattern.length() > longest)
+                {
+                    longest = pattern.length();
+                    handler = candidate;
+                }
+        }
+    }
+
     Answer reply (client);
-    if (const auto exact = handlers.find (request.path); exact != handlers.end())
-        exact->second (request, reply);
-    else if (const auto any = handlers.find ("*"); any != handlers.end())
-        any->second (request, reply);
+    if (handler)
+        handler (request, reply);
     else
         reply.send (404, "text/plain", "no such path");
 }

@@ -17,6 +17,12 @@ public:
     {
         juce::String path;
         std::string raw;
+
+        /** A header's value, or empty when the request has none of that name. */
+        juce::String header (const juce::String& name) const;
+        bool hasHeader (const juce::String& name) const;
+        /** The bytes after the head. */
+        juce::String body() const;
     };
 
     /** The client's connection, for a handler to answer on. */
@@ -53,7 +59,8 @@ public:
 
     ~HttpTestServer();
 
-    /** Registers the handler for a path ("*" for every other path); call before start(). */
+    /** Registers the handler for a path, for every path that starts with a prefix ending in "*", or
+        for every other path ("*"). May be called at any time. */
     void on (const juce::String& path, Handler handler);
 
     void start();

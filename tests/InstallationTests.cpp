@@ -21,18 +21,6 @@ struct InstallFixture
     explicit InstallFixture (const std::string& downloadPath = "/files/alpha-1.4.2.zip",
         const juce::String& sha256 = {})
     {
-        store.server.http.Get (R"(/files/(.*))",
-            [this] (const httplib::Request& req, httplib::Response& res)
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                const auto it = files.find (req.path);
-                if (it == files.end())
-                {
-                    res.status = 404;
-                    return;
-                }
-                res.set_content (it->second, "application/octet-stream");
-            });
         store.start();
 
         juce::String entry =
@@ -45,11 +33,7 @@ struct InstallFixture
         store.setCatalogue (catalogue);
     }
 
-    void serve (const std::string& path, const std::string& content)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        files[path] = content;
-    }
+    void serve (const std::string& path, const std::string& content) { store.serveFile (path, content); }
 
     /** A zip with the installer in a sub-folder and, optionally, random filler that makes the
         download several blocks long. */
@@ -91,8 +75,6 @@ struct InstallFixture
 
     StoreFixture store;
     mirtest::InstallerLog log { store.folder.configHome };
-    std::mutex lock;
-    std::map<std::string, std::string> files;
     std::string catalogue;
     juce::StringArray activities;
     std::vector<double> progress;
@@ -271,18 +253,15 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
 {
     InstallFixture f ("/slow/alpha.zip");
     std::atomic<bool> stopped { false };
-    f.store.server.http.Get ("/slow/alpha.zip",
-        [&] (const httplib::Request&, httplib::Response& res)
+    f.store.server.on ("/slow/alpha.zip",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
         {
-            res.set_content_provider (50'000'000, "application/zip",
-                [&] (size_t, size_t, httplib::DataSink& sink)
-                {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
-                    const std::string block (65536, 'x');
-                    if (! sink.write (block.data(), block.size()))
-                        stopped = true;
-                    return ! stopped.load();
-                });
+            if (! answer.sendHead (200, "application/zip", 50'000'000))
+                return;
+            const std::string block (65536, 'x');
+            while (answer.write (block))
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            stopped = true;
         });
     auto view = f.makeView();
     view->cards[0]->mainButton.triggerClick();
@@ -401,12 +380,12 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
 {
     InstallFixture f;
     std::atomic<bool> hold { true };
-    f.store.server.http.Get ("/held/alpha.zip",
-        [&] (const httplib::Request&, httplib::Response& res)
+    f.store.server.on ("/held/alpha.zip",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
         {
             while (hold)
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            res.set_content (f.zipWithInstaller (0), "application/zip");
+            answer.send (200, "application/zip", f.zipWithInstaller (0));
         });
     f.store.setCatalogue (R"({"products": [{"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2",
         "downloads": {"linux": ")"

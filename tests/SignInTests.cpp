@@ -21,18 +21,25 @@ struct AccountStore
     AccountStore()
     {
         for (const char* path : { "/api/account/login", "/api/account/register", "/api/account/logout" })
-            store.server.http.Post (path,
-                [this] (const httplib::Request& req, httplib::Response& res)
+            store.server.on (path,
+                [this] (const mirtest::HttpTestServer::Request& request,
+                    mirtest::HttpTestServer::Answer& answer)
                 {
                     {
                         const std::lock_guard<std::mutex> guard (lock);
-                        received.push_back ({ req.path, req.body, req.get_header_value ("Authorization"),
-                            req.has_header ("Authorization") });
+                        received.push_back ({ request.path.toStdString(), request.body().toStdString(),
+                            request.header ("Authorization").toStdString(),
+                            request.hasHeader ("Authorization") });
                     }
                     std::this_thread::sleep_for (std::chrono::milliseconds (delayMs.load()));
-                    const std::lock_guard<std::mutex> guard (lock);
-                    res.status = status;
-                    res.set_content (reply, "application/json");
+                    std::string body;
+                    int code = 200;
+                    {
+                        const std::lock_guard<std::mutex> guard (lock);
+                        body = reply;
+                        code = status;
+                    }
+                    answer.send (code, "application/json", body);
                 });
         store.start();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoopbackServer.h"
+#include "HttpTestServer.h"
 #include "TestFolders.h"
 
 #include <atomic>
@@ -9,8 +9,8 @@
 namespace mirtest
 {
 /** A temporary data folder whose "server.txt" points at a loopback store. The store serves
-    `catalogue` at "/api/catalog" (replaceable at any time) and whatever else a test registers on
-    `server.http` before start(). */
+    `catalogue` at "/api/catalog" (replaceable at any time), the files given to serveFile under
+    "/files/", and whatever else a test registers on `server`. */
 class StoreFixture
 {
 public:
@@ -28,10 +28,16 @@ public:
 
     int catalogueRequests() const { return requests.load(); }
 
+    /** Serves the bytes at path, which starts with "/files/"; other such paths answer 404. */
+    void serveFile (const std::string& path, const std::string& bytes);
+
+    /** The paths asked for under "/files/", in order. */
+    std::vector<std::string> fileRequests();
+
     juce::File data() const { return folder.folder(); }
 
     ScopedDataFolder folder;
-    LoopbackServer server;
+    HttpTestServer server;
 
 private:
     std::mutex lock;
@@ -40,5 +46,7 @@ private:
     std::string catalogue = "{}";
     int catalogueStatus = 200;
     std::atomic<int> requests { 0 };
+    std::map<std::string, std::string> files;
+    std::vector<std::string> filesAskedFor;
 };
 } // namespace mirtest

@@ -1,4 +1,3 @@
-#include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "app/MirelundApplication.h"
 #include "platform/InstanceChannel.h"
