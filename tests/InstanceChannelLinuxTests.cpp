@@ -34,7 +34,7 @@ juce::String handOverAsNobody (const juce::String& text)
 }
 } // namespace
 
-TEST (InstanceChannel, CommandLineReachesTheListenerOnTheMessageThread)
+TEST (InstanceChannelLinux, CommandLineReachesTheListenerOnTheMessageThread)
 {
     ScopedRuntimeFolder runtime;
     juce::StringArray heard;
@@ -66,7 +66,7 @@ TEST (InstanceChannel, CommandLineReachesTheListenerOnTheMessageThread)
     EXPECT_FALSE (mirapp::instance::handOver ("--late"));
 }
 
-TEST (InstanceChannel, StaleEndpointNeitherStopsNorHoldsUpAStart)
+TEST (InstanceChannelLinux, StaleEndpointNeitherStopsNorHoldsUpAStart)
 {
     ScopedRuntimeFolder runtime;
 
@@ -89,7 +89,7 @@ TEST (InstanceChannel, StaleEndpointNeitherStopsNorHoldsUpAStart)
     EXPECT_EQ (heard[0], "--third");
 }
 
-TEST (InstanceChannel, AnotherUserCannotReachIt)
+TEST (InstanceChannelLinux, AnotherUserCannotReachIt)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start a child as another user";
@@ -109,7 +109,7 @@ TEST (InstanceChannel, AnotherUserCannotReachIt)
     EXPECT_TRUE (heard.isEmpty());
 }
 
-TEST (InstanceChannel, OneInstancePerUserNotPerMachine)
+TEST (InstanceChannelLinux, OneInstancePerUserNotPerMachine)
 {
     ScopedRuntimeFolder runtime;
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();

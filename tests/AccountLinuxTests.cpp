@@ -20,7 +20,7 @@ int permissions (const juce::File& f)
 }
 } // namespace
 
-TEST (DataFolder, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
+TEST (DataFolderLinux, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
 {
     ScopedDataFolder data;
     data.folder().deleteRecursively();
@@ -36,7 +36,7 @@ TEST (DataFolder, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
     }
 }
 
-TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
+TEST (AccountFileLinux, OnlyItsOwnerCanReadItWhateverTheUmask)
 {
     ScopedDataFolder data;
     const auto file = data.folder().getChildFile ("account.json");
@@ -56,7 +56,7 @@ TEST (AccountFile, OnlyItsOwnerCanReadItWhateverTheUmask)
         data.folder().findChildFiles (juce::File::findFilesAndDirectories, false, "account.json*").size(), 1);
 }
 
-TEST (AccountFile, AFileOthersCanReadIsNarrowedToItsOwnerWhenLoaded)
+TEST (AccountFileLinux, AFileOthersCanReadIsNarrowedToItsOwnerWhenLoaded)
 {
     ScopedDataFolder data;
     const auto file = data.folder().getChildFile ("account.json");
@@ -77,7 +77,7 @@ TEST (AccountFile, AFileOthersCanReadIsNarrowedToItsOwnerWhenLoaded)
     EXPECT_EQ (permissions (elsewhere), 0644);
 }
 
-TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
+TEST (AccountFileLinux, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
 {
     struct Case
     {
@@ -107,7 +107,7 @@ TEST (AccountFile, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
     }
 }
 
-TEST (AccountFile, FirstStartIsSignedOutAndWritesNothing)
+TEST (AccountFileLinux, FirstStartIsSignedOutAndWritesNothing)
 {
     ScopedDataFolder data; // holds nothing but the store address
     {

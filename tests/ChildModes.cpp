@@ -1,0 +1,77 @@
+#include "ChildModes.h"
+
+#include "installer/ElevatedStart.h"
+#include "installer/InstallerRunner.h"
+#include "platform/InstanceChannel.h"
+#include "store/Downloader.h"
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+
+namespace mirtest
+{
+namespace
+{
+/** No file of this process may grow past the limit, as on a full disk. */
+void limitFileSize (const char* limit)
+{
+    const rlimit fileSize { (rlim_t) std::atoll (limit), (rlim_t) std::atoll (limit) };
+    ::setrlimit (RLIMIT_FSIZE, &fileSize);
+    ::signal (SIGXFSZ, SIG_IGN); // make an over-long write fail instead of ending the process
+}
+
+/** The elevated start as a user who is not root would meet it. */
+void runElevated (const char* file, const char* parameters)
+{
+    unsigned long code = 0;
+    const auto result = mirelundRunElevatedAndWait (juce::String (file).toWideCharPointer(),
+        juce::String (parameters).toWideCharPointer(), &code);
+    std::cout << "result " << result;
+    if (result == 0)
+        std::cout << " code " << code;
+    std::cout << std::endl;
+}
+} // namespace
+
+int runChildMode (int argc, char* argv[])
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+
+    if (argc == 5 && mode == "--download-with-file-size-limit")
+    {
+        limitFileSize (argv[2]);
+        std::cout << mirapp::download (argv[3], juce::File (argv[4]), nullptr) << std::endl;
+    }
+    else if (argc == 5 && mode == "--run-installer-with-file-size-limit")
+    {
+        limitFileSize (argv[2]);
+        std::cout << mirapp::runInstaller (juce::File (argv[3]), juce::File (argv[4]), true) << std::endl;
+    }
+    else if (argc == 4 && mode == "--run-installer")
+    {
+        std::cout << mirapp::runInstaller (juce::File (argv[2]), juce::File (argv[3]), true) << std::endl;
+    }
+    else if (argc == 4 && mode == "--run-elevated")
+    {
+        runElevated (argv[2], argv[3]);
+    }
+    else if ((argc == 2 || argc == 3) && mode == "--claim-instance")
+    {
+        std::cout << (mirapp::instance::claim() ? "claimed" : "refused") << std::endl;
+        if (argc == 3)
+            juce::Thread::sleep (std::atoi (argv[2])); // holding the claim meanwhile
+    }
+    else if (argc == 3 && mode == "--hand-over")
+    {
+        std::cout << (mirapp::instance::handOver (argv[2]) ? "taken" : "refused") << std::endl;
+    }
+    else
+    {
+        return -1;
+    }
+
+    return 0;
+}
+} // namespace mirtest

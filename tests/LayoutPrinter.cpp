@@ -1,0 +1,38 @@
+#include "LayoutPrinter.h"
+
+#include "ui/AppView.h"
+
+#include <iostream>
+
+namespace mirtest
+{
+void printLayout (const juce::File& catalogue)
+{
+    mirapp::AppView view;
+    view.stopTimer();
+    view.applyCatalogue (juce::JSON::parse (catalogue));
+    view.refreshLocal(); // once more, now that the scroll bar has settled
+
+    const auto centre = [&view] (const char* name, juce::Component& c)
+    {
+        const auto p = view.getLocalPoint (&c, c.getLocalBounds().getCentre());
+        std::cout << name << " " << p.x << " " << p.y << std::endl;
+    };
+
+    centre ("account", view.accountButton);
+    centre ("refresh", view.refreshButton);
+    centre ("update", view.updateButton);
+    for (int i = 0; i < view.cards.size(); ++i)
+    {
+        centre (("card" + std::to_string (i) + ".main").c_str(), view.cards[i]->mainButton);
+        centre (("card" + std::to_string (i) + ".more").c_str(), view.cards[i]->moreButton);
+    }
+
+    view.showLogin ({});
+    centre ("form.email", *view.sheet.fields[0]);
+    centre ("form.password", *view.sheet.fields[1]);
+    centre ("form.login", *view.sheet.buttons[0]);
+    centre ("form.create", *view.sheet.buttons[1]);
+    centre ("form.cancel", *view.sheet.buttons[2]);
+}
+} // namespace mirtest

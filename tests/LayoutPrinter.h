@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirtest
+{
+/** Prints where the app puts what a script drives from outside, for a window of 1000 x 680 showing
+    the given catalogue: one "name x y" line per centre, in window coordinates. Needs a running
+    JUCE application ("mirelund_tests --print-layout CATALOGUE"). */
+void printLayout (const juce::File& catalogue);
+} // namespace mirtest
