@@ -91,9 +91,9 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
 
     // Children bottom to top: the sheet lies over everything.
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
-        &view.viewport, &view.progressBar, &view.sheet };
-    ASSERT_EQ (view.getNumChildComponents(), 6);
-    for (int i = 0; i < 6; ++i)
+        &view.viewport, &view.progressBar, &view.tryAgainButton, &view.loadingBar, &view.sheet };
+    ASSERT_EQ (view.getNumChildComponents(), 8);
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
 
     EXPECT_FALSE (view.progressBar.isVisible());
@@ -210,14 +210,14 @@ TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
     EXPECT_GT (dimWhenPlain, 20);
 }
 
-TEST (AppViewPaint, EmptyGridShowsTheConnectingLineAndTheBannerOnlyWhenOffered)
+TEST (AppViewPaint, EmptyGridShowsItsStateAndTheBannerOnlyWhenOffered)
 {
     mirapp::AppView view;
     const auto textPixels = [&] (Rect area, juce::Colour colour)
     { return mirtest::countPixels (view.createComponentSnapshot (area, false), colour, 12); };
 
-    // The connecting line sits in the middle of the grid area.
-    const auto middle = view.viewport.getBounds().withSizeKeepingCentre (400, 30);
+    // The grid's state line sits in the middle of the grid area, above its button or bar.
+    const auto middle = view.viewport.getBounds().withTrimmedBottom (40).withSizeKeepingCentre (400, 30);
     EXPECT_GT (textPixels (middle, mirapp::col::textDim), 20);
 
     const auto bannerColour = mirapp::col::bg.overlaidWith (mirapp::col::accent.withAlpha (0.12f));

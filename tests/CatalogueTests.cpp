@@ -348,3 +348,78 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
         mirtest::runUntil ([&] { return store.catalogueRequests() == 2 && view.statusText.isEmpty(); }));
     EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
 }
+
+TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
+{
+    {
+        // A store that has not answered yet.
+        StoreFixture store;
+        store.holdCatalogueRequests();
+        store.start();
+        mirapp::AppView view;
+        EXPECT_EQ (view.gridMessage(), "Loading the catalogue...");
+        EXPECT_TRUE (view.loadingBar.isVisible());
+        EXPECT_FALSE (view.tryAgainButton.isVisible());
+        EXPECT_NE (view.accountButton.getButtonText(), ""); // labelled from the start
+        store.release();
+        ASSERT_TRUE (waitForCatalogue (view));
+    }
+    {
+        // An empty catalogue.
+        StoreFixture store;
+        store.setCatalogue (R"({"products": []})");
+        store.start();
+        mirapp::AppView view;
+        ASSERT_TRUE (waitForCatalogue (view));
+        EXPECT_EQ (view.gridMessage(), "No plug-ins are available yet.");
+        EXPECT_FALSE (view.loadingBar.isVisible());
+        EXPECT_FALSE (view.tryAgainButton.isVisible());
+    }
+    {
+        // No store at all, nothing cached: the grid says so and offers to try again, which works once
+        // the store is back.
+        StoreFixture store;
+        store.setCatalogue (fiveProducts);
+        mirapp::AppView view;
+        ASSERT_TRUE (waitForCatalogue (view));
+        EXPECT_EQ (view.gridMessage(), "Can't reach the Mirelund store.");
+        EXPECT_TRUE (view.tryAgainButton.isVisible());
+        EXPECT_FALSE (view.loadingBar.isVisible());
+
+        store.start();
+        view.tryAgainButton.triggerClick();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.cards.size() == 5; }));
+        EXPECT_EQ (view.gridMessage(), "");
+        EXPECT_FALSE (view.tryAgainButton.isVisible());
+    }
+}
+
+TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpToHalfAnHour)
+{
+    mirtest::ScopedDataFolder data; // its store address leads nowhere
+    juce::int64 now = 1'000'000'000;
+    mirapp::AppView view;
+    view.stopTimer(); // the test drives the timer and the clock itself
+    view.clock = [&] { return now; };
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view.statusError; })); // the first request, on the real clock
+
+    std::vector<juce::int64> waits { view.nextRetryMs - now };
+    for (int attempt = 0; attempt < 7; ++attempt)
+    {
+        // Not a moment before its time...
+        now += waits.back() - 1;
+        view.timerCallback();
+        EXPECT_FALSE (view.catalogueLoading);
+        // ...and then at once.
+        now += 1;
+        view.timerCallback();
+        EXPECT_TRUE (view.catalogueLoading);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.catalogueLoading; }));
+        waits.push_back (view.nextRetryMs - now);
+    }
+
+    const std::vector<juce::int64> expected { 30000, 60000, 120000, 240000, 480000, 960000, 1800000,
+        1800000 };
+    EXPECT_EQ (waits, expected);
+}

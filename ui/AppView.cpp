@@ -38,6 +38,7 @@ AppView::AppView()
             showLogin ({});
     };
     refreshButton.onClick = [this] { reloadCatalogue(); };
+    tryAgainButton.onClick = [this] { reloadCatalogue(); };
     updateButton.onClick = [this] { updateApp(); };
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
@@ -47,6 +48,8 @@ AppView::AppView()
 
     addAndMakeVisible (viewport);
     addChildComponent (progressBar);
+    addChildComponent (tryAgainButton);
+    addChildComponent (loadingBar);
     addChildComponent (sheet);
 
     account = loadAccount();
@@ -54,6 +57,7 @@ AppView::AppView()
     if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
         applyCatalogue (parseOutsideJson (cache));
 
+    refreshLocal(); // the account button is labelled from the start
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the worker, first.
     runJob ([] { downloadsFolder().deleteRecursively (false); });
@@ -151,6 +155,11 @@ void AppView::resized()
 
     viewport.setBounds (area);
     layoutCards();
+
+    // Under the grid's message, when it has one.
+    const auto centre = viewport.getBounds().getCentre();
+    tryAgainButton.setBounds (juce::Rectangle<int> (120, 36).withCentre (centre.translated (0, 40)));
+    loadingBar.setBounds (juce::Rectangle<int> (220, 8).withCentre (centre.translated (0, 36)));
     sheet.setBounds (getLocalBounds());
 }
 
@@ -245,12 +254,12 @@ void AppView::paint (juce::Graphics& g)
             bannerArea.reduced (margin, 0), juce::Justification::centredLeft, true);
     }
 
-    if (productStates.isEmpty())
+    if (const auto message = gridMessage(); message.isNotEmpty())
     {
         g.setColour (col::textDim);
         g.setFont (uiFont (16.0f, false));
-        g.drawFittedText ("Connecting to the Mirelund store...", viewport.getBounds(),
-            juce::Justification::centred, 2);
+        g.drawFittedText (message, viewport.getBounds().withTrimmedBottom (40), juce::Justification::centred,
+            2);
     }
 
     g.setColour (col::panel);
@@ -265,13 +274,15 @@ void AppView::paint (juce::Graphics& g)
 
 void AppView::timerCallback()
 {
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = clock();
 
     // About every three seconds, keyed to the wall clock, and never while a form is open.
     if (! sheet.isVisible() && now % 3000 < 1000)
         refreshLocal();
 
     if (now - lastCatalogueMs > 1800000)
+        reloadCatalogue();
+    else if (nextRetryMs > 0 && now >= nextRetryMs && productStates.isEmpty() && ! catalogueLoading)
         reloadCatalogue();
 
     if (progressBar.isVisible())

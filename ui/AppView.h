@@ -75,6 +75,10 @@ public:
     void refreshLocal();
     /** Position of the first product with this id, or -1. */
     int indexOf (const juce::String& id) const;
+    /** What the grid says while it has no cards (loading, unreachable, empty); empty with cards. */
+    juce::String gridMessage() const;
+    /** Shows the grid's "Try again" button and loading bar as gridMessage asks. */
+    void updateGridState();
 
     // Installation.
     /** Downloads, unpacks and runs the installer of the product at index, then records it. */
@@ -143,6 +147,19 @@ public:
     bool statusError = false;
     juce::ThreadPool pool { 1 };
     juce::int64 lastCatalogueMs = 0;
+
+    // The catalogue as the grid sees it. With nothing to show after a failed request, the request is
+    // tried again after 30 s, then after twice as long each time, up to half an hour.
+    bool catalogueLoading = false; // a request is under way
+    bool catalogueArrived = false; // a catalogue (fetched or cached) has been applied
+    bool lastFetchFailed = false;
+    juce::int64 retryDelayMs = 0, nextRetryMs = 0;
+    static constexpr juce::int64 firstRetryDelayMs = 30000, longestRetryDelayMs = 1800000;
+    /** The time in milliseconds; tests replace it. */
+    std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
+    juce::TextButton tryAgainButton { "Try again" };
+    double loadingValue = -1.0;
+    juce::ProgressBar loadingBar { loadingValue };
     juce::Rectangle<int> headerArea, bannerArea, statusArea;
 
     /** Told of every activity an installation reports (product id, text, progress value), after

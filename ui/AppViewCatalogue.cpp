@@ -10,7 +10,9 @@ namespace mirapp
 {
 void AppView::reloadCatalogue()
 {
-    lastCatalogueMs = juce::Time::currentTimeMillis();
+    lastCatalogueMs = clock();
+    catalogueLoading = true;
+    updateGridState();
     report ("Looking for plug-ins and updates...", false);
 
     runJob (
@@ -29,8 +31,19 @@ void AppView::reloadCatalogue()
                     if (view == nullptr)
                         return;
 
+                    view->catalogueLoading = false;
+                    view->lastFetchFailed = reply.error.isNotEmpty();
+
                     if (reply.error.isNotEmpty())
                     {
+                        if (view->productStates.isEmpty())
+                        {
+                            view->retryDelayMs = view->retryDelayMs == 0 ? firstRetryDelayMs
+                                                                         : juce::jmin (view->retryDelayMs * 2,
+                                                                             longestRetryDelayMs);
+                            view->nextRetryMs = view->clock() + view->retryDelayMs;
+                        }
+                        view->updateGridState();
                         view->report (view->productStates.isEmpty()
                                           ? reply.error
                                           : reply.error + "  (showing the last list)",
@@ -39,6 +52,8 @@ void AppView::reloadCatalogue()
                     }
 
                     writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.json, false, 15));
+                    view->retryDelayMs = 0;
+                    view->nextRetryMs = 0;
                     view->applyCatalogue (reply.json);
                     view->report ({}, false);
                 });
@@ -70,6 +85,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
     }
 
     productStates.swapWith (records);
+    catalogueArrived = true;
 
     appUpdateVersion = catalogue[key::app][key::version].toString();
     appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, runningVersion());
@@ -108,6 +124,30 @@ void AppView::refreshLocal()
     updateButton.setVisible (appUpdateAvailable);
     updateButton.setButtonText ("Update app to " + appUpdateVersion);
 
+    updateGridState();
+    resized();
+    repaint();
+}
+
+juce::String AppView::gridMessage() const
+{
+    if (! productStates.isEmpty())
+        return {};
+
+    if (catalogueLoading)
+        return "Loading the catalogue...";
+
+    if (lastFetchFailed)
+        return "Can't reach the Mirelund store.";
+
+    return catalogueArrived ? "No plug-ins are available yet." : "Loading the catalogue...";
+}
+
+void AppView::updateGridState()
+{
+    const auto message = gridMessage();
+    tryAgainButton.setVisible (message == "Can't reach the Mirelund store.");
+    loadingBar.setVisible (message == "Loading the catalogue...");
     resized();
     repaint();
 }
