@@ -120,11 +120,14 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
 
     const auto quits = mirtest::quitRequests();
     view->updateApp();
+    const auto pressed = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (view->updateButton.isEnabled());
     EXPECT_TRUE (view->progressBar.isVisible());
     EXPECT_EQ (view->statusText, "Downloading the new Mirelund Audio app...");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::quitRequests() == quits + 1; }, 20000));
+    EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - pressed),
+        mirapp::AppView::quitDelayAfterAppUpdateMs);
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
     EXPECT_EQ (f.log.lines(),
         juce::StringArray (juce::Array<juce::String> {
@@ -132,7 +135,10 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
     EXPECT_TRUE (f.downloads().getChildFile ("Setup-2.0.sh").existsAsFile()); // kept
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
     EXPECT_FALSE (view->progressBar.isVisible());
-    EXPECT_TRUE (view->updateButton.isEnabled());
+    // The window says what happens before it closes, and offers nothing more meanwhile.
+    EXPECT_EQ (view->statusText,
+        "The installer of Mirelund Audio 2.0 is starting; this window closes in a moment.");
+    EXPECT_FALSE (view->updateButton.isEnabled());
 }
 
 TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)

@@ -344,9 +344,30 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
 
     view.account = { "ana@example.com", "secret" };
     view.refreshButton.triggerClick();
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return store.catalogueRequests() == 2 && view.statusText.isEmpty(); }));
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return store.catalogueRequests() == 2 && view.statusText == "Everything is up to date."; }));
     EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
+
+    // Refresh ends by counting the updates the catalogue offers for what is installed.
+    struct Case
+    {
+        std::vector<std::pair<const char*, const char*>> records;
+        const char* said;
+    };
+    const Case cases[] = {
+        { { { "alpha", "1.4.2" }, { "charlie", "1.10" } }, "Everything is up to date." },
+        { { { "alpha", "1.4.1" } }, "1 update is available." },
+        { { { "alpha", "1.3" }, { "charlie", "1.9" }, { "echo", "0.9" } }, "2 updates are available." },
+    };
+    for (const auto& c : cases)
+    {
+        mirapp::installRecordsFolder().deleteRecursively();
+        for (const auto& [id, version] : c.records)
+            mirapp::writeTextFile (mirapp::installRecordFile (id), version);
+        view.reloadCatalogue (true);
+        EXPECT_EQ (view.statusText, "Checking the store...");
+        EXPECT_TRUE (mirtest::runUntil ([&] { return view.statusText == c.said; })) << c.said;
+    }
 }
 
 TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)

@@ -403,3 +403,47 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
     EXPECT_EQ (view->productStates[0].activity, "");
 }
+
+TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
+{
+    InstallFixture f;
+    std::atomic<bool> holdAlpha { true }, holdBravo { true };
+    for (auto* product : { "alpha", "bravo" })
+        f.store.server.on (juce::String ("/held/") + product + ".zip",
+            [&, product] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+            {
+                auto& hold = juce::String (product) == "alpha" ? holdAlpha : holdBravo;
+                while (hold)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                answer.send (200, "application/zip", f.zipWithInstaller (0));
+            });
+    const auto entry = [&] (const char* id, const char* name)
+    {
+        return juce::String (R"({"id": ")") + id + R"(", "name": ")" + name
+               + R"(", "version": "1.0", "downloads": {"linux": ")"
+               + f.store.server.url (juce::String ("/held/") + id + ".zip") + "\"}}";
+    };
+    f.store.setCatalogue (
+        ("{\"products\": [" + entry ("alpha", "Alpha") + ", " + entry ("bravo", "Bravo") + "]}")
+            .toStdString());
+    auto view = f.makeView();
+
+    view->install (0);
+    view->install (1);
+    EXPECT_EQ (view->productStates[1].activity, "Waiting..."); // behind alpha, it only waits
+
+    holdAlpha = false;
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view->statusText.startsWith ("Alpha 1.0 is installed."); }, 20000));
+    EXPECT_TRUE (view->progressBar.isVisible()); // bravo is still on its way
+    EXPECT_NE (view->productStates[1].activity, "");
+
+    holdBravo = false;
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view->statusText.startsWith ("Bravo 1.0 is installed."); }, 20000));
+    EXPECT_FALSE (view->progressBar.isVisible());
+
+    // The same version once more is a reinstall, and says so.
+    view->install (0);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->statusText == "Alpha 1.0 was reinstalled."; }, 20000));
+}

@@ -117,7 +117,9 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
         {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}},
         {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2"}]})"));
     view.productMenuChosen ("charlie", 2);
-    EXPECT_EQ (view.productStates[0].activity, "Downloading...");
+    // Its first catalogue request may still be under way, so it may wait its turn.
+    EXPECT_TRUE (
+        view.productStates[0].activity == "Downloading..." || view.productStates[0].activity == "Waiting...");
     EXPECT_EQ (view.productStates[1].activity, "");
 
     // A product gone by the time of the choice: nothing happens.

@@ -37,8 +37,8 @@ AppView::AppView()
         else
             showLogin ({});
     };
-    refreshButton.onClick = [this] { reloadCatalogue(); };
-    tryAgainButton.onClick = [this] { reloadCatalogue(); };
+    refreshButton.onClick = [this] { reloadCatalogue (true); };
+    tryAgainButton.onClick = [this] { reloadCatalogue (true); };
     updateButton.onClick = [this] { updateApp(); };
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");

@@ -67,8 +67,11 @@ public:
     static constexpr const char* logoutJobName = "logout";
 
     // Catalogue and local state.
-    /** Fetches the catalogue in the background, caches it and applies it; returns at once. */
-    void reloadCatalogue();
+    /** Fetches the catalogue in the background, caches it and applies it; returns at once. Asked for
+        by the user, it says so and ends by telling how many updates there are. */
+    void reloadCatalogue (bool askedByUser = false);
+    /** How many installed products the catalogue offers a newer version of. */
+    int updatesAvailable() const;
     /** Rebuilds the product records and the app-update state from a catalogue document. */
     void applyCatalogue (const juce::var& catalogue);
     /** Re-reads the install records and brings the cards, account and update buttons up to date. */
@@ -109,8 +112,10 @@ public:
     // The app's own update.
     /** Downloads the new app's installer in the background, starts it and quits. */
     void updateApp();
-    /** Takes the downloaded installer (or the reason there is none) and starts it. */
+    /** Takes the downloaded installer (or the reason there is none) and starts it; the app then
+        says so and quits after quitDelayAfterAppUpdateMs. */
     void appUpdateArrived (const juce::String& error, const juce::File& installer);
+    static constexpr int quitDelayAfterAppUpdateMs = 1200;
 
     /** True while the running job may go on: the view exists and is not closing. For use on the
         worker thread inside a job. */

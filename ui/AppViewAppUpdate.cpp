@@ -59,21 +59,25 @@ void AppView::updateApp()
 void AppView::appUpdateArrived (const juce::String& error, const juce::File& installer)
 {
     progressBar.setVisible (false);
+
+    if (error.isEmpty() && platform::startDetached (installer))
+    {
+        // A window that vanished without a word would look like a crash: say what happens first.
+        report ("The installer of Mirelund Audio " + appUpdateVersion
+                    + " is starting; this window closes in a moment.",
+            false);
+        juce::Timer::callAfterDelay (quitDelayAfterAppUpdateMs,
+            []
+            {
+                if (auto* app = juce::JUCEApplication::getInstance())
+                    app->systemRequestedQuit();
+            });
+        return;
+    }
+
     updateButton.setEnabled (true);
-
-    if (error.isNotEmpty())
-    {
-        report ("App update: " + error, true);
-        return;
-    }
-
-    if (platform::startDetached (installer))
-    {
-        if (auto* app = juce::JUCEApplication::getInstance())
-            app->systemRequestedQuit();
-        return;
-    }
-
-    report ("Could not start the app installer: " + installer.getFullPathName(), true);
+    report (error.isNotEmpty() ? "App update: " + error
+                               : "Could not start the app installer: " + installer.getFullPathName(),
+        true);
 }
 } // namespace mirapp

@@ -8,15 +8,15 @@
 
 namespace mirapp
 {
-void AppView::reloadCatalogue()
+void AppView::reloadCatalogue (bool askedByUser)
 {
     lastCatalogueMs = clock();
     catalogueLoading = true;
     updateGridState();
-    report ("Looking for plug-ins and updates...", false);
+    report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
 
     runJob (
-        [view = juce::Component::SafePointer<AppView> (this)]
+        [view = juce::Component::SafePointer<AppView> (this), askedByUser]
         {
             auto reply = call ("GET", "/api/catalog", {}, {});
 
@@ -26,7 +26,7 @@ void AppView::reloadCatalogue()
                 reply.error = unreadableAnswer;
 
             juce::MessageManager::callAsync (
-                [view, reply]
+                [view, reply, askedByUser]
                 {
                     if (view == nullptr)
                         return;
@@ -55,7 +55,15 @@ void AppView::reloadCatalogue()
                     view->retryDelayMs = 0;
                     view->nextRetryMs = 0;
                     view->applyCatalogue (reply.json);
-                    view->report ({}, false);
+
+                    if (! askedByUser)
+                        view->report ({}, false);
+                    else if (const auto updates = view->updatesAvailable(); updates == 0)
+                        view->report ("Everything is up to date.", false);
+                    else
+                        view->report (updates == 1 ? juce::String ("1 update is available.")
+                                                   : juce::String (updates) + " updates are available.",
+                            false);
                 });
         });
 }
@@ -127,6 +135,16 @@ void AppView::refreshLocal()
     updateGridState();
     resized();
     repaint();
+}
+
+int AppView::updatesAvailable() const
+{
+    int count = 0;
+    for (const auto& record : productStates)
+        if (record.installedVersion.isNotEmpty()
+            && isNewerVersion (record.info[key::version].toString(), record.installedVersion))
+            ++count;
+    return count;
 }
 
 juce::String AppView::gridMessage() const

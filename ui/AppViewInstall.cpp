@@ -66,8 +66,10 @@ void AppView::install (int index)
     const auto version = record.info[key::version].toString();
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = expectedChecksum (record.info);
+    const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
 
-    record.activity = "Downloading...";
+    // Behind another job it only waits, and says so until its own turn comes.
+    record.activity = pool.getNumJobs() > 0 ? "Waiting..." : "Downloading...";
     refreshLocal();
 
     progress = 0.0;
@@ -75,8 +77,10 @@ void AppView::install (int index)
     resized();
 
     runJob (
-        [view = ViewPointer (this), url, id, name, version, recorded, checksum]
+        [view = ViewPointer (this), url, id, name, version, recorded, checksum, reinstall]
         {
+            postActivity (view, id, "Downloading...", 0.0);
+
             int lastPercent = -1;
             const auto error = installProduct (
                 { url, checksum, downloadsFolder(), id + ".bin" }, installRecordFile (id), recorded,
@@ -93,7 +97,7 @@ void AppView::install (int index)
                 [&] { postActivity (view, id, "Installing...", -1.0); });
 
             juce::MessageManager::callAsync (
-                [view, id, name, version, error]
+                [view, id, name, version, error, reinstall]
                 {
                     if (view == nullptr)
                         return;
@@ -102,11 +106,18 @@ void AppView::install (int index)
                     if (position >= 0)
                         view->productStates.getReference (position).activity = {};
 
-                    view->progressBar.setVisible (false);
+                    // The bar is shared: it stays while another product still has work under way.
+                    bool othersBusy = false;
+                    for (const auto& other : view->productStates)
+                        othersBusy = othersBusy || other.activity.isNotEmpty();
+                    view->progressBar.setVisible (othersBusy);
 
-                    if (error.isEmpty())
+                    const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
+                    if (error.isEmpty() && reinstall)
+                        view->report (named + " was reinstalled.", false);
+                    else if (error.isEmpty())
                         view->report (
-                            name + (version.isNotEmpty() ? " " + version : juce::String())
+                            named
                                 + " is installed. Open your DAW and rescan plug-ins if it does not show up.",
                             false);
                     else
