@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
-# Usage: scripts/deps.sh [extra-package...]
+# Usage: scripts/deps.sh [--run] [extra-package...]   (--run: only what building and running need)
 set -euo pipefail
 
+# What building and running the app need.
 packages=(
     cmake g++ make pkg-config
     juce-modules-source   # JUCE 7 modules, its CMake package and juceaide
     libcurl4-openssl-dev  # transfers (also what JUCE's networking links)
     libarchive-dev        # unpacking installer archives
-    openssl               # certificates for the tests' own https server
     fonts-inter           # the embedded typeface
-    libgtest-dev libcpp-httplib-dev
-    libsqlite3-dev libsodium-dev  # the development store
-    xvfb xauth openbox xdotool x11-utils imagemagick
-    dpkg-dev file         # the Debian package and its checks
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64  # the Windows half, under Wine
-    "$@"
+    libsqlite3-dev libsodium-dev libcpp-httplib-dev  # the development store of the demo
+    xauth                 # for running on a display
 )
+# What the tests need on top: GoogleTest, openssl for a test certificate, a private X server with a
+# window manager and the tools that drive it, the package checks, and the Windows half under Wine.
+test_packages=(
+    openssl               # certificates for the tests' own https server
+    libgtest-dev
+    xvfb openbox xdotool x11-utils imagemagick
+    dpkg-dev file
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+)
+if [[ ${1:-} == --run ]]; then
+    shift
+else
+    packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 #   scripts/run-app.sh --real-store  the app against the real store, with your own data folder
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" --run
 "$root/scripts/build.sh" -DMIRELUND_TESTS=OFF
 app="$root/build/MirelundAudio_artefacts/Release/Mirelund Audio"
 
@@ -23,11 +23,30 @@ touch "$demo/.mirelund-demo" # demo installers install only below this folder
 "$root/build/devstore/devstore" --content "$root/demo" --data "$demo/store-data" --port "${DEMO_PORT:-0}" \
     > "$demo/store-address" &
 store=$!
-trap 'kill $store 2>/dev/null; wait $store 2>/dev/null' EXIT
+stop_store() { kill $store 2>/dev/null; wait $store 2>/dev/null || true; }
+trap stop_store EXIT
 for _ in $(seq 100); do [[ -s $demo/store-address ]] && break; sleep 0.05; done
 address=$(head -n 1 "$demo/store-address")
 [[ -n $address ]] || { echo "The development store did not start." >&2; exit 1; }
 printf '%s' "$address" > "$demo/config/Mirelund Audio/server.txt"
 echo "Demo store at $address; demo data in $demo"
 
-XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" "$app"
+# One product starts out installed at an older version, so the demo shows an update.
+records="$demo/config/Mirelund Audio/Installed"
+if [[ ! -d $records ]]; then
+    mkdir -p "$records"
+    printf '1.3.0' > "$records/aurora.txt"
+fi
+
+# The demo's app installer asks for the app to be started again once it has closed.
+rm -f "$demo/restart-app"
+while :; do
+    status=0
+    XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" "$app" || status=$?
+    [[ -f $demo/restart-app ]] || break
+    rm -f "$demo/restart-app"
+    sleep 1 # the installer finishes its work
+done
+trap - EXIT
+stop_store
+exit $status
