@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELUND_TSAN=ON -DMIRELUND_TESTS=ON \
     -DMIRELUND_DEVSTORE=ON > /dev/null
 cmake --build "$root/build-tsan" -j"$(nproc)" --target mirelund_tests
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
+# No suppressions: the suite runs clean. Children started as another user read these options too.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cd "$root/build-tsan"
 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" ./tests/mirelund_tests

@@ -209,3 +209,69 @@ TEST (LookAndFeel, ViewColoursComeFromThePalette)
     EXPECT_EQ (lnf.findColour (juce::ScrollBar::thumbColourId).getARGB(), 0xff58585eu);
     EXPECT_EQ (lnf.findColour (juce::TooltipWindow::backgroundColourId), col::panelHi);
 }
+
+namespace
+{
+/** The contrast ratio of two opaque colours, as readable-text guidelines define it. */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace
+
+TEST (LookAndFeel, EveryTextReadsAtFourAndAHalfToOneOnItsBackground)
+{
+    namespace col = mirapp::col;
+    const auto banner = col::bg.overlaidWith (col::accent.withAlpha (0.12f));
+    struct Case
+    {
+        const char* where;
+        juce::Colour text, background;
+    };
+    const Case cases[] = {
+        { "button label", col::text, col::panelHi },
+        { "primary button label", col::bg, col::accent },
+        { "disabled button label", col::textDim, col::panel },
+        { "card name and description", col::text, col::panel },
+        { "card version line", col::textDim, col::panel },
+        { "card update line", col::amber, col::panel },
+        { "status line", col::textDim, col::panel },
+        { "status line error", col::red, col::panel },
+        { "brand", col::accent, col::panel },
+        { "grid message", col::textDim, col::bg },
+        { "banner text", col::text, banner },
+        { "field text", col::text, col::panelHi },
+        { "field hint", col::textDim, col::panelHi },
+    };
+    for (const auto& c : cases)
+        EXPECT_GE (contrast (c.text, c.background), 4.5) << c.where;
+}
+
+TEST (LookAndFeel, APrimaryLabelIsDrawnDarkOnTheAccent)
+{
+    mirapp::AppLnF lnf;
+    juce::TextButton button ("Install");
+    button.setLookAndFeel (&lnf);
+    button.setSize (120, 36);
+
+    const auto labelPixels = [&] (juce::Colour colour)
+    { return mirtest::countPixels (button.createComponentSnapshot (button.getLocalBounds()), colour, 40); };
+
+    button.getProperties().set ("primary", true);
+    EXPECT_GT (labelPixels (mirapp::col::bg), 30);
+    EXPECT_EQ (labelPixels (mirapp::col::text), 0);
+
+    button.getProperties().set ("primary", false);
+    EXPECT_GT (labelPixels (mirapp::col::text), 30);
+    button.setLookAndFeel (nullptr);
+}

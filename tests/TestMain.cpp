@@ -8,6 +8,7 @@
 #include "ui/FontLnF.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -53,7 +54,11 @@ int main (int argc, char* argv[])
     if (const auto code = mirtest::runChildMode (argc, argv); code >= 0)
         return code;
 
-    // Nothing a test does may reach the real home folder's configuration.
+    // Nothing a test does may reach the real home folder's configuration, nor this user's running
+    // app through its runtime folder (its single-instance lock and hand-over socket).
+    const mirtest::TempFolder runtime;
+    ::chmod (runtime.folder.getFullPathName().toRawUTF8(), 0700);
+    ::setenv ("XDG_RUNTIME_DIR", runtime.folder.getFullPathName().toRawUTF8(), 1);
     const mirtest::ScopedDataFolder data;
 
     testing::InitGoogleTest (&argc, argv);

@@ -65,6 +65,19 @@ juce::Font AppLnF::getTextButtonFont (juce::TextButton&, int buttonHeight)
     return buttonFont (buttonHeight);
 }
 
+void AppLnF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const bool enabled = button.isEnabled();
+    const bool primary = (bool) button.getProperties()["primary"] && enabled;
+    g.setColour (primary ? col::bg : (enabled ? col::text : col::textDim));
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+
+    const int inset = juce::jmin (8, button.getWidth() / 8);
+    const int yIndent = juce::jmin (4, button.getHeight() / 4);
+    g.drawFittedText (button.getButtonText(), inset, yIndent, button.getWidth() - 2 * inset,
+        button.getHeight() - 2 * yIndent, juce::Justification::centred, 2);
+}
+
 void AppLnF::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height, double progress,
     const juce::String&)
 {

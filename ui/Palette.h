@@ -4,14 +4,15 @@
 
 namespace mirapp
 {
-/** The nine colours that every component of the app draws with. */
+/** The nine colours that every component of the app draws with. Every text colour reads at 4.5:1
+    or more on the backgrounds it is drawn on; a primary button's label is drawn in bg. */
 namespace col
 {
 inline const juce::Colour bg { 0xff060607 };
 inline const juce::Colour panel { 0xff111115 };
 inline const juce::Colour panelHi { 0xff19191f };
 inline const juce::Colour outline { 0xff26262e };
-inline const juce::Colour textDim { 0xff7a7a86 };
+inline const juce::Colour textDim { 0xff8b8b96 }; // 4.5:1 or more on every panel colour
 inline const juce::Colour text { 0xffdcdce2 };
 inline const juce::Colour accent { 0xffff5a1f };
 inline const juce::Colour amber { 0xffffb03d };
