@@ -1,5 +1,6 @@
 #include "app/MirelundApplication.h"
 
+#include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 #include "ui/Palette.h"
@@ -83,12 +84,21 @@ MirelundApplication::Window::Window()
     setResizable (true, false);
     setResizeLimits (720, 520, 4000, 3000);
 
-    const auto icon = juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);
-    if (icon.isValid())
-        setIcon (icon);
-
-    centreWithSize (1000, 680);
+    // The size and place the user left it at, when they still fit a display.
+    const auto saved = mirapp::windowStateFile().loadFileAsString().trim();
+    if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
+        centreWithSize (1000, 680);
     setVisible (true);
+
+    // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar.
+    const auto icon = juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);
+    if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
+        peer->setIcon (icon);
+}
+
+MirelundApplication::Window::~Window()
+{
+    mirapp::writeTextFile (mirapp::windowStateFile(), getWindowStateAsString());
 }
 
 void MirelundApplication::Window::closeButtonPressed()

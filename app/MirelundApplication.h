@@ -26,6 +26,8 @@ public:
     {
     public:
         Window();
+        /** Keeps the window's size and place for the next start. */
+        ~Window() override;
         void closeButtonPressed() override;
 
     private:

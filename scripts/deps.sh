@@ -19,7 +19,7 @@ test_packages=(
     openssl               # certificates for the tests' own https server
     libgtest-dev
     xvfb openbox xdotool x11-utils imagemagick
-    dpkg-dev file
+    dpkg-dev file appstream
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
 )
 if [[ ${1:-} == --run ]]; then

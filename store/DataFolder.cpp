@@ -34,6 +34,11 @@ juce::File installRecordFile (const juce::String& id, const juce::File& recordsF
     return recordsFolder.getChildFile (id + ".txt");
 }
 
+juce::File windowStateFile()
+{
+    return dataFolder().getChildFile ("window.txt");
+}
+
 juce::File downloadsFolder()
 {
     return dataFolder().getChildFile ("Downloads");

@@ -26,6 +26,9 @@ juce::File installRecordsFolder();
 juce::File installRecordFile (const juce::String& id,
     const juce::File& recordsFolder = installRecordsFolder());
 
+/** "window.txt": the main window's size and place when it last closed. */
+juce::File windowStateFile();
+
 /** "Downloads": archives, their part files and unpack folders while a job runs. */
 juce::File downloadsFolder();
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "app/MirelundApplication.h"
+#include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 
@@ -131,4 +132,25 @@ TEST (AppShell, UnknownResourceNameGivesNullAndSizeZero)
     EXPECT_EQ (BinaryData::getNamedResource ("no_such_png", size), nullptr);
     EXPECT_EQ (size, 0);
     EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename ("no_such_png"), nullptr);
+}
+
+TEST (AppShell, TheWindowKeepsItsSizeAndPlaceForTheNextStart)
+{
+    mirtest::ScopedDataFolder data;
+    {
+        MirelundApplication::Window window;
+        EXPECT_EQ (window.getWidth(), 1000); // nothing kept yet: the first size, centred
+        window.setBounds (120, 90, 1100, 720);
+    }
+    const auto kept = mirapp::windowStateFile().loadFileAsString().trim();
+    EXPECT_FALSE (kept.isEmpty());
+
+    MirelundApplication::Window window;
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (120, 90, 1100, 720));
+
+    // A damaged state gives the first size again.
+    mirapp::writeTextFile (mirapp::windowStateFile(), "not a window");
+    MirelundApplication::Window fresh;
+    EXPECT_EQ (fresh.getWidth(), 1000);
+    EXPECT_EQ (fresh.getHeight(), 680);
 }

@@ -38,4 +38,20 @@ count=$(pgrep -c -f -x "$app" || true)
 if [[ -n ${TEST_ARTIFACTS:-} ]] && command -v import > /dev/null; then
     mkdir -p "$TEST_ARTIFACTS" && import -window root "$TEST_ARTIFACTS/second-launch-focus.png"
 fi
-echo "PASS: one instance; its window ($wid) is active again, keyboard focus on $focus"
+echo "one instance; its window ($wid) is active again, keyboard focus on $focus"
+
+# The window's size and place are remembered from one start to the next.
+xdotool windowsize --sync "$wid" 1100 720
+xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$first" 2>/dev/null && { echo "FAIL: the app did not close"; exit 1; }
+[[ -s "$XDG_CONFIG_HOME/Mirelund Audio/window.txt" ]] || { echo "FAIL: no window state was kept"; exit 1; }
+"$app" & pids+=($!)
+size=""
+for _ in $(seq 100); do
+    w=$(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null | head -n 1)
+    [[ -n $w ]] && { eval "$(xdotool getwindowgeometry --shell "$w")"; size="${WIDTH}x${HEIGHT}"; [[ $size == 1100x720 ]] && break; }
+    sleep 0.1
+done
+[[ $size == 1100x720 ]] || { echo "FAIL: the window came back at $size, not 1100x720"; exit 1; }
+echo "PASS: one instance; its window came to the front; its size was kept ($size)"

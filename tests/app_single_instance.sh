@@ -17,6 +17,14 @@ message=$(env -u DISPLAY timeout 20 "$app" 2>&1); rc=$?
 wait_for_app_window || { echo "FAIL: no 1000 x 680 window titled 'Mirelund Audio' appeared"; exit 1; }
 keep_screenshot app-started.png
 
+# A desktop citizen: the window carries the app's own 256 x 256 icon, and its WM_CLASS is the one the
+# desktop entry names, so a dock ties the window to the entry.
+icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' = $0 x $1\n' _NET_WM_ICON)
+[[ $icon == "_NET_WM_ICON = 256 x 256" ]] || { echo "FAIL: window icon: '$icon'"; exit 1; }
+class=$(xprop -id "$wid" -notype WM_CLASS)
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../resources/mirelund-audio.desktop")
+[[ $class == "WM_CLASS = \"$entry_class\", \"$entry_class\"" ]] || { echo "FAIL: WM_CLASS $class, the desktop entry names '$entry_class'"; exit 1; }
+
 start=$(date +%s%N)
 said=$(timeout 20 "$app" 2>&1); rc=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))

@@ -15,6 +15,11 @@ done
 [[ -x $tmp/prefix/bin/mirelund-audio ]] || fail "the program is not executable"
 grep -qx 'Exec=mirelund-audio' "$tmp/prefix/share/applications/mirelund-audio.desktop" || fail "desktop entry"
 grep -qx 'Icon=mirelund-audio' "$tmp/prefix/share/applications/mirelund-audio.desktop" || fail "desktop entry icon"
+# The window's WM_CLASS is "Mirelund Audio" (the app script checks it), so the desktop ties it to this entry.
+grep -qx 'StartupWMClass=Mirelund Audio' "$tmp/prefix/share/applications/mirelund-audio.desktop" || fail "StartupWMClass"
+metainfo="$tmp/prefix/share/metainfo/audio.mirelund.MirelundAudio.metainfo.xml"
+[[ -f $metainfo ]] || fail "no AppStream metainfo"
+appstreamcli validate --no-net "$metainfo" || fail "the AppStream metainfo does not validate"
 
 (cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -G DEB > cpack.log 2>&1) || { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/mirelund-audio_*_amd64.deb 2>/dev/null | head -n 1)
