@@ -21,10 +21,6 @@ struct LayoutCase
 
 TEST (AppViewLayout, StripsAndButtonsAtEachSize)
 {
-    const juce::String longEmail =
-        "a.very.long.address.for.someone@an-unusually-long-domain-name.example.com";
-    const int longWidth = (int) juce::Font (15.0f, juce::Font::bold).getStringWidthFloat (longEmail) + 36;
-
     const LayoutCase cases[] = {
         { "1000x680 with banner", 1000, 680, true, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
             { 680, 16, 190, 36 }, { 0, 68, 1000, 48 }, { 786, 76, 190, 32 }, { 0, 116, 1000, 520 },
@@ -34,12 +30,6 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
         { "minimum 720x520 with banner", 720, 520, true, "", { 0, 0, 720, 68 }, { 600, 16, 96, 36 },
             { 400, 16, 190, 36 }, { 0, 68, 720, 48 }, { 506, 76, 190, 32 }, { 0, 116, 720, 360 },
             { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
-        { "long e-mail widens the account button", 1000, 680, false, longEmail, { 0, 0, 1000, 68 },
-            { 880, 16, 96, 36 }, { 870 - juce::jmin (longWidth, 846), 16, juce::jmin (longWidth, 846), 36 },
-            {}, {}, { 0, 68, 1000, 568 }, { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
-        { "long e-mail on a narrow view stops beside Refresh", 720, 520, false, longEmail + longEmail,
-            { 0, 0, 720, 68 }, { 600, 16, 96, 36 }, { 24, 16, 566, 36 }, {}, {}, { 0, 68, 720, 408 },
-            { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
     };
 
     for (const auto& c : cases)
@@ -47,7 +37,7 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
         SCOPED_TRACE (c.name);
         mirapp::AppView view;
         view.appUpdateAvailable = c.banner;
-        view.accountButton.setButtonText (c.email);
+        view.accountLabel = c.email;
         view.setSize (c.width, c.height);
         view.resized();
 
@@ -63,6 +53,57 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
         EXPECT_EQ (view.statusArea, c.status);
         EXPECT_EQ (view.progressBar.getBounds(), c.progress);
         EXPECT_EQ (view.sheet.getBounds(), Rect (0, 0, c.width, c.height));
+    }
+}
+
+TEST (AppViewLayout, TheAccountButtonGrowsWithItsLabelAndStopsShortOfTheBrand)
+{
+    const juce::String longEmail =
+        "a.very.long.address.for.someone@an-unusually-long-domain-name.example.com";
+    const int longWidth = mirapp::buttonLabelWidth (longEmail) + 36;
+
+    mirapp::AppView view;
+    view.accountLabel = "ana@example.com";
+    view.resized();
+    const int brandRight = view.brandArea.getRight();
+    EXPECT_GT (brandRight, 24 + 36 + 100); // the logo and "MIRELUND AUDIO"
+    EXPECT_EQ (view.accountButton.getBounds(), Rect (680, 16, 190, 36));
+    EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
+    EXPECT_EQ (view.accountButton.getTooltip(), "");
+
+    struct Case
+    {
+        int width;
+        bool cut;
+    };
+    view.accountLabel = longEmail;
+    for (const auto c :
+        { Case { 1600, false }, Case { 1000, false }, Case { 800, true }, Case { 720, true } })
+    {
+        SCOPED_TRACE (c.width);
+        view.setSize (c.width, 680);
+        view.resized();
+        const int right = c.width - 24 - 96 - 10;
+        const auto bounds = view.accountButton.getBounds();
+        EXPECT_EQ (bounds.getRight(), right);
+        EXPECT_EQ (bounds.getWidth(), juce::jmin (longWidth, right - brandRight - 16));
+        EXPECT_GE (bounds.getX(), brandRight + 16);
+
+        // Cut in the middle, so both the name and the domain stay; the whole address is the tooltip.
+        const auto shown = view.accountButton.getButtonText();
+        if (c.cut)
+        {
+            EXPECT_TRUE (shown.startsWith ("a.very"));
+            EXPECT_TRUE (shown.endsWith ("example.com"));
+            EXPECT_TRUE (shown.containsChar ((juce::juce_wchar) 0x2026));
+            EXPECT_LE (mirapp::buttonLabelWidth (shown), bounds.getWidth() - 36);
+            EXPECT_EQ (view.accountButton.getTooltip(), longEmail);
+        }
+        else
+        {
+            EXPECT_EQ (shown, longEmail);
+            EXPECT_EQ (view.accountButton.getTooltip(), "");
+        }
     }
 }
 
@@ -110,18 +151,18 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_TRUE (view.logo.isValid());
 }
 
-TEST (AppViewGrid, ColumnsCardBoundsAndGridHeight)
+TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentred)
 {
     struct Case
     {
-        int width, cards, columns, cardWidth, gridHeight;
+        int width, cards, columns, cardWidth, left, gridHeight;
     };
     const Case cases[] = {
-        { 880, 0, 1, 844, 18 },
-        { 881, 0, 2, 413, 18 },
-        { 880, 2, 1, 844, 18 + 2 * 218 },
-        { 881, 2, 2, 413, 18 + 218 },
-        { 720, 1, 1, 684, 18 + 218 },
+        { 720, 2, 1, 560, 62, 18 + 2 * 218 }, // one column never grows past 560
+        { 880, 0, 2, 413, 0, 18 },
+        { 1000, 3, 2, 473, 0, 18 + 2 * 218 },
+        { 1600, 4, 3, 509, 0, 18 + 2 * 218 },
+        { 4000, 8, 7, 550, 3, 18 + 2 * 218 },
     };
 
     for (const auto& c : cases)
@@ -140,26 +181,41 @@ TEST (AppViewGrid, ColumnsCardBoundsAndGridHeight)
         {
             const int column = i % c.columns, row = i / c.columns;
             EXPECT_EQ (view.cards[i]->getBounds(),
-                Rect (18 + column * (c.cardWidth + 18), 18 + row * 218, c.cardWidth, 200))
+                Rect (c.left + 18 + column * (c.cardWidth + 18), 18 + row * 218, c.cardWidth, 200))
                 << i;
+        }
+        // The cards sit in the middle: as much room on the right as on the left, give or take a pixel.
+        if (c.cards > 0)
+        {
+            const int right = c.width - view.cards[juce::jmin (c.cards, c.columns) - 1]->getRight();
+            EXPECT_NEAR (right, view.cards[0]->getX(), 1);
         }
     }
 }
 
-TEST (AppViewGrid, FiveCardsInTwoColumnsFillThreeRowsBesideTheScrollBar)
+TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
 {
-    mirapp::AppView view;
+    mirapp::AppView view; // 1000 x 680: the grid is 568 pixels tall
     for (int i = 0; i < 5; ++i)
         view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
-    view.resized();
-    view.resized(); // the scroll bar appears once the grid is taller than the viewport
+    view.layoutCards();
 
-    const int visible = view.viewport.getMaximumVisibleWidth();
-    EXPECT_LT (visible, 1000);
+    // Three rows need the scroll bar; the cards already stand beside it.
+    const int thickness = view.viewport.getScrollBarThickness();
+    EXPECT_TRUE (view.viewport.isVerticalScrollBarShown());
+    EXPECT_EQ (view.grid.getWidth(), 1000 - thickness);
+    EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000 - thickness);
     EXPECT_EQ (view.grid.getHeight(), 18 + 3 * 218);
-    const int cardWidth = (visible - 54) / 2;
+    const int cardWidth = (1000 - thickness - 18) / 2 - 18;
     EXPECT_EQ (view.cards[4]->getBounds(), Rect (18, 18 + 2 * 218, cardWidth, 200));
     EXPECT_EQ (view.cards[3]->getBounds(), Rect (36 + cardWidth, 18 + 218, cardWidth, 200));
+
+    // Two cards fit: the scroll bar goes and the cards take its width back in the same pass.
+    view.cards.removeRange (2, 3);
+    view.layoutCards();
+    EXPECT_EQ (view.grid.getWidth(), 1000);
+    EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
+    EXPECT_EQ (view.cards[1]->getBounds(), Rect (36 + 473, 18, 473, 200));
 }
 
 TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)

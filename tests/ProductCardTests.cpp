@@ -180,3 +180,54 @@ TEST (ProductCard, LongNameEndsInAnEllipsisAndTheActivityIsAmber)
         for (int x = 281; x < 299; ++x)
             EXPECT_FALSE (mirtest::near (image.getPixelAt (x, y), juce::Colours::white, 40)) << x << "," << y;
 }
+
+TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
+{
+    const auto longDescription = juce::String::repeatedString ("A warm plate with a long tail. ", 12).trim();
+    struct Case
+    {
+        const char* name;
+        juce::String productName, description;
+        bool cut;
+    };
+    const Case cases[] = {
+        { "everything fits", "Alpha Reverb", "A lush hall.", false },
+        { "long name", juce::String::repeatedString ("Very long name ", 6).trim(), "A lush hall.", true },
+        { "long description", "Alpha Reverb", longDescription, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirapp::ProductCard card;
+        card.setSize (420, 200);
+        auto state = product ("1.1", "", "", true);
+        state.info.getDynamicObject()->setProperty ("name", c.productName);
+        state.info.getDynamicObject()->setProperty ("description", c.description);
+        card.set (state);
+
+        EXPECT_EQ (card.getTooltip(), c.cut ? c.productName + "\n" + c.description : juce::String());
+
+        // The description is at most three lines, broken between words, each inside the card.
+        const auto lines = card.descriptionLines().lines;
+        EXPECT_LE (lines.size(), 3);
+        const auto font = mirapp::uiFont (14.0f, false);
+        for (const auto& line : lines)
+        {
+            EXPECT_LE (font.getStringWidthFloat (line), (float) card.rows().description.getWidth()) << line;
+            const auto word = line.upToFirstOccurrenceOf (" ", false, false);
+            EXPECT_TRUE (c.description.startsWith (word) || c.description.contains (" " + word)) << line;
+        }
+        if (c.description == longDescription)
+        {
+            EXPECT_TRUE (lines[2].endsWithChar ((juce::juce_wchar) 0x2026));
+        }
+
+        // Wider, the name fits again and the tooltip goes.
+        if (c.productName != "Alpha Reverb")
+        {
+            card.setSize (900, 200);
+            EXPECT_EQ (card.getTooltip(), "");
+        }
+    }
+}

@@ -32,14 +32,6 @@ const char* catalogue = R"({"products": [
     {"id": "bravo", "name": "Bravo Delay", "version": "2.0", "notes": "",
      "downloads": {"windows": "http://127.0.0.1:9/bravo.zip"}},
     {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}}]})";
-
-juce::AlertWindow* openAlertWindow()
-{
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return alert;
-    return nullptr;
-}
 } // namespace
 
 TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
@@ -128,24 +120,32 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
     view.productMenuChosen ("bravo", 4);
     view.productMenuChosen ("alpha", 0); // dismissed
     EXPECT_EQ (view.statusText, "unchanged");
-    EXPECT_EQ (openAlertWindow(), nullptr);
+    EXPECT_FALSE (view.sheet.isVisible());
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
 }
 
-TEST (ProductMenu, NotesBoxIsTitledWithTheNameReadAtTheChoice)
+TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice)
 {
     mirtest::ScopedDataFolder data;
     mirapp::AppView view;
     view.applyCatalogue (juce::JSON::parse (catalogue));
     view.applyCatalogue (juce::JSON::parse (R"({"products": [
-        {"id": "alpha", "name": "Alpha Reverb II", "version": "1.5", "notes": "Now with <b>tags</b> kept as text."}]})"));
+        {"id": "alpha", "name": "Alpha Reverb II", "version": "1.5",
+         "notes": "Now with <b>tags</b> kept as text.\n- and a list\n- of lines"}]})"));
 
     view.productMenuChosen ("alpha", 4);
-    auto* alert = openAlertWindow();
-    ASSERT_NE (alert, nullptr);
-    EXPECT_EQ (alert->getName(), "Alpha Reverb II");
-    EXPECT_EQ (alert->getNumButtons(), 1);
-    alert->exitModalState (0);
-    mirtest::runUntil ([] { return openAlertWindow() == nullptr; });
+    ASSERT_TRUE (view.sheet.isVisible());
+    EXPECT_EQ (view.sheet.title, "What's new in Alpha Reverb II 1.5");
+    EXPECT_EQ (view.sheet.body.getText(), "Now with <b>tags</b> kept as text.\n- and a list\n- of lines");
+    EXPECT_TRUE (view.sheet.body.isVisible());
+    EXPECT_TRUE (view.sheet.body.isReadOnly());
+    EXPECT_TRUE (view.sheet.body.isMultiLine());
+    EXPECT_TRUE (view.sheet.body.getJustificationType().testFlags (juce::Justification::left));
+    EXPECT_TRUE (view.sheet.fields.isEmpty());
+    ASSERT_EQ (view.sheet.buttons.size(), 1);
+    EXPECT_EQ (view.sheet.buttons[0]->getButtonText(), "Close");
+
+    view.sheet.buttons[0]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
 }

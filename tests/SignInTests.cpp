@@ -57,9 +57,15 @@ struct AccountStore
         return received;
     }
 
-    std::unique_ptr<mirapp::AppView> openForm()
+    /** On screen, the view has a window of its own and real keyboard focus. */
+    std::unique_ptr<mirapp::AppView> openForm (bool onScreen = false)
     {
         auto view = std::make_unique<mirapp::AppView>();
+        if (onScreen)
+        {
+            view->addToDesktop (0);
+            view->setVisible (true);
+        }
         mirtest::runUntil ([&] { return view->statusText.isEmpty(); });
         view->accountButton.triggerClick();
         mirtest::runUntil ([&] { return view->sheet.isVisible(); });
@@ -155,6 +161,75 @@ TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
     // Once the worker has nothing left to do, no request can still be on its way.
     ASSERT_TRUE (mirtest::runUntil ([&] { return view->pool.getNumJobs() == 0; }));
     EXPECT_TRUE (s.requests().empty());
+}
+
+TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
+{
+    AccountStore s;
+    s.answer (401, R"({"error": "Wrong e-mail or password."})");
+    s.delayMs = 1500;
+    auto view = s.openForm (true);
+    view->applyCatalogue (juce::JSON::parse (
+        R"({"products": [{"id": "a", "name": "Alpha", "version": "1", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}}]})"));
+    view->showLogin ({});
+    auto& sheet = view->sheet;
+    ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.fields[0]->hasKeyboardFocus (false); }));
+
+    // Every control below counts what reaches it.
+    int below = 0;
+    for (auto* button : { &view->accountButton, &view->refreshButton, &view->tryAgainButton,
+             &view->updateButton, &view->cards[0]->mainButton, &view->cards[0]->moreButton })
+        button->onClick = [&below] { ++below; };
+
+    auto* peer = view->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto inSheet = []
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr && focused->findParentComponentOfClass<mirapp::Sheet>() != nullptr;
+    };
+    const auto press = [&] (int keyCode, juce::ModifierKeys modifiers = {})
+    { peer->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0)); };
+
+    for (int i = 0; i < 12; ++i)
+    {
+        press (juce::KeyPress::tabKey, i % 3 == 2 ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys());
+        EXPECT_TRUE (inSheet()) << i;
+    }
+
+    // Return on "Log in" with nothing typed: the note, and the keyboard back in the first empty field.
+    while (juce::Component::getCurrentlyFocusedComponent() != sheet.buttons[0])
+        press (juce::KeyPress::tabKey);
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.note.isNotEmpty(); }));
+    EXPECT_EQ (sheet.note, "Please type your email and password.");
+    EXPECT_TRUE (sheet.fields[0]->hasKeyboardFocus (false));
+
+    // While the request is under way every control of the form is off, and still no key gets out.
+    AccountStore::type (*view, "ana@example.com", "secret123");
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.note == "Please wait..."; }));
+    for (int key :
+        { (int) juce::KeyPress::tabKey, (int) juce::KeyPress::returnKey, (int) juce::KeyPress::spaceKey,
+            (int) juce::KeyPress::tabKey, (int) juce::KeyPress::returnKey, (int) juce::KeyPress::escapeKey })
+    {
+        press (key);
+        EXPECT_TRUE (juce::Component::getCurrentlyFocusedComponent() == &sheet || inSheet()) << key;
+    }
+
+    // A click anywhere lands on the sheet.
+    const auto card = view->getLocalArea (view->cards[0], view->cards[0]->mainButton.getBounds()).getCentre();
+    EXPECT_EQ (view->getComponentAt (card), &sheet);
+
+    // The failure puts the keyboard back in the password field, its text selected to be typed over.
+    ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.note == "Wrong e-mail or password."; }));
+    EXPECT_TRUE (sheet.fields[1]->hasKeyboardFocus (false));
+    EXPECT_EQ (sheet.fields[1]->getHighlightedText(), "secret123");
+    EXPECT_TRUE (sheet.isVisible());
+
+    mirtest::runUntil ([] { return false; }, 200); // any click that did get out would run by now
+    EXPECT_EQ (below, 0);
+    EXPECT_EQ (s.requests().size(), 1u);
 }
 
 TEST (SignIn, StoreErrorShowsInTheNoteAndKeepsTheForm)

@@ -43,6 +43,14 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
     g.setColour (fill);
     g.fillRoundedRectangle (area, 6.0f);
 
+    if (button.hasKeyboardFocus (false))
+    {
+        // Just inside the edge, light on the accent and accent elsewhere.
+        g.setColour (primary ? col::text : col::accent);
+        g.drawRoundedRectangle (area.reduced (1.0f), 5.0f, 2.0f);
+        return;
+    }
+
     if (primary && enabled)
         return;
 
@@ -116,6 +124,13 @@ void AppLnF::fillTextEditorBackground (juce::Graphics& g, int width, int height,
 
 void AppLnF::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
+    if (editor.hasKeyboardFocus (true) && ! editor.isReadOnly())
+    {
+        g.setColour (col::accent);
+        g.drawRoundedRectangle (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f, 5.0f, 2.0f);
+        return;
+    }
+
     g.setColour (editor.hasKeyboardFocus (true) ? col::accent : col::outline);
     g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f, 5.0f, 1.0f);
 }

@@ -5,6 +5,7 @@
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
+#include "ui/TextFit.h"
 
 #include <BinaryData.h>
 
@@ -18,6 +19,45 @@ constexpr int statusHeight = 44;
 constexpr int margin = 24;
 constexpr int cardHeight = 200;
 constexpr int cardGap = 18;
+constexpr int narrowestCard = 380;
+constexpr int widestCard = 560;
+
+juce::Font brandFont()
+{
+    return uiFont (22.0f, true);
+}
+
+juce::Font brandSuffixFont()
+{
+    return uiFont (13.0f, true);
+}
+
+juce::Font bannerFont()
+{
+    return uiFont (14.0f, true);
+}
+
+/** How the cards sit in a grid of this width. */
+struct GridShape
+{
+    int columns, cardWidth, left, height;
+};
+
+GridShape gridShape (int width, int cards)
+{
+    // As few columns as keep cards at most widestCard wide, unless that makes them narrower than
+    // narrowestCard; one column never grows past widestCard and is centred.
+    const int room = juce::jmax (0, width - cardGap);
+    int columns = juce::jmax (1, (room + widestCard + cardGap - 1) / (widestCard + cardGap));
+    if (columns > 1 && room / columns - cardGap < narrowestCard)
+        --columns;
+
+    const int cardWidth = juce::jmax (0, juce::jmin (widestCard, room / columns - cardGap));
+    const int used = columns * (cardWidth + cardGap) + cardGap;
+    const int rows = (cards + columns - 1) / columns;
+    return { columns, cardWidth, juce::jmax (0, (width - used) / 2),
+        cardGap + (cardHeight + cardGap) * rows };
+}
 } // namespace
 
 AppView::AppView()
@@ -42,6 +82,10 @@ AppView::AppView()
     updateButton.onClick = [this] { updateApp(); };
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
+
+    // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
+    for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton })
+        button->setMouseClickGrabsKeyboardFocus (false);
 
     viewport.setViewedComponent (&grid, false);
     viewport.setScrollBarsShown (true, false, false, false);
@@ -130,16 +174,29 @@ void AppView::resized()
     const int refreshWidth = juce::jmin (96, innerWidth);
     refreshButton.setBounds (innerRight - refreshWidth, 16, refreshWidth, innerHeight);
 
-    const int rest = innerWidth - refreshWidth;
+    const int brandWidth = (int) brandFont().getStringWidthFloat ("MIRELUND");
+    const int suffixWidth = (int) brandSuffixFont().getStringWidthFloat ("AUDIO");
+    brandArea = { margin, 0, juce::jmin (innerWidth, 60 + brandWidth + suffixWidth + 4),
+        headerArea.getHeight() };
+
+    // The account button grows to the left with its label, and stops short of the brand.
+    const int rest = juce::jmax (0, innerRight - refreshWidth - brandArea.getRight() - 16);
     const int gap = juce::jmin (10, rest);
-    const int textWidth = buttonLabelWidth (accountButton.getButtonText());
-    const int accountWidth = juce::jmin (juce::jmax (190, textWidth + 36), rest - gap);
+    const int textWidth = buttonLabelWidth (accountLabel);
+    const int accountWidth = juce::jmax (0, juce::jmin (juce::jmax (190, textWidth + 36), rest - gap));
     accountButton.setBounds (innerRight - refreshWidth - gap - accountWidth, 16, accountWidth, innerHeight);
+    const auto shownLabel =
+        textWidth <= accountWidth - 36
+            ? accountLabel
+            : shortenMiddle (accountLabel, buttonFont (innerHeight), (float) (accountWidth - 36));
+    accountButton.setButtonText (shownLabel);
+    accountButton.setTooltip (shownLabel != accountLabel ? accountLabel : juce::String());
 
     if (appUpdateAvailable)
     {
         bannerArea = area.removeFromTop (bannerHeight);
-        const int buttonWidth = juce::jmin (190, innerWidth);
+        const int buttonWidth =
+            juce::jmin (juce::jmax (190, buttonLabelWidth (updateButton.getButtonText()) + 36), innerWidth);
         updateButton.setBounds (innerRight - buttonWidth, bannerArea.getY() + 8, buttonWidth,
             juce::jmax (0, bannerArea.getHeight() - 16));
     }
@@ -165,20 +222,25 @@ void AppView::resized()
 
 void AppView::layoutCards()
 {
-    const int visibleWidth = viewport.getMaximumVisibleWidth();
-    const int columns = visibleWidth > 880 ? 2 : 1;
-    const int cardWidth = (visibleWidth - cardGap * (columns + 1)) / columns;
+    // Whether the scroll bar will show is worked out here, before the grid changes size, so the
+    // cards never wait for the viewport to notice.
+    int width = viewport.getWidth();
+    auto shape = gridShape (width, cards.size());
+    if (shape.height > viewport.getHeight())
+    {
+        width = juce::jmax (0, width - viewport.getScrollBarThickness());
+        shape = gridShape (width, cards.size());
+    }
 
     for (int i = 0; i < cards.size(); ++i)
     {
-        const int column = i % columns;
-        const int row = i / columns;
-        cards[i]->setBounds (cardGap + column * (cardWidth + cardGap), cardGap + row * (cardHeight + cardGap),
-            cardWidth, cardHeight);
+        const int column = i % shape.columns;
+        const int row = i / shape.columns;
+        cards[i]->setBounds (shape.left + cardGap + column * (shape.cardWidth + cardGap),
+            cardGap + row * (cardHeight + cardGap), shape.cardWidth, cardHeight);
     }
 
-    const int rows = (cards.size() + columns - 1) / columns;
-    grid.setSize (visibleWidth, cardGap + (cardHeight + cardGap) * rows);
+    grid.setSize (width, shape.height);
 }
 
 void AppView::report (const juce::String& text, bool error)
@@ -203,6 +265,18 @@ juce::String AppView::statusLine() const
 
     return "Mirelund Audio app " + runningVersion()
            + "  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)";
+}
+
+juce::String AppView::bannerText() const
+{
+    return "A new version of the Mirelund Audio app is ready (" + appUpdateVersion + ").";
+}
+
+juce::Rectangle<int> AppView::bannerTextArea() const
+{
+    const int right = updateButton.isVisible() ? updateButton.getX() - 16 : bannerArea.getRight() - margin;
+    return { bannerArea.getX() + margin, bannerArea.getY(),
+        juce::jmax (0, right - bannerArea.getX() - margin), bannerArea.getHeight() };
 }
 
 juce::Rectangle<int> AppView::statusTextArea() const
@@ -230,16 +304,15 @@ void AppView::paint (juce::Graphics& g)
         g.drawImageWithin (logo, headerArea.getX() + margin, headerArea.getY() + 16, 36,
             headerArea.getHeight() - 32, juce::RectanglePlacement::centred, false);
 
-    const auto brandFont = uiFont (22.0f, true);
-    const int brandWidth = (int) brandFont.getStringWidthFloat ("MIRELUND");
+    const int brandWidth = (int) brandFont().getStringWidthFloat ("MIRELUND");
     g.setColour (juce::Colours::white);
-    g.setFont (brandFont);
+    g.setFont (brandFont());
     g.drawText ("MIRELUND", headerArea.getX() + 74, headerArea.getY(),
         juce::jmin (brandWidth + 4, juce::jmax (0, innerWidth - 50)), headerArea.getHeight(),
         juce::Justification::centredLeft, true);
 
     g.setColour (col::accent);
-    g.setFont (uiFont (13.0f, true));
+    g.setFont (brandSuffixFont());
     g.drawText ("AUDIO", headerArea.getX() + 84 + brandWidth, headerArea.getY() + 2,
         juce::jmin (80, juce::jmax (0, innerWidth - (brandWidth + 60))), headerArea.getHeight(),
         juce::Justification::centredLeft, true);
@@ -249,9 +322,17 @@ void AppView::paint (juce::Graphics& g)
         g.setColour (col::accent.withAlpha (0.12f));
         g.fillRect (bannerArea);
         g.setColour (col::text);
-        g.setFont (uiFont (14.0f, true));
-        g.drawText ("A new version of the Mirelund Audio app is ready (" + appUpdateVersion + ").",
-            bannerArea.reduced (margin, 0), juce::Justification::centredLeft, true);
+        g.setFont (bannerFont());
+        const auto area = bannerTextArea();
+        const auto lines = wrapText (bannerText(), bannerFont(), (float) area.getWidth(), 2).lines;
+        const int lineHeight = 18;
+        auto line =
+            area.withSizeKeepingCentre (area.getWidth(), lineHeight * lines.size()).withHeight (lineHeight);
+        for (const auto& text : lines)
+        {
+            g.drawText (text, line, juce::Justification::centredLeft, false);
+            line.translate (0, lineHeight);
+        }
     }
 
     if (const auto message = gridMessage(); message.isNotEmpty())

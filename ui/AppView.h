@@ -57,7 +57,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Positions the cards in one or two columns and sizes the grid to hold them. */
+    /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
+        the grid to hold them, leaving room for the scroll bar when they need it. */
     void layoutCards();
 
     /** Queues a job on the one-thread pool and returns at once. A job named logoutJobName is still
@@ -130,6 +131,10 @@ public:
     /** The running application's version, or empty outside an application. */
     static juce::String runningVersion();
 
+    /** The banner's sentence, and where it is drawn: from the margin to just before its button. */
+    juce::String bannerText() const;
+    juce::Rectangle<int> bannerTextArea() const;
+
     /** Where the status text is drawn: beside the progress bar while that is visible. */
     juce::Rectangle<int> statusTextArea() const;
 
@@ -143,6 +148,7 @@ public:
     AppLnF appLnF;
     juce::Image logo;
     juce::TextButton accountButton;
+    juce::String accountLabel; // shortened in the middle on the button when it does not fit
     juce::TextButton refreshButton { "Refresh" };
     juce::TextButton updateButton { "Update app" };
     juce::Viewport viewport;
@@ -166,6 +172,7 @@ public:
     double loadingValue = -1.0;
     juce::ProgressBar loadingBar { loadingValue };
     juce::Rectangle<int> headerArea, bannerArea, statusArea;
+    juce::Rectangle<int> brandArea; // the logo and the name, which the account button stops short of
 
     /** Told of every activity an installation reports (product id, text, progress value), after
         the card shows it. Optional; the tests listen here. */

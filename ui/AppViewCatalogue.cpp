@@ -127,8 +127,7 @@ void AppView::refreshLocal()
         card->set (productStates.getReference (i));
     }
 
-    accountButton.setButtonText (
-        account.token.isNotEmpty() ? account.email : juce::String ("Log in  /  Mirelund ID"));
+    accountLabel = account.token.isNotEmpty() ? account.email : juce::String ("Log in  /  Mirelund ID");
     updateButton.setVisible (appUpdateAvailable);
     updateButton.setButtonText ("Update app to " + appUpdateVersion);
 

@@ -58,8 +58,9 @@ void AppView::productMenuChosen (const juce::String& id, int result)
     else if (result == (int) ProductMenuItem::releaseNotes)
     {
         const auto& info = productStates.getReference (index).info;
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, info[key::name].toString(),
-            info[key::notes].toString(), {}, nullptr, nullptr);
+        sheet.openText ("What's new in " + info[key::name].toString() + " " + info[key::version].toString(),
+            info[key::notes].toString(), { "Close" });
+        sheet.onResult = [this] (int) { sheet.setVisible (false); };
     }
 }
 } // namespace mirapp

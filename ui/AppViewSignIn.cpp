@@ -33,6 +33,7 @@ void AppView::loginFormChosen (int choice)
     if (email.isEmpty() || password.isEmpty())
     {
         sheet.note = "Please type your email and password.";
+        sheet.focusField (email.isEmpty() ? 0 : 1);
         sheet.repaint();
         return;
     }
@@ -74,6 +75,8 @@ void AppView::loginReplied (const Reply& reply)
     {
         sheet.setWorking (false);
         sheet.note = error;
+        // The password is what is most often wrong; Return sends it again as it stands.
+        sheet.focusField (1);
         sheet.repaint();
         return;
     }

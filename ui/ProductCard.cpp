@@ -10,6 +10,10 @@ namespace mirapp
 ProductCard::ProductCard()
 {
     mainButton.getProperties().set ("primary", true);
+    // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
+    mainButton.setMouseClickGrabsKeyboardFocus (false);
+    moreButton.setMouseClickGrabsKeyboardFocus (false);
+    moreButton.setTitle ("More");
     addAndMakeVisible (mainButton);
     addAndMakeVisible (moreButton);
 
@@ -59,6 +63,7 @@ void ProductCard::set (const ProductState& newState)
     moreButton.setEnabled (! busy);
 
     resized();
+    updateTooltip();
     repaint();
 }
 
@@ -79,6 +84,42 @@ void ProductCard::resized()
     const int textWidth = buttonLabelWidth (mainButton.getButtonText());
     mainButton.setBounds (
         row.removeFromRight (juce::jmin (row.getWidth(), juce::jmax (110, textWidth + 32))));
+
+    updateTooltip();
+}
+
+namespace
+{
+juce::Font nameFont()
+{
+    return uiFont (21.0f, true);
+}
+
+juce::Font descriptionFont()
+{
+    return uiFont (14.0f, false);
+}
+
+constexpr int descriptionLineHeight = 18;
+} // namespace
+
+WrappedText ProductCard::descriptionLines() const
+{
+    const auto area = rows().description;
+    return wrapText (state.info[key::description].toString(), descriptionFont(), (float) area.getWidth(),
+        area.getHeight() / descriptionLineHeight);
+}
+
+juce::String ProductCard::nameLine() const
+{
+    return shortenEnd (state.info[key::name].toString(), nameFont(), (float) rows().name.getWidth());
+}
+
+void ProductCard::updateTooltip()
+{
+    const auto name = state.info[key::name].toString();
+    const bool cut = nameLine() != name || descriptionLines().cut;
+    setTooltip (cut ? name + "\n" + state.info[key::description].toString().trim() : juce::String());
 }
 
 ProductCard::Rows ProductCard::rows() const
@@ -130,17 +171,21 @@ void ProductCard::paint (juce::Graphics& g)
     const auto r = rows();
 
     g.setColour (juce::Colours::white);
-    g.setFont (uiFont (21.0f, true));
-    g.drawText (state.info[key::name].toString(), r.name, juce::Justification::centredLeft, true);
+    g.setFont (nameFont());
+    g.drawText (nameLine(), r.name, juce::Justification::centredLeft, false);
 
     g.setColour (versionColour());
     g.setFont (uiFont (13.0f, false));
     g.drawText (versionLine(), r.version, juce::Justification::centredLeft, true);
 
     g.setColour (col::text.withAlpha (0.85f));
-    g.setFont (uiFont (14.0f, false));
-    g.drawFittedText (state.info[key::description].toString(), r.description, juce::Justification::topLeft, 3,
-        1.0f);
+    g.setFont (descriptionFont());
+    auto lineArea = r.description.withHeight (descriptionLineHeight);
+    for (const auto& line : descriptionLines().lines)
+    {
+        g.drawText (line, lineArea, juce::Justification::centredLeft, false);
+        lineArea.translate (0, descriptionLineHeight);
+    }
 
     if (state.activity.isNotEmpty())
     {

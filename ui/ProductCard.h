@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ProductState.h"
+#include "ui/TextFit.h"
 
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,7 +10,9 @@ namespace mirapp
 {
 /** One product in the grid: name, version line, description, an activity line while an operation
     runs, the main button (install or update) and the "..." button that opens the product menu. */
-class ProductCard : public juce::Component
+class ProductCard
+    : public juce::Component
+    , public juce::SettableTooltipClient
 {
 public:
     ProductCard();
@@ -27,6 +30,11 @@ public:
     };
     Rows rows() const;
 
+    /** The description as drawn: at most three lines, broken between words. */
+    WrappedText descriptionLines() const;
+    /** The name as drawn: with an ellipsis when it is wider than the card. */
+    juce::String nameLine() const;
+
     /** The version line and its colour for the current record. */
     juce::String versionLine() const;
     juce::Colour versionColour() const;
@@ -39,6 +47,8 @@ public:
 
 private:
     bool isUpdate() const;
+    /** A cut name or description can be read whole in the card's tooltip. */
+    void updateTooltip();
 
     /** The bottom row inside the card's padding, where the buttons and the activity line sit. */
     juce::Rectangle<int> bottomRow() const;

@@ -5,9 +5,26 @@
 
 namespace mirapp
 {
+namespace
+{
+constexpr int labelHeight = 18;
+constexpr int fieldHeight = 42;
+constexpr int fieldGap = 10;
+constexpr int buttonHeight = 36;
+} // namespace
+
 Sheet::Sheet()
 {
     setWantsKeyboardFocus (true);
+
+    body.setMultiLine (true, true);
+    body.setReadOnly (true);
+    body.setCaretVisible (false);
+    body.setScrollbarsShown (true);
+    body.setFont (uiFont (15.0f, false));
+    body.setIndents (14, 12);
+    body.setMouseClickGrabsKeyboardFocus (false);
+    addChildComponent (body);
 }
 
 void Sheet::choose (int index)
@@ -16,7 +33,7 @@ void Sheet::choose (int index)
         onResult (index);
 }
 
-void Sheet::open (const juce::String& newTitle, const juce::String& newMessage,
+void Sheet::fill (const juce::String& newTitle, const juce::String& newMessage,
     const juce::StringArray& newFieldLabels, const juce::StringArray& buttonLabels)
 {
     title = newTitle;
@@ -26,14 +43,16 @@ void Sheet::open (const juce::String& newTitle, const juce::String& newMessage,
 
     fields.clear();
     buttons.clear();
+    body.clear();
+    body.setVisible (false);
 
     for (const auto& label : fieldLabels)
     {
-        auto* field = fields.add (new juce::TextEditor());
+        auto* field = fields.add (new juce::TextEditor (label));
         field->setFont (uiFont (16.0f, false));
         field->setIndents (12, 0);
         field->setJustification (juce::Justification::centredLeft);
-        field->setTextToShowWhenEmpty (label, col::textDim);
+        field->setTitle (label);
         if (label.containsIgnoreCase ("password"))
             field->setPasswordCharacter ((juce::juce_wchar) 0x2022);
         field->onReturnKey = [this] { choose (0); };
@@ -45,9 +64,17 @@ void Sheet::open (const juce::String& newTitle, const juce::String& newMessage,
     {
         auto* button = buttons.add (new juce::TextButton (buttonLabels[i]));
         button->getProperties().set ("primary", i == 0);
+        // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
+        button->setMouseClickGrabsKeyboardFocus (false);
         button->onClick = [this, i] { choose (i); };
         addAndMakeVisible (button);
     }
+}
+
+void Sheet::open (const juce::String& newTitle, const juce::String& newMessage,
+    const juce::StringArray& newFieldLabels, const juce::StringArray& buttonLabels)
+{
+    fill (newTitle, newMessage, newFieldLabels, buttonLabels);
 
     setVisible (true);
     toFront (true);
@@ -56,6 +83,29 @@ void Sheet::open (const juce::String& newTitle, const juce::String& newMessage,
 
     if (! fields.isEmpty())
         fields.getFirst()->grabKeyboardFocus();
+    else if (! buttons.isEmpty())
+        buttons.getLast()->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
+void Sheet::openText (const juce::String& newTitle, const juce::String& text,
+    const juce::StringArray& buttonLabels)
+{
+    fill (newTitle, {}, {}, buttonLabels);
+    body.setText (text, false);
+    body.setVisible (true);
+    body.moveCaretToTop (false);
+
+    setVisible (true);
+    toFront (true);
+    resized();
+    repaint();
+
+    if (! buttons.isEmpty())
+        buttons.getLast()->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
 }
 
 void Sheet::setWorking (bool working)
@@ -66,9 +116,83 @@ void Sheet::setWorking (bool working)
         button->setEnabled (! working);
 
     if (working)
-        note = "Please wait...";
+        note = workingNote;
+    else if (hasKeyboardFocus (false) && ! fields.isEmpty())
+        fields.getFirst()->grabKeyboardFocus(); // the disabled field handed the keyboard to the sheet
 
     repaint();
+}
+
+void Sheet::focusField (int index)
+{
+    if (auto* field = fields[index]; field != nullptr && field->isEnabled())
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
+}
+
+juce::Array<juce::Component*> Sheet::focusOrder() const
+{
+    juce::Array<juce::Component*> order;
+
+    if (body.isVisible())
+        order.add (const_cast<juce::TextEditor*> (&body));
+    for (auto* field : fields)
+        order.add (field);
+    for (auto* button : buttons)
+        order.add (button);
+
+    order.removeIf ([] (juce::Component* c) { return ! c->isEnabled() || ! c->isVisible(); });
+    return order;
+}
+
+void Sheet::moveFocus (bool forwards)
+{
+    const auto order = focusOrder();
+    if (order.isEmpty())
+    {
+        grabKeyboardFocus();
+        return;
+    }
+
+    const int current = order.indexOf (juce::Component::getCurrentlyFocusedComponent());
+    const int count = order.size();
+    const int next =
+        current < 0 ? (forwards ? 0 : count - 1) : (current + (forwards ? 1 : count - 1)) % count;
+    order[next]->grabKeyboardFocus();
+}
+
+bool Sheet::keyPressed (const juce::KeyPress& key)
+{
+    // Keys its controls leave unused end here: none may reach the view below.
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        moveFocus (! key.getModifiers().isShiftDown());
+    }
+    else if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        if (! buttons.isEmpty() && buttons.getLast()->isEnabled())
+            choose (buttons.size() - 1);
+    }
+    else if (showsText())
+    {
+        // The editor's scrollUp moves the text up, which is what the down key asks for.
+        const bool page =
+            key.isKeyCode (juce::KeyPress::pageDownKey) || key.isKeyCode (juce::KeyPress::pageUpKey);
+        const bool down =
+            key.isKeyCode (juce::KeyPress::downKey) || key.isKeyCode (juce::KeyPress::pageDownKey);
+        const bool up = key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::pageUpKey);
+        for (int i = 0; i < (page ? 12 : 1); ++i)
+        {
+            if (down)
+                body.scrollUp();
+            else if (up)
+                body.scrollDown();
+        }
+    }
+
+    return true;
 }
 
 juce::Rectangle<int> Sheet::innerArea() const
@@ -79,19 +203,37 @@ juce::Rectangle<int> Sheet::innerArea() const
 
 void Sheet::resized()
 {
-    const int width = juce::jmax (0, juce::jmin (getWidth() - 40, 480));
-    const int height = 52 * fields.size() + 210;
-    box = { (getWidth() - width) / 2, (getHeight() - height) / 2, width, height };
+    if (showsText())
+    {
+        const int width = juce::jmax (0, juce::jmin (getWidth() - 40, 600));
+        const int height = juce::jmax (0, juce::jmin (getHeight() - 40, 520));
+        box = { (getWidth() - width) / 2, (getHeight() - height) / 2, width, height };
+    }
+    else
+    {
+        const int width = juce::jmax (0, juce::jmin (getWidth() - 40, 480));
+        const int height = (labelHeight + fieldHeight + fieldGap) * fields.size() + 210;
+        box = { (getWidth() - width) / 2, (getHeight() - height) / 2, width, height };
+    }
 
     auto inner = innerArea();
-    auto buttonRow = inner.removeFromBottom (juce::jmin (inner.getHeight(), 36));
+    auto buttonRow = inner.removeFromBottom (juce::jmin (inner.getHeight(), buttonHeight));
+
+    if (showsText())
+    {
+        inner.removeFromTop (juce::jmin (inner.getHeight(), 44));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), 18));
+        body.setBounds (inner);
+    }
+
     inner = innerArea();
     inner.removeFromTop (juce::jmin (inner.getHeight(), 82));
 
     for (auto* field : fields)
     {
-        field->setBounds (inner.removeFromTop (juce::jmin (inner.getHeight(), 42)));
-        inner.removeFromTop (juce::jmin (inner.getHeight(), 10));
+        inner.removeFromTop (juce::jmin (inner.getHeight(), labelHeight)); // the label, drawn by paint
+        field->setBounds (inner.removeFromTop (juce::jmin (inner.getHeight(), fieldHeight)));
+        inner.removeFromTop (juce::jmin (inner.getHeight(), fieldGap));
     }
 
     // Right to left, last button first: the primary button ends up leftmost.
@@ -118,17 +260,27 @@ void Sheet::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (uiFont (22.0f, true));
-    g.drawText (title, inner.removeFromTop (juce::jmin (inner.getHeight(), 30)),
-        juce::Justification::centredLeft, true);
+    g.drawFittedText (title, inner.removeFromTop (juce::jmin (inner.getHeight(), 30)),
+        juce::Justification::centredLeft, 1, 0.9f);
 
     g.setColour (col::textDim);
     g.setFont (uiFont (14.0f, false));
     g.drawFittedText (message, inner.removeFromTop (juce::jmin (inner.getHeight(), 44)),
         juce::Justification::topLeft, 3, 1.0f);
 
+    // Each field's label stays above it, whatever the field holds.
+    g.setFont (uiFont (13.0f, true));
+    for (int i = 0; i < fields.size(); ++i)
+    {
+        const auto field = fields[i]->getBounds();
+        g.setColour (fields[i]->hasKeyboardFocus (true) ? col::text : col::textDim);
+        g.drawText (fieldLabels[i], field.getX(), field.getY() - labelHeight, field.getWidth(),
+            labelHeight - 3, juce::Justification::bottomLeft, true);
+    }
+
     if (note.isNotEmpty())
     {
-        g.setColour (note == "Please wait..." ? col::amber : col::red);
+        g.setColour (note == workingNote ? col::amber : col::red);
         g.setFont (uiFont (13.5f, true));
         g.drawFittedText (note, { innerArea().getX(), box.getY() + box.getHeight() - 104, iw, 40 },
             juce::Justification::centredLeft, 2, 1.0f);
