@@ -89,6 +89,7 @@ MirelundApplication::Window::Window()
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1000, 680);
     setVisible (true);
+    getContentComponent()->grabKeyboardFocus(); // so that the first Tab enters the view
 
     // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar.
     const auto icon = juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);

@@ -31,9 +31,6 @@ public:
         void closeButtonPressed() override;
 
     private:
-        // One tooltip window for the whole main window, so the buttons' tooltips reach the screen.
-        juce::TooltipWindow tooltipWindow { nullptr, 700 };
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
 

@@ -1,3 +1,4 @@
+#include "TestFolders.h"
 #include "TestSupport.h"
 #include "ui/AppView.h"
 #include "ui/Palette.h"
@@ -130,11 +131,12 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_EQ (&view.getLookAndFeel(), &view.appLnF);
     EXPECT_EQ (&view.refreshButton.getLookAndFeel(), &view.appLnF);
 
-    // Children bottom to top: the sheet lies over everything.
+    // Children bottom to top: the sheet lies over everything but the tooltips.
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
-        &view.viewport, &view.progressBar, &view.tryAgainButton, &view.loadingBar, &view.sheet };
-    ASSERT_EQ (view.getNumChildComponents(), 8);
-    for (int i = 0; i < 8; ++i)
+        &view.viewport, &view.progressBar, &view.tryAgainButton, &view.loadingBar, &view.sheet,
+        &view.tooltipWindow };
+    ASSERT_EQ (view.getNumChildComponents(), 9);
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
 
     EXPECT_FALSE (view.progressBar.isVisible());
@@ -327,4 +329,41 @@ TEST (AppViewJobs, JobsRunOneAfterAnotherInOrder)
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return done == 5; }));
     EXPECT_EQ (order.joinIntoString (","), "0,1,2,3,4");
+}
+
+TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::AppView view;
+    juce::String products;
+    for (int i = 0; i < 9; ++i)
+        products << (i > 0 ? "," : "") << "{\"id\": \"p" << i << "\", \"name\": \"P" << i
+                 << "\", \"version\": \"1\", \"downloads\": {\"linux\": \"http://127.0.0.1:9/p.zip\"}}";
+    view.applyCatalogue (juce::JSON::parse ("{\"products\": [" + products + "]}"));
+    view.addToDesktop (0);
+    view.setVisible (true);
+    view.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
+
+    auto* peer = view.getPeer();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
+
+    // Onwards to the last card's main button, which lies below the visible part of the grid.
+    auto& last = view.cards.getLast()->mainButton;
+    EXPECT_FALSE (
+        view.viewport.getViewArea().contains (view.grid.getLocalArea (&last, last.getLocalBounds())));
+    for (int i = 0; i < 40 && juce::Component::getCurrentlyFocusedComponent() != &last; ++i)
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &last);
+    EXPECT_TRUE (mirtest::runUntil ( // the desktop tells of focus changes asynchronously
+        [&] {
+            return view.viewport.getViewArea().contains (
+                view.grid.getLocalArea (&last, last.getLocalBounds()));
+        }));
+
+    // Tab never leaves the view: it wraps around to the first control.
+    for (int i = 0; i < 3 && juce::Component::getCurrentlyFocusedComponent() != &view.accountButton; ++i)
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
 }

@@ -275,3 +275,56 @@ TEST (LookAndFeel, APrimaryLabelIsDrawnDarkOnTheAccent)
     EXPECT_GT (labelPixels (mirapp::col::text), 30);
     button.setLookAndFeel (nullptr);
 }
+
+TEST (LookAndFeel, ATooltipGoesBelowItsControlElseAboveElseBesideAndNeverOverIt)
+{
+    using Rect = juce::Rectangle<int>;
+    const Rect area (0, 0, 1000, 680);
+    const juce::Point<int> size (200, 40);
+    struct Case
+    {
+        const char* name;
+        Rect control;
+        int pointerX;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "below, centred on the pointer", { 880, 16, 96, 36 }, 900, { 800, 58, 200, 40 } },
+        { "below, kept inside on the left", { 0, 16, 96, 36 }, 10, { 0, 58, 200, 40 } },
+        { "above at the bottom edge", { 400, 620, 120, 36 }, 450, { 350, 574, 200, 40 } },
+        { "beside when neither fits", { 100, 30, 120, 620 }, 150, { 226, 320, 200, 40 } },
+        { "on the left when the right is full", { 820, 30, 170, 620 }, 900, { 614, 320, 200, 40 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto placed = mirapp::placeTooltip (size, c.control, c.pointerX, area);
+        EXPECT_EQ (placed, c.expected);
+        EXPECT_FALSE (placed.intersects (c.control));
+        EXPECT_TRUE (area.contains (placed));
+    }
+}
+
+TEST (LookAndFeel, TooltipsAreRoundedPanelsInTheAppsColours)
+{
+    mirapp::AppLnF lnf;
+    juce::Image image (juce::Image::ARGB, 200, 40, true);
+    {
+        juce::Graphics g (image);
+        lnf.drawTooltip (g, "Look for new plug-ins and updates", 200, 40);
+    }
+
+    EXPECT_TRUE (near (image.getPixelAt (100, 36), col::panelHi));
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 60); // a round corner, not a square one
+    EXPECT_GT (mirtest::countPixels (image, col::text, 30), 40);
+    EXPECT_EQ (mirtest::countPixels (image, juce::Colours::black, 10), 0);
+
+    // Sized to its text, wrapped past 360 pixels.
+    const auto shortTip = lnf.getTooltipBounds ("Refresh", {}, { 0, 0, 1000, 680 });
+    const auto longTip =
+        lnf.getTooltipBounds (juce::String::repeatedString ("words ", 60), {}, { 0, 0, 1000, 680 });
+    EXPECT_LT (shortTip.getWidth(), 100);
+    EXPECT_LE (longTip.getWidth(), 380);
+    EXPECT_GT (longTip.getHeight(), 3 * shortTip.getHeight());
+}

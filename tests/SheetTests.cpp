@@ -236,9 +236,10 @@ TEST (Sheet, TextIsShownLeftAlignedInATallerPanelThatScrolls)
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
     EXPECT_TRUE (mirtest::runUntil ([&] { return topmost() > before; }));
 
-    // A short text keeps the same panel.
+    // A short text gets a shorter panel.
     s.sheet.openText ("Short", "One line.", { "Close" });
-    EXPECT_EQ (s.sheet.box, Rect (200, 80, 600, 520));
+    EXPECT_EQ (s.sheet.box, Rect (200, 210, 600, 260));
+    EXPECT_GT (s.sheet.body.getHeight(), s.sheet.body.getTextHeight());
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.results.size() == 1; }));
     EXPECT_EQ (s.results, (std::vector<int> { 0 }));

@@ -22,6 +22,74 @@ AppLnF::AppLnF()
     setColour (juce::ScrollBar::thumbColourId, col::outline.brighter (0.3f));
     setColour (juce::TooltipWindow::backgroundColourId, col::panelHi);
     setColour (juce::TooltipWindow::textColourId, col::text);
+    setColour (juce::TooltipWindow::outlineColourId, col::outline.brighter (0.3f));
+}
+
+namespace
+{
+constexpr int tooltipPadX = 10, tooltipPadY = 6, tooltipGap = 6;
+} // namespace
+
+juce::TextLayout AppLnF::tooltipLayout (const juce::String& text)
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::topLeft);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, uiFont (13.5f, false), col::text);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, 360.0f);
+    return layout;
+}
+
+juce::Rectangle<int> placeTooltip (juce::Point<int> size, juce::Rectangle<int> control, int pointerX,
+    juce::Rectangle<int> area)
+{
+    const int x =
+        juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - size.x), pointerX - size.x / 2);
+    const int y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - size.y),
+        control.getCentreY() - size.y / 2);
+
+    const juce::Rectangle<int> candidates[] = {
+        { x, control.getBottom() + tooltipGap, size.x, size.y },
+        { x, control.getY() - tooltipGap - size.y, size.x, size.y },
+        { control.getRight() + tooltipGap, y, size.x, size.y },
+        { control.getX() - tooltipGap - size.x, y, size.x, size.y },
+    };
+
+    for (const auto& candidate : candidates)
+        if (area.contains (candidate))
+            return candidate;
+
+    return candidates[0].constrainedWithin (area);
+}
+
+juce::Rectangle<int> AppLnF::getTooltipBounds (const juce::String& tipText, juce::Point<int> position,
+    juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (tipText);
+    const juce::Point<int> size { (int) std::ceil (layout.getWidth()) + 2 * tooltipPadX,
+        (int) std::ceil (layout.getHeight()) + 2 * tooltipPadY };
+
+    // The control under the pointer, moved into the space the position is given in: the pointer's
+    // own place on the screen tells how far apart the two spaces are.
+    auto control = juce::Rectangle<int> (position, position);
+    if (auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse())
+        control = under->getScreenBounds() + (position - juce::Desktop::getMousePosition());
+
+    return placeTooltip (size, control, position.x, parentArea);
+}
+
+void AppLnF::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto area = juce::Rectangle<float> ((float) width, (float) height).reduced (0.5f);
+    g.setColour (col::panelHi);
+    g.fillRoundedRectangle (area, 6.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (area, 6.0f, 1.0f);
+
+    tooltipLayout (text).draw (g, juce::Rectangle<float> ((float) width, (float) height)
+                                      .reduced ((float) tooltipPadX, (float) tooltipPadY));
 }
 
 void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

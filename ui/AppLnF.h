@@ -13,6 +13,11 @@ juce::Font buttonFont (int buttonHeight);
     their buttons by. */
 int buttonLabelWidth (const juce::String& label);
 
+/** Where a tooltip of this size goes: below the control when there is room in area, else above it,
+    else beside it, centred on the pointer's x; never over the control unless nothing else fits. */
+juce::Rectangle<int> placeTooltip (juce::Point<int> size, juce::Rectangle<int> control, int pointerX,
+    juce::Rectangle<int> area);
+
 class AppLnF : public juce::LookAndFeel_V4
 {
 public:
@@ -28,5 +33,12 @@ public:
         const juce::String& textToShow) override;
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    /** Sized to the text, placed by placeTooltip around the control under the pointer. */
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+        juce::Rectangle<int> parentArea) override;
+    /** A rounded panel in the app's colours. */
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    /** The tooltip's text as laid out, at most 360 pixels wide. */
+    static juce::TextLayout tooltipLayout (const juce::String& text);
 };
 } // namespace mirapp

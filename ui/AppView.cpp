@@ -63,6 +63,7 @@ GridShape gridShape (int width, int cards)
 AppView::AppView()
 {
     setLookAndFeel (&appLnF);
+    tooltipWindow.setOpaque (false); // its corners are round
     logo = juce::ImageCache::getFromMemory (BinaryData::mirelund_logo_png, BinaryData::mirelund_logo_pngSize);
 
     addAndMakeVisible (accountButton);
@@ -89,6 +90,13 @@ AppView::AppView()
 
     viewport.setViewedComponent (&grid, false);
     viewport.setScrollBarsShown (true, false, false, false);
+    viewport.setWantsKeyboardFocus (false); // the cards' buttons take the keyboard instead
+
+    // Tab walks the view's own controls and wraps around; the view itself holds the keyboard until
+    // the first Tab.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     addAndMakeVisible (viewport);
     addChildComponent (progressBar);
@@ -145,6 +153,7 @@ struct AllButLogouts : juce::ThreadPool::JobSelector
 AppView::~AppView()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     // Everything stops at once but a logout the user asked for, which the store should still hear:
     // it gets a moment of its own before it is stopped too.
@@ -155,6 +164,30 @@ AppView::~AppView()
     pool.removeAllJobs (true, 20000);
 
     setLookAndFeel (nullptr);
+}
+
+bool AppView::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || ! hasKeyboardFocus (false))
+        return false;
+
+    const auto order = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (! order.empty())
+        (key.getModifiers().isShiftDown() ? order.back() : order.front())->grabKeyboardFocus();
+    return true;
+}
+
+void AppView::globalFocusChanged (juce::Component* focused)
+{
+    if (focused == nullptr || ! grid.isParentOf (focused))
+        return;
+
+    const auto area = grid.getLocalArea (focused, focused->getLocalBounds()).expanded (0, 24);
+    const auto visible = viewport.getViewArea();
+    if (area.getY() < visible.getY())
+        viewport.setViewPosition (0, juce::jmax (0, area.getY()));
+    else if (area.getBottom() > visible.getBottom())
+        viewport.setViewPosition (0, area.getBottom() - visible.getHeight());
 }
 
 void AppView::runJob (std::function<void()> job, const juce::String& name)

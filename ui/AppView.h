@@ -49,6 +49,7 @@ enum class AccountMenuItem : int
 class AppView
     : public juce::Component
     , public juce::Timer
+    , private juce::FocusChangeListener
 {
 public:
     AppView();
@@ -56,6 +57,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Tab from the view itself (nothing in it has the keyboard yet) enters its controls. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
         the grid to hold them, leaving room for the scroll bar when they need it. */
@@ -171,6 +174,8 @@ public:
     juce::TextButton tryAgainButton { "Try again" };
     double loadingValue = -1.0;
     juce::ProgressBar loadingBar { loadingValue };
+    // The view's tooltips, drawn and placed in its own look; it lies above every other child.
+    juce::TooltipWindow tooltipWindow { this, 700 };
     juce::Rectangle<int> headerArea, bannerArea, statusArea;
     juce::Rectangle<int> brandArea; // the logo and the name, which the account button stops short of
 
@@ -181,6 +186,9 @@ public:
     void timerCallback() override;
 
 private:
+    /** Scrolls a card that takes the keyboard into sight. */
+    void globalFocusChanged (juce::Component* focused) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppView)
 };
 } // namespace mirapp

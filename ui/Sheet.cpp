@@ -205,8 +205,12 @@ void Sheet::resized()
 {
     if (showsText())
     {
+        // As tall as the text needs, between a short note's panel and what the view has room for.
         const int width = juce::jmax (0, juce::jmin (getWidth() - 40, 600));
-        const int height = juce::jmax (0, juce::jmin (getHeight() - 40, 520));
+        body.setSize (juce::jmax (0, width - 56), 100);
+        const int chrome = 24 + 44 + 18 + buttonHeight + 24;
+        const int wanted = juce::jmax (260, body.getTextHeight() + 2 * 12 + 4 + chrome);
+        const int height = juce::jmax (0, juce::jmin (getHeight() - 40, 520, wanted));
         box = { (getWidth() - width) / 2, (getHeight() - height) / 2, width, height };
     }
     else
