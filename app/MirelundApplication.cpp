@@ -1,5 +1,6 @@
 #include "app/MirelundApplication.h"
 
+#include "platform/Platform.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
@@ -60,6 +61,14 @@ void MirelundApplication::initialise (const juce::String& commandLine)
     }
 
     mirfont::install();
+
+    // JUCE reads a scale from the desktop's settings daemon only; the scale set as GDK_SCALE or as
+    // Xft.dpi is made up here.
+    const auto wanted = mirapp::platform::desktopScale();
+    if (const auto found = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+        wanted > found)
+        juce::Desktop::getInstance().setGlobalScaleFactor ((float) (wanted / found));
+
     mainWindow = std::make_unique<Window>();
     laterLaunches.start ([this] (const juce::String& handedOver) { anotherInstanceStarted (handedOver); });
 }

@@ -1,12 +1,12 @@
 # Shared by the scripts that drive the real app from outside. Source it; it needs xdotool.
 
-# Finds the app's window at its 1000 x 680 size and sets wid. The first window the app maps can be
-# replaced by another as it settles (the native title bar), so each call looks again.
+# Finds the app's window at its size (1000x680 unless given) and sets wid. The first window the app
+# maps can be replaced by another as it settles (the native title bar), so each call looks again.
 find_app_window() {
-    local w
+    local w size=${1:-1000x680}
     for w in $(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-        if [[ ${WIDTH:-0} == 1000 && ${HEIGHT:-0} == 680 ]]; then
+        if [[ ${WIDTH:-0}x${HEIGHT:-0} == "$size" ]]; then
             wid=$w
             return 0
         fi
@@ -14,22 +14,23 @@ find_app_window() {
     return 1
 }
 
-# Waits up to 20 s for the app's window; sets wid.
+# Waits up to 20 s for the app's window at its size (1000x680 unless given); sets wid.
 wait_for_app_window() {
     for _ in $(seq 200); do
-        find_app_window && return 0
+        find_app_window "${1:-}" && return 0
         sleep 0.1
     done
     return 1
 }
 
-# Starts a private X server of 1600 x 1000 with the openbox window manager, exports DISPLAY, and
-# appends both process ids to the array pids for the caller to end.
+# Starts a private X server (1600x1000 unless a size is given after the first display number) with
+# the openbox window manager, exports DISPLAY, and appends both process ids to the array pids for
+# the caller to end.
 start_private_display() {
-    local n xpid=""
+    local n xpid="" screen=${2:-1600x1000}
     for n in $(seq "$1" "$(($1 + 40))"); do
         [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp > /dev/null 2>&1 & xpid=$!
+        Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp > /dev/null 2>&1 & xpid=$!
         export DISPLAY=":$n"
         for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
         xdpyinfo > /dev/null 2>&1 && break
