@@ -19,3 +19,9 @@ enum class ElevatedStart : int
     elevation prompt, 2 when it could not be started (exitCode untouched), 3 when the thread pool job
     it runs in was asked to exit while the program still ran: it is left to finish on its own. */
 int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode);
+
+/** As mirelundRunElevatedAndWait; where the system passes the program's output back (Linux: its
+    standard output and error), the last line it wrote is stored in lastLine when that is not null. On Windows
+   an elevated program writes to a console of its own and lastLine stays empty. */
+int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* parameters,
+    unsigned long* exitCode, juce::String* lastLine);

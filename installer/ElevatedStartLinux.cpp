@@ -1,15 +1,57 @@
 #include "installer/ElevatedStart.h"
 
+#include "installer/InstallerOutput.h"
+
 #include "platform/ProcessLinux.h"
 #include "store/CurrentJob.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-// pkexec asks for the administrator's password unless we are root already.
+namespace
+{
+/** What drain found in the pipe. */
+enum class Pipe
+{
+    ended,
+    empty,
+    full // more may be waiting
+};
+
+/** Reads what the pipe holds now (at most 64 KiB, so a program that writes without pause cannot
+    keep the caller here) into output. */
+Pipe drain (int fd, mirapp::InstallerOutput& output)
+{
+    char buffer[4096];
+    for (int pieces = 0; pieces < 16;)
+    {
+        const auto got = ::read (fd, buffer, sizeof (buffer));
+        if (got > 0)
+        {
+            output.append (buffer, (size_t) got);
+            ++pieces;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 && errno == EAGAIN ? Pipe::empty : Pipe::ended;
+    }
+    return Pipe::full;
+}
+} // namespace
+
 int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+{
+    return mirelundRunElevatedAndWaitForOutput (file, parameters, exitCode, nullptr);
+}
+
+// pkexec asks for the administrator's password unless we are root already.
+int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* parameters,
+    unsigned long* exitCode, juce::String* lastLine)
 {
     const juce::File program { juce::String (file) };
     program.setExecutePermission (true);
@@ -25,15 +67,35 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     if (viaPolkit)
         arguments.insert (0, "pkexec");
 
-    const auto pid = mirapp::platform::spawn (arguments);
+    // The program writes into a pipe that is read as it runs, so no amount of output can stall it.
+    int pipeEnds[2] = { -1, -1 };
+    const bool piped = ::pipe2 (pipeEnds, O_CLOEXEC) == 0;
+    if (piped)
+        ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
+
+    const auto pid = mirapp::platform::spawn (arguments, piped ? pipeEnds[1] : -1);
+    if (piped)
+        ::close (pipeEnds[1]);
+    const int outputEnd = piped ? pipeEnds[0] : -1;
+
     if (pid < 0)
+    {
+        if (piped)
+            ::close (outputEnd);
         return (int) mirapp::ElevatedStart::notStarted;
+    }
+
+    mirapp::InstallerOutput output;
+    bool outputOpen = piped;
 
     // Checked often, so a closing app never waits for an installer.
     int code = -1;
     for (;;)
     {
         int status = 0;
+        auto pipe = outputOpen ? drain (outputEnd, output) : Pipe::ended;
+        outputOpen = pipe != Pipe::ended;
+
         const auto done = ::waitpid (pid, &status, WNOHANG);
         if (done == pid)
         {
@@ -41,14 +103,51 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
             break;
         }
         if (done < 0 && errno != EINTR)
+        {
+            if (piped)
+                ::close (outputEnd);
             return (int) mirapp::ElevatedStart::notStarted;
+        }
         if (mirapp::currentJobShouldExit())
         {
-            std::thread ([pid] { mirapp::platform::waitForExit (pid); }).detach();
+            // The pipe stays read until its end, so the program never dies of writing into nothing.
+            std::thread (
+                [pid, outputEnd, outputOpen]
+                {
+                    mirapp::InstallerOutput rest;
+                    if (outputOpen)
+                    {
+                        ::fcntl (outputEnd, F_SETFL, ::fcntl (outputEnd, F_GETFL) & ~O_NONBLOCK);
+                        while (drain (outputEnd, rest) != Pipe::ended)
+                        {
+                        }
+                    }
+                    if (outputEnd >= 0)
+                        ::close (outputEnd);
+                    mirapp::platform::waitForExit (pid);
+                })
+                .detach();
             return (int) mirapp::ElevatedStart::leftRunning;
         }
-        ::usleep (20000);
+        // Wakes as soon as the program writes, so its output never waits on our clock.
+        if (outputOpen && pipe != Pipe::full)
+        {
+            pollfd ready { outputEnd, POLLIN, 0 };
+            ::poll (&ready, 1, 20);
+        }
+        else if (! outputOpen)
+        {
+            ::usleep (20000);
+        }
     }
+
+    // What it wrote last; a program it left behind that still holds the pipe is not waited for.
+    if (outputOpen)
+        drain (outputEnd, output);
+    if (piped)
+        ::close (outputEnd);
+    if (lastLine != nullptr)
+        *lastLine = output.lastLine();
 
     if (viaPolkit && code == 126)
         return (int) mirapp::ElevatedStart::declined; // the user dismissed the prompt

@@ -50,3 +50,11 @@ int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, 
     *exitCode = code;
     return (int) mirapp::ElevatedStart::ran;
 }
+
+int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* parameters,
+    unsigned long* exitCode, juce::String* lastLine)
+{
+    if (lastLine != nullptr)
+        *lastLine = {};
+    return mirelundRunElevatedAndWait (file, parameters, exitCode);
+}

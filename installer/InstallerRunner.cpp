@@ -112,8 +112,10 @@ juce::String runInstallerProgram (const juce::File& installer, bool silent)
     const auto parameters = silent ? platform::silentParameter() : juce::String();
 
     unsigned long exitCode = 1;
-    const auto started = (ElevatedStart) mirelundRunElevatedAndWait (
-        installer.getFullPathName().toWideCharPointer(), parameters.toWideCharPointer(), &exitCode);
+    juce::String lastLine;
+    const auto started =
+        (ElevatedStart) mirelundRunElevatedAndWaitForOutput (installer.getFullPathName().toWideCharPointer(),
+            parameters.toWideCharPointer(), &exitCode, &lastLine);
 
     if (started == ElevatedStart::declined)
         return "The installation was cancelled (administrator rights are needed to install plug-ins).";
@@ -125,7 +127,14 @@ juce::String runInstallerProgram (const juce::File& installer, bool silent)
         return "Could not start the installer.";
 
     if (exitCode != 0)
-        return "The installer stopped with error " + juce::String ((int) (juce::uint32) exitCode) + ".";
+    {
+        // The installer's own last words, when it left any, say more than its number.
+        const auto error = "The installer stopped with error " + juce::String ((int) (juce::uint32) exitCode);
+        if (lastLine.isEmpty())
+            return error + ".";
+        const bool ended = juce::String (".!?").containsChar (lastLine.getLastCharacter());
+        return error + ": " + lastLine + (ended ? "" : ".");
+    }
 
     return {};
 }

@@ -44,7 +44,7 @@ juce::String silentParameter()
 
 /** Starts argv[0] (looked up on PATH when it has no slash) with the arguments, no shell involved.
     Returns the process id, or -1 when it could not be started. */
-pid_t spawn (const juce::StringArray& arguments)
+pid_t spawn (const juce::StringArray& arguments, int output)
 {
     std::vector<std::string> storage;
     for (const auto& a : arguments)
@@ -59,6 +59,11 @@ pid_t spawn (const juce::StringArray& arguments)
     // file, no descriptor some library opened without close-on-exec.
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init (&actions);
+    if (output >= 0)
+    {
+        ::posix_spawn_file_actions_adddup2 (&actions, output, STDOUT_FILENO);
+        ::posix_spawn_file_actions_adddup2 (&actions, output, STDERR_FILENO);
+    }
     ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
 
     pid_t pid = -1;

@@ -137,3 +137,37 @@ TEST (InstallerRunner, InstallersAndTheAppUpdateGetNoDescriptorOfTheApps)
 
     ::close (held);
 }
+
+TEST (InstallerRunner, AFailedInstallersLastLineOfOutputEndsItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "its explanation on stderr, coloured",
+            "echo 'Copying files...'\nprintf '\\033[31mError: not enough space in /opt/vst3\\033[0m\\n\\n' >&2\nexit 3",
+            "The installer stopped with error 3: Error: not enough space in /opt/vst3." },
+        { "a sentence keeps its own end", "echo 'Disk full!'\nexit 4",
+            "The installer stopped with error 4: Disk full!" },
+        { "silent", "exit 2", "The installer stopped with error 2." },
+        { "only blanks", "printf '   \\n\\t\\n\\r\\n'\nexit 2", "The installer stopped with error 2." },
+        { "progress counters: the last state", "printf 'Copying 10%%\\rCopying 90%%\\rBroken pipe'\nexit 5",
+            "The installer stopped with error 5: Broken pipe." },
+        { "success says nothing", "echo 'All done, but warnings.'\nexit 0", "" },
+        { "8 MiB of output without a pause, then its words",
+            "head -c 8388608 /dev/zero | tr '\\0' 'x'\necho\necho 'Out of luck'\nexit 6",
+            "The installer stopped with error 6: Out of luck." },
+    };
+
+    TempFolder temp;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto installer = temp.folder.getChildFile ("install.sh");
+        mirtest::writeScript (installer, juce::String ("#!/bin/sh\n") + c.script + "\n");
+        EXPECT_EQ (mirapp::runInstallerProgram (installer, true), c.message);
+    }
+}
