@@ -367,3 +367,30 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
 }
+
+TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
+{
+    mirapp::AppView view;
+    view.appUpdateAvailable = true;
+    view.appUpdateVersion = "1.1.0-beta.2+build.20261213.very.long.suffix";
+    view.updateButton.setVisible (true);
+    view.updateButton.setButtonText ("Update app to " + view.appUpdateVersion);
+
+    for (int width : { 1000, 720 })
+    {
+        SCOPED_TRACE (width);
+        view.setSize (width, 680);
+        view.resized();
+        const auto button = view.updateButton.getBounds();
+        EXPECT_EQ (button.getRight(), width - 24);
+        EXPECT_GE (button.getWidth(),
+            juce::jmin (mirapp::buttonLabelWidth (view.updateButton.getButtonText()) + 36, width - 48));
+        EXPECT_LE (view.bannerTextArea().getRight(), button.getX() - 16);
+        EXPECT_GE (view.bannerTextArea().getWidth(), 0);
+
+        // Nothing of the banner's text is drawn over the button's row left of it, or under it.
+        const auto image = view.createComponentSnapshot (view.bannerArea, false);
+        const auto gap = juce::Rectangle<int> (button.getX() - 14, 0, 12, view.bannerArea.getHeight());
+        EXPECT_EQ (mirtest::countPixels (image.getClippedImage (gap), mirapp::col::text, 40), 0);
+    }
+}
