@@ -1,6 +1,7 @@
 #include "installer/InstallPipeline.h"
 
 #include "installer/InstallerRunner.h"
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
@@ -13,10 +14,10 @@ juce::File InstallerSource::target() const
 }
 
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
-    std::function<bool (double)> onProgress, juce::File& installer)
+    DownloadProgressFunction onProgress, juce::File& installer)
 {
     const auto target = source.target();
-    auto error = download (source.url, target, std::move (onProgress));
+    auto error = downloadCounting (source.url, target, std::move (onProgress));
 
     // Nothing downloaded is unpacked or run unless it is what the catalogue vouched for.
     if (error.isEmpty() && source.checksum.isNotEmpty())
@@ -38,8 +39,12 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     return error;
 }
 
-juce::String installProduct (const InstallerSource& source, const juce::File& record,
-    const juce::String& version, std::function<bool (double)> onProgress, std::function<void()> onInstalling)
+namespace
+{
+/** Fetches the installer, runs it with the parameters and removes what was downloaded (unless the
+    app stopped waiting for a program that still runs). */
+juce::String fetchAndRun (const InstallerSource& source, const juce::String& parameters,
+    DownloadProgressFunction onProgress, std::function<void()> onRunning)
 {
     const auto target = source.target();
     const auto unpackFolder = unpackFolderFor (target, source.downloads);
@@ -49,9 +54,9 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
 
     if (error.isEmpty())
     {
-        if (onInstalling)
-            onInstalling();
-        error = runInstallerProgram (installer, true);
+        if (onRunning)
+            onRunning();
+        error = runInstallerProgram (installer, parameters);
     }
 
     if (error != installerLeftRunning)
@@ -60,8 +65,31 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
         unpackFolder.deleteRecursively (false);
     }
 
+    return error;
+}
+} // namespace
+
+juce::String installProduct (const InstallerSource& source, const juce::File& record,
+    const juce::String& version, DownloadProgressFunction onProgress, std::function<void()> onInstalling)
+{
+    const auto error =
+        fetchAndRun (source, platform::silentParameter(), std::move (onProgress), std::move (onInstalling));
+
     if (error.isEmpty())
         writeTextFile (record, version);
+
+    return error;
+}
+
+juce::String removeProduct (const InstallerSource& source, const juce::File& record,
+    DownloadProgressFunction onProgress, std::function<void()> onRunning)
+{
+    const auto error =
+        fetchAndRun (source, platform::silentParameter() + " " + platform::uninstallParameter(),
+            std::move (onProgress), std::move (onRunning));
+
+    if (error.isEmpty() && ! record.deleteFile())
+        return "The plug-in was removed, but its record could not be deleted.";
 
     return error;
 }

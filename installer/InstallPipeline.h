@@ -1,6 +1,8 @@
 #pragma once
 
+#include "store/Downloader.h"
 #include <functional>
+
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -23,11 +25,17 @@ struct InstallerSource
     closing view's job stops it. Returns an empty string and sets installer on success, otherwise a
     sentence for the user. */
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
-    std::function<bool (double)> onProgress, juce::File& installer);
+    DownloadProgressFunction onProgress, juce::File& installer);
 
 /** A whole plug-in installation: fetchInstaller, onInstalling, the installer run elevated and
     silently, the download and unpack folder removed (kept while an installer the app stopped waiting
     for still runs), and on success version written into record. */
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
-    const juce::String& version, std::function<bool (double)> onProgress, std::function<void()> onInstalling);
+    const juce::String& version, DownloadProgressFunction onProgress, std::function<void()> onInstalling);
+
+/** Removes a plug-in with its own installer: fetchInstaller, onRunning, the installer run elevated
+    with the silent and the uninstall parameters, the download and unpack folder removed, and on
+    success the record deleted. */
+juce::String removeProduct (const InstallerSource& source, const juce::File& record,
+    DownloadProgressFunction onProgress, std::function<void()> onRunning);
 } // namespace mirapp

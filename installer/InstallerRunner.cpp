@@ -109,8 +109,11 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
 
 juce::String runInstallerProgram (const juce::File& installer, bool silent)
 {
-    const auto parameters = silent ? platform::silentParameter() : juce::String();
+    return runInstallerProgram (installer, silent ? platform::silentParameter() : juce::String());
+}
 
+juce::String runInstallerProgram (const juce::File& installer, const juce::String& parameters)
+{
     unsigned long exitCode = 1;
     juce::String lastLine;
     const auto started =

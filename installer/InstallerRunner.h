@@ -18,6 +18,10 @@ inline constexpr const char* noInstallerFound = "The download has no installer f
     Returns an empty string when it ran and exited with 0, otherwise a sentence for the user. */
 juce::String runInstallerProgram (const juce::File& installer, bool silent);
 
+/** Runs the installer elevated with these parameters (separated by blanks) and waits for it.
+    Returns an empty string when it ran and exited with 0, otherwise a sentence for the user. */
+juce::String runInstallerProgram (const juce::File& installer, const juce::String& parameters);
+
 /** Unpacks a zip archive into its unpack folder and finds the installer in it (a file that is not
     a zip is the installer itself), then runs it elevated and waits for it. silent adds this system's
     silent parameter. Returns an empty string on success, otherwise a sentence for the user.

@@ -23,6 +23,10 @@ juce::String preferredInstallerName();
 /** The parameter that asks an installer to run without questions. */
 juce::String silentParameter();
 
+/** The parameter that, with the silent one, asks a product's installer to remove the product; empty
+    where no such convention is defined, and then the app offers no removal. */
+juce::String uninstallParameter();
+
 /** Starts a program as a new process, without a shell and without waiting. */
 bool startDetached (const juce::File& program);
 

@@ -93,6 +93,11 @@ int waitForExit (pid_t pid)
     return exitCodeOf (status);
 }
 
+juce::String uninstallParameter()
+{
+    return "--uninstall";
+}
+
 bool startDetached (const juce::File& program)
 {
     program.setExecutePermission (true);

@@ -27,6 +27,11 @@ juce::String silentParameter()
     return "/S";
 }
 
+juce::String uninstallParameter()
+{
+    return {}; // no convention yet
+}
+
 bool startDetached (const juce::File& program)
 {
     return program.startAsProcess ({});

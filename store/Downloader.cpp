@@ -9,6 +9,16 @@ namespace mirapp
 juce::String download (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress)
 {
+    if (! onProgress)
+        return downloadCounting (url, target, {});
+
+    return downloadCounting (url, target,
+        [progress = std::move (onProgress)] (const DownloadProgress& p) { return progress (p.fraction()); });
+}
+
+juce::String downloadCounting (const juce::String& url, const juce::File& target,
+    DownloadProgressFunction onProgress)
+{
     TransferRequest request;
     request.url = url;
     request.connectTimeoutMs = 20000;
@@ -55,7 +65,7 @@ juce::String download (const juce::String& url, const juce::File& target,
 
         received += (juce::int64) size;
 
-        if (onProgress && ! onProgress (total > 0 ? (double) received / (double) total : 0.0))
+        if (onProgress && ! onProgress ({ received, total }))
         {
             error = "Cancelled.";
             return false;

@@ -9,6 +9,23 @@ namespace mirapp
     installer, and the disk is kept from filling up. */
 inline constexpr juce::int64 maxDownloadBytes = (juce::int64) 16 << 30;
 
+/** How far a download has come. */
+struct DownloadProgress
+{
+    juce::int64 received = 0;
+    juce::int64 total = -1; // as announced; -1 when the server announced no length
+
+    /** The part received, 0 when the length is unknown. */
+    double fraction() const { return total > 0 ? (double) received / (double) total : 0.0; }
+};
+
+/** Told of a download's progress on the downloading thread; returns false to stop it. */
+using DownloadProgressFunction = std::function<bool (const DownloadProgress&)>;
+
+/** As download, with the bytes received and announced told after every block. */
+juce::String downloadCounting (const juce::String& url, const juce::File& target,
+    DownloadProgressFunction onProgress);
+
 /** Fetches url into target through a ".part" sibling that is renamed onto the target only once the
     whole body has arrived. onProgress (optional) is called on this thread after every block with
     the fraction received (0 when the length is unknown) and returns false to stop. Only http and

@@ -24,12 +24,13 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
 {
     const LayoutCase cases[] = {
         { "1000x680 with banner", 1000, 680, true, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
-            { 680, 16, 190, 36 }, { 0, 68, 1000, 48 }, { 786, 76, 190, 32 }, { 0, 116, 1000, 520 },
+            { 680, 16, 190, 36 }, { 0, 68, 1000, 48 }, { 786, 76, 190, 32 }, { 0, 172, 1000, 464 },
             { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
         { "1000x680 without banner", 1000, 680, false, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
-            { 680, 16, 190, 36 }, {}, {}, { 0, 68, 1000, 568 }, { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
+            { 680, 16, 190, 36 }, {}, {}, { 0, 124, 1000, 512 }, { 0, 636, 1000, 44 },
+            { 756, 651, 220, 14 } },
         { "minimum 720x520 with banner", 720, 520, true, "", { 0, 0, 720, 68 }, { 600, 16, 96, 36 },
-            { 400, 16, 190, 36 }, { 0, 68, 720, 48 }, { 506, 76, 190, 32 }, { 0, 116, 720, 360 },
+            { 400, 16, 190, 36 }, { 0, 68, 720, 48 }, { 506, 76, 190, 32 }, { 0, 172, 720, 304 },
             { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
     };
 
@@ -133,10 +134,11 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
 
     // Children bottom to top: the sheet lies over everything but the tooltips.
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
+        &view.searchField, &view.allButton, &view.installedButton, &view.updatesButton, &view.updateAllButton,
         &view.viewport, &view.progressBar, &view.tryAgainButton, &view.loadingBar, &view.sheet,
         &view.tooltipWindow };
-    ASSERT_EQ (view.getNumChildComponents(), 9);
-    for (int i = 0; i < 9; ++i)
+    ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
+    for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
 
     EXPECT_FALSE (view.progressBar.isVisible());
@@ -197,7 +199,7 @@ TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentred)
 
 TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
 {
-    mirapp::AppView view; // 1000 x 680: the grid is 568 pixels tall
+    mirapp::AppView view; // 1000 x 680: the grid is 512 pixels tall
     for (int i = 0; i < 5; ++i)
         view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
     view.layoutCards();

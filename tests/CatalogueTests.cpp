@@ -264,7 +264,7 @@ TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
     EXPECT_TRUE (view.updateButton.isVisible());
     EXPECT_EQ (view.updateButton.getButtonText(), "Update app to 1.0.1");
     EXPECT_EQ (view.bannerArea, juce::Rectangle<int> (0, 68, 1000, 48));
-    EXPECT_EQ (view.viewport.getY(), 116);
+    EXPECT_EQ (view.viewport.getY(), 116 + 56); // under the banner and the search row
 }
 
 TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)

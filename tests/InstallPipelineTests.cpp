@@ -76,9 +76,9 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         int installing = 0;
         const auto error = mirapp::installProduct (
             { c.url, c.checksum, downloads, "plugin.bin" }, record, "1.2.3",
-            [&] (double f)
+            [&] (const mirapp::DownloadProgress& p)
             {
-                fractions.push_back (f);
+                fractions.push_back (p.fraction());
                 return true;
             },
             [&] { ++installing; });

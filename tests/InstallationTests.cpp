@@ -6,6 +6,7 @@
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
+#include "ui/DownloadMeter.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -89,29 +90,35 @@ std::string rawRecord (const juce::String& id)
 TEST (Installation, FromClickToRecord)
 {
     InstallFixture f;
-    f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0, 400000));
+    const auto archive = f.zipWithInstaller (0, 400000);
+    f.serve ("/files/alpha-1.4.2.zip", archive);
     auto view = f.makeView();
 
     view->cards[0]->onInstall(); // what the main button calls, without waiting for the click's message
     EXPECT_EQ (view->productStates[0].activity, "Downloading...");
-    EXPECT_FALSE (view->cards[0]->mainButton.isEnabled());
+    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Cancel"); // until the installer runs
+    EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
     EXPECT_FALSE (view->cards[0]->moreButton.isEnabled());
     EXPECT_TRUE (view->progressBar.isVisible());
     EXPECT_EQ (view->progress, 0.0);
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
 
-    // Activity: one line per whole percent, ending at 100, then the installer.
+    // Activity: a line per whole percent (or half second), ending at 100, then the installer.
     ASSERT_GE (f.activities.size(), 3);
     EXPECT_EQ (f.activities[f.activities.size() - 1], "alpha: Installing...");
-    EXPECT_EQ (f.activities[f.activities.size() - 2], "alpha: Downloading 100 %");
+    EXPECT_TRUE (f.activities[f.activities.size() - 2].startsWith ("alpha: Downloading 100 % "))
+        << f.activities[f.activities.size() - 2];
+    const auto size = mirapp::DownloadMeter::size ((juce::int64) archive.size());
+    EXPECT_TRUE (f.activities[f.activities.size() - 2].contains (size.replace (" kB", " of " + size)))
+        << f.activities[f.activities.size() - 2];
     EXPECT_EQ (f.progress.back(), -1.0);
     int last = -1;
     for (int i = 0; i < f.activities.size() - 1; ++i)
     {
         const auto percent =
             f.activities[i].fromFirstOccurrenceOf ("Downloading ", false, false).getIntValue();
-        EXPECT_GT (percent, last) << f.activities[i];
+        EXPECT_GE (percent, last) << f.activities[i];
         EXPECT_EQ ((int) (f.progress[(size_t) i] * 100), percent);
         last = percent;
     }

@@ -22,7 +22,11 @@ mirapp::ProductState product (const char* version, const char* installed, const 
         downloads->setProperty ("linux", "https://cdn.example.com/alpha.zip");
         info->setProperty ("downloads", juce::var (downloads));
     }
-    return { juce::var (info), installed, activity };
+    mirapp::ProductState state;
+    state.info = juce::var (info);
+    state.installedVersion = installed;
+    state.activity = activity;
+    return state;
 }
 } // namespace
 
@@ -106,11 +110,17 @@ TEST (ProductCard, GridCardLayout)
     EXPECT_EQ (card.moreButton.getBounds(), Rect (409, 148, 40, 36));
     EXPECT_EQ (card.mainButton.getBounds(), Rect (291, 148, 110, 36)); // ends 8 pixels before "..."
 
+    // Busy: the activity takes a line of its own above the buttons, across the card.
     const auto rows = card.rows();
     EXPECT_EQ (rows.name, Rect (20, 16, 429, 30));
     EXPECT_EQ (rows.version, Rect (20, 48, 429, 18));
-    EXPECT_EQ (rows.description, Rect (20, 74, 429, 64));
-    EXPECT_EQ (rows.activity, Rect (20, 148, 291 - 30, 36)); // ends 10 pixels before the main button
+    EXPECT_EQ (rows.description, Rect (20, 74, 429, 40));
+    EXPECT_EQ (rows.activity, Rect (20, 116, 429, 22));
+
+    // Idle: three lines of description and no activity line.
+    card.set (product ("1.1", "", "", true));
+    EXPECT_EQ (card.rows().description, Rect (20, 74, 429, 64));
+    EXPECT_TRUE (card.rows().activity.isEmpty());
 
     // A long label widens the main button to its text plus 32.
     card.set (product ("1.123456789.123456789", "1.0", "", true));
@@ -135,13 +145,43 @@ TEST (ProductCard, NarrowCardShrinksTheMainButtonBeforeItOverlaps)
     EXPECT_EQ (card.rows().description.getHeight(), 0);
 }
 
-TEST (ProductCard, ActivityLineSpansTheCardBeforeTheButtonsAreLaidOut)
+TEST (ProductCard, WhileADownloadCanBeStoppedTheMainButtonIsCancel)
 {
-    mirapp::ProductCard card; // no size yet: the main button has no bounds
-    card.state = product ("1.1", "", "Downloading...", true);
-    card.setBounds (0, 0, 300, 200);
-    card.mainButton.setBounds ({});
-    EXPECT_EQ (card.rows().activity, Rect (20, 148, 260, 36));
+    struct Case
+    {
+        const char* name;
+        mirapp::ProductPhase phase;
+        const char* text;
+        bool enabled, cancels;
+    };
+    const Case cases[] = {
+        { "waiting", mirapp::ProductPhase::waiting, "Cancel", true, true },
+        { "downloading", mirapp::ProductPhase::downloading, "Cancel", true, true },
+        { "installer running", mirapp::ProductPhase::running, "Install", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirapp::ProductCard card;
+        card.setSize (469, 200);
+        auto state = product ("1.1", "", "Downloading 10 %", true);
+        state.phase = c.phase;
+        card.set (state);
+
+        EXPECT_EQ (card.mainButton.getButtonText(), c.text);
+        EXPECT_EQ (card.mainButton.isEnabled(), c.enabled);
+        EXPECT_EQ ((bool) card.mainButton.getProperties()["primary"], ! c.cancels);
+        EXPECT_FALSE (card.moreButton.isEnabled());
+
+        int installs = 0, cancels = 0;
+        card.onInstall = [&] { ++installs; };
+        card.onCancel = [&] { ++cancels; };
+        card.mainButton.triggerClick();
+        mirtest::runUntil ([&] { return installs + cancels > 0; }, 300);
+        EXPECT_EQ (cancels, c.cancels ? 1 : 0);
+        EXPECT_EQ (installs, 0);
+    }
 }
 
 TEST (ProductCard, ButtonsCallTheirCallbacksOnlyWhenSet)
@@ -172,7 +212,7 @@ TEST (ProductCard, LongNameEndsInAnEllipsisAndTheActivityIsAmber)
     card.set (state);
 
     const auto image = card.createComponentSnapshot (card.getLocalBounds(), false);
-    const auto activityRow = image.getClippedImage ({ 20, 148, card.mainButton.getX() - 20, 36 });
+    const auto activityRow = image.getClippedImage (card.rows().activity);
     EXPECT_GT (mirtest::countPixels (activityRow, mirapp::col::amber, 12), 20);
 
     // The name stays inside its row: nothing white is drawn past the right margin.

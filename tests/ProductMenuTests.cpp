@@ -50,7 +50,8 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
         { 0, { { 0, "Alpha Reverb", true, true, false }, { 2, "Install", true, false, false },
                  { 4, "What's new in 1.4.2", true, false, false } } },
         { 1, { { 0, "Bravo Delay", true, true, false }, { 2, "Install", false, false, false } } },
-        { 2, { { 0, "Charlie Comp", true, true, false }, { 2, "Reinstall 1.10", true, false, false } } },
+        { 2, { { 0, "Charlie Comp", true, true, false }, { 2, "Reinstall 1.10", true, false, false },
+                 { 6, "Remove...", true, false, false } } }, // installed: it can be removed
     };
 
     for (const auto& c : cases)

@@ -219,7 +219,8 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
 
     // A click anywhere lands on the sheet.
     const auto card = view->getLocalArea (view->cards[0], view->cards[0]->mainButton.getBounds()).getCentre();
-    EXPECT_EQ (view->getComponentAt (card), &sheet);
+    auto* hit = view->getComponentAt (card);
+    EXPECT_TRUE (hit == &sheet || sheet.isParentOf (hit));
 
     // The failure puts the keyboard back in the password field, its text selected to be typed over.
     ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.note == "Wrong e-mail or password."; }));

@@ -22,7 +22,7 @@ run_at() {
     export XDG_CONFIG_HOME=$tmp/config-$name
     env "$@" "$app" & local app_pid=$!
     if ! wait_for_app_window "$expected"; then
-        w=$(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null | head -n 1)
+        w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1)
         [[ -n $w ]] && eval "$(xdotool getwindowgeometry --shell "$w")"
         echo "FAIL ($name): the window opened at ${WIDTH:-?}x${HEIGHT:-?}, not $expected"
         kill "$app_pid"

@@ -49,7 +49,7 @@ kill -0 "$first" 2>/dev/null && { echo "FAIL: the app did not close"; exit 1; }
 "$app" & pids+=($!)
 size=""
 for _ in $(seq 100); do
-    w=$(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null | head -n 1)
+    w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1)
     [[ -n $w ]] && { eval "$(xdotool getwindowgeometry --shell "$w")"; size="${WIDTH}x${HEIGHT}"; [[ $size == 1100x720 ]] && break; }
     sleep 0.1
 done

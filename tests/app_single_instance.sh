@@ -35,5 +35,5 @@ echo "second launch exited with $rc after ${elapsed} ms: $said"
 kill -0 $first 2>/dev/null || { echo "FAIL: the first instance is gone"; exit 1; }
 count=$(pgrep -c -f -x "$app" || true)
 [[ $count == 1 ]] || { echo "FAIL: $count instances running"; exit 1; }
-[[ $(xdotool search --onlyvisible --name '^Mirelund Audio$' | wc -l) == 1 ]] || { echo "FAIL: more than one window"; exit 1; }
+[[ $(xdotool search --onlyvisible --name "$app_title" | wc -l) == 1 ]] || { echo "FAIL: more than one window"; exit 1; }
 echo "PASS: one instance, one window"

@@ -32,7 +32,7 @@ start_private_display 190 || { echo "FAIL: no X server could be started"; exit 1
 window_of() {
     local w=""
     for _ in $(seq 200); do
-        w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Mirelund Audio$' 2>/dev/null | head -n 1)
+        w=$(xdotool search --all --onlyvisible --pid "$1" --name "$app_title" 2>/dev/null | head -n 1)
         [[ -n $w ]] && { echo "$w"; return 0; }
         sleep 0.1
     done

@@ -1,10 +1,13 @@
 # Shared by the scripts that drive the real app from outside. Source it; it needs xdotool.
 
+# The main window's title: the app's name, and the number of waiting updates when there are any.
+app_title='^Mirelund Audio( \([0-9]+ updates?\))?$'
+
 # Finds the app's window at its size (1000x680 unless given) and sets wid. The first window the app
 # maps can be replaced by another as it settles (the native title bar), so each call looks again.
 find_app_window() {
     local w size=${1:-1000x680}
-    for w in $(xdotool search --onlyvisible --name '^Mirelund Audio$' 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible --name "$app_title" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
         if [[ ${WIDTH:-0}x${HEIGHT:-0} == "$size" ]]; then
             wid=$w

@@ -100,7 +100,9 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
     const bool enabled = button.isEnabled();
     const auto base = primary ? col::accent : col::panelHi;
 
-    auto fill = base;
+    const bool chosen = (bool) button.getProperties()["segment"] && button.getToggleState();
+
+    auto fill = chosen ? col::panelHi.interpolatedWith (col::accent, 0.3f) : base;
     if (! enabled)
         fill = col::panel;
     else if (down)
@@ -121,6 +123,13 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
 
     if (primary && enabled)
         return;
+
+    if (chosen && enabled)
+    {
+        g.setColour (col::accent);
+        g.drawRoundedRectangle (area, 6.0f, 1.0f);
+        return;
+    }
 
     g.setColour (! enabled ? col::outline : col::outline.brighter (highlighted ? 0.4f : 0.1f));
     g.drawRoundedRectangle (area, 6.0f, 1.0f);

@@ -15,6 +15,7 @@ namespace
 {
 constexpr int headerHeight = 68;
 constexpr int bannerHeight = 48;
+constexpr int filterHeight = 56;
 constexpr int statusHeight = 44;
 constexpr int margin = 24;
 constexpr int cardHeight = 200;
@@ -64,6 +65,7 @@ AppView::AppView()
 {
     setLookAndFeel (&appLnF);
     tooltipWindow.setOpaque (false); // its corners are round
+    tooltipWindow.setInterceptsMouseClicks (false, false);
     logo = juce::ImageCache::getFromMemory (BinaryData::mirelund_logo_png, BinaryData::mirelund_logo_pngSize);
 
     addAndMakeVisible (accountButton);
@@ -84,8 +86,44 @@ AppView::AppView()
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
 
+    searchField.setTextToShowWhenEmpty ("Search plug-ins", col::textDim);
+    searchField.setFont (uiFont (15.0f, false));
+    searchField.setIndents (12, 0);
+    searchField.setJustification (juce::Justification::centredLeft);
+    searchField.setTitle ("Search plug-ins");
+    searchField.setTooltip ("Find a plug-in by its name or description (Ctrl+F)");
+    searchField.onTextChange = [this] { applyFilter(); };
+    searchField.onEscapeKey = [this]
+    {
+        searchField.clear();
+        applyFilter();
+    };
+    searchField.onReturnKey = [] {};
+    addAndMakeVisible (searchField);
+
+    const std::pair<juce::TextButton*, ProductView> views[] = { { &allButton, ProductView::all },
+        { &installedButton, ProductView::installed }, { &updatesButton, ProductView::updates } };
+    for (const auto& [button, shows] : views)
+    {
+        button->setClickingTogglesState (true);
+        button->setRadioGroupId (1, juce::dontSendNotification);
+        button->getProperties().set ("segment", true);
+        button->onClick = [this, shows = shows]
+        {
+            productView = shows;
+            applyFilter();
+        };
+        addAndMakeVisible (button);
+    }
+    allButton.setToggleState (true, juce::dontSendNotification);
+
+    updateAllButton.getProperties().set ("primary", true);
+    updateAllButton.onClick = [this] { updateAll(); };
+    addChildComponent (updateAllButton);
+
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
-    for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton })
+    for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton, &allButton,
+             &installedButton, &updatesButton, &updateAllButton })
         button->setMouseClickGrabsKeyboardFocus (false);
 
     viewport.setViewedComponent (&grid, false);
@@ -168,6 +206,13 @@ AppView::~AppView()
 
 bool AppView::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0))
+    {
+        searchField.grabKeyboardFocus();
+        searchField.selectAll();
+        return true;
+    }
+
     if (! key.isKeyCode (juce::KeyPress::tabKey) || ! hasKeyboardFocus (false))
         return false;
 
@@ -175,6 +220,11 @@ bool AppView::keyPressed (const juce::KeyPress& key)
     if (! order.empty())
         (key.getModifiers().isShiftDown() ? order.back() : order.front())->grabKeyboardFocus();
     return true;
+}
+
+void AppView::parentHierarchyChanged()
+{
+    applyFilter(); // the window takes the title
 }
 
 void AppView::globalFocusChanged (juce::Component* focused)
@@ -238,6 +288,35 @@ void AppView::resized()
         bannerArea = {};
     }
 
+    // Search on the left, then the views; "Update all" on the right when there is something to update.
+    filterArea = area.removeFromTop (juce::jmin (filterHeight, area.getHeight()));
+    {
+        auto row = filterArea.reduced (margin, 10);
+        if (updateAllButton.isVisible())
+        {
+            const int width =
+                juce::jmin (row.getWidth(), buttonLabelWidth (updateAllButton.getButtonText()) + 36);
+            updateAllButton.setBounds (row.removeFromRight (width));
+            row.removeFromRight (juce::jmin (row.getWidth(), 12));
+        }
+
+        int segmentsWidth = 0;
+        for (auto* button : { &allButton, &installedButton, &updatesButton })
+            segmentsWidth += buttonLabelWidth (button->getButtonText()) + 28 + 4;
+
+        const int searchWidth =
+            juce::jlimit (juce::jmin (160, row.getWidth()), 320, row.getWidth() - segmentsWidth - 12);
+        searchField.setBounds (row.removeFromLeft (searchWidth));
+        row.removeFromLeft (juce::jmin (row.getWidth(), 12));
+
+        for (auto* button : { &allButton, &installedButton, &updatesButton })
+        {
+            button->setBounds (row.removeFromLeft (
+                juce::jmin (row.getWidth(), buttonLabelWidth (button->getButtonText()) + 28)));
+            row.removeFromLeft (juce::jmin (row.getWidth(), 4));
+        }
+    }
+
     statusArea = area.removeFromBottom (statusHeight);
     const int barWidth = juce::jmin (220, innerWidth);
     progressBar.setBounds (innerRight - barWidth, statusArea.getY() + 15, barWidth,
@@ -257,19 +336,25 @@ void AppView::layoutCards()
 {
     // Whether the scroll bar will show is worked out here, before the grid changes size, so the
     // cards never wait for the viewport to notice.
+    // Only the cards the filter lets through take a place.
+    juce::Array<ProductCard*> shown;
+    for (auto* card : cards)
+        if (card->isVisible())
+            shown.add (card);
+
     int width = viewport.getWidth();
-    auto shape = gridShape (width, cards.size());
+    auto shape = gridShape (width, shown.size());
     if (shape.height > viewport.getHeight())
     {
         width = juce::jmax (0, width - viewport.getScrollBarThickness());
-        shape = gridShape (width, cards.size());
+        shape = gridShape (width, shown.size());
     }
 
-    for (int i = 0; i < cards.size(); ++i)
+    for (int i = 0; i < shown.size(); ++i)
     {
         const int column = i % shape.columns;
         const int row = i / shape.columns;
-        cards[i]->setBounds (shape.left + cardGap + column * (shape.cardWidth + cardGap),
+        shown[i]->setBounds (shape.left + cardGap + column * (shape.cardWidth + cardGap),
             cardGap + row * (cardHeight + cardGap), shape.cardWidth, cardHeight);
     }
 
@@ -330,6 +415,7 @@ void AppView::paint (juce::Graphics& g)
     g.fillRect (headerArea);
     g.setColour (col::outline);
     g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
+    g.fillRect (0, filterArea.getBottom() - 1, getWidth(), 1);
 
     const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);
 

@@ -4,6 +4,7 @@
 #include "store/StoreClient.h"
 #include "ui/AppLnF.h"
 #include "ui/ProductCard.h"
+#include "ui/ProductFilter.h"
 #include "ui/ProductState.h"
 #include "ui/Sheet.h"
 
@@ -15,7 +16,8 @@ namespace mirapp
 enum class ProductMenuItem : int
 {
     install = 2,
-    releaseNotes = 4
+    releaseNotes = 4,
+    remove = 6
 };
 
 /** The sign-in form's buttons, in order. */
@@ -57,8 +59,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    /** Tab from the view itself (nothing in it has the keyboard yet) enters its controls. */
+    /** Tab from the view itself (nothing in it has the keyboard yet) enters its controls; Ctrl+F
+        goes to the search field. */
     bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
         the grid to hold them, leaving room for the scroll bar when they need it. */
@@ -82,14 +86,38 @@ public:
     void refreshLocal();
     /** Position of the first product with this id, or -1. */
     int indexOf (const juce::String& id) const;
-    /** What the grid says while it has no cards (loading, unreachable, empty); empty with cards. */
+    /** What the grid says while it shows no cards (loading, unreachable, empty, nothing matches);
+        empty while it shows any. */
     juce::String gridMessage() const;
+    /** Shows the cards the search and the view let through, and updates the view buttons' counts,
+        "Update all" and the window's title. */
+    void applyFilter();
+    /** "Mirelund Audio", with the number of waiting updates when there are any. */
+    juce::String windowTitle() const;
     /** Shows the grid's "Try again" button and loading bar as gridMessage asks. */
     void updateGridState();
 
     // Installation.
     /** Downloads, unpacks and runs the installer of the product at index, then records it. */
     void install (int index);
+    /** Runs the installer of the product at index to remove it (fetched as for an install), then
+        deletes its record. */
+    void remove (int index);
+    /** Asks in the sheet whether to remove the product at index, and removes it when told to. */
+    void confirmRemove (int index);
+    /** Stops the product's download, or its job before it starts; an installer that runs is not
+        stopped. */
+    void cancel (int index);
+    /** Queues an update of every product that has one, in catalogue order, one after another. */
+    void updateAll();
+
+    enum class Operation
+    {
+        install,
+        remove
+    };
+    /** Marks the product busy and queues the operation on the worker. */
+    void startOperation (int index, Operation operation);
     /** Opens the product menu of the product at index. */
     void showMore (int index);
     /** The product menu for the product at index: its name, "Install" or "Reinstall", and the
@@ -153,6 +181,12 @@ public:
     juce::TextButton accountButton;
     juce::String accountLabel; // shortened in the middle on the button when it does not fit
     juce::TextButton refreshButton { "Refresh" };
+    // The row under the header: search, the views and "Update all".
+    juce::TextEditor searchField;
+    juce::TextButton allButton { "All" }, installedButton { "Installed" }, updatesButton { "Updates" };
+    juce::TextButton updateAllButton { "Update all" };
+    ProductView productView = ProductView::all;
+    juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
     juce::Viewport viewport;
     juce::Component grid;

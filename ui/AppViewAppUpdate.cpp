@@ -35,8 +35,9 @@ void AppView::updateApp()
             juce::File installer;
             const auto error = fetchInstaller (
                 { source.url, source.checksum, downloads, "app-installer.bin" }, appUpdateFolder(),
-                [view] (double fraction)
+                [view] (const DownloadProgress& reading)
                 {
+                    const auto fraction = reading.fraction();
                     juce::MessageManager::callAsync (
                         [view, fraction]
                         {

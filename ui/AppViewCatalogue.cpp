@@ -84,9 +84,14 @@ void AppView::applyCatalogue (const juce::var& catalogue)
             ProductState record;
             record.info = entry;
 
-            const auto previous = indexOf (id);
-            if (previous >= 0)
-                record.activity = productStates.getReference (previous).activity;
+            // An operation under way carries over, with the means to cancel it.
+            if (const auto previous = indexOf (id); previous >= 0)
+            {
+                const auto& before = productStates.getReference (previous);
+                record.activity = before.activity;
+                record.phase = before.phase;
+                record.cancelled = before.cancelled;
+            }
 
             records.add (record);
         }
@@ -123,6 +128,7 @@ void AppView::refreshLocal()
         auto* card = cards[i];
         // The catalogue may be reordered before a click, so each click finds the product afresh.
         card->onInstall = [this, id] { install (indexOf (id)); };
+        card->onCancel = [this, id] { cancel (indexOf (id)); };
         card->onMore = [this, id] { showMore (indexOf (id)); };
         card->set (productStates.getReference (i));
     }
@@ -131,17 +137,42 @@ void AppView::refreshLocal()
     updateButton.setVisible (appUpdateAvailable);
     updateButton.setButtonText ("Update app to " + appUpdateVersion);
 
+    applyFilter();
+}
+
+void AppView::applyFilter()
+{
+    const auto query = searchField.getText();
+    for (int i = 0; i < cards.size() && i < productStates.size(); ++i)
+        cards[i]->setVisible (productShown (productStates.getReference (i), productView, query));
+
+    const auto updates = updatesAvailable();
+    updatesButton.setButtonText ("Updates (" + juce::String (updates) + ")");
+    updateAllButton.setButtonText ("Update all (" + juce::String (updates) + ")");
+    updateAllButton.setVisible (updates > 0);
+
+    if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr)
+        window->setName (windowTitle());
+
     updateGridState();
     resized();
     repaint();
+}
+
+juce::String AppView::windowTitle() const
+{
+    const auto updates = updatesAvailable();
+    if (updates == 0)
+        return "Mirelund Audio";
+
+    return "Mirelund Audio (" + juce::String (updates) + (updates == 1 ? " update)" : " updates)");
 }
 
 int AppView::updatesAvailable() const
 {
     int count = 0;
     for (const auto& record : productStates)
-        if (record.installedVersion.isNotEmpty()
-            && isNewerVersion (record.info[key::version].toString(), record.installedVersion))
+        if (hasUpdate (record))
             ++count;
     return count;
 }
@@ -149,7 +180,19 @@ int AppView::updatesAvailable() const
 juce::String AppView::gridMessage() const
 {
     if (! productStates.isEmpty())
+    {
+        for (auto* card : cards)
+            if (card->isVisible())
+                return {};
+
+        if (const auto query = searchField.getText().trim(); query.isNotEmpty())
+            return "No plug-ins match \"" + query + "\".";
+        if (productView == ProductView::installed)
+            return "No plug-ins are installed yet.";
+        if (productView == ProductView::updates)
+            return "Everything is up to date.";
         return {};
+    }
 
     if (catalogueLoading)
         return "Loading the catalogue...";

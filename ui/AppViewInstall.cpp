@@ -1,4 +1,5 @@
-// Plug-in installation through the install pipeline; writes activity, progress, the status line.
+// Installing, updating, removing and cancelling through the install pipeline; writes activity,
+// phase, progress and the status line.
 
 #include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
@@ -6,6 +7,8 @@
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
+#include "ui/DownloadMeter.h"
+#include "ui/ProductFilter.h"
 
 namespace mirapp
 {
@@ -13,11 +16,12 @@ namespace
 {
 using ViewPointer = juce::Component::SafePointer<AppView>;
 
-/** Shows the product's activity text on its card and the progress value on the bar. */
-void postActivity (const ViewPointer& view, const juce::String& id, const juce::String& text, double value)
+/** Shows the product's phase and activity text on its card and the progress value on the bar. */
+void postActivity (const ViewPointer& view, const juce::String& id, ProductPhase phase,
+    const juce::String& text, double value)
 {
     juce::MessageManager::callAsync (
-        [view, id, text, value]
+        [view, id, phase, text, value]
         {
             if (view == nullptr)
                 return;
@@ -29,6 +33,7 @@ void postActivity (const ViewPointer& view, const juce::String& id, const juce::
             {
                 auto& record = view->productStates.getReference (index);
                 record.activity = text;
+                record.phase = phase;
                 if (auto* card = view->cards[index])
                     card->set (record);
             }
@@ -37,6 +42,8 @@ void postActivity (const ViewPointer& view, const juce::String& id, const juce::
                 view->onActivity (id, text, value);
         });
 }
+
+constexpr const char* cancelledMessage = "Cancelled.";
 } // namespace
 
 bool AppView::jobMayContinue (const juce::Component::SafePointer<AppView>& view)
@@ -48,10 +55,49 @@ bool AppView::jobMayContinue (const juce::Component::SafePointer<AppView>& view)
 
 void AppView::install (int index)
 {
+    startOperation (index, Operation::install);
+}
+
+void AppView::remove (int index)
+{
+    startOperation (index, Operation::remove);
+}
+
+void AppView::cancel (int index)
+{
     if (! juce::isPositiveAndBelow (index, productStates.size()))
         return;
 
     auto& record = productStates.getReference (index);
+    if (! record.cancellable() || record.cancelled == nullptr)
+        return;
+
+    // The job sees this at its next block, or before it starts when it still waits.
+    record.cancelled->store (true);
+    record.activity = "Cancelling...";
+    if (auto* card = cards[index])
+        card->set (record);
+}
+
+void AppView::updateAll()
+{
+    for (int i = 0; i < productStates.size(); ++i)
+    {
+        const auto& record = productStates.getReference (i);
+        if (hasUpdate (record) && record.phase == ProductPhase::idle)
+            install (i);
+    }
+}
+
+void AppView::startOperation (int index, Operation operation)
+{
+    if (! juce::isPositiveAndBelow (index, productStates.size()))
+        return;
+
+    auto& record = productStates.getReference (index);
+    if (record.phase != ProductPhase::idle)
+        return;
+
     const auto url = downloadAddress (record.info);
     const auto name = record.info[key::name].toString();
 
@@ -67,9 +113,13 @@ void AppView::install (int index)
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = expectedChecksum (record.info);
     const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
+    const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
     // Behind another job it only waits, and says so until its own turn comes.
-    record.activity = pool.getNumJobs() > 0 ? "Waiting..." : "Downloading...";
+    const bool waits = pool.getNumJobs() > 0;
+    record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
+    record.activity = waits ? "Waiting..." : "Downloading...";
+    record.cancelled = cancelled;
     refreshLocal();
 
     progress = 0.0;
@@ -77,34 +127,49 @@ void AppView::install (int index)
     resized();
 
     runJob (
-        [view = ViewPointer (this), url, id, name, version, recorded, checksum, reinstall]
+        [view = ViewPointer (this), clock = clock, operation, url, id, name, version, recorded, checksum,
+            reinstall, cancelled]
         {
-            postActivity (view, id, "Downloading...", 0.0);
+            juce::String error;
 
-            int lastPercent = -1;
-            const auto error = installProduct (
-                { url, checksum, downloadsFolder(), id + ".bin" }, installRecordFile (id), recorded,
-                [&] (double fraction)
+            if (cancelled->load())
+            {
+                error = cancelledMessage;
+            }
+            else
+            {
+                postActivity (view, id, ProductPhase::downloading, "Downloading...", 0.0);
+
+                DownloadMeter meter;
+                const auto onProgress = [&] (const DownloadProgress& reading)
                 {
-                    const auto percent = (int) (fraction * 100.0);
-                    if (percent != lastPercent)
-                    {
-                        lastPercent = percent;
-                        postActivity (view, id, "Downloading " + juce::String (percent) + " %", fraction);
-                    }
-                    return jobMayContinue (view);
-                },
-                [&] { postActivity (view, id, "Installing...", -1.0); });
+                    if (meter.update (reading, clock()))
+                        postActivity (view, id, ProductPhase::downloading, meter.text(), reading.fraction());
+                    return jobMayContinue (view) && ! cancelled->load();
+                };
+                const InstallerSource source { url, checksum, downloadsFolder(), id + ".bin" };
+
+                if (operation == Operation::remove)
+                    error = removeProduct (source, installRecordFile (id), onProgress,
+                        [&] { postActivity (view, id, ProductPhase::running, "Removing...", -1.0); });
+                else
+                    error = installProduct (source, installRecordFile (id), recorded, onProgress,
+                        [&] { postActivity (view, id, ProductPhase::running, "Installing...", -1.0); });
+            }
 
             juce::MessageManager::callAsync (
-                [view, id, name, version, error, reinstall]
+                [view, operation, id, name, version, error, reinstall, cancelled]
                 {
                     if (view == nullptr)
                         return;
 
-                    const auto position = view->indexOf (id);
-                    if (position >= 0)
-                        view->productStates.getReference (position).activity = {};
+                    if (const auto position = view->indexOf (id); position >= 0)
+                    {
+                        auto& finished = view->productStates.getReference (position);
+                        finished.activity = {};
+                        finished.phase = ProductPhase::idle;
+                        finished.cancelled.reset();
+                    }
 
                     // The bar is shared: it stays while another product still has work under way.
                     bool othersBusy = false;
@@ -113,15 +178,19 @@ void AppView::install (int index)
                     view->progressBar.setVisible (othersBusy);
 
                     const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
-                    if (error.isEmpty() && reinstall)
+                    if (error == cancelledMessage && cancelled->load())
+                        view->report (name + ": " + cancelledMessage, false);
+                    else if (error.isNotEmpty())
+                        view->report (name + ": " + error, true);
+                    else if (operation == Operation::remove)
+                        view->report (name + " was removed.", false);
+                    else if (reinstall)
                         view->report (named + " was reinstalled.", false);
-                    else if (error.isEmpty())
+                    else
                         view->report (
                             named
                                 + " is installed. Open your DAW and rescan plug-ins if it does not show up.",
                             false);
-                    else
-                        view->report (name + ": " + error, true);
 
                     view->refreshLocal();
                 });

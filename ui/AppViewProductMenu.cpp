@@ -1,5 +1,6 @@
 // The product menu and what its items do; writes nothing itself (install and notes do).
 
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "ui/AppView.h"
 
@@ -24,6 +25,10 @@ juce::PopupMenu AppView::productMenu (int index)
 
     if (record.info[key::notes].toString().isNotEmpty())
         menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
+
+    // Removal runs the product's own installer, where this system has a convention for asking it.
+    if (record.installedVersion.isNotEmpty() && platform::uninstallParameter().isNotEmpty())
+        menu.addItem ((int) ProductMenuItem::remove, "Remove...", downloadAddress (record.info).isNotEmpty());
 
     return menu;
 }
@@ -62,5 +67,30 @@ void AppView::productMenuChosen (const juce::String& id, int result)
             info[key::notes].toString(), { "Close" });
         sheet.onResult = [this] (int) { sheet.setVisible (false); };
     }
+    else if (result == (int) ProductMenuItem::remove)
+    {
+        confirmRemove (index);
+    }
+}
+
+void AppView::confirmRemove (int index)
+{
+    if (! juce::isPositiveAndBelow (index, productStates.size()))
+        return;
+
+    const auto& info = productStates.getReference (index).info;
+    const auto id = info[key::id].toString();
+    const auto name = info[key::name].toString();
+
+    sheet.open ("Remove " + name + "?",
+        "Its installer is fetched and run again to take " + name
+            + " off this computer. You may be asked for the administrator's password.",
+        {}, { "Remove", "Cancel" });
+    sheet.onResult = [this, id] (int choice)
+    {
+        sheet.setVisible (false);
+        if (choice == 0)
+            remove (indexOf (id));
+    };
 }
 } // namespace mirapp

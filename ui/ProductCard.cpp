@@ -19,8 +19,15 @@ ProductCard::ProductCard()
 
     mainButton.onClick = [this]
     {
-        if (onInstall)
+        if (state.cancellable())
+        {
+            if (onCancel)
+                onCancel();
+        }
+        else if (onInstall)
+        {
             onInstall();
+        }
     };
     moreButton.onClick = [this]
     {
@@ -44,7 +51,14 @@ void ProductCard::set (const ProductState& newState)
     const bool update = isUpdate();
     const bool hasDownload = downloadAddress (state.info).isNotEmpty();
 
-    if (installed && ! update)
+    if (state.cancellable())
+    {
+        mainButton.setButtonText ("Cancel");
+        mainButton.getProperties().set ("primary", false);
+        mainButton.setEnabled (true);
+        mainButton.setTooltip ("Stop this download");
+    }
+    else if (installed && ! update)
     {
         mainButton.setButtonText ("Installed");
         mainButton.getProperties().set ("primary", false);
@@ -134,11 +148,13 @@ ProductCard::Rows ProductCard::rows() const
     take (2);
     r.version = take (18);
     take (8);
-    r.description = take (juce::jmax (0, content.getHeight() - 46));
 
-    r.activity = bottomRow();
-    if (mainButton.getRight() > 0)
-        r.activity.setWidth (juce::jmax (0, mainButton.getX() - 30));
+    // While an operation runs, its line sits above the buttons across the card, and the description
+    // gives up a line for it.
+    const bool busy = state.activity.isNotEmpty();
+    r.description = take (juce::jmax (0, content.getHeight() - (busy ? 70 : 46)));
+    r.activity =
+        busy ? take (juce::jmax (0, content.getHeight() - 46)).withTrimmedTop (2) : juce::Rectangle<int>();
     return r;
 }
 
@@ -191,7 +207,8 @@ void ProductCard::paint (juce::Graphics& g)
     {
         g.setColour (col::amber);
         g.setFont (uiFont (13.0f, true));
-        g.drawText (state.activity, r.activity, juce::Justification::centredLeft, true);
+        g.drawText (shortenEnd (state.activity, uiFont (13.0f, true), (float) r.activity.getWidth()),
+            r.activity, juce::Justification::centredLeft, false);
     }
 }
 } // namespace mirapp

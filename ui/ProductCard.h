@@ -9,7 +9,8 @@
 namespace mirapp
 {
 /** One product in the grid: name, version line, description, an activity line while an operation
-    runs, the main button (install or update) and the "..." button that opens the product menu. */
+    runs, the main button (install or update, or Cancel while a download can still be stopped) and
+    the "..." button that opens the product menu. */
 class ProductCard
     : public juce::Component
     , public juce::SettableTooltipClient
@@ -43,6 +44,7 @@ public:
     juce::TextButton mainButton;
     juce::TextButton moreButton { "..." };
     std::function<void()> onInstall;
+    std::function<void()> onCancel;
     std::function<void()> onMore;
 
 private:

@@ -1,14 +1,31 @@
 #pragma once
 
+#include <atomic>
 #include <juce_core/juce_core.h>
+#include <memory>
 
 namespace mirapp
 {
+/** Where an operation on a product stands. */
+enum class ProductPhase
+{
+    idle,
+    waiting,     // queued behind another job
+    downloading, // its installer is being fetched; it can still be cancelled
+    running      // its installer runs; nothing can stop it any more
+};
+
 /** One catalogue product as the app knows it: its catalogue entry and its local state. */
 struct ProductState
 {
     juce::var info;                // the product's catalogue entry, never changed
     juce::String installedVersion; // trimmed content of the install record; empty: not installed
     juce::String activity;         // text of a running operation; non-empty makes the card busy
+    ProductPhase phase = ProductPhase::idle;
+    // Set by Cancel on the message thread, read by the product's job on the worker.
+    std::shared_ptr<std::atomic<bool>> cancelled;
+
+    /** True while Cancel can still stop the operation. */
+    bool cancellable() const { return phase == ProductPhase::waiting || phase == ProductPhase::downloading; }
 };
 } // namespace mirapp

@@ -1,0 +1,113 @@
+#include "ui/ProductFilter.h"
+
+#include "store/Catalogue.h"
+#include "store/Version.h"
+
+namespace mirapp
+{
+namespace
+{
+/** The plain letters of an accented Latin letter (already in lower case), or empty when it has none. */
+const char* plainLetters (juce::juce_wchar c)
+{
+    struct Fold
+    {
+        juce::juce_wchar from, to;
+        const char* letters;
+    };
+    // Ranges of Latin-1 Supplement and Latin Extended-A that share one base letter.
+    static const Fold folds[] = {
+        { 0xe0, 0xe5, "a" },
+        { 0xe6, 0xe6, "ae" },
+        { 0xe7, 0xe7, "c" },
+        { 0xe8, 0xeb, "e" },
+        { 0xec, 0xef, "i" },
+        { 0xf0, 0xf0, "d" },
+        { 0xf1, 0xf1, "n" },
+        { 0xf2, 0xf6, "o" },
+        { 0xf8, 0xf8, "o" },
+        { 0xf9, 0xfc, "u" },
+        { 0xfd, 0xfd, "y" },
+        { 0xfe, 0xfe, "th" },
+        { 0xff, 0xff, "y" },
+        { 0xdf, 0xdf, "ss" },
+        { 0x100, 0x105, "a" },
+        { 0x106, 0x10d, "c" },
+        { 0x10e, 0x111, "d" },
+        { 0x112, 0x11b, "e" },
+        { 0x11c, 0x123, "g" },
+        { 0x124, 0x127, "h" },
+        { 0x128, 0x131, "i" },
+        { 0x132, 0x133, "ij" },
+        { 0x134, 0x135, "j" },
+        { 0x136, 0x138, "k" },
+        { 0x139, 0x142, "l" },
+        { 0x143, 0x14b, "n" },
+        { 0x14c, 0x151, "o" },
+        { 0x152, 0x153, "oe" },
+        { 0x154, 0x159, "r" },
+        { 0x15a, 0x161, "s" },
+        { 0x162, 0x167, "t" },
+        { 0x168, 0x173, "u" },
+        { 0x174, 0x175, "w" },
+        { 0x176, 0x178, "y" },
+        { 0x179, 0x17e, "z" },
+    };
+
+    for (const auto& fold : folds)
+        if (c >= fold.from && c <= fold.to)
+            return fold.letters;
+
+    return nullptr;
+}
+} // namespace
+
+juce::String foldForSearch (const juce::String& text)
+{
+    juce::String folded;
+    bool blank = true;
+
+    for (auto c : text.toLowerCase())
+    {
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (! blank)
+                folded << ' ';
+            blank = true;
+            continue;
+        }
+
+        blank = false;
+        if (c >= 0x300 && c <= 0x36f)
+            continue; // a combining accent
+        if (const auto* letters = plainLetters (c))
+            folded << letters;
+        else
+            folded << juce::String::charToString (c);
+    }
+
+    return folded.trimEnd();
+}
+
+bool hasUpdate (const ProductState& product)
+{
+    return product.installedVersion.isNotEmpty()
+           && isNewerVersion (product.info[key::version].toString(), product.installedVersion);
+}
+
+bool productShown (const ProductState& product, ProductView view, const juce::String& query)
+{
+    if (view == ProductView::installed && product.installedVersion.isEmpty())
+        return false;
+    if (view == ProductView::updates && ! hasUpdate (product))
+        return false;
+
+    const auto text =
+        foldForSearch (product.info[key::name].toString() + " " + product.info[key::description].toString());
+    for (const auto& word : juce::StringArray::fromTokens (foldForSearch (query), " ", {}))
+        if (word.isNotEmpty() && ! text.contains (word))
+            return false;
+
+    return true;
+}
+} // namespace mirapp
