@@ -7,7 +7,8 @@ namespace mirapp
 {
 namespace
 {
-/** The plain letters of an accented Latin letter (already in lower case), or empty when it has none. */
+/** The plain letters, in lower case, of an accented Latin letter of either case, or null when it has
+    none. (The C library lowers only ASCII letters in the default locale.) */
 const char* plainLetters (juce::juce_wchar c)
 {
     struct Fold
@@ -31,6 +32,18 @@ const char* plainLetters (juce::juce_wchar c)
         { 0xfe, 0xfe, "th" },
         { 0xff, 0xff, "y" },
         { 0xdf, 0xdf, "ss" },
+        { 0xc0, 0xc5, "a" },
+        { 0xc6, 0xc6, "ae" },
+        { 0xc7, 0xc7, "c" },
+        { 0xc8, 0xcb, "e" },
+        { 0xcc, 0xcf, "i" },
+        { 0xd0, 0xd0, "d" },
+        { 0xd1, 0xd1, "n" },
+        { 0xd2, 0xd6, "o" },
+        { 0xd8, 0xd8, "o" },
+        { 0xd9, 0xdc, "u" },
+        { 0xdd, 0xdd, "y" },
+        { 0xde, 0xde, "th" },
         { 0x100, 0x105, "a" },
         { 0x106, 0x10d, "c" },
         { 0x10e, 0x111, "d" },

@@ -11,6 +11,14 @@ if [ ! -f "$dir/.mirelund-demo" ]; then
     exit 3
 fi
 bundle="$dir/plug-ins/$name.lv2"
+# With --uninstall the installer takes away what it put there.
+for argument in "$@"; do
+    if [ "$argument" = "--uninstall" ]; then
+        rm -rf "$bundle"
+        printf '%s %s removed with arguments: %s\n' "$name" "$version" "$*" >> "$dir/plug-ins/install.log"
+        exit 0
+    fi
+done
 mkdir -p "$bundle"
 printf '# %s %s, a placeholder plug-in from the Mirelund Audio demo store\n' "$name" "$version" > "$bundle/manifest.ttl"
 printf '%s %s installed with arguments: %s\n' "$name" "$version" "$*" >> "$dir/plug-ins/install.log"

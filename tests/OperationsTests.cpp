@@ -1,0 +1,372 @@
+// Update all, Cancel, Remove and the window's title, on the view against a loopback store with
+// real installers.
+
+#include "HostileServer.h"
+#include "Installers.h"
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "store/DataFolder.h"
+#include "ui/AppView.h"
+
+#include <gtest/gtest.h>
+
+using mirtest::StoreFixture;
+
+namespace
+{
+/** A store whose products are given as (id, version, download path), each served a zip that holds a
+    logging installer exiting with the given code. */
+struct OperationsFixture
+{
+    struct Product
+    {
+        std::string id, version, path;
+        int exitCode = 0;
+    };
+
+    explicit OperationsFixture (const std::vector<Product>& products)
+    {
+        store.start();
+        std::string entries;
+        for (const auto& p : products)
+        {
+            if (! entries.empty())
+                entries += ", ";
+            const auto url = p.path.rfind ("http", 0) == 0 ? p.path : store.server.url (p.path).toStdString();
+            entries += R"({"id": ")" + p.id + R"(", "name": ")" + name (p.id) + R"(", "version": ")"
+                       + p.version + R"(", "downloads": {"linux": ")" + url + "\"}}";
+            if (p.path.rfind ("/files/", 0) == 0)
+                store.serveFile (p.path, zipWithInstaller (p.exitCode));
+        }
+        store.setCatalogue ("{\"products\": [" + entries + "]}");
+    }
+
+    static std::string name (const std::string& id) { return "Product " + id; }
+
+    static std::string zipWithInstaller (int exitCode)
+    {
+        mirtest::TempFolder temp;
+        const auto zip = temp.folder.getChildFile ("a.zip");
+        mirtest::writeZip (zip, { { "P/install.sh", mirtest::installerProgram ((juce::uint32) exitCode) } });
+        return mirtest::readBytes (zip);
+    }
+
+    std::unique_ptr<mirapp::AppView> makeView (int products)
+    {
+        auto view = std::make_unique<mirapp::AppView>();
+        view->onActivity = [this] (const juce::String& id, const juce::String& text, double)
+        { activities.add (id + ": " + text); };
+        mirtest::runUntil ([&] { return view->cards.size() == products && view->statusText.isEmpty(); });
+        return view;
+    }
+
+    static void record (const juce::String& id, const juce::String& version)
+    {
+        mirapp::writeTextFile (mirapp::installRecordFile (id), version);
+    }
+
+    juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
+
+    StoreFixture store;
+    mirtest::InstallerLog log { store.folder.configHome };
+    juce::StringArray activities;
+};
+
+/** The product ids in the order their activities first appear, each once per unbroken run. */
+juce::StringArray runsOf (const juce::StringArray& activities)
+{
+    juce::StringArray runs;
+    for (const auto& line : activities)
+    {
+        const auto id = line.upToFirstOccurrenceOf (":", false, false);
+        if (runs.isEmpty() || runs[runs.size() - 1] != id)
+            runs.add (id);
+    }
+    return runs;
+}
+} // namespace
+
+TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
+{
+    OperationsFixture f ({ { "c", "2.0", "/files/c.zip" }, { "fresh", "1.0", "/files/fresh.zip" },
+        { "a", "3.1", "/files/a.zip" }, { "new", "1.0", "/files/new.zip" },
+        { "b", "1.10", "/files/b.zip" } });
+    OperationsFixture::record ("c", "1.0");
+    OperationsFixture::record ("fresh", "1.0");
+    OperationsFixture::record ("a", "3.0.9");
+    OperationsFixture::record ("b", "1.9");
+    auto view = f.makeView (5);
+
+    EXPECT_EQ (view->updatesAvailable(), 3);
+    EXPECT_TRUE (view->updateAllButton.isVisible());
+    EXPECT_EQ (view->updateAllButton.getButtonText(), "Update all (3)");
+
+    view->updateAllButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view->updatesAvailable() == 0 && ! view->progressBar.isVisible(); }, 20000));
+
+    // Each ran alone and in catalogue order, through the same path as a single update.
+    EXPECT_EQ (runsOf (f.activities), juce::StringArray ({ "c", "a", "b" }));
+    EXPECT_EQ (f.store.fileRequests(),
+        (std::vector<std::string> { "/files/c.zip", "/files/a.zip", "/files/b.zip" }));
+    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("c")), "2.0");
+    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("a")), "3.1");
+    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("b")), "1.10");
+    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("fresh")), "1.0");
+    EXPECT_FALSE (mirapp::installRecordFile ("new").exists());
+    EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
+    EXPECT_FALSE (view->updateAllButton.isVisible());
+    EXPECT_EQ (view->statusText,
+        "Product b 1.10 is installed. Open your DAW and rescan plug-ins if it does not show up.");
+}
+
+TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
+{
+    mirtest::HostileServer hostile; // its "/trickle" never ends on its own
+    OperationsFixture f ({ { "slow", "1.0", hostile.url ("/trickle").toStdString() },
+        { "queued", "1.0", "/files/queued.zip" } });
+    auto view = f.makeView (2);
+
+    view->install (0);
+    view->install (1);
+    EXPECT_EQ (view->productStates[1].activity, "Waiting...");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; })); // the first is downloading
+    for (int i : { 0, 1 })
+    {
+        EXPECT_EQ (view->cards[i]->mainButton.getButtonText(), "Cancel") << i;
+        EXPECT_TRUE (view->cards[i]->mainButton.isEnabled()) << i;
+    }
+
+    // The waiting one first, then the one that downloads; both through their cards' buttons.
+    view->cards[1]->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->productStates[1].activity == "Cancelling..."; }));
+    view->cards[0]->mainButton.triggerClick();
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 5000));
+    EXPECT_EQ (view->statusText, "Product queued: Cancelled.");
+    EXPECT_FALSE (view->statusError);
+    EXPECT_TRUE (f.store.fileRequests().empty()); // the waiting one never downloaded
+    EXPECT_TRUE (f.activities.contains ("slow: Downloading..."));
+    EXPECT_FALSE (f.activities.joinIntoString ("\n").contains ("queued: Downloading"));
+    EXPECT_FALSE (f.log.file.exists()); // nothing ran
+    for (const auto* id : { "slow", "queued" })
+        EXPECT_FALSE (mirapp::installRecordFile (id).exists()) << id;
+    EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0); // no part file
+
+    for (int i : { 0, 1 })
+    {
+        EXPECT_EQ (view->productStates[i].phase, mirapp::ProductPhase::idle);
+        EXPECT_EQ (view->cards[i]->mainButton.getButtonText(), "Install");
+        EXPECT_TRUE (view->cards[i]->mainButton.isEnabled());
+    }
+}
+
+TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
+{
+    OperationsFixture f ({ { "p", "1.0", "/files/p.zip" } });
+    auto view = f.makeView (1);
+    view->install (0);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("p: Installing..."); }, 20000));
+    EXPECT_EQ (view->productStates[0].phase, mirapp::ProductPhase::running);
+    EXPECT_FALSE (view->cards[0]->mainButton.isEnabled());
+
+    view->cancel (0); // as a stale click would
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
+    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
+}
+
+TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRecord)
+{
+    OperationsFixture f ({ { "p", "1.4.2", "/files/p.zip" }, { "other", "1.0", "/files/other.zip" } });
+    OperationsFixture::record ("p", "1.4.2");
+    OperationsFixture::record ("other", "1.0");
+    auto view = f.makeView (2);
+
+    // Refused in the sheet: nothing happens.
+    view->productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
+    ASSERT_TRUE (view->sheet.isVisible());
+    EXPECT_EQ (view->sheet.title, "Remove Product p?");
+    ASSERT_EQ (view->sheet.buttons.size(), 2);
+    view->sheet.buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+    mirtest::pumpMessages (200);
+    EXPECT_TRUE (f.store.fileRequests().empty());
+    EXPECT_TRUE (mirapp::installRecordFile ("p").existsAsFile());
+
+    // Confirmed: the product's installer runs with the silent and uninstall parameters.
+    view->productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
+    view->sheet.buttons[0]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view->statusText.isNotEmpty() && ! view->progressBar.isVisible(); }, 20000));
+
+    EXPECT_EQ (view->statusText, "Product p was removed.");
+    EXPECT_TRUE (f.activities.contains ("p: Removing..."));
+    const auto lines = f.log.lines();
+    ASSERT_EQ (lines.size(), 4);
+    EXPECT_EQ (lines[1], "args 2");
+    EXPECT_EQ (lines[2], "arg [--silent]");
+    EXPECT_EQ (lines[3], "arg [--uninstall]");
+    EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
+    EXPECT_TRUE (mirapp::installRecordFile ("other").existsAsFile());
+    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
+    EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Operations, AFailedRemovalKeepsTheRecord)
+{
+    OperationsFixture f ({ { "p", "1.0", "/files/p.zip", 3 }, { "gone", "1.0", "/missing.zip" } });
+    OperationsFixture::record ("p", "1.0");
+    OperationsFixture::record ("gone", "1.0");
+    auto view = f.makeView (2);
+
+    struct Case
+    {
+        int index;
+        const char *id, *status;
+    };
+    for (const auto& c : { Case { 0, "p", "Product p: The installer stopped with error 3." },
+             Case { 1, "gone", "Product gone: Download failed (404)." } })
+    {
+        SCOPED_TRACE (c.id);
+        view->statusText = {};
+        view->remove (c.index);
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return view->statusText.isNotEmpty() && ! view->progressBar.isVisible(); }, 20000));
+        EXPECT_EQ (view->statusText, c.status);
+        EXPECT_TRUE (view->statusError);
+        EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
+        EXPECT_EQ (view->cards[c.index]->mainButton.getButtonText(), "Installed");
+    }
+}
+
+TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
+{
+    OperationsFixture f ({ { "a", "2.0", "/files/a.zip" }, { "b", "2.0", "/files/b.zip" } });
+    juce::DocumentWindow window ("Mirelund Audio", juce::Colours::black, 0);
+    auto* view = new mirapp::AppView();
+    window.setContentOwned (view, true);
+    mirtest::runUntil ([&] { return view->cards.size() == 2; });
+
+    struct Case
+    {
+        const char *a, *b, *title, *updates;
+    };
+    for (const auto& c : { Case { "", "", "Mirelund Audio", "Updates (0)" },
+             Case { "1.0", "2.0", "Mirelund Audio (1 update)", "Updates (1)" },
+             Case { "1.0", "1.9", "Mirelund Audio (2 updates)", "Updates (2)" },
+             Case { "2.0", "2.0", "Mirelund Audio", "Updates (0)" } })
+    {
+        SCOPED_TRACE (c.title);
+        for (const auto& [id, version] : { std::pair { "a", c.a }, std::pair { "b", c.b } })
+        {
+            if (*version != 0)
+                OperationsFixture::record (id, version);
+            else
+                mirapp::installRecordFile (id).deleteFile();
+        }
+        view->refreshLocal(); // what the timer's rescan does
+        EXPECT_EQ (window.getName(), c.title);
+        EXPECT_EQ (view->updatesButton.getButtonText(), c.updates);
+    }
+}
+
+TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
+{
+    OperationsFixture f ({ { "aurora", "2.0", "/files/a.zip" }, { "tape", "1.0", "/files/t.zip" },
+        { "grain", "1.0", "/files/g.zip" } });
+    OperationsFixture::record ("aurora", "1.0");
+    auto view = f.makeView (3);
+    view->addToDesktop (0);
+    view->setVisible (true);
+    const auto shown = [&]
+    {
+        juce::StringArray ids;
+        for (int i = 0; i < view->cards.size(); ++i)
+            if (view->cards[i]->isVisible())
+                ids.add (view->productStates[i].info["id"].toString());
+        return ids;
+    };
+
+    // Ctrl+F from anywhere in the view goes to the search field.
+    view->grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->hasKeyboardFocus (false); }));
+    view->getPeer()->handleKeyPress (juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (view->searchField.hasKeyboardFocus (false));
+
+    // The editor tells of a change by a message of its own, so each step waits for it.
+    view->searchField.insertTextAtCaret ("GRAIN");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == juce::StringArray ({ "grain" }); }));
+    EXPECT_EQ (view->gridMessage(), "");
+    EXPECT_EQ (view->cards[2]->getY(), 18); // in the first place of the grid
+    EXPECT_EQ (view->cards[2]->getX(), view->cards[0]->getX());
+
+    view->searchField.setText ("nothing like it");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return shown().isEmpty(); }));
+    EXPECT_EQ (view->gridMessage(), "No plug-ins match \"nothing like it\".");
+
+    // Escape clears it.
+    view->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->searchField.isEmpty(); }));
+    EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "tape", "grain" }));
+
+    view->updatesButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->productView == mirapp::ProductView::updates; }));
+    EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
+    EXPECT_TRUE (view->updatesButton.getToggleState());
+
+    // A hidden product still installs; the rescan keeps the filter.
+    view->install (2);
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return mirapp::installRecordFile ("grain").existsAsFile() && ! view->progressBar.isVisible(); },
+        20000));
+    EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
+
+    view->installedButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->productView == mirapp::ProductView::installed; }));
+    EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "grain" }));
+
+    // Once the update is done, the updates view is empty and says so.
+    view->updatesButton.triggerClick();
+    view->install (0);
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view->updatesAvailable() == 0 && ! view->progressBar.isVisible(); }, 20000));
+    EXPECT_TRUE (shown().isEmpty());
+    EXPECT_EQ (view->gridMessage(), "Everything is up to date.");
+    EXPECT_EQ (view->updatesButton.getButtonText(), "Updates (0)");
+}
+
+#ifdef MIRELUND_DEMO_CONTENT
+TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
+{
+    const auto archive = mirtest::readBytes (
+        juce::File (MIRELUND_DEMO_CONTENT).getChildFile ("files/AuroraReverb-1.4.2-linux.zip"));
+    ASSERT_FALSE (archive.empty());
+    OperationsFixture f ({ { "aurora", "1.4.2", "/aurora.zip" } });
+    f.store.serveFile ("/files/aurora.zip", archive);
+    f.store.setCatalogue (R"({"products": [{"id": "aurora", "name": "Aurora Reverb", "version": "1.4.2",
+        "downloads": {"linux": ")"
+                          + f.store.server.url ("/files/aurora.zip").toStdString() + "\"}}]}");
+
+    // The demo installer writes only below the folder that holds this marker.
+    const auto demo = f.store.folder.configHome;
+    demo.getChildFile (".mirelund-demo").create();
+    const auto bundle = demo.getChildFile ("plug-ins/Aurora Reverb.lv2");
+    auto view = f.makeView (1);
+
+    view->install (0);
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return ! view->progressBar.isVisible() && view->statusText.isNotEmpty(); }, 20000));
+    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view->statusText;
+
+    view->remove (0);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->statusText == "Aurora Reverb was removed."; }, 20000))
+        << view->statusText;
+    EXPECT_FALSE (bundle.exists());
+    EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
+    EXPECT_TRUE (demo.getChildFile ("plug-ins/install.log")
+                     .loadFileAsString()
+                     .contains ("Aurora Reverb 1.4.2 removed with arguments: --silent --uninstall"));
+    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
+}
+#endif
