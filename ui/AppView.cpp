@@ -129,6 +129,8 @@ AppView::AppView()
     viewport.setViewedComponent (&grid, false);
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setWantsKeyboardFocus (false); // the cards' buttons take the keyboard instead
+    viewport.setMouseClickGrabsKeyboardFocus (false);
+    grid.setMouseClickGrabsKeyboardFocus (false);
 
     // Tab walks the view's own controls and wraps around; the view itself holds the keyboard until
     // the first Tab.

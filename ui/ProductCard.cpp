@@ -11,6 +11,7 @@ ProductCard::ProductCard()
 {
     mainButton.getProperties().set ("primary", true);
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
+    setMouseClickGrabsKeyboardFocus (false);
     mainButton.setMouseClickGrabsKeyboardFocus (false);
     moreButton.setMouseClickGrabsKeyboardFocus (false);
     moreButton.setTitle ("More");
