@@ -24,13 +24,13 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
 {
     const LayoutCase cases[] = {
         { "1000x680 with banner", 1000, 680, true, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
-            { 680, 16, 190, 36 }, { 0, 68, 1000, 48 }, { 786, 76, 190, 32 }, { 0, 172, 1000, 464 },
+            { 680, 16, 190, 36 }, { 0, 124, 1000, 48 }, { 786, 132, 190, 32 }, { 0, 172, 1000, 464 },
             { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
         { "1000x680 without banner", 1000, 680, false, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
             { 680, 16, 190, 36 }, {}, {}, { 0, 124, 1000, 512 }, { 0, 636, 1000, 44 },
             { 756, 651, 220, 14 } },
         { "minimum 720x520 with banner", 720, 520, true, "", { 0, 0, 720, 68 }, { 600, 16, 96, 36 },
-            { 400, 16, 190, 36 }, { 0, 68, 720, 48 }, { 506, 76, 190, 32 }, { 0, 172, 720, 304 },
+            { 400, 16, 190, 36 }, { 0, 124, 720, 48 }, { 506, 132, 190, 32 }, { 0, 172, 720, 304 },
             { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
     };
 
@@ -46,6 +46,7 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
         EXPECT_EQ (view.headerArea, c.header);
         EXPECT_EQ (view.refreshButton.getBounds(), c.refresh);
         EXPECT_EQ (view.accountButton.getBounds(), c.account);
+        EXPECT_EQ (view.filterArea, Rect (0, 68, c.width, 56)); // the header's second row
         EXPECT_EQ (view.bannerArea, c.bannerArea);
         if (c.banner)
         {
@@ -281,11 +282,12 @@ TEST (AppViewPaint, EmptyGridShowsItsStateAndTheBannerOnlyWhenOffered)
     EXPECT_GT (textPixels (middle, mirapp::col::textDim), 20);
 
     const auto bannerColour = mirapp::col::bg.overlaidWith (mirapp::col::accent.withAlpha (0.12f));
-    EXPECT_EQ (textPixels ({ 0, 70, 20, 40 }, bannerColour), 0);
+    const Rect bannerCorner (0, 126, 20, 40); // under the header's two rows
+    EXPECT_EQ (textPixels (bannerCorner, bannerColour), 0);
     view.appUpdateAvailable = true;
     view.appUpdateVersion = "1.0.1";
     view.resized();
-    EXPECT_EQ (textPixels ({ 0, 70, 20, 40 }, bannerColour), 20 * 40);
+    EXPECT_EQ (textPixels (bannerCorner, bannerColour), 20 * 40);
 }
 
 TEST (AppViewJobs, DestructorWaitsForTheRunningJobAndDropsQueuedOnes)

@@ -263,8 +263,8 @@ TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
     EXPECT_EQ (view.appUpdateVersion, "1.0.1");
     EXPECT_TRUE (view.updateButton.isVisible());
     EXPECT_EQ (view.updateButton.getButtonText(), "Update app to 1.0.1");
-    EXPECT_EQ (view.bannerArea, juce::Rectangle<int> (0, 68, 1000, 48));
-    EXPECT_EQ (view.viewport.getY(), 116 + 56); // under the banner and the search row
+    EXPECT_EQ (view.bannerArea, juce::Rectangle<int> (0, 68 + 56, 1000, 48)); // under the header's two rows
+    EXPECT_EQ (view.viewport.getY(), 68 + 56 + 48);
 }
 
 TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)

@@ -98,7 +98,6 @@ AppView::AppView()
         searchField.clear();
         applyFilter();
     };
-    searchField.onReturnKey = [] {};
     addAndMakeVisible (searchField);
 
     const std::pair<juce::TextButton*, ProductView> views[] = { { &allButton, ProductView::all },
@@ -277,20 +276,8 @@ void AppView::resized()
     accountButton.setButtonText (shownLabel);
     accountButton.setTooltip (shownLabel != accountLabel ? accountLabel : juce::String());
 
-    if (appUpdateAvailable)
-    {
-        bannerArea = area.removeFromTop (bannerHeight);
-        const int buttonWidth =
-            juce::jmin (juce::jmax (190, buttonLabelWidth (updateButton.getButtonText()) + 36), innerWidth);
-        updateButton.setBounds (innerRight - buttonWidth, bannerArea.getY() + 8, buttonWidth,
-            juce::jmax (0, bannerArea.getHeight() - 16));
-    }
-    else
-    {
-        bannerArea = {};
-    }
-
-    // Search on the left, then the views; "Update all" on the right when there is something to update.
+    // The header's second row: search on the left, then the views; "Update all" on the right when there is
+    // something to update.
     filterArea = area.removeFromTop (juce::jmin (filterHeight, area.getHeight()));
     {
         auto row = filterArea.reduced (margin, 10);
@@ -317,6 +304,19 @@ void AppView::resized()
                 juce::jmin (row.getWidth(), buttonLabelWidth (button->getButtonText()) + 28)));
             row.removeFromLeft (juce::jmin (row.getWidth(), 4));
         }
+    }
+
+    if (appUpdateAvailable)
+    {
+        bannerArea = area.removeFromTop (bannerHeight);
+        const int buttonWidth =
+            juce::jmin (juce::jmax (190, buttonLabelWidth (updateButton.getButtonText()) + 36), innerWidth);
+        updateButton.setBounds (innerRight - buttonWidth, bannerArea.getY() + 8, buttonWidth,
+            juce::jmax (0, bannerArea.getHeight() - 16));
+    }
+    else
+    {
+        bannerArea = {};
     }
 
     statusArea = area.removeFromBottom (statusHeight);
@@ -414,9 +414,8 @@ void AppView::paint (juce::Graphics& g)
     g.fillAll (col::bg);
 
     g.setColour (col::panel);
-    g.fillRect (headerArea);
+    g.fillRect (headerArea.getUnion (filterArea));
     g.setColour (col::outline);
-    g.fillRect (0, headerArea.getBottom() - 1, getWidth(), 1);
     g.fillRect (0, filterArea.getBottom() - 1, getWidth(), 1);
 
     const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);

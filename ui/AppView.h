@@ -45,7 +45,8 @@ enum class AccountMenuItem : int
       progress and the timer. Only it reads or writes them.
     - The pool's one worker runs jobs (store requests, downloads, unpacking, installers) one after
       another. A job touches no member: it works on copies made when it was queued and reports back
-      with MessageManager::callAsync and a SafePointer, checked on the message thread.
+      with MessageManager::callAsync and a SafePointer, checked on the message thread. The one thing
+      it shares is its product's cancel flag, an atomic the message thread sets.
     - A detached reaper thread waits for a started app installer (or one the view stopped waiting
       for) so that it never lingers as a zombie; it touches nothing of the view. */
 class AppView

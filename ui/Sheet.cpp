@@ -132,12 +132,12 @@ void Sheet::focusField (int index)
     }
 }
 
-juce::Array<juce::Component*> Sheet::focusOrder() const
+juce::Array<juce::Component*> Sheet::focusOrder()
 {
     juce::Array<juce::Component*> order;
 
     if (body.isVisible())
-        order.add (const_cast<juce::TextEditor*> (&body));
+        order.add (&body);
     for (auto* field : fields)
         order.add (field);
     for (auto* button : buttons)

@@ -55,7 +55,7 @@ private:
         const juce::StringArray& newFieldLabels, const juce::StringArray& buttonLabels);
     void choose (int index);
     /** The sheet's controls that take the keyboard now, in Tab order. */
-    juce::Array<juce::Component*> focusOrder() const;
+    juce::Array<juce::Component*> focusOrder();
     void moveFocus (bool forwards);
     juce::Rectangle<int> innerArea() const;
     bool showsText() const { return body.isVisible(); }
