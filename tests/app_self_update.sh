@@ -30,11 +30,12 @@ for _ in $(seq 100); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; d
 sleep 0.5
 keep_screenshot app-update-offered.png
 
-# The update button sits in the banner at 786,76 (190 x 32) of the 1000 x 680 window. A click that
+# The update button sits in the banner at 786,132 (190 x 32) of the 1000 x 680 window, under the
+# header's two rows. A click that
 # comes before the window is ready for it is lost, so click again while the app still runs; while the
 # update downloads the button is disabled and further clicks do nothing.
 for _ in 1 2 3 4; do
-    xdotool mousemove --window "$wid" 881 92 click 1
+    xdotool mousemove --window "$wid" 881 148 click 1
     for _ in $(seq 50); do kill -0 $apid 2>/dev/null || break 2; sleep 0.1; done
 done
 if kill -0 $apid 2>/dev/null; then keep_screenshot app-update-stuck.png; echo "FAIL: the app is still running"; exit 1; fi
