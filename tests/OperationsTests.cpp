@@ -164,13 +164,25 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
 TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
 {
     OperationsFixture f ({ { "p", "1.0", "/files/p.zip" } });
+    // The installer waits for the test to let it finish, so the test sees it running.
+    const auto gate = f.store.folder.configHome.getChildFile ("let-it-finish");
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("p.zip");
+    mirtest::writeZip (zip,
+        { { "P/install.sh", "#!/bin/sh\nfor i in $(seq 400); do [ -f '" + gate.getFullPathName().toStdString()
+                                + "' ] && exit 0; sleep 0.05; done\nexit 1\n" } });
+    f.store.serveFile ("/files/p.zip", mirtest::readBytes (zip));
     auto view = f.makeView (1);
+
     view->install (0);
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("p: Installing..."); }, 20000));
     EXPECT_EQ (view->productStates[0].phase, mirapp::ProductPhase::running);
     EXPECT_FALSE (view->cards[0]->mainButton.isEnabled());
 
     view->cancel (0); // as a stale click would
+    mirtest::pumpMessages (100);
+    EXPECT_EQ (view->productStates[0].activity, "Installing...");
+    gate.create();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
 }
