@@ -1,9 +1,9 @@
 #include "ui/ProductCard.h"
 
 #include "store/Catalogue.h"
-#include "store/Version.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
+#include "ui/ProductFilter.h"
 
 namespace mirapp
 {
@@ -37,19 +37,13 @@ ProductCard::ProductCard()
     };
 }
 
-bool ProductCard::isUpdate() const
-{
-    return state.installedVersion.isNotEmpty()
-           && isNewerVersion (state.info[key::version].toString(), state.installedVersion);
-}
-
 void ProductCard::set (const ProductState& newState)
 {
     state = newState;
 
     const bool busy = state.activity.isNotEmpty();
     const bool installed = state.installedVersion.isNotEmpty();
-    const bool update = isUpdate();
+    const bool update = hasUpdate (state);
     const bool hasDownload = downloadAddress (state.info).isNotEmpty();
 
     if (state.cancellable())
@@ -166,7 +160,7 @@ juce::String ProductCard::versionLine() const
     if (state.installedVersion.isEmpty())
         return "Version " + offered;
 
-    if (isUpdate())
+    if (hasUpdate (state))
         return "Installed " + state.installedVersion + "  -  new: " + offered;
 
     return "Installed " + state.installedVersion + "  -  up to date";
@@ -174,7 +168,7 @@ juce::String ProductCard::versionLine() const
 
 juce::Colour ProductCard::versionColour() const
 {
-    return isUpdate() ? col::amber : col::textDim;
+    return hasUpdate (state) ? col::amber : col::textDim;
 }
 
 void ProductCard::paint (juce::Graphics& g)

@@ -48,7 +48,6 @@ public:
     std::function<void()> onMore;
 
 private:
-    bool isUpdate() const;
     /** A cut name or description can be read whole in the card's tooltip. */
     void updateTooltip();
 
