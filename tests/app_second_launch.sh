@@ -5,12 +5,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 app=$1
-tmp=$(mktemp -d)
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$tmp/config HOME=$tmp XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+use_private_home
 
 start_private_display 150 || { echo "FAIL: no X server could be started"; exit 1; }
 

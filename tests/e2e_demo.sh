@@ -6,10 +6,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4
-tmp=$(mktemp -d)
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
+use_private_home
 shots=${TEST_ARTIFACTS:-$tmp/shots}/e2e
 mkdir -p "$shots"
 fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }

@@ -3,6 +3,16 @@
 # The main window's title: the app's name, and the number of waiting updates when there are any.
 app_title='^Mirelund Audio( \([0-9]+ updates?\))?$'
 
+# Gives the app a temporary home (tmp) with its own configuration and a private runtime folder, and
+# on exit ends every process listed in pids and removes the home.
+use_private_home() {
+    tmp=$(mktemp -d)
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+    export XDG_CONFIG_HOME=$tmp/config HOME=$tmp XDG_RUNTIME_DIR=$tmp/runtime
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
 # Finds the app's window at its size (1000x680 unless given) and sets wid. The first window the app
 # maps can be replaced by another as it settles (the native title bar), so each call looks again.
 find_app_window() {
