@@ -96,6 +96,83 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
     }
 }
 
+TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyFailure)
+{
+    if (mirapp::platform::uninstallParameter().isEmpty())
+        GTEST_SKIP() << "this system has no convention for removal";
+
+    const auto install = mirtest::installerName ("install");
+    const auto good = zipHolding ({ { "Plugin/" + install, mirtest::installerProgram (0) } });
+    const auto failing = zipHolding ({ { install, mirtest::installerProgram (5) } });
+    const auto hostile = zipHolding ({ { "../" + install, mirtest::installerProgram (0) } });
+
+    mirtest::HostileServer cutting;
+    mirtest::HttpTestServer cdn;
+    for (const auto& [path, body] : std::vector<std::pair<juce::String, std::string>> { { "/good.zip", good },
+             { "/failing.zip", failing }, { "/hostile.zip", hostile } })
+        cdn.on (path,
+            [body = body] (const Request&, Answer& answer) { answer.send (200, "application/zip", body); });
+    cdn.start();
+
+    struct Case
+    {
+        const char* name;
+        juce::String url, checksum, expected;
+        bool runs, recordStuck = false;
+    };
+    const Case cases[] = {
+        { "removed", cdn.url ("/good.zip"), sha256 (good), "", true },
+        { "a checksum that does not match", cdn.url ("/good.zip"), sha256 (failing),
+            "The download is damaged (its checksum does not match). Please try again.", false },
+        { "a download cut short", cutting.url ("/length-cut"), {},
+            "The download was interrupted - please try again.", false },
+        { "an archive that climbs out", cdn.url ("/hostile.zip"), {}, mirapp::unpackMessage::outside, false },
+        { "an installer that fails", cdn.url ("/failing.zip"), {}, "The installer stopped with error 5.",
+            true },
+        { "a record that cannot be deleted", cdn.url ("/good.zip"), {},
+            "The plug-in was removed, but its record could not be deleted.", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::TempFolder temp;
+        mirtest::InstallerLog log (temp.folder);
+        const auto downloads = temp.folder.getChildFile ("Downloads");
+        const auto record = temp.folder.getChildFile ("Installed/plugin.txt");
+        if (c.recordStuck)
+        {
+            record.getChildFile ("inside").create(); // a folder in the record's place
+        }
+        else
+        {
+            record.getParentDirectory().createDirectory();
+            record.replaceWithText ("1.2.3");
+        }
+
+        int running = 0;
+        const auto error = mirapp::removeProduct (
+            { c.url, c.checksum, downloads, "plugin.bin" }, record,
+            [] (const mirapp::DownloadProgress&) { return true; }, [&] { ++running; });
+
+        EXPECT_EQ (error, c.expected);
+        EXPECT_EQ (running, c.runs ? 1 : 0);
+        EXPECT_EQ (record.exists(), c.expected.isNotEmpty());
+        if (c.runs)
+        {
+            const auto lines = log.lines();
+            ASSERT_EQ (lines.size(), 4);
+            EXPECT_EQ (lines[2], "arg [" + mirapp::platform::silentParameter() + "]");
+            EXPECT_EQ (lines[3], "arg [" + mirapp::platform::uninstallParameter() + "]");
+        }
+        else
+        {
+            EXPECT_FALSE (log.file.exists());
+        }
+        EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
 TEST (InstallPipeline, FetchingTheAppInstallerKeepsItToStart)
 {
     const auto archive =
