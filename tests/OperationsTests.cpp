@@ -364,7 +364,16 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     const auto demo = f.store.folder.configHome;
     demo.getChildFile (".mirelund-demo").create();
     const auto bundle = demo.getChildFile ("plug-ins/Aurora Reverb.lv2");
+
+    // Recorded as installed with nothing of it in the demo folder, as the demo starts out: removing
+    // it still works.
+    OperationsFixture::record ("aurora", "1.3.0");
     auto view = f.makeView (1);
+    view->remove (0);
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return ! view->progressBar.isVisible() && view->statusText.isNotEmpty(); }, 20000));
+    EXPECT_EQ (view->statusText, "Aurora Reverb was removed.");
+    EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
 
     view->install (0);
     ASSERT_TRUE (mirtest::runUntil (

@@ -15,6 +15,7 @@ bundle="$dir/plug-ins/$name.lv2"
 for argument in "$@"; do
     if [ "$argument" = "--uninstall" ]; then
         rm -rf "$bundle"
+        mkdir -p "$dir/plug-ins"
         printf '%s %s removed with arguments: %s\n' "$name" "$version" "$*" >> "$dir/plug-ins/install.log"
         exit 0
     fi
