@@ -1,81 +1,24 @@
 #include "installer/Unpacker.h"
+#include "platform/UnpackFolder.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-// libarchive reads the zip (CRC-32 of every entry, zip64); the files are written here, each step
-// relative to a folder opened without following links, so no write can pass through a link.
+// libarchive reads the zip (CRC-32 of every entry, zip64); the files are written through the
+// platform's unpack folder, which never writes through a link.
 namespace mirapp
 {
 namespace
 {
-struct Descriptor
+using platform::WriteResult;
+
+juce::String failureFor (WriteResult result)
 {
-    explicit Descriptor (int value = -1)
-        : fd (value)
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    Descriptor (Descriptor&& other) noexcept
-        : fd (std::exchange (other.fd, -1))
-    {
-    }
-    Descriptor& operator= (Descriptor&& other) noexcept
-    {
-        std::swap (fd, other.fd);
-        return *this;
-    }
-
-    int fd;
-};
-
-bool meansDiskFull (int code)
-{
-    return code == ENOSPC || code == EFBIG || code == EDQUOT;
-}
-
-/** Opens (creating it when missing) the folder that holds the entry's last part, one part at a
-    time and never through a link. Returns -1 when a part is a link or no folder. */
-Descriptor openParent (int root, const juce::StringArray& parts, int& error)
-{
-    Descriptor current (::dup (root));
-
-    for (int i = 0; i < parts.size() - 1; ++i)
-    {
-        const auto* name = parts[i].toRawUTF8();
-        if (::mkdirat (current.fd, name, 0755) != 0 && errno != EEXIST)
-        {
-            error = errno;
-            return Descriptor();
-        }
-
-        Descriptor next (::openat (current.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.fd < 0)
-        {
-            error = errno;
-            return Descriptor();
-        }
-        current = std::move (next);
-    }
-
-    return current;
-}
-
-juce::String failureFor (int error)
-{
-    return meansDiskFull (error) ? unpackMessage::diskFull : unpackMessage::outside;
+    return result == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::outside;
 }
 
 /** Copies the entry's data into the new file; every write is checked. */
-juce::String writeData (archive* reader, int file, juce::int64& written, juce::int64 byteLimit)
+juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& written, juce::int64 byteLimit)
 {
     for (;;)
     {
@@ -95,14 +38,8 @@ juce::String writeData (archive* reader, int file, juce::int64& written, juce::i
         if (written > byteLimit)
             return unpackMessage::tooLarge;
 
-        for (size_t done = 0; done < size;)
-        {
-            const auto n =
-                ::pwrite (file, static_cast<const char*> (data) + done, size - done, offset + (off_t) done);
-            if (n <= 0)
-                return n < 0 && ! meansDiskFull (errno) ? unpackMessage::damaged : unpackMessage::diskFull;
-            done += (size_t) n;
-        }
+        if (const auto result = file.write (data, size, offset); result != WriteResult::done)
+            return result == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::damaged;
     }
 }
 } // namespace
@@ -119,8 +56,8 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         != ARCHIVE_OK)
         return unpackMessage::notAZip;
 
-    const Descriptor root (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root.fd < 0)
+    platform::UnpackFolder target (folder);
+    if (! target.isOpen())
         return unpackMessage::diskFull;
 
     const auto byteLimit = juce::jmin (limits.maxBytes, archiveFile.getSize() * limits.maxTimesArchiveSize);
@@ -157,43 +94,35 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         if (parts.isEmpty())
             continue;
 
-        int error = 0;
-        const auto parent = openParent (root.fd, parts, error);
-        if (parent.fd < 0)
-            return failureFor (error);
-
-        const auto* name = parts[parts.size() - 1].toRawUTF8();
-
+        auto result = WriteResult::done;
         if (type == AE_IFDIR)
         {
-            if (::mkdirat (parent.fd, name, 0755) != 0 && errno != EEXIST)
-                return failureFor (errno);
+            result = target.makeFolder (parts);
         }
         else if (type == AE_IFLNK)
         {
-            const auto* target = archive_entry_symlink_utf8 (entry);
-            if (target == nullptr || ! linkStaysInside (path, juce::CharPointer_UTF8 (target)))
+            const auto* linkTarget = archive_entry_symlink_utf8 (entry);
+            if (! platform::UnpackFolder::keepsLinks() || linkTarget == nullptr
+                || ! linkStaysInside (path, juce::CharPointer_UTF8 (linkTarget)))
                 return unpackMessage::outside;
-            if (::symlinkat (target, parent.fd, name) != 0)
-                return failureFor (errno);
+            result = target.makeLink (parts, linkTarget);
         }
         else
         {
-            // A name that is already there (a link, or the same name twice) is never written through.
-            const auto mode = (archive_entry_perm (entry) & 0111) != 0 ? 0755 : 0644;
-            Descriptor file (
-                ::openat (parent.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (file.fd < 0)
-                return failureFor (errno);
+            platform::NewFile file;
+            result = target.makeFile (parts, (archive_entry_perm (entry) & 0111) != 0, file);
+            if (result == WriteResult::done)
+            {
+                if (const auto failure = writeData (reader.get(), file, written, byteLimit); failure.isNotEmpty())
+                    return failure;
 
-            if (const auto failure = writeData (reader.get(), file.fd, written, byteLimit);
-                failure.isNotEmpty())
-                return failure;
-
-            // Some file systems only report a full disk when the file is closed.
-            if (::close (std::exchange (file.fd, -1)) != 0)
-                return meansDiskFull (errno) ? unpackMessage::diskFull : unpackMessage::damaged;
+                if (const auto closed = file.finish(); closed != WriteResult::done)
+                    return closed == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::damaged;
+            }
         }
+
+        if (result != WriteResult::done)
+            return failureFor (result);
     }
 }
 } // namespace mirapp

@@ -21,6 +21,9 @@ test_packages=(
     xvfb openbox xdotool x11-utils imagemagick
     dpkg-dev file appstream
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
+    autoconf automake libtool  # the Windows libraries, built from Debian's sources
+    zip                   # archives the Windows app test serves
+    nsis                  # the Windows installer of the app
 )
 if [[ ${1:-} == --run ]]; then
     shift

@@ -124,11 +124,10 @@ TEST (Downloader, CutOrForeignSourcesNeverLeaveAFile)
         const char* name;
         juce::String url;
         juce::String expected;
-        bool windowsCanTell = true;
     };
     const Case cases[] = {
         { "a chunked body without its end", hostile.url ("/chunked-cut"),
-            "The download was interrupted - please try again.", false },
+            "The download was interrupted - please try again." },
         { "a body shorter than its length", hostile.url ("/length-cut"),
             "The download was interrupted - please try again." },
         { "a local file", juce::URL (secret).toString (false), "Could not reach the download server." },
@@ -141,8 +140,6 @@ TEST (Downloader, CutOrForeignSourcesNeverLeaveAFile)
 
     for (const auto& c : cases)
     {
-        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
-            continue;
         SCOPED_TRACE (c.name);
         const auto target = temp.folder.getChildFile ("Downloads/install.sh");
         EXPECT_EQ (mirapp::download (c.url, target, nullptr), c.expected);

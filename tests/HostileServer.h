@@ -21,17 +21,6 @@ struct HostileServer
     HttpTestServer server;
 };
 
-/** False for a case that WinINet cannot show, when the tests run on Windows. */
-inline bool shownOnThisSystem (bool windowsCanTell)
-{
-#if JUCE_WINDOWS
-    return windowsCanTell;
-#else
-    juce::ignoreUnused (windowsCanTell);
-    return true;
-#endif
-}
-
 /** A text nested the given number of levels deep: "[[[...]]]". */
 std::string nestedArrays (size_t depth);
 } // namespace mirtest

@@ -238,10 +238,9 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         const char* path;
         juce::String error;
         bool object;
-        bool windowsCanTell = true;
     };
     const Case cases[] = {
-        { "a chunked body without its end", "/chunked-cut", noAnswer, false, false },
+        { "a chunked body without its end", "/chunked-cut", noAnswer, false },
         { "a body shorter than its length", "/length-cut", noAnswer, false },
         { "a portal's page with 200", "/html", "", false },
         { "JSON null", "/null", "", false },
@@ -249,14 +248,11 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         { "nesting 100,000 deep", "/deep", "", false },
         { "nesting 256 deep", "/deep-enough", "", true },
         { "over 32 MiB", "/oversize", unreadable, false },
-        // Under Wine, closing a request in the middle of a body without end never returns.
-        { "a body without end", "/endless", unreadable, false, false },
+        { "a body without end", "/endless", unreadable, false },
     };
 
     for (const auto& c : cases)
     {
-        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
-            continue;
         SCOPED_TRACE (c.name);
         const auto reply = mirapp::call ("GET", c.path, {}, {});
         EXPECT_EQ (reply.error, c.error);

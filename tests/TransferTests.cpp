@@ -61,20 +61,16 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         int stallSeconds = 2;
         int totalTimeoutMs = 0;
         juce::int64 maxBodyBytes = 0;
-        bool windowsCanTell = true;
     };
     const Case cases[] = {
         { "a whole body", server.url ("/whole"), TransferEnd::complete },
-        { "a chunked body without its end", server.url ("/chunked-cut"), TransferEnd::interrupted, 2, 0, 0,
-            false },
+        { "a chunked body without its end", server.url ("/chunked-cut"), TransferEnd::interrupted },
         { "a body shorter than its length", server.url ("/length-cut"), TransferEnd::interrupted },
         { "a body that stops coming", server.url ("/stall"), TransferEnd::interrupted },
         { "a server that never answers", server.url ("/stall-before-head"), TransferEnd::noAnswer },
-        // WinINet fills each read before it returns, so a trickle holds a read for minutes there.
-        { "200 bytes a second", server.url ("/trickle"), TransferEnd::interrupted, 2, 0, 0, false },
-        { "steady but over time", server.url ("/trickle"), TransferEnd::interrupted, 60, 1500, 0, false },
-        // Under Wine, closing a request in the middle of a body without end never returns.
-        { "a body without end", server.url ("/endless"), TransferEnd::tooLarge, 2, 0, 1 << 20, false },
+        { "200 bytes a second", server.url ("/trickle"), TransferEnd::interrupted, 2 },
+        { "steady but over time", server.url ("/trickle"), TransferEnd::interrupted, 60, 1500 },
+        { "a body without end", server.url ("/endless"), TransferEnd::tooLarge, 2, 0, 1 << 20 },
         { "a redirect on the same server", server.url ("/redirect-home"), TransferEnd::complete },
         { "a redirect to a local file", server.url ("/redirect-file"), TransferEnd::noAnswer },
         { "redirects without end", server.url ("/redirect-loop"), TransferEnd::noAnswer },
@@ -88,8 +84,6 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
 
     for (const auto& c : cases)
     {
-        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
-            continue;
         SCOPED_TRACE (c.name);
         mirapp::TransferRequest request;
         request.url = c.url;
@@ -143,8 +137,6 @@ TEST (Transfer, ReceiverSeesTheHeadOnceBeforeTheBodyAndCanRefuse)
     EXPECT_LT (bytesBeforeRefusal, server.body.size());
 }
 
-#if ! JUCE_WINDOWS
-// WinINet blocks inside a read until its own time-out, so only curl's layer can show this.
 TEST (Transfer, StopsWithinAboutASecondOfBeingAskedEvenWhileNothingArrives)
 {
     HostileServer server;
@@ -164,4 +156,3 @@ TEST (Transfer, StopsWithinAboutASecondOfBeingAskedEvenWhileNothingArrives)
         EXPECT_LT ((int) (endedAt - askedAt), 2000); // the server would have stalled for 20 s
     }
 }
-#endif

@@ -7,6 +7,7 @@
 #include "TestFolders.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
+#include "platform/UnpackFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,8 @@ namespace
 namespace message = mirapp::unpackMessage;
 const juce::String noInstaller = "The download has no installer for this system.";
 
-#if JUCE_WINDOWS
-constexpr bool linksKept = false; // JUCE's reader cannot write a link, so any link refuses the archive
-#else
-constexpr bool linksKept = true;
-#endif
+// Where links cannot stay links (Windows), any link refuses the archive.
+const bool linksKept = mirapp::platform::UnpackFolder::keepsLinks();
 
 /** Everything below the folder, as relative paths, links included but not followed. */
 juce::StringArray tree (const juce::File& folder)
@@ -64,7 +62,6 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         std::string rawBytes; // instead of the entries when set
         juce::String expected;
         juce::String ran; // the installer's path in the unpack folder, empty when nothing may run
-        bool windowsCanTell = true;
     };
     const Case cases[] = {
         { "a link, then a file written through it",
@@ -93,7 +90,7 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
             message::outside, {} },
         { "a path that climbs out", { { "../escape.txt", "x" }, { install, installer } }, {},
             message::outside, {} },
-        { "a bad CRC", { { install, installer, Kind::file, true } }, {}, message::damaged, {}, false },
+        { "a bad CRC", { { install, installer, Kind::file, true } }, {}, message::damaged, {} },
         { "an archive cut short", {}, cut, message::notAZip, {} },
         { "a bomb", {}, bomb, message::tooLarge, {} },
         { "install and uninstall",
@@ -106,8 +103,6 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
 
     for (const auto& c : cases)
     {
-        if (! mirtest::shownOnThisSystem (c.windowsCanTell))
-            continue;
         SCOPED_TRACE (c.name);
 
         outside.deleteRecursively();
@@ -189,8 +184,6 @@ TEST (Unpacker, ArchivesPastTheLimitsAreRefused)
     }
 }
 
-#if ! JUCE_WINDOWS
-// JUCE's reader stops at 65,535 entries, so only libarchive's can show this.
 TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)
 {
     mirtest::TempFolder temp;
@@ -201,14 +194,16 @@ TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)
     std::vector<RawZipEntry> entries;
     for (int i = 0; i < 65540; ++i)
         entries.push_back ({ "data/" + juce::String (i / 1000) + "/" + juce::String (i), {} });
-    entries.push_back ({ "Setup/install.sh", mirtest::installerProgram (0) });
+    entries.push_back ({ "Setup/" + installerName ("install"), mirtest::installerProgram (0) });
     mirtest::writeRawZip (archive, entries);
 
     EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), "");
     EXPECT_EQ (log.lines()[0],
-        "ran " + downloads.getChildFile ("Big-unpacked/Setup/install.sh").getFullPathName());
+        "ran " + downloads.getChildFile ("Big-unpacked/Setup/" + installerName ("install")).getFullPathName());
 }
 
+#if ! JUCE_WINDOWS
+// Windows takes the first program of several (see the installer search's own table).
 TEST (Unpacker, SeveralScriptsWithoutTheInstallerNameRunNone)
 {
     mirtest::TempFolder temp;
@@ -227,6 +222,7 @@ TEST (Unpacker, SeveralScriptsWithoutTheInstallerNameRunNone)
         "ran " + temp.folder.getChildFile ("Two-unpacked/a/setup.sh").getFullPathName());
 }
 
+// A file-size limit for one process exists on POSIX systems only.
 TEST (Unpacker, AFullDiskWhileUnpackingRunsNothing)
 {
     // A child process that may write no file past 100 KB fails its writes for real.

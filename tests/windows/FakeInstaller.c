@@ -1,7 +1,7 @@
 /* Stands in for a plug-in installer under Wine. It appends "ran <its path>", "args <count>" and
    "arg [<argument>]" for each argument to the file named by MIRELUND_TEST_LOG, like the tests' shell
-   installer on Linux, and exits with the number in exitCodeSlot. The tests choose that number by
-   rewriting the digits in a copy of this program. */
+   installer on Linux, waits the milliseconds in waitSlot, and exits with the number in exitCodeSlot.
+   The tests choose those numbers by rewriting the digits in a copy of this program. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,13 +9,19 @@
 
 /* volatile, so the digits are read from the file's bytes at run time and never folded in. */
 volatile const char exitCodeSlot[] = "MIRELUND-EXIT-CODE:0000000000";
+volatile const char waitSlot[] = "MIRELUND-WAIT-MS:0000000000";
 
-int main (int argc, char** argv)
+static unsigned long readSlot (volatile const char* slot, int at)
 {
     char digits[11] = { 0 };
     for (int i = 0; i < 10; ++i)
-        digits[i] = exitCodeSlot[19 + i];
-    const unsigned long code = strtoul (digits, NULL, 10);
+        digits[i] = slot[at + i];
+    return strtoul (digits, NULL, 10);
+}
+
+int main (int argc, char** argv)
+{
+    const unsigned long code = readSlot (exitCodeSlot, 19);
 
     const char* log = getenv ("MIRELUND_TEST_LOG");
     if (log != NULL)
@@ -31,5 +37,6 @@ int main (int argc, char** argv)
             fclose (f);
         }
     }
+    Sleep ((DWORD) readSlot (waitSlot, 17));
     ExitProcess ((UINT) code);
 }

@@ -1,6 +1,6 @@
 #include "platform/InstanceChannel.h"
 
-// Windows and macOS: JUCE's own mechanism already tells the running instance.
+// JUCE's own mechanism already tells the running instance.
 namespace mirapp::instance
 {
 bool keepsItsOwnLock()

@@ -1,0 +1,45 @@
+# The app's sources, for the Linux and the Windows build alike. Each concern that differs between
+# systems has one file per system, named after it, and it is chosen here and nowhere else.
+if(WIN32)
+    set(mirelund_system Windows)
+else()
+    set(mirelund_system Linux)
+endif()
+
+# The half that does not draw: store client, data folder, downloader, installer pipeline and the
+# platform seam.
+set(mirelund_service_sources
+    store/Account.cpp
+    store/Catalogue.cpp
+    store/DataFolder.cpp
+    store/Downloader.cpp
+    store/JsonText.cpp
+    store/StoreClient.cpp
+    store/TransferCurl.cpp
+    store/Version.cpp
+    installer/InstallerOutput.cpp
+    installer/InstallerRunner.cpp
+    installer/InstallPipeline.cpp
+    installer/Unpacker.cpp
+    installer/UnpackerLibarchive.cpp
+    installer/ElevatedStart${mirelund_system}.cpp
+    platform/Platform${mirelund_system}.cpp
+    platform/UnpackFolder${mirelund_system}.cpp)
+
+# Everything of the app but its entry point; the app and the tests both link it.
+set(mirelund_app_sources
+    platform/InstanceChannel${mirelund_system}.cpp
+    app/MirelundApplication.cpp
+    ui/AppLnF.cpp
+    ui/AppView.cpp
+    ui/AppViewCatalogue.cpp
+    ui/AppViewInstall.cpp
+    ui/AppViewProductMenu.cpp
+    ui/AppViewSignIn.cpp
+    ui/AppViewAppUpdate.cpp
+    ui/FontLnF.cpp
+    ui/ProductCard.cpp
+    ui/Sheet.cpp
+    ui/TextFit.cpp
+    ui/DownloadMeter.cpp
+    ui/ProductFilter.cpp)
