@@ -3,7 +3,7 @@
 # libarchive and libsodium) as static MinGW-w64 libraries from Debian's own source packages, with
 # Debian's patches applied, into one prefix outside the clone. The prefix is named after the Debian
 # versions, so later runs reuse it and a new Debian version builds a new one.
-# Usage: scripts/windows-deps.sh        (prints the prefix on its last line)
+# Usage: scripts/windows-deps.sh [--where]   (prints the prefix on its last line; --where only that)
 # MIRELUND_WINDOWS_DEPS chooses the folder that holds the prefixes (default: ~/.cache/mirelund-windows-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,11 +29,12 @@ for b in "${binaries[@]}"; do
     version_of[$b]=$version
     key+="${source}_${version},"
 done
-# The recipe below is part of the key too, so a change to it builds anew.
-key+=$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-12)
+# The recipe below is part of the key too: raise its number when a change to it should build anew.
+recipe=1
+key+="recipe $recipe,$(sha256sum "$toolchain" | cut -c1-12)"
 prefix="$cache/$(sha256sum <<< "$key" | cut -c1-16)"
 
-if [[ -f $prefix/.complete ]]; then
+if [[ ${1:-} == --where || -f $prefix/.complete ]]; then
     echo "$prefix"
     exit 0
 fi
