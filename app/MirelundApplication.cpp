@@ -22,6 +22,8 @@ const juce::String MirelundApplication::getApplicationVersion()
 bool MirelundApplication::moreThanOneInstanceAllowed()
 {
     // JUCE's lock is one for the whole machine; where we keep one per user, JUCE's stays off.
+    // Where JUCE's is used, it hands over right after this, so the running one may come forward.
+    mirapp::instance::allowRunningInstanceToComeForward();
     return mirapp::instance::keepsItsOwnLock();
 }
 
@@ -76,7 +78,11 @@ void MirelundApplication::initialise (const juce::String& commandLine)
 void MirelundApplication::anotherInstanceStarted (const juce::String&)
 {
     if (mainWindow != nullptr)
+    {
         mainWindow->toFront (true);
+        if (auto* peer = mainWindow->getPeer())
+            mirapp::instance::comeForward (peer->getNativeHandle());
+    }
 }
 
 void MirelundApplication::shutdown()
@@ -98,6 +104,7 @@ MirelundApplication::Window::Window()
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1000, 680);
     setVisible (true);
+    repaints = std::make_unique<mirapp::RepaintFallback> (*this);
     getContentComponent()->grabKeyboardFocus(); // so that the first Tab enters the view
 
     // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar.

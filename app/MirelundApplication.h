@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/InstanceChannel.h"
+#include "ui/RepaintFallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,6 +32,9 @@ public:
         void closeButtonPressed() override;
 
     private:
+        // Made once the window has its peer, which it then follows.
+        std::unique_ptr<mirapp::RepaintFallback> repaints;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
 

@@ -42,4 +42,5 @@ set(mirelund_app_sources
     ui/Sheet.cpp
     ui/TextFit.cpp
     ui/DownloadMeter.cpp
-    ui/ProductFilter.cpp)
+    ui/ProductFilter.cpp
+    ui/RepaintFallback.cpp)

@@ -9,6 +9,14 @@ namespace mirapp::instance
     whole machine, is then not used. */
 bool keepsItsOwnLock();
 
+/** Lets the running instance take the foreground when this launch hands over to it; the system
+    would otherwise keep the foreground for the newest process. */
+void allowRunningInstanceToComeForward();
+
+/** Brings the window with this native handle to the foreground where the system asks for more
+    than JUCE's own "to front". */
+void comeForward (void* nativeWindow);
+
 /** Claims this user's one instance for the life of the process. False when another process of the
     same user holds it; another user's app neither blocks nor is blocked. */
 bool claim();

@@ -57,6 +57,16 @@ bool keepsItsOwnLock()
     return true;
 }
 
+void allowRunningInstanceToComeForward()
+{
+    // The running instance is told through the socket and asks the window manager itself.
+}
+
+void comeForward (void*)
+{
+    // JUCE asks the window manager to activate the window; nothing more is needed.
+}
+
 bool claim()
 {
     const auto folder = privateFolder();

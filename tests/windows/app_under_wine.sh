@@ -62,23 +62,32 @@ for _ in 1 2 3 4; do
 done
 [[ -s $data/Installed/reverb.txt ]] || { echo "FAIL: no install record; the installer wrote: $(cat "$tmp/installer.log" 2>/dev/null)"; exit 1; }
 [[ $(tr -d '\r\n' < "$data/Installed/reverb.txt") == 1.4.2 ]] || { echo "FAIL: the record holds $(cat "$data/Installed/reverb.txt")"; exit 1; }
-grep -q '^ran .*reverb-unpacked.Setup.install\.exe$' "$tmp/installer.log" && grep -qx 'arg \[/S\]' "$tmp/installer.log" \
+# Written by a Windows program, so its lines end in CR LF.
+tr -d '\r' < "$tmp/installer.log" > "$tmp/installer.txt"
+grep -q '^ran .*reverb-unpacked.Setup.install\.exe$' "$tmp/installer.txt" && grep -qx 'arg \[/S\]' "$tmp/installer.txt" \
     || { echo "FAIL: the installer was not started as expected: $(cat "$tmp/installer.log")"; exit 1; }
 sleep 1
 keep_screenshot windows-installed.png
 echo "installed from a click: $(tr '\n' ' ' < "$tmp/installer.log")"
 
-# A second launch brings the first window forward and exits.
-xmessage -name other -title "Other window" "Another program" & pids+=($!)
+# A second launch brings the first window forward and exits. Wine 8 raises the window but, as a
+# program in the background, does not ask the window manager to give it the keyboard: the order of
+# the windows is what can be seen here.
+top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[ ,]//'; }
+xmessage -geometry 500x400+200+150 -name other -title "Other window" "Another program" & pids+=($!)
 other=""
 for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name '^Other window$' 2>/dev/null | head -n 1); [[ -n $other ]] && break; sleep 0.1; done
 xdotool windowactivate --sync "$other" 2>/dev/null
+for _ in $(seq 50); do (( $(top_window) == other )) && break; sleep 0.1; done
+(( $(top_window) == other )) || { echo "FAIL: the other window did not come over the app's"; exit 1; }
 timeout 60 $wine "$app" > /dev/null 2>&1; rc=$?
 [[ $rc != 124 ]] || { echo "FAIL: the second launch did not exit"; exit 1; }
-for _ in $(seq 100); do [[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]] && break; sleep 0.1; done
-[[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]] || { echo "FAIL: the first window did not come forward"; exit 1; }
+for _ in $(seq 100); do (( $(top_window) == wid )) && break; sleep 0.1; done
+(( $(top_window) == wid )) || { echo "FAIL: the first window did not come forward"; exit 1; }
 kill -0 "$apid" 2>/dev/null || { echo "FAIL: the first instance is gone"; exit 1; }
-echo "a second launch exited with $rc and brought the first window forward"
+windows=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | wc -l)
+[[ $windows == 1 ]] || { echo "FAIL: $windows app windows are open"; exit 1; }
+echo "a second launch exited with $rc and brought the first window to the top"
 
 # Closing while an installer runs: this one takes a minute. The app ends at once and leaves it be.
 perl -pe 's/MIRELUND-WAIT-MS:0000000000/MIRELUND-WAIT-MS:0000060000/' "$fake" > "$tmp/site/files/slow.exe"
