@@ -16,7 +16,7 @@ const juce::String MirelundApplication::getApplicationName()
 
 const juce::String MirelundApplication::getApplicationVersion()
 {
-    return MIRELUND_APP_VERSION;
+    return builtVersion;
 }
 
 bool MirelundApplication::moreThanOneInstanceAllowed()

@@ -13,6 +13,10 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
+
+    /** The version this program was built as; defined in app/Version.cpp, which each program
+        compiles with its own MIRELUND_APP_VERSION. */
+    static const char* const builtVersion;
     bool moreThanOneInstanceAllowed() override;
     void initialise (const juce::String& commandLine) override;
     void anotherInstanceStarted (const juce::String& commandLine) override;

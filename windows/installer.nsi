@@ -2,7 +2,8 @@
 ; uninstaller. "/S" installs (and uninstalls) without questions. Started by the app's self-update,
 ; it waits for the running app to close before replacing it, and starts the new one when it is done.
 ; makensis -DVERSION=1.0.0 -DAPP=<path of the exe> -DOUT=<setup file> installer.nsi
-Unicode true
+; A 64-bit setup for a 64-bit program (and one that 64-bit-only Wine runs).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

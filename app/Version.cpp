@@ -1,0 +1,3 @@
+#include "app/MirelundApplication.h"
+
+const char* const MirelundApplication::builtVersion = MIRELUND_APP_VERSION;
