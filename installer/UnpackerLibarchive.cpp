@@ -113,7 +113,8 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
             result = target.makeFile (parts, (archive_entry_perm (entry) & 0111) != 0, file);
             if (result == WriteResult::done)
             {
-                if (const auto failure = writeData (reader.get(), file, written, byteLimit); failure.isNotEmpty())
+                if (const auto failure = writeData (reader.get(), file, written, byteLimit);
+                    failure.isNotEmpty())
                     return failure;
 
                 if (const auto closed = file.finish(); closed != WriteResult::done)

@@ -132,7 +132,8 @@ struct UnpackFolder::Impl
 UnpackFolder::UnpackFolder (const juce::File& folder)
     : impl (std::make_unique<Impl>())
 {
-    impl->root = Descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    impl->root =
+        Descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 UnpackFolder::~UnpackFolder() = default;

@@ -45,7 +45,7 @@ bool isRealFolder (const juce::String& path)
 {
     const auto attributes = ::GetFileAttributesW (path.toWideCharPointer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-        && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+           && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 } // namespace
 
@@ -83,7 +83,7 @@ WriteResult NewFile::write (const void* data, size_t size, juce::int64 offset)
         DWORD written = 0;
         if (! ::WriteFile ((HANDLE) handle, static_cast<const char*> (data) + done, chunk, &written, &at))
             return resultOf (::GetLastError()) == WriteResult::diskFull ? WriteResult::diskFull
-                                                                       : WriteResult::failed;
+                                                                        : WriteResult::failed;
         if (written == 0)
             return WriteResult::diskFull;
         done += written;
@@ -186,8 +186,8 @@ WriteResult UnpackFolder::makeFile (const juce::StringArray& parts, bool, NewFil
         return WriteResult::refused;
 
     // CREATE_NEW: a name that is already there (the same name twice) is never written through.
-    const auto handle = ::CreateFileW ((parent + "\\" + name).toWideCharPointer(), GENERIC_WRITE, 0,
-        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const auto handle = ::CreateFileW ((parent + "\\" + name).toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return resultOf (::GetLastError());
 

@@ -199,7 +199,8 @@ TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)
 
     EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), "");
     EXPECT_EQ (log.lines()[0],
-        "ran " + downloads.getChildFile ("Big-unpacked/Setup/" + installerName ("install")).getFullPathName());
+        "ran "
+            + downloads.getChildFile ("Big-unpacked/Setup/" + installerName ("install")).getFullPathName());
 }
 
 #if ! JUCE_WINDOWS
