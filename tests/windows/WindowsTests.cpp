@@ -9,6 +9,7 @@
 #include "../TestFolders.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
+#include "installer/Unpacker.h"
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
 
@@ -87,6 +88,47 @@ TEST (WindowsPlatform, TheShellIsAskedToRunAsAdministratorAndWait)
             EXPECT_EQ (request.lpParameters, parameters);
         else
             EXPECT_EQ (request.lpParameters, nullptr);
+    }
+}
+
+TEST (WindowsUnpack, NamesWindowsWouldReadAsSomethingElseRefuseTheArchive)
+{
+    mirtest::TempFolder temp;
+    const auto archive = temp.folder.getChildFile ("a.zip");
+    const auto folder = temp.folder.getChildFile ("out");
+    const juce::String outside = mirapp::unpackMessage::outside;
+
+    struct Case
+    {
+        const char* name;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "plain/name.txt", "" },
+        { "with space/and.dots.txt", "" },
+        { "stream.txt:hidden", outside },
+        { "NUL", outside },
+        { "nul.txt", outside },
+        { "Folder/COM1.dll", outside },
+        { "LPT9", outside },
+        { "CONOUT$", outside },
+        { "trailing.", outside },
+        { "trailing /x.txt", outside },
+        { "quote\"d.txt", outside },
+        { "star*.txt", outside },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        mirtest::writeZip (archive, { { c.name, "data" } });
+        EXPECT_EQ (mirapp::unpackArchive (archive, folder), c.expected);
+        if (c.expected.isEmpty())
+        {
+            EXPECT_EQ (folder.getChildFile (c.name).loadFileAsString(), "data");
+        }
     }
 }
 
