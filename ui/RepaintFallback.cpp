@@ -12,12 +12,11 @@ RepaintFallback::RepaintFallback (juce::Component& windowToKeep)
     : window (windowToKeep)
 {
     // Only JUCE's Windows windows wait for blanks; elsewhere an attachment would only add a timer.
-    if (! JUCE_WINDOWS)
-        return;
-
+#if JUCE_WINDOWS
     blanks = std::make_unique<juce::VBlankAttachment> (&window,
         [this] { lastBlankMs = juce::Time::getMillisecondCounter(); });
     startTimer (frameMs);
+#endif
 }
 
 RepaintFallback::~RepaintFallback()
