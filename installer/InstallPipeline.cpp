@@ -17,7 +17,7 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     DownloadProgressFunction onProgress, juce::File& installer)
 {
     const auto target = source.target();
-    auto error = downloadCounting (source.url, target, std::move (onProgress));
+    auto error = downloadCounting (source.url, target, std::move (onProgress), source.shouldStop);
 
     // Nothing downloaded is unpacked or run unless it is what the catalogue vouched for.
     if (error.isEmpty() && source.checksum.isNotEmpty())

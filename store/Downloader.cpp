@@ -17,12 +17,14 @@ juce::String download (const juce::String& url, const juce::File& target,
 }
 
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
-    DownloadProgressFunction onProgress)
+    DownloadProgressFunction onProgress, std::function<bool()> shouldStop)
 {
     TransferRequest request;
     request.url = url;
     request.connectTimeoutMs = 20000;
     request.maxBodyBytes = maxDownloadBytes;
+    // Asked while nothing arrives as well, so a stalled download stops when it is told to.
+    request.shouldStop = [&shouldStop] { return currentJobShouldExit() || (shouldStop && shouldStop()); };
 
     const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
     std::unique_ptr<juce::FileOutputStream> out;

@@ -22,9 +22,11 @@ struct DownloadProgress
 /** Told of a download's progress on the downloading thread; returns false to stop it. */
 using DownloadProgressFunction = std::function<bool (const DownloadProgress&)>;
 
-/** As download, with the bytes received and announced told after every block. */
+/** As download, with the bytes received and announced told after every block. shouldStop
+    (optional) is asked before each block and about once a second while nothing arrives; true
+    stops the download with "Cancelled.". */
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
-    DownloadProgressFunction onProgress);
+    DownloadProgressFunction onProgress, std::function<bool()> shouldStop = {});
 
 /** Fetches url into target through a ".part" sibling that is renamed onto the target only once the
     whole body has arrived. onProgress (optional) is called on this thread after every block with

@@ -81,4 +81,52 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
 
     return reply;
 }
+
+CatalogueReply fetchCatalogue()
+{
+    const auto reply = call ("GET", "/api/catalog", {}, {});
+    if (reply.error.isNotEmpty())
+        return { {}, reply.error };
+
+    if (reply.json.getDynamicObject() == nullptr)
+        return { {}, unreadableAnswer };
+
+    return { reply.json, {} };
+}
+
+namespace
+{
+SignInReply sendCredentials (const char* path, const juce::String& email, const juce::String& password)
+{
+    auto* body = new juce::DynamicObject();
+    body->setProperty (key::email, email);
+    body->setProperty (key::password, password);
+    const auto reply = call ("POST", path, juce::var (body), {});
+
+    if (reply.error.isNotEmpty())
+        return { {}, reply.error };
+
+    const auto& token = reply.json[key::token];
+    const auto& named = reply.json[key::email];
+    if (! token.isString() || token.toString().isEmpty() || ! named.isString())
+        return { {}, unreadableAnswer };
+
+    return { { named.toString(), token.toString() }, {} };
+}
+} // namespace
+
+SignInReply signIn (const juce::String& email, const juce::String& password)
+{
+    return sendCredentials ("/api/account/login", email, password);
+}
+
+SignInReply registerAccount (const juce::String& email, const juce::String& password)
+{
+    return sendCredentials ("/api/account/register", email, password);
+}
+
+void signOut (const juce::String& token)
+{
+    call ("POST", "/api/account/logout", {}, token);
+}
 } // namespace mirapp

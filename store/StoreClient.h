@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Account.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -32,4 +34,33 @@ juce::String storeBaseAddress();
     Blocks for the connection and the transfer, so it runs on a background thread only. */
 Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
     const juce::String& token);
+
+/** What a catalogue request gives back: the document, always an object, or a sentence. */
+struct CatalogueReply
+{
+    juce::var catalogue;
+    juce::String error;
+};
+
+/** What a sign-in or registration gives back: the account the store named, or a sentence. */
+struct SignInReply
+{
+    Account account;
+    juce::String error;
+};
+
+/** GET "/api/catalog". Anything but an object (a portal's page, "null", a refused text) is
+    unreadable. Blocks; for a background thread. */
+CatalogueReply fetchCatalogue();
+
+/** POST "/api/account/login" with the e-mail and password. A success counts only when it names
+    the account (a text token that is not empty, and a text e-mail). Blocks. */
+SignInReply signIn (const juce::String& email, const juce::String& password);
+
+/** As signIn, at "/api/account/register". */
+SignInReply registerAccount (const juce::String& email, const juce::String& password);
+
+/** POST "/api/account/logout" with the token, so that the store forgets it; its answer does not
+    matter. Blocks. */
+void signOut (const juce::String& token);
 } // namespace mirapp

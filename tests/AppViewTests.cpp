@@ -153,6 +153,7 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_TRUE (view.isTimerRunning());
     EXPECT_EQ (view.getTimerInterval(), 1000);
     EXPECT_EQ (view.pool.getNumThreads(), 1);
+    EXPECT_EQ (view.storePool.getNumThreads(), 1);
     EXPECT_TRUE (view.logo.isValid());
 }
 

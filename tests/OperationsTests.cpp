@@ -391,3 +391,53 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
 }
 #endif
+
+TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits)
+{
+    mirtest::HostileServer hostile; // its "/stall-before-head" holds a download for 20 s
+    mirtest::TempFolder temp;
+    const auto release = temp.folder.getChildFile ("release");
+    OperationsFixture f ({ { "stalled", "1.0", hostile.url ("/stall-before-head").toStdString() },
+        { "held", "1.0", "/files/held.zip" } });
+    const auto held = temp.folder.getChildFile ("held.zip");
+    mirtest::writeZip (held,
+        { { "P/install.sh", "#!/bin/sh\nwhile [ ! -e '" + release.getFullPathName().toStdString()
+                                + "' ]; do sleep 0.05; done\n" } });
+    f.store.serveFile ("/files/held.zip", mirtest::readBytes (held));
+    f.store.server.on ("/api/account/login",
+        [] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/json", R"({"email": "ana@example.com", "token": "tok-1"})"); });
+    auto view = f.makeView (2);
+
+    struct Case
+    {
+        const char* name;
+        int product;
+        const char* busyWith;
+    };
+    for (const auto& c : { Case { "a download that stalls", 0, "Downloading..." },
+             Case { "an installer that waits", 1, "Installing..." } })
+    {
+        SCOPED_TRACE (c.name);
+        view->install (c.product);
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return view->productStates[c.product].activity == c.busyWith; }));
+
+        // Each would wait 20 s or for ever behind the job; each is answered as fast as the store.
+        view->refreshButton.triggerClick();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view->statusText == "Everything is up to date."; }));
+        view->login ("ana@example.com", "password1", false);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view->account.token == "tok-1"; }));
+        EXPECT_EQ (view->statusText, "Logged in as ana@example.com");
+        EXPECT_EQ (view->productStates[c.product].activity, c.busyWith); // still under way
+
+        view->signOut();
+        if (c.product == 0)
+            view->cancel (0);
+        else
+            release.create();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view->productStates[c.product].activity.isEmpty(); }));
+    }
+    EXPECT_FALSE (mirapp::installRecordFile ("stalled").exists());
+    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("held")), "1.0");
+}

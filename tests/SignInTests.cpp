@@ -158,8 +158,8 @@ TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
         EXPECT_TRUE (view->sheet.isVisible());
         EXPECT_EQ (view->sheet.fields[0]->getText(), email);
     }
-    // Once the worker has nothing left to do, no request can still be on its way.
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->pool.getNumJobs() == 0; }));
+    // Once the store's queue has nothing left to do, no request can still be on its way.
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view->storePool.getNumJobs() == 0; }));
     EXPECT_TRUE (s.requests().empty());
 }
 
@@ -335,7 +335,7 @@ TEST (SignOut, WorksAtOnceWhenTheStoreCannotBeReached)
     EXPECT_FALSE (accountFile().exists());
     EXPECT_EQ (view.statusText, "Logged out.");
     EXPECT_FALSE (view.statusError);
-    mirtest::runUntil ([&] { return view.pool.getNumJobs() == 0; });
+    mirtest::runUntil ([&] { return view.storePool.getNumJobs() == 0; });
     EXPECT_EQ (view.statusText, "Logged out."); // the failed request is not reported
 }
 

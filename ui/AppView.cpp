@@ -196,11 +196,15 @@ AppView::~AppView()
 
     // Everything stops at once but a logout the user asked for, which the store should still hear:
     // it gets a moment of its own before it is stopped too.
+    // Both queues are told first, so they stop side by side.
     AllButLogouts others;
-    pool.removeAllJobs (true, 20000, &others);
-    for (int waited = 0; pool.getNumJobs() > 0 && waited < 3000; waited += 10)
-        juce::Thread::sleep (10);
+    storePool.removeAllJobs (true, 0, &others);
+    pool.removeAllJobs (true, 0);
+    storePool.removeAllJobs (true, 20000, &others);
     pool.removeAllJobs (true, 20000);
+    for (int waited = 0; storePool.getNumJobs() > 0 && waited < 3000; waited += 10)
+        juce::Thread::sleep (10);
+    storePool.removeAllJobs (true, 20000);
 
     setLookAndFeel (nullptr);
 }
@@ -244,6 +248,11 @@ void AppView::globalFocusChanged (juce::Component* focused)
 void AppView::runJob (std::function<void()> job, const juce::String& name)
 {
     pool.addJob (new NamedJob (name, std::move (job)), true);
+}
+
+void AppView::runStoreJob (std::function<void()> job, const juce::String& name)
+{
+    storePool.addJob (new NamedJob (name, std::move (job)), true);
 }
 
 void AppView::resized()

@@ -43,10 +43,12 @@ enum class AccountMenuItem : int
     Threads:
     - The message thread owns every member: components, productStates, account, the status line,
       progress and the timer. Only it reads or writes them.
-    - The pool's one worker runs jobs (store requests, downloads, unpacking, installers) one after
-      another. A job touches no member: it works on copies made when it was queued and reports back
-      with MessageManager::callAsync and a SafePointer, checked on the message thread. The one thing
-      it shares is its product's cancel flag, an atomic the message thread sets.
+    - Two one-thread pools run jobs, each one after another: `pool` downloads, unpacks and runs
+      installers, `storePool` sends store requests, so a sign-in or a catalogue request never
+      waits for a download or an installer. A job touches no member: it works on copies made when
+      it was queued and reports back with MessageManager::callAsync and a SafePointer, checked on
+      the message thread. The one thing it shares is its product's cancel flag, an atomic the
+      message thread sets.
     - A detached reaper thread waits for a started app installer (or one the view stopped waiting
       for) so that it never lingers as a zombie; it touches nothing of the view. */
 class AppView
@@ -69,9 +71,15 @@ public:
         the grid to hold them, leaving room for the scroll bar when they need it. */
     void layoutCards();
 
-    /** Queues a job on the one-thread pool and returns at once. A job named logoutJobName is still
-        run, for a moment, when the view closes; every other job is dropped or asked to stop. */
+    /** Queues a download, unpacking or installer job on the installation queue (one thread, one
+        job after another) and returns at once. Closing the view drops or stops them all. */
     void runJob (std::function<void()> job, const juce::String& name = {});
+
+    /** Queues a store request (catalogue, sign-in, registration, log-out) on the store's own
+        one-thread queue, so that it never waits behind a download or an installer. A job named
+        logoutJobName is still run, for a moment, when the view closes; every other is dropped or
+        asked to stop. */
+    void runStoreJob (std::function<void()> job, const juce::String& name = {});
 
     static constexpr const char* logoutJobName = "logout";
 
@@ -135,7 +143,7 @@ public:
     /** Sends the sign-in or registration request in the background; the form waits meanwhile. */
     void login (const juce::String& email, const juce::String& password, bool create);
     /** Takes the store's answer to a sign-in or registration. */
-    void loginReplied (const Reply& reply);
+    void loginReplied (const SignInReply& reply);
     /** The account menu: the Mirelund ID and "Log out". */
     juce::PopupMenu accountMenu();
     void showAccountMenu();
@@ -194,7 +202,8 @@ public:
     double progress = -1.0;
     juce::ProgressBar progressBar { progress };
     bool statusError = false;
-    juce::ThreadPool pool { 1 };
+    juce::ThreadPool pool { 1 };      // downloads, unpacking and installers
+    juce::ThreadPool storePool { 1 }; // store requests
     juce::int64 lastCatalogueMs = 0;
 
     // The catalogue as the grid sees it. With nothing to show after a failed request, the request is

@@ -15,15 +15,11 @@ void AppView::reloadCatalogue (bool askedByUser)
     updateGridState();
     report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
 
-    runJob (
+    runStoreJob (
         [view = juce::Component::SafePointer<AppView> (this), askedByUser]
         {
-            auto reply = call ("GET", "/api/catalog", {}, {});
-
-            // Anything but an object (a portal's page, "null", a refused text) is not a catalogue;
-            // what the user already has stays.
-            if (reply.error.isEmpty() && reply.json.getDynamicObject() == nullptr)
-                reply.error = unreadableAnswer;
+            // What the user already has stays when the answer is no catalogue.
+            const auto reply = fetchCatalogue();
 
             juce::MessageManager::callAsync (
                 [view, reply, askedByUser]
@@ -51,10 +47,10 @@ void AppView::reloadCatalogue (bool askedByUser)
                         return;
                     }
 
-                    writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.json, false, 15));
+                    writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.catalogue, false, 15));
                     view->retryDelayMs = 0;
                     view->nextRetryMs = 0;
-                    view->applyCatalogue (reply.json);
+                    view->applyCatalogue (reply.catalogue);
 
                     if (! askedByUser)
                         view->report ({}, false);

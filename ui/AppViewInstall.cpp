@@ -147,7 +147,8 @@ void AppView::startOperation (int index, Operation operation)
                         postActivity (view, id, ProductPhase::downloading, meter.text(), reading.fraction());
                     return jobMayContinue (view) && ! cancelled->load();
                 };
-                const InstallerSource source { url, checksum, downloadsFolder(), id + ".bin" };
+                const InstallerSource source { url, checksum, downloadsFolder(), id + ".bin",
+                    [&] { return ! jobMayContinue (view) || cancelled->load(); } };
 
                 if (operation == Operation::remove)
                     error = removeProduct (source, installRecordFile (id), onProgress,

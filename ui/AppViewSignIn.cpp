@@ -45,15 +45,10 @@ void AppView::login (const juce::String& email, const juce::String& password, bo
 {
     sheet.setWorking (true);
 
-    runJob (
+    runStoreJob (
         [view = juce::Component::SafePointer<AppView> (this), email, password, create]
         {
-            auto* body = new juce::DynamicObject();
-            body->setProperty (key::email, email);
-            body->setProperty (key::password, password);
-
-            const auto reply =
-                call ("POST", create ? "/api/account/register" : "/api/account/login", juce::var (body), {});
+            const auto reply = create ? registerAccount (email, password) : signIn (email, password);
 
             juce::MessageManager::callAsync (
                 [view, reply]
@@ -64,25 +59,19 @@ void AppView::login (const juce::String& email, const juce::String& password, bo
         });
 }
 
-void AppView::loginReplied (const Reply& reply)
+void AppView::loginReplied (const SignInReply& reply)
 {
-    // A success counts only with the account it names; otherwise nobody would be signed in.
-    const bool named = reply.json[key::token].isString() && reply.json[key::token].toString().isNotEmpty()
-                       && reply.json[key::email].isString();
-    const auto error = reply.error.isNotEmpty() ? reply.error : (named ? juce::String() : unreadableAnswer);
-
-    if (error.isNotEmpty())
+    if (reply.error.isNotEmpty())
     {
         sheet.setWorking (false);
-        sheet.note = error;
+        sheet.note = reply.error;
         // The password is what is most often wrong; Return sends it again as it stands.
         sheet.focusField (1);
         sheet.repaint();
         return;
     }
 
-    account.email = reply.json[key::email].toString();
-    account.token = reply.json[key::token].toString();
+    account = reply.account;
     saveAccount (account);
 
     sheet.setVisible (false);
@@ -113,7 +102,7 @@ void AppView::showAccountMenu()
 void AppView::signOut()
 {
     // The store forgets the token in the background; locally the account is gone at once.
-    runJob ([token = account.token] { call ("POST", "/api/account/logout", {}, token); }, logoutJobName);
+    runStoreJob ([token = account.token] { mirapp::signOut (token); }, logoutJobName);
 
     account = {};
     saveAccount ({});
