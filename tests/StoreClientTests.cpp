@@ -284,3 +284,76 @@ TEST (StoreClient, TheTokenGoesOnlyToTheStoresOwnOrigin)
     EXPECT_FALSE (juce::String (away[0]).containsIgnoreCase ("Authorization"));
     EXPECT_FALSE (juce::String (away[0]).contains ("tok-away"));
 }
+
+TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        const char* body;
+        const char* error; // for both the catalogue and the sign-in
+        bool catalogue;    // the catalogue call succeeds
+        bool account;      // the sign-in call succeeds
+    };
+    const juce::String unreadable = mirapp::unreadableAnswer;
+    const Case cases[] = {
+        { "an account", 200, R"({"email": "ana@example.com", "token": "tok-1"})", "", true, true },
+        { "no token", 200, R"({"email": "ana@example.com"})", "", true, false },
+        { "an empty token", 200, R"({"email": "ana@example.com", "token": ""})", "", true, false },
+        { "a token that is a number", 200, R"({"email": "ana@example.com", "token": 7})", "", true, false },
+        { "an e-mail that is no text", 200, R"({"email": ["a"], "token": "tok-1"})", "", true, false },
+        { "a list", 200, R"([{"email": "ana@example.com", "token": "tok-1"}])", "", false, false },
+        { "null", 200, "null", "", false, false },
+        { "a refusal", 401, R"({"error": "Wrong e-mail or password."})", "Wrong e-mail or password.", false,
+            false },
+    };
+
+    ScopedDataFolder data;
+    HttpTestServer server;
+    std::atomic<size_t> current { 0 };
+    std::mutex lock;
+    std::vector<std::string> paths;
+    const auto answer = [&] (const HttpTestServer::Request& request, HttpTestServer::Answer& reply)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            paths.push_back (request.path.toStdString());
+        }
+        const auto& c = cases[current.load()];
+        reply.send (c.status, "application/json", c.body);
+    };
+    for (const char* path :
+        { "/api/catalog", "/api/account/login", "/api/account/register", "/api/account/logout" })
+        server.on (path, answer);
+    server.start();
+    mirtest::pointStoreAt (server.url());
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        current = i;
+        const juce::String refused =
+            juce::String (c.error).isNotEmpty() ? juce::String (c.error) : unreadable;
+
+        const auto catalogue = mirapp::fetchCatalogue();
+        EXPECT_EQ (catalogue.error, c.catalogue ? juce::String() : refused);
+        EXPECT_EQ (catalogue.catalogue.isObject(), c.catalogue);
+
+        for (const auto& reply : { mirapp::signIn ("ana@example.com", "password1"),
+                 mirapp::registerAccount ("ana@example.com", "password1") })
+        {
+            EXPECT_EQ (reply.error, c.account ? juce::String() : refused);
+            EXPECT_EQ (reply.account.token, c.account ? "tok-1" : "");
+            EXPECT_EQ (reply.account.email, c.account ? "ana@example.com" : "");
+        }
+    }
+
+    mirapp::signOut ("tok-1");
+    const std::lock_guard<std::mutex> guard (lock);
+    ASSERT_EQ (paths.size(), 3 * std::size (cases) + 1);
+    EXPECT_EQ (paths[1], "/api/account/login");
+    EXPECT_EQ (paths[2], "/api/account/register");
+    EXPECT_EQ (paths.back(), "/api/account/logout");
+}
