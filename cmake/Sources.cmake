@@ -24,7 +24,11 @@ set(mirelund_service_sources
     installer/UnpackerLibarchive.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
-    platform/UnpackFolder${mirelund_system}.cpp)
+    platform/UnpackFolder${mirelund_system}.cpp
+    # Rules of the catalogue's products that the views draw, callable without a window.
+    model/DownloadMeter.cpp
+    model/GridShape.cpp
+    model/ProductFilter.cpp)
 
 # Everything of the app but its entry point; the app and the tests both link it.
 set(mirelund_app_sources
@@ -41,6 +45,4 @@ set(mirelund_app_sources
     ui/ProductCard.cpp
     ui/Sheet.cpp
     ui/TextFit.cpp
-    ui/DownloadMeter.cpp
-    ui/ProductFilter.cpp
     ui/RepaintFallback.cpp)

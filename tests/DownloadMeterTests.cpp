@@ -1,4 +1,4 @@
-#include "ui/DownloadMeter.h"
+#include "model/DownloadMeter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
-#include "ui/DownloadMeter.h"
+#include "model/DownloadMeter.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

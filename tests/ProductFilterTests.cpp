@@ -1,4 +1,4 @@
-#include "ui/ProductFilter.h"
+#include "model/ProductFilter.h"
 
 #include <gtest/gtest.h>
 

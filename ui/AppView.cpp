@@ -2,6 +2,7 @@
 
 #include "ui/AppView.h"
 
+#include "model/GridShape.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
@@ -18,10 +19,8 @@ constexpr int bannerHeight = 48;
 constexpr int filterHeight = 56;
 constexpr int statusHeight = 44;
 constexpr int margin = 24;
-constexpr int cardHeight = 200;
-constexpr int cardGap = 18;
-constexpr int narrowestCard = 380;
-constexpr int widestCard = 560;
+constexpr int cardHeight = GridShape::cardHeight;
+constexpr int cardGap = GridShape::cardGap;
 
 juce::Font brandFont()
 {
@@ -38,27 +37,6 @@ juce::Font bannerFont()
     return uiFont (14.0f, true);
 }
 
-/** How the cards sit in a grid of this width. */
-struct GridShape
-{
-    int columns, cardWidth, left, height;
-};
-
-GridShape gridShape (int width, int cards)
-{
-    // As few columns as keep cards at most widestCard wide, unless that makes them narrower than
-    // narrowestCard; one column never grows past widestCard and is centred.
-    const int room = juce::jmax (0, width - cardGap);
-    int columns = juce::jmax (1, (room + widestCard + cardGap - 1) / (widestCard + cardGap));
-    if (columns > 1 && room / columns - cardGap < narrowestCard)
-        --columns;
-
-    const int cardWidth = juce::jmax (0, juce::jmin (widestCard, room / columns - cardGap));
-    const int used = columns * (cardWidth + cardGap) + cardGap;
-    const int rows = (cards + columns - 1) / columns;
-    return { columns, cardWidth, juce::jmax (0, (width - used) / 2),
-        cardGap + (cardHeight + cardGap) * rows };
-}
 } // namespace
 
 AppView::AppView()

@@ -4,8 +4,8 @@
 #include "store/StoreClient.h"
 #include "ui/AppLnF.h"
 #include "ui/ProductCard.h"
-#include "ui/ProductFilter.h"
-#include "ui/ProductState.h"
+#include "model/ProductFilter.h"
+#include "model/ProductState.h"
 #include "ui/Sheet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -7,8 +7,8 @@
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
-#include "ui/DownloadMeter.h"
-#include "ui/ProductFilter.h"
+#include "model/DownloadMeter.h"
+#include "model/ProductFilter.h"
 
 namespace mirapp
 {

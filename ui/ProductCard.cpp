@@ -3,7 +3,7 @@
 #include "store/Catalogue.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
-#include "ui/ProductFilter.h"
+#include "model/ProductFilter.h"
 
 namespace mirapp
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProductState.h"
+#include "model/ProductState.h"
 #include "ui/TextFit.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/ProductFilter.h"
+#include "model/ProductFilter.h"
 
 #include "store/Catalogue.h"
 #include "store/Version.h"
