@@ -75,8 +75,9 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     const auto error =
         fetchAndRun (source, platform::silentParameter(), std::move (onProgress), std::move (onInstalling));
 
-    if (error.isEmpty())
-        writeTextFile (record, version);
+    // Without its record the card would still offer Install: that is no success.
+    if (error.isEmpty() && ! writeTextFile (record, version))
+        return "The plug-in was installed, but its record could not be written.";
 
     return error;
 }

@@ -63,7 +63,8 @@ juce::String downloadFileName (const juce::String& url, const juce::String& fall
 
 bool isPlainFileName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.trim() != name)
+    if (name.isEmpty() || name == "." || name == ".." || name.trim() != name
+        || name.getNumBytesAsUTF8() > maxPlainNameBytes)
         return false;
 
     for (auto c : name)

@@ -49,8 +49,11 @@ juce::String expectedChecksum (const juce::var& entry);
     or fallback when that is empty, "." or "..", or holds a path separator or a control character. */
 juce::String downloadFileName (const juce::String& url, const juce::String& fallback);
 
-/** True when the text can serve as a file name as it stands: not empty, not "." or "..", no path
-    separator, no white space at either end and no character that a file system rejects. */
+/** True when the text can serve as a file name as it stands: not empty, not "." or "..", at most
+    maxPlainNameBytes in UTF-8 (a record's name adds ".txt" and must stay below every file
+    system's limit), no path separator, no white space at either end and no character that a file
+    system rejects. */
+inline constexpr size_t maxPlainNameBytes = 128;
 bool isPlainFileName (const juce::String& name);
 
 } // namespace mirapp

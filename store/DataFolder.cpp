@@ -49,9 +49,9 @@ juce::File appUpdateFolder()
     return downloadsFolder().getChildFile ("app-update");
 }
 
-void writeTextFile (const juce::File& file, const juce::String& text)
+bool writeTextFile (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (text, false, false, "\r\n");
+    return file.replaceWithText (text, false, false, "\r\n");
 }
 } // namespace mirapp

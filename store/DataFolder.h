@@ -36,6 +36,7 @@ juce::File downloadsFolder();
 juce::File appUpdateFolder();
 
 /** Writes a small text file the way every small file of the app is written: UTF-8 without a
-    byte-order mark, "\r\n" line ends, the parent folder created first. Failures are silent. */
-void writeTextFile (const juce::File& file, const juce::String& text);
+    byte-order mark, "\r\n" line ends, the parent folder created first. Returns false when it could
+    not be written; most callers may let that pass silently. */
+bool writeTextFile (const juce::File& file, const juce::String& text);
 } // namespace mirapp

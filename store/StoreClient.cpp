@@ -58,8 +58,9 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
         return reply;
     }
 
-    // A cut or stalled answer counts as no answer at all, whatever its head announced.
-    if (result.end != TransferEnd::complete)
+    // A cut or stalled answer counts as no answer at all, whatever its head announced; so does an
+    // informational one (1xx), which no request of ours asked for.
+    if (result.end != TransferEnd::complete || (reply.status >= 100 && reply.status < 200))
     {
         reply.error = "Could not reach the Mirelund store. Check the internet connection.";
         return reply;
@@ -96,6 +97,19 @@ CatalogueReply fetchCatalogue()
 
 namespace
 {
+/** C0 controls and DEL. */
+const juce::String& controlCharacters()
+{
+    static const juce::String all = []
+    {
+        juce::String text;
+        for (juce::juce_wchar c = 1; c < 0x20; ++c)
+            text += juce::String::charToString (c);
+        return text + juce::String::charToString (0x7f);
+    }();
+    return all;
+}
+
 SignInReply sendCredentials (const char* path, const juce::String& email, const juce::String& password)
 {
     auto* body = new juce::DynamicObject();
@@ -106,9 +120,13 @@ SignInReply sendCredentials (const char* path, const juce::String& email, const 
     if (reply.error.isNotEmpty())
         return { {}, reply.error };
 
+    // The token goes into every later request's head: a line break or other control character
+    // there would add lines of the store's choosing, and no real token is kilobytes long.
     const auto& token = reply.json[key::token];
     const auto& named = reply.json[key::email];
-    if (! token.isString() || token.toString().isEmpty() || ! named.isString())
+    if (! token.isString() || token.toString().isEmpty() || ! named.isString()
+        || token.toString().getNumBytesAsUTF8() > maxTokenBytes
+        || token.toString().containsAnyOf (controlCharacters()))
         return { {}, unreadableAnswer };
 
     return { { named.toString(), token.toString() }, {} };

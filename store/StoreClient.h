@@ -42,6 +42,9 @@ struct CatalogueReply
     juce::String error;
 };
 
+/** The longest token a sign-in may give. */
+inline constexpr size_t maxTokenBytes = 4096;
+
 /** What a sign-in or registration gives back: the account the store named, or a sentence. */
 struct SignInReply
 {

@@ -51,9 +51,12 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         const char* name;
         juce::String url, checksum, expected;
         bool runs;
+        bool recordBlocked = false; // a file stands where the records' folder belongs
     };
     const Case cases[] = {
         { "a good archive", cdn.url ("/good.zip"), sha256 (good).toUpperCase(), "", true },
+        { "a record that cannot be written", cdn.url ("/good.zip"), {},
+            "The plug-in was installed, but its record could not be written.", true, true },
         { "a good archive without a checksum", cdn.url ("/good.zip"), {}, "", true },
         { "a checksum that does not match", cdn.url ("/good.zip"), sha256 (failing),
             "The download is damaged (its checksum does not match). Please try again.", false },
@@ -71,6 +74,8 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         mirtest::InstallerLog log (temp.folder);
         const auto downloads = temp.folder.getChildFile ("Downloads");
         const auto record = temp.folder.getChildFile ("Installed/plugin.txt");
+        if (c.recordBlocked)
+            record.getParentDirectory().replaceWithText ("not a folder");
 
         std::vector<double> fractions;
         int installing = 0;

@@ -291,7 +291,7 @@ TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
     {
         const char* name;
         int status;
-        const char* body;
+        std::string body;
         const char* error; // for both the catalogue and the sign-in
         bool catalogue;    // the catalogue call succeeds
         bool account;      // the sign-in call succeeds
@@ -307,6 +307,14 @@ TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
         { "null", 200, "null", "", false, false },
         { "a refusal", 401, R"({"error": "Wrong e-mail or password."})", "Wrong e-mail or password.", false,
             false },
+        { "a token that would add a header line", 200,
+            R"({"email": "ana@example.com", "token": "tok-1\r\nX-Evil: 1"})", "", true, false },
+        { "a token with a tab", 200, R"({"email": "ana@example.com", "token": "tok\t1"})", "", true, false },
+        { "a token of 5,000 characters", 200,
+            R"({"email": "ana@example.com", "token": ")" + std::string (5000, 't') + R"("})", "", true,
+            false },
+        { "101 Switching Protocols", 101, R"({"email": "ana@example.com", "token": "tok-1"})",
+            "Could not reach the Mirelund store. Check the internet connection.", false, false },
     };
 
     ScopedDataFolder data;

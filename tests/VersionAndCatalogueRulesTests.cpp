@@ -40,6 +40,12 @@ TEST (CatalogueRules, ProductIdsMustBePlainFileNames)
     for (const char* good : { "alpha", "Alpha-Reverb_2", "with space", "mir.eq", "ünïcödé" })
         EXPECT_TRUE (mirapp::isPlainFileName (juce::String::fromUTF8 (good))) << good;
 
+    // A record's file name has its limits: 128 bytes of UTF-8 pass, one more does not.
+    EXPECT_TRUE (mirapp::isPlainFileName (juce::String::repeatedString ("a", 128)));
+    EXPECT_FALSE (mirapp::isPlainFileName (juce::String::repeatedString ("a", 129)));
+    EXPECT_FALSE (mirapp::isPlainFileName (juce::String::repeatedString (juce::String::fromUTF8 ("ü"), 65)));
+    EXPECT_FALSE (mirapp::isPlainFileName (juce::String::repeatedString ("a", 5000)));
+
     for (const char* bad : { "", ".", "..", "a/b", "..\\evil", "/etc/passwd", " padded", "padded ",
              "tab\there", "new\nline", "what?", "star*", "pipe|", "colon:", "quote\"", "<tag>" })
         EXPECT_FALSE (mirapp::isPlainFileName (bad)) << bad;
