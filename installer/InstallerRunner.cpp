@@ -3,6 +3,7 @@
 #include "installer/ElevatedStart.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
+#include "store/DataFolder.h"
 
 #include <filesystem>
 
@@ -88,7 +89,7 @@ juce::File findInstaller (const juce::File& folder)
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error)
 {
     unpackFolder.deleteRecursively (false);
-    unpackFolder.createDirectory();
+    makeFolder (unpackFolder);
 
     error = unpackArchive (archive, unpackFolder);
 
@@ -100,7 +101,7 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     {
         // Nothing of a refused archive stays behind.
         unpackFolder.deleteRecursively (false);
-        unpackFolder.createDirectory();
+        makeFolder (unpackFolder);
         return {};
     }
 

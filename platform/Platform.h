@@ -52,4 +52,8 @@ double scaleFromDesktopSettings (const juce::String& gdkScale, const juce::Strin
 
 /** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
 void keepPrivate (const juce::File& file);
+
+/** Makes the folder, whose parent exists, so that only its owner can enter it whatever the umask,
+    or narrows an existing one of the user's to its owner. False when no folder is there after. */
+bool makePrivateFolder (const juce::File& folder);
 } // namespace mirapp::platform

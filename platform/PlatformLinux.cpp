@@ -216,6 +216,25 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return ok;
 }
 
+bool makePrivateFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName().toRawUTF8();
+    ::mkdir (path, S_IRWXU); // the umask can only take bits away
+
+    // A folder of someone else's, or a link, is left as it is and not taken for ours.
+    const int fd = ::open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info;
+    const bool ours = ::fstat (fd, &info) == 0 && info.st_uid == ::geteuid();
+    if (ours && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod (fd, S_IRWXU);
+
+    ::close (fd);
+    return ours;
+}
+
 void keepPrivate (const juce::File& file)
 {
     // Only a regular file of ours is narrowed; a link is left alone rather than followed.

@@ -63,6 +63,12 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return file.replaceWithData (content.getData(), content.getSize());
 }
 
+bool makePrivateFolder (const juce::File& folder)
+{
+    // The roaming profile folder is already private to its user.
+    return folder.createDirectory() && folder.isDirectory();
+}
+
 void keepPrivate (const juce::File&)
 {
     // The roaming profile folder is already private to its user.

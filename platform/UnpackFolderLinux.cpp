@@ -36,6 +36,10 @@ struct Descriptor
     int fd;
 };
 
+// The archive's own modes, whatever the umask: an installer may copy its files as they are into
+// system folders that every user's DAW reads. The unpack folder itself lets nobody else in.
+constexpr mode_t folderMode = 0755, executableMode = 0755, fileMode = 0644;
+
 WriteResult resultOf (int error)
 {
     if (error == ENOSPC || error == EFBIG || error == EDQUOT)
@@ -107,7 +111,8 @@ struct UnpackFolder::Impl
         {
             const auto parent = i == 0 ? root.fd : open.back().fd;
             const auto* name = parts[i].toRawUTF8();
-            if (::mkdirat (parent, name, 0755) != 0 && errno != EEXIST)
+            const bool made = ::mkdirat (parent, name, folderMode) == 0;
+            if (! made && errno != EEXIST)
             {
                 error = errno;
                 return -1;
@@ -121,6 +126,8 @@ struct UnpackFolder::Impl
                 open.clear();
                 return -1;
             }
+            if (made)
+                ::fchmod (next.fd, folderMode);
             openNames.add (parts[i]);
             open.push_back (std::move (next));
         }
@@ -162,10 +169,12 @@ WriteResult UnpackFolder::makeFile (const juce::StringArray& parts, bool executa
         return resultOf (error);
 
     // A name that is already there (a link, or the same name twice) is never written through.
+    const auto mode = executable ? executableMode : fileMode;
     const auto fd = ::openat (parent, parts[parts.size() - 1].toRawUTF8(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, executable ? 0755 : 0644);
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return resultOf (errno);
+    ::fchmod (fd, mode);
 
     file = NewFile();
     file.handle = fd;

@@ -22,7 +22,7 @@ void saveAccount (const Account& account)
     object->setProperty (key::token, account.token);
     const juce::var json (object);
 
-    file.getParentDirectory().createDirectory();
+    makeFolder (file.getParentDirectory());
 
     // The same bytes that File::replaceWithText would write: UTF-8, no byte-order mark, "\r\n".
     juce::MemoryOutputStream text;

@@ -49,9 +49,24 @@ juce::File appUpdateFolder()
     return downloadsFolder().getChildFile ("app-update");
 }
 
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory() && folder != dataFolder() && ! folder.isAChildOf (dataFolder()))
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+    const bool parentMade = folder == dataFolder() || ! folder.isAChildOf (dataFolder())
+                                ? parent.createDirectory().wasOk()
+                                : makeFolder (parent);
+    return parentMade && platform::makePrivateFolder (folder);
+}
+
 bool writeTextFile (const juce::File& file, const juce::String& text)
 {
-    file.getParentDirectory().createDirectory();
-    return file.replaceWithText (text, false, false, "\r\n");
+    // The same bytes that File::replaceWithText would write: UTF-8, no byte-order mark, "\r\n".
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+    return makeFolder (file.getParentDirectory())
+           && platform::writePrivateFile (file, bytes.getMemoryBlock());
 }
 } // namespace mirapp

@@ -35,8 +35,14 @@ juce::File downloadsFolder();
 /** "Downloads"/"app-update": where the app's own installer is unpacked. */
 juce::File appUpdateFolder();
 
+/** Makes the folder, owner-only whatever the umask, with the folders between it and the data folder
+    when it lies there (the data folder too); a folder elsewhere gets missing parents as they come.
+    False when the folder is not there after. */
+bool makeFolder (const juce::File& folder);
+
 /** Writes a small text file the way every small file of the app is written: UTF-8 without a
-    byte-order mark, "\r\n" line ends, the parent folder created first. Returns false when it could
-    not be written; most callers may let that pass silently. */
+    byte-order mark, "\r\n" line ends, the parent folder made first (makeFolder), readable by its
+    owner only. Returns false when it could not be written; most callers may let that pass
+    silently. */
 bool writeTextFile (const juce::File& file, const juce::String& text);
 } // namespace mirapp

@@ -1,5 +1,7 @@
 #include "store/Downloader.h"
 
+#include "platform/Platform.h"
+#include "store/DataFolder.h"
 #include "store/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -41,7 +43,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             return false;
         }
 
-        target.getParentDirectory().createDirectory();
+        makeFolder (target.getParentDirectory());
         partFile.deleteFile();
         out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
 
@@ -53,6 +55,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
         }
 
         partOpened = true;
+        platform::keepPrivate (partFile);
         total = length;
         return true;
     };

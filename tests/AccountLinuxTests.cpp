@@ -1,6 +1,10 @@
+#include "HttpTestServer.h"
+#include "Installers.h"
 #include "TestSupport.h"
+#include "installer/InstallerRunner.h"
 #include "store/Account.h"
 #include "store/DataFolder.h"
+#include "store/Downloader.h"
 #include "ui/AppView.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +120,69 @@ TEST (AccountFileLinux, FirstStartIsSignedOutAndWritesNothing)
         mirtest::runUntil ([&] { return view.statusError; }); // the first request has failed
     }
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (DataFolderLinux, EverythingTheAppKeepsIsOwnerOnlyWhateverTheUmask)
+{
+    mirtest::HttpTestServer server;
+    std::string payload (200000, ' '); // noise, so that it does not pass for a bomb
+    juce::Random random (7);
+    for (auto& c : payload)
+        c = (char) random.nextInt (256);
+    server.on ("/Plugin.zip",
+        [&payload] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        {
+            mirtest::TempFolder temp;
+            const auto zip = temp.folder.getChildFile ("a.zip");
+            mirtest::writeZip (zip, { { "Plugin/install.sh", mirtest::installerProgram (0) },
+                                        { "Plugin/Bundle/lib.so", payload } });
+            answer.send (200, "application/zip", mirtest::readBytes (zip));
+        });
+    server.start();
+
+    for (const mode_t mask : { 0000u, 0022u, 0077u })
+    {
+        SCOPED_TRACE ("umask " + juce::String::formatted ("%03o", (unsigned) mask));
+        ScopedDataFolder data;
+        data.folder().deleteRecursively(); // the first write makes the data folder too
+        const auto oldMask = ::umask (mask);
+
+        mirapp::writeTextFile (mirapp::catalogueCacheFile(), "{}");
+        mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
+        mirapp::writeTextFile (mirapp::windowStateFile(), "window");
+        mirapp::saveAccount ({ "ana@example.com", "secret" });
+        const auto archive = mirapp::downloadsFolder().getChildFile ("Plugin.zip");
+        ASSERT_EQ (mirapp::download (server.url ("/Plugin.zip"), archive, nullptr), "");
+        ASSERT_EQ (mirapp::downloadCounting (server.url ("/Plugin.zip"),
+                       mirapp::downloadsFolder().getChildFile ("Other.zip"),
+                       [&] (const mirapp::DownloadProgress&)
+                       {
+                           // Seen while it is being written.
+                           EXPECT_EQ (permissions (mirapp::downloadsFolder().getChildFile ("Other.zip.part"))
+                                          & 077,
+                               0);
+                           return true;
+                       }),
+            "");
+        juce::String error;
+        const auto unpacked = mirapp::downloadsFolder().getChildFile ("Plugin-unpacked");
+        const auto installer = mirapp::unpackInstaller (archive, unpacked, error);
+        ::umask (oldMask);
+        ASSERT_EQ (error, "");
+
+        // The app's own folders and files: for their owner alone.
+        for (const auto& folder : { mirapp::dataFolder(), mirapp::catalogueCacheFile().getParentDirectory(),
+                 mirapp::installRecordsFolder(), mirapp::downloadsFolder(), unpacked })
+            EXPECT_EQ (permissions (folder), 0700) << folder.getFullPathName();
+        for (const auto& file :
+            { mirapp::catalogueCacheFile(), mirapp::installRecordFile ("alpha"), mirapp::windowStateFile(),
+                mirapp::accountFile(), archive, mirapp::downloadsFolder().getChildFile ("Other.zip") })
+            EXPECT_EQ (permissions (file), 0600) << file.getFullPathName();
+
+        // The archive's own files keep the modes an installer may copy them with, whatever the
+        // umask; nobody else can reach them inside the unpack folder.
+        EXPECT_EQ (permissions (installer), 0644); // this archive marks it as no program
+        EXPECT_EQ (permissions (unpacked.getChildFile ("Plugin/Bundle")), 0755);
+        EXPECT_EQ (permissions (unpacked.getChildFile ("Plugin/Bundle/lib.so")), 0644);
+    }
 }
