@@ -61,6 +61,44 @@ juce::String downloadFileName (const juce::String& url, const juce::String& fall
     return name;
 }
 
+juce::String shownText (const juce::var& value, int maxCharacters, bool keepLineBreaks)
+{
+    if (! value.isString())
+        return {};
+
+    const auto text = value.toString();
+    juce::String shown;
+    shown.preallocateBytes ((size_t) juce::jmin (text.getNumBytesAsUTF8(), (size_t) maxCharacters * 4));
+    int kept = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && kept < maxCharacters;)
+    {
+        auto c = p.getAndAdvance();
+        if (c == '\t')
+            c = ' ';
+        const bool control = (c < 0x20 && ! (keepLineBreaks && c == '\n')) || (c >= 0x7f && c <= 0x9f);
+        const bool bidi = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+        if (control || bidi)
+            continue;
+        shown += juce::String::charToString (c);
+        ++kept;
+    }
+    return shown;
+}
+
+juce::var readableEntry (const juce::var& entry)
+{
+    auto* object = entry.getDynamicObject();
+    if (object == nullptr)
+        return entry;
+
+    auto copy = object->clone();
+    copy->setProperty (key::name, shownText (entry[key::name], textLimit::name));
+    copy->setProperty (key::version, shownText (entry[key::version], textLimit::version));
+    copy->setProperty (key::description, shownText (entry[key::description], textLimit::description, true));
+    copy->setProperty (key::notes, shownText (entry[key::notes], textLimit::notes, true));
+    return juce::var (copy.get());
+}
+
 bool isPlainFileName (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.trim() != name

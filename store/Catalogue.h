@@ -27,6 +27,22 @@ inline const juce::Identifier password { "password" };
 inline const juce::Identifier error { "error" };
 } // namespace key
 
+/** A text from the store as the app shows it: empty unless it is a text; without control
+    characters (line breaks kept where keepLineBreaks says so, tabs as spaces), C1 controls and
+    the bidirectional overrides and isolates (U+202A to U+202E, U+2066 to U+2069) that could make
+    it read as something else; cut to at most maxCharacters. */
+juce::String shownText (const juce::var& value, int maxCharacters, bool keepLineBreaks = false);
+
+/** How long each text of a product entry may be. */
+namespace textLimit
+{
+inline constexpr int name = 200, version = 64, description = 8000, notes = 200000;
+}
+
+/** The product entry with its name, version, description and notes made shown texts of those
+    lengths; everything else as it was. */
+juce::var readableEntry (const juce::var& entry);
+
 /** The address of this system's download in a catalogue entry ("downloads" -> system key). */
 juce::String downloadAddress (const juce::var& entry);
 

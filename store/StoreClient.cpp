@@ -70,8 +70,8 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
             (int) answer.getDataSize()))
         reply.json = parseOutsideJson (answer.toUTF8());
 
-    const auto storeError =
-        reply.json[key::error].isString() ? reply.json[key::error].toString() : juce::String();
+    // The store's own sentence goes to the status line as it reads, cut to a line's worth.
+    const auto storeError = shownText (reply.json[key::error], 300);
 
     if (reply.status > 399 || (reply.status == 0 && reply.json.isVoid()))
         reply.error = storeError.isNotEmpty()

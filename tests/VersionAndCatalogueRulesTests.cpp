@@ -125,3 +125,59 @@ TEST (CatalogueRules, TheAppUpdatesChecksumFollowsItsAddress)
         EXPECT_EQ (source.checksum, c.checksum);
     }
 }
+
+TEST (CatalogueRules, TextsAreShownOnlyAsTextsWithoutControlsThatHideOrReorderThem)
+{
+    const auto u = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    struct Case
+    {
+        const char* name;
+        juce::var value;
+        juce::String shown;
+        bool keepLineBreaks = false;
+    };
+    juce::Array<juce::var> list { "Aurora" };
+    const Case cases[] = {
+        { "a text", "Aurora Reverb", "Aurora Reverb" },
+        { "a list", list, "" },
+        { "an object", juce::var (new juce::DynamicObject()), "" },
+        { "a number", 1.5, "" },
+        { "nothing", {}, "" },
+        { "terminal colours", u ("\x1b[31mRed\x1b[0m"), "[31mRed[0m" },
+        { "C1 controls",
+            u ("a\xc2\x85"
+               "b\xc2\x9b"
+               "c"),
+            "abc" },
+        { "a right-to-left override",
+            u ("evil\xe2\x80\xae"
+               "exe.txt"),
+            "evilexe.txt" },
+        { "bidi isolates",
+            u ("\xe2\x81\xa6"
+               "a\xe2\x81\xa9"),
+            "a" },
+        { "lines in a name", "one\ntwo", "onetwo" },
+        { "lines in notes", "one\ntwo", "one\ntwo", true },
+        { "a tab", "a\tb", "a b" },
+        { "letters beyond ASCII", u ("Zürich – ☃"), u ("Zürich – ☃") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::shownText (c.value, 100, c.keepLineBreaks), c.shown) << c.name;
+
+    EXPECT_EQ (mirapp::shownText (juce::String::repeatedString ("ab", 1000), 7), "abababa");
+
+    // An entry's texts are cut to their limits; what is not a text reads as empty; the rest stays.
+    const auto entry = juce::JSON::parse (R"({"id": "x", "name": ["Aurora"], "version": {"v": 1},
+        "description": ")" + juce::String::repeatedString ("d", 1 << 20)
+                                          + R"(", "notes": "n\nm",
+        "downloads": {"linux": "https://x/l.zip"}})");
+    const auto readable = mirapp::readableEntry (entry);
+    EXPECT_EQ (readable["name"].toString(), "");
+    EXPECT_EQ (readable["version"].toString(), "");
+    EXPECT_EQ (readable["description"].toString().length(), mirapp::textLimit::description);
+    EXPECT_EQ (readable["notes"].toString(), "n\nm");
+    EXPECT_EQ (readable["id"].toString(), "x");
+    EXPECT_EQ (readable["downloads"]["linux"].toString(), "https://x/l.zip");
+    EXPECT_TRUE (entry["name"].isArray()); // the document itself is left as it came
+}

@@ -78,7 +78,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
                 continue;
 
             ProductState record;
-            record.info = entry;
+            record.info = readableEntry (entry);
 
             // An operation under way carries over, with the means to cancel it.
             if (const auto previous = indexOf (id); previous >= 0)
@@ -96,7 +96,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
     productStates.swapWith (records);
     catalogueArrived = true;
 
-    appUpdateVersion = catalogue[key::app][key::version].toString();
+    appUpdateVersion = shownText (catalogue[key::app][key::version], textLimit::version);
     appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, runningVersion());
 
     refreshLocal();
