@@ -100,7 +100,7 @@ MirelundApplication::Window::Window()
     setResizeLimits (720, 520, 4000, 3000);
 
     // The size and place the user left it at, when they still fit a display.
-    const auto saved = mirapp::windowStateFile().loadFileAsString().trim();
+    const auto saved = mirapp::readTextFile (mirapp::windowStateFile(), mirapp::readLimit::smallText).trim();
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1000, 680);
     setVisible (true);

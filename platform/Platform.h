@@ -53,6 +53,11 @@ double scaleFromDesktopSettings (const juce::String& gdkScale, const juce::Strin
 /** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
 void keepPrivate (const juce::File& file);
 
+/** Reads a whole file of at most maxBytes into content. False, with content empty, when the file
+    is missing, is no regular file (a pipe would block, a device never ends) or is larger. Never
+    waits for a writer. */
+bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content);
+
 /** Makes the folder, whose parent exists, so that only its owner can enter it whatever the umask,
     or narrows an existing one of the user's to its owner. False when no folder is there after. */
 bool makePrivateFolder (const juce::File& folder);

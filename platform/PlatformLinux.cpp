@@ -216,6 +216,35 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return ok;
 }
 
+bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
+{
+    content.reset();
+    // Without blocking: a pipe planted in a file's place would otherwise hold the open for ever.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info;
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (size_t) info.st_size <= maxBytes;
+    if (ok)
+    {
+        content.setSize ((size_t) info.st_size);
+        size_t done = 0;
+        while (ok && done < content.getSize())
+        {
+            const auto n =
+                ::read (fd, static_cast<char*> (content.getData()) + done, content.getSize() - done);
+            ok = n > 0;
+            done += ok ? (size_t) n : 0;
+        }
+    }
+    ::close (fd);
+
+    if (! ok)
+        content.reset();
+    return ok;
+}
+
 bool makePrivateFolder (const juce::File& folder)
 {
     const auto path = folder.getFullPathName().toRawUTF8();
@@ -238,7 +267,7 @@ bool makePrivateFolder (const juce::File& folder)
 void keepPrivate (const juce::File& file)
 {
     // Only a regular file of ours is narrowed; a link is left alone rather than followed.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
 

@@ -63,6 +63,14 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return file.replaceWithData (content.getData(), content.getSize());
 }
 
+bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
+{
+    content.reset();
+    if (! file.existsAsFile() || (juce::uint64) file.getSize() > (juce::uint64) maxBytes)
+        return false;
+    return file.loadFileAsData (content);
+}
+
 bool makePrivateFolder (const juce::File& folder)
 {
     // The roaming profile folder is already private to its user.

@@ -35,7 +35,7 @@ Account loadAccount()
     const auto file = accountFile();
     // A token left readable by others (an old copy, a restored backup) is narrowed to its owner.
     platform::keepPrivate (file);
-    const auto json = parseOutsideJson (file);
+    const auto json = parseOutsideJson (file, readLimit::account);
     return { json[key::email].toString(), json[key::token].toString() };
 }
 } // namespace mirapp

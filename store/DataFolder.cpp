@@ -49,6 +49,14 @@ juce::File appUpdateFolder()
     return downloadsFolder().getChildFile ("app-update");
 }
 
+juce::String readTextFile (const juce::File& file, size_t maxBytes)
+{
+    juce::MemoryBlock bytes;
+    if (! platform::readSmallFile (file, maxBytes, bytes))
+        return {};
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+}
+
 bool makeFolder (const juce::File& folder)
 {
     if (folder.isDirectory() && folder != dataFolder() && ! folder.isAChildOf (dataFolder()))

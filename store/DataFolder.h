@@ -35,6 +35,18 @@ juce::File downloadsFolder();
 /** "Downloads"/"app-update": where the app's own installer is unpacked. */
 juce::File appUpdateFolder();
 
+/** How much each kind of file in the data folder may hold before it counts as damaged. */
+namespace readLimit
+{
+inline constexpr size_t smallText = 4096;              // server.txt, a record, the window's place
+inline constexpr size_t account = 64 * 1024;           // account.json
+inline constexpr size_t catalogue = (size_t) 33 << 20; // the cache: a store answer is at most 32 MiB
+} // namespace readLimit
+
+/** The text of a file in the data folder, read as File::loadFileAsString would; empty when it is
+    missing, no regular file, or larger than maxBytes (platform::readSmallFile). */
+juce::String readTextFile (const juce::File& file, size_t maxBytes);
+
 /** Makes the folder, owner-only whatever the umask, with the folders between it and the data folder
     when it lies there (the data folder too); a folder elsewhere gets missing parents as they come.
     False when the folder is not there after. */

@@ -1,5 +1,7 @@
 #include "store/JsonText.h"
 
+#include "store/DataFolder.h"
+
 namespace mirapp
 {
 namespace
@@ -53,11 +55,8 @@ juce::var parseOutsideJson (const juce::String& text)
     return result;
 }
 
-juce::var parseOutsideJson (const juce::File& file)
+juce::var parseOutsideJson (const juce::File& file, size_t maxBytes)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    return parseOutsideJson (file.loadFileAsString());
+    return parseOutsideJson (readTextFile (file, maxBytes));
 }
 } // namespace mirapp

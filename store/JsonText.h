@@ -12,6 +12,7 @@ inline constexpr int maxJsonDepth = 256;
     than maxJsonDepth, or one that is not JSON, gives a void value. */
 juce::var parseOutsideJson (const juce::String& text);
 
-/** The same for a file's whole content; a missing file gives a void value. */
-juce::var parseOutsideJson (const juce::File& file);
+/** The same for a file's whole content; a missing file, one that is no regular file or one larger
+    than maxBytes gives a void value (readTextFile). */
+juce::var parseOutsideJson (const juce::File& file, size_t maxBytes);
 } // namespace mirapp

@@ -9,15 +9,8 @@ namespace mirapp
 {
 juce::String storeBaseAddress()
 {
-    const auto file = serverFile();
-
-    if (file.existsAsFile())
-    {
-        const auto text = file.loadFileAsString().trim();
-
-        if (text.startsWith ("http"))
-            return text.trimCharactersAtEnd ("/");
-    }
+    if (const auto text = readTextFile (serverFile(), readLimit::smallText).trim(); text.startsWith ("http"))
+        return text.trimCharactersAtEnd ("/");
 
     return defaultStoreOrigin;
 }

@@ -5,10 +5,12 @@
 #include "store/Account.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
+#include "store/StoreClient.h"
 #include "ui/AppView.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using mirtest::ScopedDataFolder;
 
@@ -185,4 +187,59 @@ TEST (DataFolderLinux, EverythingTheAppKeepsIsOwnerOnlyWhateverTheUmask)
         EXPECT_EQ (permissions (unpacked.getChildFile ("Plugin/Bundle")), 0755);
         EXPECT_EQ (permissions (unpacked.getChildFile ("Plugin/Bundle/lib.so")), 0644);
     }
+}
+
+TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothingUp)
+{
+    ScopedDataFolder data;
+    const auto records = mirapp::installRecordsFolder();
+    records.createDirectory();
+    mirapp::catalogueCacheFile().getParentDirectory().createDirectory();
+
+    using Plant = std::function<void (const juce::File&)>;
+    struct Case
+    {
+        const char* name;
+        Plant plant;
+    };
+    const Case cases[] = {
+        { "a pipe",
+            [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory().wasOk()); } },
+        { "a sparse file of 3 GB",
+            [] (const juce::File& f)
+            {
+                f.create();
+                ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) 3 << 30), 0);
+            } },
+    };
+    const juce::File files[] = { mirapp::accountFile(), mirapp::catalogueCacheFile(), mirapp::serverFile(),
+        mirapp::windowStateFile(), mirapp::installRecordFile ("alpha") };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& file : files)
+        {
+            file.deleteRecursively();
+            c.plant (file);
+            EXPECT_EQ (mirapp::readTextFile (file, mirapp::readLimit::catalogue), "") << file.getFileName();
+        }
+
+        // The view starts as with none of them: nobody signed in, no catalogue, the built-in store.
+        mirapp::AppView view;
+        EXPECT_EQ (view.account.token, "");
+        EXPECT_TRUE (view.productStates.isEmpty());
+        EXPECT_EQ (mirapp::storeBaseAddress(), mirapp::defaultStoreOrigin);
+        view.storePool.removeAllJobs (true, 20000); // its first request goes to the real store's address
+    }
+
+    // One byte past its kind's limit is as good as missing; at the limit it is read.
+    const auto record = mirapp::installRecordFile ("alpha");
+    record.deleteRecursively();
+    record.replaceWithText (juce::String::repeatedString ("1", (int) mirapp::readLimit::smallText));
+    EXPECT_EQ (mirapp::readTextFile (record, mirapp::readLimit::smallText).length(),
+        (int) mirapp::readLimit::smallText);
+    record.appendText ("1");
+    EXPECT_EQ (mirapp::readTextFile (record, mirapp::readLimit::smallText), "");
 }

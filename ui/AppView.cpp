@@ -124,7 +124,7 @@ AppView::AppView()
     account = loadAccount();
 
     if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
-        applyCatalogue (parseOutsideJson (cache));
+        applyCatalogue (parseOutsideJson (cache, readLimit::catalogue));
 
     refreshLocal(); // the account button is labelled from the start
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer

@@ -12,7 +12,7 @@ namespace mirapp
 void AppView::updateApp()
 {
     // The app's entry is read from the cache on disk, not from the catalogue in memory.
-    const auto app = parseOutsideJson (catalogueCacheFile())[key::app];
+    const auto app = parseOutsideJson (catalogueCacheFile(), readLimit::catalogue)[key::app];
 
     const auto source = appUpdateSource (app);
 

@@ -109,7 +109,7 @@ void AppView::refreshLocal()
     for (auto& record : productStates)
     {
         const auto file = installRecordFile (record.info[key::id].toString(), records);
-        record.installedVersion = file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
+        record.installedVersion = readTextFile (file, readLimit::smallText).trim();
     }
 
     while (cards.size() > productStates.size())

@@ -2,13 +2,13 @@
 // phase, progress and the status line.
 
 #include "installer/InstallPipeline.h"
+#include "model/DownloadMeter.h"
+#include "model/ProductFilter.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
-#include "model/DownloadMeter.h"
-#include "model/ProductFilter.h"
 
 namespace mirapp
 {

@@ -1,9 +1,9 @@
 #include "ui/ProductCard.h"
 
+#include "model/ProductFilter.h"
 #include "store/Catalogue.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
-#include "model/ProductFilter.h"
 
 namespace mirapp
 {
