@@ -62,8 +62,9 @@ Section
     WriteRegDWORD HKLM "${KEY}" "NoRepair" 1
 
     ; Asked for by a person (or by the app updating itself), the new app starts; "/S" leaves it be.
+    ; Through the desktop's shell, so that it runs with the user's own rights, not the setup's.
     IfSilent +2
-    Exec '"$INSTDIR\Mirelund Audio.exe"'
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\Mirelund Audio.exe"'
 SectionEnd
 
 Function un.onInit
