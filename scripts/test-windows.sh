@@ -8,6 +8,9 @@ build="$root/build-windows"
 # No display and no Mono or Gecko: a new prefix would otherwise open a dialog that waits for a click.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+# A new prefix is set up first, so that its first start does not run beside the tests.
+/usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
+/usr/lib/wine/wineserver -w
 cd "$build/windows"
 timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe
 status=$?
