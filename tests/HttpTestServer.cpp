@@ -120,9 +120,10 @@ HttpTestServer::HttpTestServer (std::string rawResponse)
 
 HttpTestServer::~HttpTestServer()
 {
-    listener.close();
+    stopping = true;
     if (thread.joinable())
         thread.join();
+    listener.close();
 }
 
 bool HttpTestServer::Request::hasHeader (const juce::String& name) const
@@ -170,8 +171,14 @@ std::vector<std::string> HttpTestServer::requests() const
 
 void HttpTestServer::serve()
 {
-    for (;;)
+    // The listener is only asked for a connection once one waits, so stopping never relies on a
+    // close from another thread ending an accept that already waits (not sure under Wine, where
+    // the Windows test program once hung as a server went away).
+    while (! stopping)
     {
+        if (listener.waitUntilReady (true, 50) <= 0)
+            continue;
+
         std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
         if (client == nullptr)
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <juce_core/juce_core.h>
 #include <mutex>
 #include <thread>
@@ -75,6 +76,7 @@ private:
 
     std::map<juce::String, Handler> handlers;
     juce::StreamingSocket listener;
+    std::atomic<bool> stopping { false };
     std::thread thread;
     mutable std::mutex lock;
     std::vector<std::string> received;
