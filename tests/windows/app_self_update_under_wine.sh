@@ -6,14 +6,9 @@
 # Usage: app_self_update_under_wine.sh SETUP.exe NEXT_SETUP.exe NEXT_APP.exe STATIC_STORE
 set -u
 source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/wine.sh"
 setup=$1 next_setup=$2 next_app=$3 store=$4
-use_private_home
-export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-trap 'kill "${pids[@]}" 2>/dev/null; WINEPREFIX="$tmp/wine" /usr/lib/wine/wineserver -k 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
-
-start_private_display 290 || { echo "FAIL: no X server could be started"; exit 1; }
-$wine wineboot -i > /dev/null 2>&1
+use_private_wine 290 || { echo "FAIL: no X server could be started"; exit 1; }
 
 # A silent install.
 cp "$setup" "$tmp/setup.exe"
@@ -27,8 +22,7 @@ shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Mirelund Audio
 echo "installed silently: $(ls "$program_dir" | tr '\n' ' ')and a Start-menu entry"
 
 # A store that offers the next version.
-appdata=$($wine cmd /c 'echo %APPDATA%' 2> /dev/null | tr -d '\r')
-data="$($wine winepath -u "$appdata" 2> /dev/null)/Mirelund Audio"
+data=$(wine_data_folder)
 mkdir -p "$data" "$tmp/site/api" "$tmp/site/files"
 "$store" "$tmp/site" > "$tmp/port" & pids+=($!)
 for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
@@ -43,7 +37,7 @@ printf '{"products": [], "app": {"version": "%s", "download": "http://127.0.0.1:
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
 
 $wine "$program" > /dev/null 2>&1 & apid=$!; pids+=("$apid")
-wait_for_app_window || { echo "FAIL: the installed app showed no 1000 x 680 window"; exit 1; }
+wait_for_wine_app_window || { echo "FAIL: the installed app showed no 1000 x 680 window"; exit 1; }
 for _ in $(seq 200); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
 sleep 1
 keep_screenshot windows-app-update-offered.png
@@ -65,7 +59,7 @@ xdotool windowactivate --sync "$setup_window" key --clearmodifiers Return
 
 # The setup ends by starting the new app.
 wid=""
-wait_for_app_window || { echo "FAIL: the new app did not start"; exit 1; }
+wait_for_wine_app_window || { echo "FAIL: the new app did not start"; exit 1; }
 cmp -s "$program" "$next_app" || { echo "FAIL: the installed program is not the new one"; exit 1; }
 for _ in $(seq 100); do [[ -z $(xdotool search --onlyvisible --name 'Mirelund Audio .* Setup' 2>/dev/null) ]] && break; sleep 0.1; done
 sleep 1

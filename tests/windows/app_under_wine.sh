@@ -7,19 +7,12 @@
 # Usage: app_under_wine.sh APP.exe FAKE_INSTALLER.exe STATIC_STORE LINUX_TESTS
 set -u
 source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/wine.sh"
 app=$1 fake=$2 store=$3 tests=$4
-use_private_home
-export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-trap 'kill "${pids[@]}" 2>/dev/null; WINEPREFIX="$tmp/wine" /usr/lib/wine/wineserver -k 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+use_private_wine 260 || { echo "FAIL: no X server could be started"; exit 1; }
 
-start_private_display 260 || { echo "FAIL: no X server could be started"; exit 1; }
-
-# A new prefix, and where it keeps the user's roaming application data.
-$wine wineboot -i > /dev/null 2>&1
-appdata=$($wine cmd /c 'echo %APPDATA%' 2> /dev/null | tr -d '\r')
-data="$($wine winepath -u "$appdata" 2> /dev/null)/Mirelund Audio"
-[[ $data == /* ]] || { echo "FAIL: no application-data folder in the Wine prefix ($appdata)"; exit 1; }
+data=$(wine_data_folder)
+[[ $data == /* ]] || { echo "FAIL: no application-data folder in the Wine prefix"; exit 1; }
 mkdir -p "$data" "$tmp/site/api" "$tmp/site/files"
 
 "$store" "$tmp/site" > "$tmp/port" & pids+=($!)
@@ -49,7 +42,7 @@ while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "
 
 # The window and the catalogue.
 $wine "$app" > "$tmp/app.out" 2>&1 & apid=$!; pids+=("$apid")
-wait_for_app_window || { echo "FAIL: no 1000 x 680 window"; exit 1; }
+wait_for_wine_app_window || { echo "FAIL: no 1000 x 680 window"; exit 1; }
 for _ in $(seq 200); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
 [[ -f $data/Cache/catalog.json ]] || { echo "FAIL: the catalogue was never fetched"; exit 1; }
 sleep 1
