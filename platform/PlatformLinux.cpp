@@ -267,7 +267,8 @@ bool makePrivateFolder (const juce::File& folder)
 void keepPrivate (const juce::File& file)
 {
     // Only a regular file of ours is narrowed; a link is left alone rather than followed.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
 

@@ -3,10 +3,10 @@
 #include "RawZip.h"
 #include "StoreFixture.h"
 #include "TestSupport.h"
+#include "model/DownloadMeter.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
-#include "model/DownloadMeter.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "model/ProductFilter.h"
+#include "model/ProductState.h"
 #include "store/Account.h"
 #include "store/StoreClient.h"
 #include "ui/AppLnF.h"
 #include "ui/ProductCard.h"
-#include "model/ProductFilter.h"
-#include "model/ProductState.h"
 #include "ui/Sheet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
