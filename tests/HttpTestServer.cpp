@@ -1,6 +1,8 @@
 #include "HttpTestServer.h"
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+#include <winsock2.h>
+#else
 #include <csignal>
 #endif
 
@@ -169,6 +171,20 @@ std::vector<std::string> HttpTestServer::requests() const
     return received;
 }
 
+namespace
+{
+/** Under Wine a send to a client that had hung up was seen to wait for ever, holding the server
+    and the test with it; there a send the client does not take within 5 s fails instead. */
+void limitSendTime ([[maybe_unused]] juce::StreamingSocket& client)
+{
+#if JUCE_WINDOWS
+    const DWORD ms = 5000;
+    ::setsockopt ((SOCKET) client.getRawSocketHandle(), SOL_SOCKET, SO_SNDTIMEO, (const char*) &ms,
+        sizeof (ms));
+#endif
+}
+} // namespace
+
 void HttpTestServer::serve()
 {
     // The listener is only asked for a connection once one waits, so stopping never relies on a
@@ -183,6 +199,7 @@ void HttpTestServer::serve()
         if (client == nullptr)
             return;
 
+        limitSendTime (*client);
         answer (*client);
         client->close();
     }
