@@ -19,17 +19,25 @@ class NewFile
 {
 public:
     NewFile() = default;
-    NewFile (NewFile&&) noexcept;
-    NewFile& operator= (NewFile&&) noexcept;
+    NewFile (NewFile&& other) noexcept
+        : handle (std::exchange (other.handle, -1))
+    {
+    }
+    NewFile& operator= (NewFile&& other) noexcept
+    {
+        std::swap (handle, other.handle);
+        return *this;
+    }
     ~NewFile();
 
-    bool isOpen() const;
+    bool isOpen() const { return handle != -1; }
     WriteResult write (const void* data, size_t size, juce::int64 offset);
     /** Closes the file; some file systems only report a full disk here. */
     WriteResult finish();
 
 private:
     friend class UnpackFolder;
+    // A descriptor on Linux, a HANDLE on Windows; -1 when none is open.
     std::intptr_t handle = -1;
 
     JUCE_DECLARE_NON_COPYABLE (NewFile)

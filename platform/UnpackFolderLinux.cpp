@@ -50,26 +50,10 @@ WriteResult resultOf (int error)
 }
 } // namespace
 
-NewFile::NewFile (NewFile&& other) noexcept
-    : handle (std::exchange (other.handle, -1))
-{
-}
-
-NewFile& NewFile::operator= (NewFile&& other) noexcept
-{
-    std::swap (handle, other.handle);
-    return *this;
-}
-
 NewFile::~NewFile()
 {
     if (handle >= 0)
         ::close ((int) handle);
-}
-
-bool NewFile::isOpen() const
-{
-    return handle >= 0;
 }
 
 WriteResult NewFile::write (const void* data, size_t size, juce::int64 offset)

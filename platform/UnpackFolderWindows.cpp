@@ -49,26 +49,10 @@ bool isRealFolder (const juce::String& path)
 }
 } // namespace
 
-NewFile::NewFile (NewFile&& other) noexcept
-    : handle (std::exchange (other.handle, -1))
-{
-}
-
-NewFile& NewFile::operator= (NewFile&& other) noexcept
-{
-    std::swap (handle, other.handle);
-    return *this;
-}
-
 NewFile::~NewFile()
 {
     if (handle != -1)
         ::CloseHandle ((HANDLE) handle);
-}
-
-bool NewFile::isOpen() const
-{
-    return handle != -1;
 }
 
 WriteResult NewFile::write (const void* data, size_t size, juce::int64 offset)

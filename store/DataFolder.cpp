@@ -59,14 +59,19 @@ juce::String readTextFile (const juce::File& file, size_t maxBytes)
 
 bool makeFolder (const juce::File& folder)
 {
-    if (folder.isDirectory() && folder != dataFolder() && ! folder.isAChildOf (dataFolder()))
+    const auto data = dataFolder();
+    const bool inData = folder == data || folder.isAChildOf (data);
+
+    // A folder elsewhere that is there already was chosen by someone else; it is left as it is.
+    if (! inData && folder.isDirectory())
         return true;
 
+    // From the data folder down every folder is made owner-only (or narrowed to it); above it,
+    // missing folders are made as they come.
     const auto parent = folder.getParentDirectory();
-    const bool parentMade = folder == dataFolder() || ! folder.isAChildOf (dataFolder())
-                                ? parent.createDirectory().wasOk()
-                                : makeFolder (parent);
-    return parentMade && platform::makePrivateFolder (folder);
+    const bool parentThere =
+        inData && folder != data ? makeFolder (parent) : parent.createDirectory().wasOk();
+    return parentThere && platform::makePrivateFolder (folder);
 }
 
 bool writeTextFile (const juce::File& file, const juce::String& text)

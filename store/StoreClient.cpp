@@ -90,19 +90,6 @@ CatalogueReply fetchCatalogue()
 
 namespace
 {
-/** C0 controls and DEL. */
-const juce::String& controlCharacters()
-{
-    static const juce::String all = []
-    {
-        juce::String text;
-        for (juce::juce_wchar c = 1; c < 0x20; ++c)
-            text += juce::String::charToString (c);
-        return text + juce::String::charToString (0x7f);
-    }();
-    return all;
-}
-
 SignInReply sendCredentials (const char* path, const juce::String& email, const juce::String& password)
 {
     auto* body = new juce::DynamicObject();
@@ -114,12 +101,13 @@ SignInReply sendCredentials (const char* path, const juce::String& email, const 
         return { {}, reply.error };
 
     // The token goes into every later request's head: a line break or other control character
-    // there would add lines of the store's choosing, and no real token is kilobytes long.
+    // there would add lines of the store's choosing, and no real token is kilobytes long. Any
+    // character a shown text would drop counts as such a character.
     const auto& token = reply.json[key::token];
     const auto& named = reply.json[key::email];
     if (! token.isString() || token.toString().isEmpty() || ! named.isString()
         || token.toString().getNumBytesAsUTF8() > maxTokenBytes
-        || token.toString().containsAnyOf (controlCharacters()))
+        || shownText (token, maxTokenBytes) != token.toString())
         return { {}, unreadableAnswer };
 
     return { { named.toString(), token.toString() }, {} };
