@@ -11,6 +11,7 @@ endif()
 set(mirelund_service_sources
     store/Account.cpp
     store/Catalogue.cpp
+    store/CatalogueSignature.cpp
     store/DataFolder.cpp
     store/Downloader.cpp
     store/JsonText.cpp

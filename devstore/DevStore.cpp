@@ -1,12 +1,15 @@
 // devstore: a small store web service for development, demos and end-to-end tests.
 //
-// Usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0]
+// Usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0] [--unsigned]
 //
 // Serves FOLDER/catalog.json at GET /api/catalog, with every download address that is not already
 // a web address rewritten to point at FOLDER/files on this server, and runs the account endpoints
 // with accounts kept in DATA/accounts.db. Port 0 picks a free port; the address is printed first.
+// Every catalogue answer carries "issued" and is signed with the key in DATA (its public half in
+// DATA/store-key.pub), unless --unsigned is given.
 
 #include "AccountBook.h"
+#include "CatalogueSigner.h"
 
 #include <httplib.h>
 #include <iostream>
@@ -86,9 +89,10 @@ int main (int argc, char* argv[])
 
     if (! content.getChildFile ("catalog.json").existsAsFile() || option ("--data", {}).isEmpty())
     {
-        std::cerr << "usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0]\n"
-                     "FOLDER must hold catalog.json and a files folder."
-                  << std::endl;
+        std::cerr
+            << "usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0] [--unsigned]\n"
+               "FOLDER must hold catalog.json and a files folder."
+            << std::endl;
         return 2;
     }
 
@@ -96,6 +100,14 @@ int main (int argc, char* argv[])
     if (! accounts.isOpen())
     {
         std::cerr << "could not open " << data.getChildFile ("accounts.db").getFullPathName() << std::endl;
+        return 1;
+    }
+
+    CatalogueSigner signer (data);
+    const bool signs = ! args.contains ("--unsigned");
+    if (! signer.isReady())
+    {
+        std::cerr << "could not read or make the store key in " << data.getFullPathName() << std::endl;
         return 1;
     }
 
@@ -108,10 +120,13 @@ int main (int argc, char* argv[])
     server.Get ("/api/catalog",
         [&] (const httplib::Request&, httplib::Response& res)
         {
-            auto catalogue = juce::JSON::parse (content.getChildFile ("catalog.json"));
+            juce::MemoryBlock file;
+            content.getChildFile ("catalog.json").loadFileAsData (file);
+            auto catalogue = juce::JSON::parse (file.toString());
             if (! catalogue.isObject())
                 return answer (res, 500, errorObject ("The store's catalogue is damaged."));
 
+            catalogue.getDynamicObject()->setProperty ("issued", signer.issuedFor (file));
             if (auto* products = catalogue["products"].getArray())
                 for (auto& product : *products)
                     rewriteDownloads (product, base());
@@ -120,6 +135,8 @@ int main (int argc, char* argv[])
             rewrite (app, "download", base());
             rewriteDownloads (app, base());
             answer (res, 200, catalogue);
+            if (signs)
+                res.set_header ("Mirelund-Signature", signer.signatureOf (res.body));
         });
 
     const auto signIn = [&] (bool create)

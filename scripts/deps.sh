@@ -9,8 +9,9 @@ packages=(
     juce-modules-source   # JUCE 7 modules, its CMake package and juceaide
     libcurl4-openssl-dev  # transfers (also what JUCE's networking links)
     libarchive-dev        # unpacking installer archives
+    libsodium-dev         # catalogue signatures
     fonts-inter           # the embedded typeface
-    libsqlite3-dev libsodium-dev libcpp-httplib-dev  # the development store of the demo
+    libsqlite3-dev libcpp-httplib-dev  # the development store of the demo
     xauth                 # for running on a display
 )
 # What the tests need on top: GoogleTest, openssl for a test certificate, a private X server with a

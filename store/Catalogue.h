@@ -10,6 +10,7 @@ namespace key
 // The catalogue document.
 inline const juce::Identifier products { "products" };
 inline const juce::Identifier app { "app" };
+inline const juce::Identifier issued { "issued" };
 // A product entry, and the app entry where the names are shared.
 inline const juce::Identifier id { "id" };
 inline const juce::Identifier name { "name" };

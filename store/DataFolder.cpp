@@ -19,6 +19,11 @@ juce::File serverFile()
     return dataFolder().getChildFile ("server.txt");
 }
 
+juce::File trustedKeysFile()
+{
+    return dataFolder().getChildFile ("trusted-keys.txt");
+}
+
 juce::File catalogueCacheFile()
 {
     return dataFolder().getChildFile ("Cache").getChildFile ("catalog.json");

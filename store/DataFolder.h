@@ -15,6 +15,9 @@ juce::File accountFile();
 /** "server.txt": an optional store address that replaces the built-in one. */
 juce::File serverFile();
 
+/** "trusted-keys.txt": store keys the user trusts besides the vendor's, one a line. */
+juce::File trustedKeysFile();
+
 /** "Cache"/"catalog.json": the last catalogue the store delivered. */
 juce::File catalogueCacheFile();
 
@@ -39,6 +42,7 @@ juce::File appUpdateFolder();
 namespace readLimit
 {
 inline constexpr size_t smallText = 4096;              // server.txt, a record, the window's place
+inline constexpr size_t trustedKeys = 64 * 1024;       // trusted-keys.txt
 inline constexpr size_t account = 64 * 1024;           // account.json
 inline constexpr size_t catalogue = (size_t) 33 << 20; // the cache: a store answer is at most 32 MiB
 } // namespace readLimit

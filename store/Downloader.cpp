@@ -88,6 +88,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             case TransferEnd::complete:
                 break;
             case TransferEnd::noAnswer:
+            case TransferEnd::redirected: // downloads follow every redirect the transfer allows
                 return "Could not reach the download server.";
             case TransferEnd::stopped:
             case TransferEnd::refused:

@@ -1,5 +1,6 @@
 #include "store/StoreClient.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
 
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
@@ -26,6 +27,9 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
     request.connectTimeoutMs = 15000;
     request.totalTimeoutMs = 60000;
     request.maxBodyBytes = maxAnswerBytes;
+    // A body, with a password in it perhaps, goes to the store and nowhere else.
+    request.redirects = post ? TransferRequest::Redirects::never : TransferRequest::Redirects::withinOrigin;
+    request.keptHeaders.add (signatureHeader);
     request.headers.add ("Accept: application/json");
     if (token.isNotEmpty())
         request.headers.add ("Authorization: Bearer " + token);
@@ -44,6 +48,14 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
 
     const auto result = transfer (request, receiver);
     reply.status = result.status;
+    reply.headers = result.headers;
+
+    if (result.end == TransferEnd::redirected)
+    {
+        reply.error =
+            "The Mirelund store sent the request on to another address, which the app does not follow.";
+        return reply;
+    }
 
     if (result.end == TransferEnd::tooLarge)
     {
@@ -62,6 +74,7 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
     if (juce::CharPointer_UTF8::isValidString (static_cast<const char*> (answer.getData()),
             (int) answer.getDataSize()))
         reply.json = parseOutsideJson (answer.toUTF8());
+    reply.body = answer.getMemoryBlock();
 
     // The store's own sentence goes to the status line as it reads, cut to a line's worth.
     const auto storeError = shownText (reply.json[key::error], 300);
@@ -76,14 +89,23 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
     return reply;
 }
 
-CatalogueReply fetchCatalogue()
+CatalogueReply fetchCatalogue (juce::int64 shownIssued)
 {
     const auto reply = call ("GET", "/api/catalog", {}, {});
     if (reply.error.isNotEmpty())
         return { {}, reply.error };
 
+    // With a key to check against, the bytes must be the vendor's before anything reads them.
+    const auto keys = trustedStoreKeys();
+    if (! keys.empty() && ! isSignedByOneOf (reply.body, reply.headers, keys))
+        return { {}, notSignedCatalogue };
+
     if (reply.json.getDynamicObject() == nullptr)
         return { {}, unreadableAnswer };
+
+    // An old signed catalogue stays signed; replayed, it could bring back what was withdrawn.
+    if (! keys.empty() && issuedOf (reply.json) < shownIssued)
+        return { {}, olderCatalogue };
 
     return { reply.json, {} };
 }

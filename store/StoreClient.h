@@ -18,9 +18,11 @@ inline constexpr const char* unreadableAnswer = "The Mirelund store sent an answ
 /** What a store request gives back. Success means error is empty. */
 struct Reply
 {
-    juce::var json;     // the parsed body; void without a connection, with an empty body or non-JSON
-    int status = 0;     // the response's status code; 0 when none arrived
-    juce::String error; // empty on success, otherwise a sentence to show the user
+    juce::var json;            // the parsed body; void without a connection, with an empty body or non-JSON
+    int status = 0;            // the response's status code; 0 when none arrived
+    juce::String error;        // empty on success, otherwise a sentence to show the user
+    juce::MemoryBlock body;    // the bytes as they came
+    juce::StringArray headers; // the answer's signature header lines (signatureHeader)
 };
 
 /** The base address every request path is appended to: the override in "server.txt" when that
@@ -29,6 +31,7 @@ juce::String storeBaseAddress();
 
 /** Sends one request to the store and waits for the whole answer. "POST" sends body as JSON (an empty
     object when void); anything else sends a GET. A non-empty token is sent as a bearer token.
+    A POST follows no redirect and a GET none that leaves the store's origin: either is a failure.
     An answer that is cut, stalled or takes over a minute counts as none; one over maxAnswerBytes
     is unreadable. An "error" member counts only when it is text.
     Blocks for the connection and the transfer, so it runs on a background thread only. */
@@ -52,9 +55,17 @@ struct SignInReply
     juce::String error;
 };
 
+/** The sentences for a catalogue refused by its signature. */
+inline constexpr const char* notSignedCatalogue =
+    "The Mirelund store's catalogue is not signed by Mirelund, so it was not used.";
+inline constexpr const char* olderCatalogue =
+    "The Mirelund store sent an older catalogue than the one shown, so it was not used.";
+
 /** GET "/api/catalog". Anything but an object (a portal's page, "null", a refused text) is
-    unreadable. Blocks; for a background thread. */
-CatalogueReply fetchCatalogue();
+    unreadable. When a store key is trusted (trustedStoreKeys), the body must be signed by one, and
+    its "issued" may not be lower than shownIssued, the one of the catalogue shown. Blocks; for a
+    background thread. */
+CatalogueReply fetchCatalogue (juce::int64 shownIssued = 0);
 
 /** POST "/api/account/login" with the e-mail and password. A success counts only when it names
     the account (a text token that is not empty, and a text e-mail). Blocks. */

@@ -11,6 +11,13 @@ namespace mirapp
     file that implements transfer(); everything above it reads the same on every system. */
 struct TransferRequest
 {
+    enum class Redirects
+    {
+        follow,       // wherever they lead, within the rules of transfer()
+        withinOrigin, // only to the first address's scheme, host and port; any other ends it
+        never         // any redirect ends it
+    };
+
     juce::String url;
     juce::StringArray headers; // sent in this order
     bool post = false;
@@ -22,6 +29,9 @@ struct TransferRequest
     int stallBytesPerSecond = 1024;
     int stallSeconds = 30;
     juce::int64 maxBodyBytes = 0; // 0: no limit
+    Redirects redirects = Redirects::follow;
+    /** Names of the final answer's header lines to hand back in the result (case ignored). */
+    juce::StringArray keptHeaders;
 
     /** Asked about once a second and between pieces; true ends the exchange as stopped. When empty,
         the exchange stops when the thread pool job it runs in is asked to exit. */
@@ -45,13 +55,19 @@ enum class TransferEnd
     interrupted, // an answer began but did not finish: cut, stalled or out of time
     refused,     // the receiver returned false
     stopped,     // shouldStop said so
-    tooLarge     // the body went past maxBodyBytes
+    tooLarge,    // the body went past maxBodyBytes
+    redirected   // a redirect the request does not allow; nothing was sent to where it pointed
 };
 
 struct TransferResult
 {
     TransferEnd end = TransferEnd::noAnswer;
     int status = 0; // the last status received, 0 when none
+    /** The final answer's header lines named in keptHeaders, as "Name: value", in the order they
+        came; at most maxKeptHeaders of them, each cut to maxKeptHeaderLength characters. */
+    juce::StringArray headers;
+
+    static constexpr int maxKeptHeaders = 16, maxKeptHeaderLength = 1024;
 };
 
 /** Runs the exchange to its end on the calling thread. Only "http" and "https" addresses are

@@ -15,6 +15,8 @@ struct Exchange
     juce::int64 bodyBytes = 0;
     TransferEnd forcedEnd = TransferEnd::complete;
     bool forced = false;
+    int headStatus = 0; // of the answer whose header lines arrive
+    juce::StringArray keptHeaders {};
 
     bool giveHead()
     {
@@ -62,6 +64,77 @@ struct Exchange
         }
 
         return count;
+    }
+
+    static size_t onHeaderLine (char* data, size_t, size_t count, void* context)
+    {
+        auto& self = *static_cast<Exchange*> (context);
+        const auto line = juce::String::fromUTF8 (data, (int) count).trimEnd();
+
+        // Each answer, a redirect's too, starts with its status line; only the last one's lines stay.
+        if (line.startsWith ("HTTP/"))
+        {
+            self.headStatus = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+            self.keptHeaders.clearQuick();
+            return count;
+        }
+
+        const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
+        if (self.request.keptHeaders.contains (name, true)
+            && self.keptHeaders.size() < TransferResult::maxKeptHeaders)
+            self.keptHeaders.add (line.substring (0, TransferResult::maxKeptHeaderLength));
+
+        // A redirect is judged before it is followed, so nothing goes where it may not.
+        const bool redirect = self.headStatus == 301 || self.headStatus == 302 || self.headStatus == 303
+                              || self.headStatus == 307 || self.headStatus == 308;
+        if (redirect && name.equalsIgnoreCase ("Location")
+            && ! self.mayFollow (line.fromFirstOccurrenceOf (":", false, false).trim()))
+        {
+            self.force (TransferEnd::redirected);
+            return 0;
+        }
+
+        return count;
+    }
+
+    bool mayFollow (const juce::String& location) const
+    {
+        switch (request.redirects)
+        {
+            case TransferRequest::Redirects::follow:
+                return true;
+            case TransferRequest::Redirects::never:
+                return false;
+            case TransferRequest::Redirects::withinOrigin:
+                break;
+        }
+
+        char* current = nullptr;
+        curl_easy_getinfo (curl, CURLINFO_EFFECTIVE_URL, &current);
+        const auto target = originOf (current != nullptr ? current : "", location);
+        return target.isNotEmpty() && target == originOf (request.url, {});
+    }
+
+    /** "scheme://host:port" of address, or of location read relative to it; empty when unclear. */
+    static juce::String originOf (const juce::String& address, const juce::String& location)
+    {
+        std::unique_ptr<CURLU, decltype (&curl_url_cleanup)> url (curl_url(), &curl_url_cleanup);
+        if (url == nullptr || curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK)
+            return {};
+        if (location.isNotEmpty()
+            && curl_url_set (url.get(), CURLUPART_URL, location.toRawUTF8(), 0) != CURLUE_OK)
+            return {};
+
+        juce::String origin;
+        for (const auto part : { CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT })
+        {
+            char* text = nullptr;
+            if (curl_url_get (url.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+                return {};
+            origin << juce::String (text).toLowerCase() << "/";
+            curl_free (text);
+        }
+        return origin;
     }
 
     // curl calls this about once a second even while nothing arrives, so a stalled exchange still
@@ -141,6 +214,8 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
     curl_easy_setopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, &Exchange::onData);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, &Exchange::onHeaderLine);
+    curl_easy_setopt (handle, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, &Exchange::onTick);
     curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &exchange);
     curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
@@ -157,6 +232,7 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
     result.status = (int) status;
+    result.headers = exchange.keptHeaders;
 
     if (exchange.forced)
         result.end = exchange.forcedEnd;

@@ -17,9 +17,9 @@ std::string chunk (const std::string& data)
 const std::string chunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                                 "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
 
-void redirect (Answer& answer, const juce::String& location)
+void redirect (Answer& answer, const juce::String& location, const std::string& status = "302 Found")
 {
-    answer.write ("HTTP/1.1 302 Found\r\nLocation: " + location.toStdString()
+    answer.write ("HTTP/1.1 " + status + "\r\nLocation: " + location.toStdString()
                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 } // namespace
@@ -103,6 +103,13 @@ HostileServer::HostileServer()
     server.on ("/redirect-home", [] (const Request&, Answer& answer) { redirect (answer, "/whole"); });
     server.on ("/redirect-away", [this] (const Request&, Answer& answer)
         { redirect (answer, "http://localhost:" + juce::String (elsewhere.port) + "/away"); });
+    // The code that asks for the same method and body again.
+    server.on ("/redirect-away-307",
+        [this] (const Request&, Answer& answer)
+        {
+            redirect (answer, "http://localhost:" + juce::String (elsewhere.port) + "/away",
+                "307 Temporary Redirect");
+        });
     server.on ("/redirect-file",
         [] (const Request&, Answer& answer) { redirect (answer, "file:///etc/hosts"); });
     server.on ("/redirect-loop",

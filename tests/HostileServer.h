@@ -16,7 +16,8 @@ struct HostileServer
     /** The body of "/whole" and what the cut paths send part of. */
     std::string body;
 
-    /** A second server, another origin, that "/redirect-away" sends clients to. */
+    /** A second server, another origin, that "/redirect-away" (302) and "/redirect-away-307" send
+        clients to. */
     HttpTestServer elsewhere;
     HttpTestServer server;
 };

@@ -264,25 +264,28 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
     }
 }
 
-TEST (StoreClient, TheTokenGoesOnlyToTheStoresOwnOrigin)
+TEST (StoreClient, NothingLeavesTheStoresOriginAndNoBodyIsSentTwice)
 {
     ScopedDataFolder data;
     mirtest::HostileServer hostile;
     mirtest::pointStoreAt (hostile.url ({}));
+    const juce::String refused = "The Mirelund store sent the request on to another address, which the app "
+                                 "does not follow.";
 
+    // A GET may move within the store's origin, token and all.
     EXPECT_EQ (mirapp::call ("GET", "/redirect-home", {}, "tok-home").error, "");
-    EXPECT_EQ (mirapp::call ("GET", "/redirect-away", {}, "tok-away").error, "");
+    // Anywhere else, and any redirect of a POST (a password, perhaps), ends the call.
+    EXPECT_EQ (mirapp::call ("GET", "/redirect-away", {}, "tok-away").error, refused);
+    EXPECT_EQ (mirapp::call ("POST", "/redirect-home", {}, "tok-post").error, refused);
+    EXPECT_EQ (mirapp::call ("POST", "/redirect-away-307", {}, "tok-post").error, refused);
 
     const auto home = hostile.server.requests();
-    ASSERT_EQ (home.size(), 3u); // the redirect, the page it names, the redirect away
+    ASSERT_EQ (home.size(), 5u); // the redirect, the page it names, and one of each refused call
     EXPECT_TRUE (juce::String (home[1]).contains ("Authorization: Bearer tok-home"));
-    EXPECT_TRUE (juce::String (home[2]).contains ("Authorization: Bearer tok-away"));
-
-    const auto away = hostile.elsewhere.requests();
-    ASSERT_EQ (away.size(), 1u);
-    EXPECT_TRUE (juce::String (away[0]).startsWith ("GET /away "));
-    EXPECT_FALSE (juce::String (away[0]).containsIgnoreCase ("Authorization"));
-    EXPECT_FALSE (juce::String (away[0]).contains ("tok-away"));
+    EXPECT_TRUE (juce::String (home[1]).startsWith ("GET /whole "));
+    EXPECT_TRUE (juce::String (home[3]).startsWith ("POST /redirect-home "));
+    EXPECT_TRUE (juce::String (home[4]).startsWith ("POST /redirect-away-307 "));
+    EXPECT_TRUE (hostile.elsewhere.requests().empty());
 }
 
 TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)

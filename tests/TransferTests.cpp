@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using mirapp::TransferEnd;
+using Redirects = mirapp::TransferRequest::Redirects;
 using mirtest::HostileServer;
 
 namespace
@@ -25,6 +26,8 @@ const char* nameOf (TransferEnd end)
             return "stopped";
         case TransferEnd::tooLarge:
             return "too large";
+        case TransferEnd::redirected:
+            return "redirected";
     }
     return "?";
 }
@@ -61,6 +64,7 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         int stallSeconds = 2;
         int totalTimeoutMs = 0;
         juce::int64 maxBodyBytes = 0;
+        Redirects redirects = Redirects::follow;
     };
     const Case cases[] = {
         { "a whole body", server.url ("/whole"), TransferEnd::complete },
@@ -74,6 +78,16 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         { "a redirect on the same server", server.url ("/redirect-home"), TransferEnd::complete },
         { "a redirect to a local file", server.url ("/redirect-file"), TransferEnd::noAnswer },
         { "redirects without end", server.url ("/redirect-loop"), TransferEnd::noAnswer },
+        { "a redirect within the origin, kept there", server.url ("/redirect-home"), TransferEnd::complete, 2,
+            0, 0, Redirects::withinOrigin },
+        { "a redirect to another origin, kept there", server.url ("/redirect-away"), TransferEnd::redirected,
+            2, 0, 0, Redirects::withinOrigin },
+        { "a redirect to a local file, kept there", server.url ("/redirect-file"), TransferEnd::redirected, 2,
+            0, 0, Redirects::withinOrigin },
+        { "a redirect within the origin, none allowed", server.url ("/redirect-home"),
+            TransferEnd::redirected, 2, 0, 0, Redirects::never },
+        { "no redirect, none allowed", server.url ("/whole"), TransferEnd::complete, 2, 0, 0,
+            Redirects::never },
         { "a local file",
             juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)).toString (false),
             TransferEnd::noAnswer },
@@ -91,6 +105,7 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         request.stallSeconds = c.stallSeconds;
         request.totalTimeoutMs = c.totalTimeoutMs;
         request.maxBodyBytes = c.maxBodyBytes;
+        request.redirects = c.redirects;
 
         const auto outcome = fetch (request);
         EXPECT_STREQ (nameOf (outcome.end), nameOf (c.expected));
@@ -98,11 +113,14 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         {
             EXPECT_EQ (outcome.bodyBytes, server.body.size());
         }
-        if (c.expected == TransferEnd::noAnswer)
+        if (c.expected == TransferEnd::noAnswer || c.expected == TransferEnd::redirected)
         {
             EXPECT_EQ (outcome.bodyBytes, 0u);
         }
     }
+
+    // Nothing was sent where a redirect was refused.
+    EXPECT_EQ (server.elsewhere.requests().size(), 0u);
 }
 
 TEST (Transfer, ReceiverSeesTheHeadOnceBeforeTheBodyAndCanRefuse)

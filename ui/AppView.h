@@ -210,6 +210,7 @@ public:
     // tried again after 30 s, then after twice as long each time, up to half an hour.
     bool catalogueLoading = false; // a request is under way
     bool catalogueArrived = false; // a catalogue (fetched or cached) has been applied
+    juce::int64 shownIssued = 0;   // the "issued" of the catalogue shown; an older one is refused
     bool lastFetchFailed = false;
     juce::int64 retryDelayMs = 0, nextRetryMs = 0;
     static constexpr juce::int64 firstRetryDelayMs = 30000, longestRetryDelayMs = 1800000;

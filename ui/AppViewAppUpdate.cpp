@@ -3,6 +3,7 @@
 #include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/AppView.h"
@@ -19,6 +20,13 @@ void AppView::updateApp()
     if (source.url.isEmpty())
     {
         report ("No app update for this system yet.", true);
+        return;
+    }
+
+    if (source.checksum.isEmpty() && ! trustedStoreKeys().empty())
+    {
+        report ("The app update cannot be installed: the catalogue gives no checksum for its download.",
+            true);
         return;
     }
 

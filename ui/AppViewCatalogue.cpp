@@ -1,6 +1,7 @@
 // Catalogue and local state; writes productStates, cards, the app-update state, lastCatalogueMs.
 
 #include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/StoreClient.h"
 #include "store/Version.h"
@@ -16,10 +17,10 @@ void AppView::reloadCatalogue (bool askedByUser)
     report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
 
     runStoreJob (
-        [view = juce::Component::SafePointer<AppView> (this), askedByUser]
+        [view = juce::Component::SafePointer<AppView> (this), askedByUser, issued = shownIssued]
         {
             // What the user already has stays when the answer is no catalogue.
-            const auto reply = fetchCatalogue();
+            const auto reply = fetchCatalogue (issued);
 
             juce::MessageManager::callAsync (
                 [view, reply, askedByUser]
@@ -95,6 +96,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
 
     productStates.swapWith (records);
     catalogueArrived = true;
+    shownIssued = issuedOf (catalogue);
 
     appUpdateVersion = shownText (catalogue[key::app][key::version], textLimit::version);
     appUpdateAvailable = appUpdateVersion.isNotEmpty() && isNewerVersion (appUpdateVersion, runningVersion());

@@ -6,6 +6,7 @@
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
@@ -112,6 +113,14 @@ void AppView::startOperation (int index, Operation operation)
     const auto version = record.info[key::version].toString();
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = expectedChecksum (record.info);
+
+    // A signed catalogue vouches for a download only through its checksum.
+    if (checksum.isEmpty() && ! trustedStoreKeys().empty())
+    {
+        report (name + " cannot be installed: the catalogue gives no checksum for its download.", true);
+        return;
+    }
+
     const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
     const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
