@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds the demo store's content: the installer archives in files/ and catalog.json, whose
-"sha256" entry matches its archive. The output is committed; run this again after changing the
+"sha256" entries match their archives (the demo store signs its catalogue, and a signed
+catalogue's downloads must each have one). The output is committed; run this again after changing the
 installers or the product list: python3 demo/make-demo.py
 """
 import hashlib
@@ -13,12 +14,12 @@ FILES = os.path.join(HERE, "files")
 
 PRODUCTS = [
     ("aurora", "Aurora Reverb", "1.4.2", "Lush halls, plates and shimmering spaces with a gentle modulated tail.",
-     "Shimmer mode, and the tail now follows the host's tempo.", "zip", True),
+     "Shimmer mode, and the tail now follows the host's tempo.", "zip"),
     ("tapeline", "Tapeline Delay", "2.1", "Warm tape echo with wow, flutter and a saturating feedback path.",
-     "Ping-pong mode.", "zip", False),
-    ("grain", "Grain Compressor", "1.10", "A fast, characterful bus compressor.", "", "sh", False),
-    ("prism", "Prism EQ", "3.0", "Six-band equaliser with dynamic bands and a spectrum display.", "", None, False),
-    ("northgate", "Northgate", "0.9", "Transparent noise gate with a sidechain filter.", "", "zip", False),
+     "Ping-pong mode.", "zip"),
+    ("grain", "Grain Compressor", "1.10", "A fast, characterful bus compressor.", "", "sh"),
+    ("prism", "Prism EQ", "3.0", "Six-band equaliser with dynamic bands and a spectrum display.", "", None),
+    ("northgate", "Northgate", "0.9", "Transparent noise gate with a sidechain filter.", "", "zip"),
 ]
 APP_VERSION = "1.1.0"
 
@@ -52,7 +53,7 @@ def main():
         os.remove(os.path.join(FILES, old))
 
     products = []
-    for pid, name, version, description, notes, kind, checksum in PRODUCTS:
+    for pid, name, version, description, notes, kind in PRODUCTS:
         entry = {"id": pid, "name": name, "version": version, "description": description}
         if notes:
             entry["notes"] = notes
@@ -70,7 +71,7 @@ def main():
             entry["downloads"] = {"linux": file_name}
         else:
             entry["downloads"] = {"windows": "%s-%s-setup.exe" % (name.replace(" ", ""), version)}
-        if checksum:
+        if kind:
             entry["sha256"] = {"linux": sha256(os.path.join(FILES, entry["downloads"]["linux"]))}
         products.append(entry)
 
@@ -78,7 +79,8 @@ def main():
     with open(os.path.join(FILES, app_file), "wb") as f:
         f.write(template("app-install.sh", VERSION=APP_VERSION))
 
-    catalogue = {"products": products, "app": {"version": APP_VERSION, "downloads": {"linux": app_file}}}
+    catalogue = {"products": products, "app": {"version": APP_VERSION, "downloads": {"linux": app_file},
+                                               "sha256": {"linux": sha256(os.path.join(FILES, app_file))}}}
     with open(os.path.join(HERE, "catalog.json"), "w") as f:
         json.dump(catalogue, f, indent=2)
         f.write("\n")

@@ -29,6 +29,8 @@ for _ in $(seq 100); do [[ -s $demo/store-address ]] && break; sleep 0.05; done
 address=$(head -n 1 "$demo/store-address")
 [[ -n $address ]] || { echo "The development store did not start." >&2; exit 1; }
 printf '%s' "$address" > "$demo/config/Mirelund Audio/server.txt"
+# The demo store signs its catalogue; the demo app trusts its key and no other.
+cp "$demo/store-data/store-key.pub" "$demo/config/Mirelund Audio/trusted-keys.txt"
 echo "Demo store at $address; demo data in $demo"
 
 # One product starts out installed at an older version, so the demo shows an update.

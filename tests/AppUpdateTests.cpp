@@ -111,6 +111,22 @@ TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
     }
 }
 
+TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
+{
+    AppUpdateFixture f;
+    auto view = f.makeView();
+    f.cacheApp (R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/a.sh") + "\"}}");
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
+
+    view->updateApp();
+    EXPECT_EQ (view->statusText,
+        "The app update cannot be installed: the catalogue gives no checksum for its download.");
+    EXPECT_TRUE (view->statusError);
+    EXPECT_TRUE (view->updateButton.isEnabled());
+    mirtest::pumpMessages (300);
+    EXPECT_TRUE (f.requests().empty());
+}
+
 TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
 {
     AppUpdateFixture f;

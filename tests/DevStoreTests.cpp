@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
+#include "store/DataFolder.h"
 #include "store/Downloader.h"
 #include "store/StoreClient.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -11,10 +14,15 @@ namespace
     of the app pointed at it, so the app's own client talks to it. */
 struct DevStore
 {
-    DevStore()
+    explicit DevStore (const juce::String& content = MIRELUND_DEMO_CONTENT) { start (content); }
+
+    void start (const juce::String& content, const juce::StringArray& options = {})
     {
-        process.start (juce::StringArray { MIRELUND_DEVSTORE, "--content", MIRELUND_DEMO_CONTENT, "--data",
-            storeData.folder.getFullPathName() });
+        process.kill();
+        auto command = juce::StringArray { MIRELUND_DEVSTORE, "--content", content, "--data",
+            storeData.folder.getFullPathName() };
+        command.addArray (options);
+        process.start (command);
         char line[256] = {};
         for (int i = 0;
              i < (int) sizeof (line) - 1 && process.readProcessOutput (line + i, 1) == 1 && line[i] != '\n';
@@ -144,4 +152,38 @@ TEST (DevStore, AccountsRegisterLogInAndLogOut)
     EXPECT_NE (bytes.find ("$argon2id$"), std::string::npos);
     EXPECT_EQ (bytes.find ("correct horse"), std::string::npos);
     EXPECT_EQ (bytes.find (firstToken.toStdString()), std::string::npos);
+}
+
+TEST (DevStore, SignsEveryCatalogueWithItsOwnKeyAndRaisesIssuedOnlyWhenTheCatalogueChanges)
+{
+    mirtest::TempFolder content;
+    const auto catalogue = content.folder.getChildFile ("catalog.json");
+    ASSERT_TRUE (juce::File (MIRELUND_DEMO_CONTENT).getChildFile ("catalog.json").copyFileTo (catalogue));
+
+    DevStore store (content.folder.getFullPathName());
+    const auto publicKey = store.storeData.folder.getChildFile ("store-key.pub");
+    ASSERT_TRUE (publicKey.existsAsFile());
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), publicKey.loadFileAsString()));
+    struct stat info
+    {
+    };
+    ASSERT_EQ (
+        ::stat (store.storeData.folder.getChildFile ("store-key").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    const auto first = mirapp::fetchCatalogue();
+    ASSERT_EQ (first.error, "");
+    const auto issued = mirapp::issuedOf (first.catalogue);
+    EXPECT_GE (issued, 1);
+    EXPECT_EQ (mirapp::issuedOf (mirapp::fetchCatalogue (issued).catalogue), issued);
+
+    // A changed catalogue is a newer one; the key and the count outlive a restart.
+    ASSERT_TRUE (catalogue.appendText ("\n"));
+    store.start (content.folder.getFullPathName());
+    const auto changed = mirapp::fetchCatalogue (issued);
+    ASSERT_EQ (changed.error, "");
+    EXPECT_EQ (mirapp::issuedOf (changed.catalogue), issued + 1);
+
+    store.start (content.folder.getFullPathName(), { "--unsigned" });
+    EXPECT_EQ (mirapp::fetchCatalogue().error, mirapp::notSignedCatalogue);
 }

@@ -199,6 +199,23 @@ TEST (Installation, MissingDownloadIsReportedAtTheClick)
     EXPECT_EQ (view->statusText, "There is no Linux download of Bravo yet.");
 }
 
+TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
+{
+    InstallFixture f;
+    f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
+    auto view = f.makeView();
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
+
+    view->install (0);
+    EXPECT_EQ (view->statusText,
+        "Alpha Reverb cannot be installed: the catalogue gives no checksum for its download.");
+    EXPECT_TRUE (view->statusError);
+    EXPECT_EQ (view->pool.getNumJobs(), 0);
+    mirtest::pumpMessages (300);
+    EXPECT_TRUE (f.store.fileRequests().empty());
+    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+}
+
 TEST (Installation, FileNameComesFromTheEscapedAddress)
 {
     InstallFixture f ("/files/My%20Plugin-1.0.zip");

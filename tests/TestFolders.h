@@ -12,6 +12,9 @@ struct TempFolder
     juce::File folder;
 };
 
+/** A well-formed store key (32 zero bytes) that no test store signs with. */
+inline constexpr const char* someStoreKey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
 /** Writes the text into the data folder's "server.txt", the folder created first. */
 void pointStoreAt (const juce::String& text);
 

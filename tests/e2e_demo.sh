@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, as a person would: the real app and a real devstore with the demo content, on a
 # private X server with a window manager. Installs a plug-in, creates a Mirelund ID, logs out and
-# updates the app. Screenshots of each state go to $TEST_ARTIFACTS/e2e.
+# updates the app, with the store's catalogue signed, and sees a catalogue that is not signed refused
+# with the list and the cache kept. Screenshots of each state go to $TEST_ARTIFACTS/e2e.
 # Usage: e2e_demo.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -19,9 +20,11 @@ mkdir -p "$data" "$demo/store-data" "$demo/runtime" && chmod 700 "$demo/runtime"
 touch "$demo/.mirelund-demo"
 export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
 
-"$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & pids+=($!)
+"$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & store=$!; pids+=($store)
 waitFor "the store to start" test -s "$tmp/address"
-head -n 1 "$tmp/address" | tr -d '\n' > "$data/server.txt"
+address=$(head -n 1 "$tmp/address")
+printf '%s' "$address" > "$data/server.txt"
+cp "$demo/store-data/store-key.pub" "$data/trusted-keys.txt"
 
 start_private_display 120 || fail "no X server could be started"
 
@@ -88,6 +91,19 @@ sleep 0.5
 accountFace logged-out
 differs signed-out logged-out && fail "the account button does not show the sign-in label again"
 shot 06-logged-out
+
+# The store starts sending its catalogue unsigned: Refresh says so in red, and the list and the
+# cache stay as they were.
+kill "$store"; wait "$store" 2>/dev/null
+"$devstore" --content "$content" --data "$demo/store-data" --port "${address##*:}" --unsigned > "$tmp/address" & pids+=($!)
+waitFor "the unsigned store to start" test -s "$tmp/address"
+cache=$(sha256sum < "$data/Cache/catalog.json")
+click refresh
+statusRed() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:- | grep -qi 'FF4D4D'; }
+waitFor "the refusal in the status line" statusRed
+[[ $(sha256sum < "$data/Cache/catalog.json") == "$cache" ]] || fail "the unsigned catalogue replaced the cache"
+installedLook || fail "the list changed"
+shot 07-unsigned-refused
 
 # Update the app: the demo app installer leaves its mark and the app ends.
 click update

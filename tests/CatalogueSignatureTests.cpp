@@ -1,0 +1,168 @@
+#include "HttpTestServer.h"
+#include "TestFolders.h"
+#include "store/CatalogueSignature.h"
+#include "store/DataFolder.h"
+#include "store/StoreClient.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+using mirtest::HttpTestServer;
+using mirtest::ScopedDataFolder;
+
+namespace
+{
+std::string base64 (const void* bytes, size_t size)
+{
+    std::string text (sodium_base64_encoded_len (size, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64 (text.data(), text.size(), static_cast<const unsigned char*> (bytes), size,
+        sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back();
+    return text;
+}
+
+/** A store's key pair, as a store operator would keep one. */
+struct StoreKey
+{
+    StoreKey()
+    {
+        EXPECT_GE (sodium_init(), 0);
+        crypto_sign_keypair (publicKey, secretKey);
+    }
+
+    std::string publicLine() const { return base64 (publicKey, sizeof (publicKey)); }
+
+    std::string signatureOf (const std::string& body) const
+    {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached (signature, nullptr, reinterpret_cast<const unsigned char*> (body.data()),
+            body.size(), secretKey);
+        return base64 (signature, sizeof (signature));
+    }
+
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+};
+
+std::string catalogueIssued (int issued)
+{
+    return R"({"issued": )" + std::to_string (issued)
+           + R"(, "products": [{"id": "aurora", "name": "Aurora Reverb"}]})";
+}
+} // namespace
+
+TEST (CatalogueSignature, OnlyACatalogueTheTrustedKeySignedAndNoOlderOneIsUsed)
+{
+    const StoreKey vendor, other;
+    const auto body = catalogueIssued (5);
+    const auto signedBy = [&] (const StoreKey& key)
+    { return "Mirelund-Signature: ed25519 " + key.signatureOf (body); };
+    auto changed = body;
+    changed[changed.find ("Aurora")] = 'a';
+    const std::string shortSignature (crypto_sign_BYTES - 1, 'x');
+
+    const juce::String notSigned = mirapp::notSignedCatalogue, older = mirapp::olderCatalogue, ok;
+
+    struct Case
+    {
+        const char* name;
+        std::string trustedKeys; // trusted-keys.txt; none when empty
+        std::vector<std::string> headers;
+        std::string body;
+        juce::int64 shownIssued;
+        juce::String error;
+    };
+    const Case cases[] = {
+        { "no key trusted, no signature", "", {}, body, 0, ok },
+        { "no key trusted, an older catalogue", "", {}, body, 9, ok },
+        { "signed by the trusted key", vendor.publicLine(), { signedBy (vendor) }, body, 0, ok },
+        { "no signature", vendor.publicLine(), {}, body, 0, notSigned },
+        { "signed by another key", vendor.publicLine(), { signedBy (other) }, body, 0, notSigned },
+        { "one byte changed after signing", vendor.publicLine(), { signedBy (vendor) }, changed, 0,
+            notSigned },
+        { "a signature that is no base64", vendor.publicLine(),
+            { "Mirelund-Signature: ed25519 !!not base64!!" }, body, 0, notSigned },
+        { "a signature one byte short", vendor.publicLine(),
+            { "Mirelund-Signature: ed25519 " + base64 (shortSignature.data(), shortSignature.size()) }, body,
+            0, notSigned },
+        { "another kind of signature", vendor.publicLine(),
+            { "Mirelund-Signature: rsa " + vendor.signatureOf (body) }, body, 0, notSigned },
+        { "the header twice", vendor.publicLine(), { signedBy (vendor), signedBy (vendor) }, body, 0,
+            notSigned },
+        { "an older catalogue", vendor.publicLine(), { signedBy (vendor) }, body, 6, older },
+        { "the same catalogue again", vendor.publicLine(), { signedBy (vendor) }, body, 5, ok },
+        { "a newer catalogue", vendor.publicLine(), { signedBy (vendor) }, body, 4, ok },
+        { "one of two trusted keys", other.publicLine() + "\n" + vendor.publicLine(), { signedBy (vendor) },
+            body, 0, ok },
+        { "comments and blank lines around the key", "# the vendor\n\n  " + vendor.publicLine() + "  \n",
+            { signedBy (vendor) }, body, 0, ok },
+        { "a mistyped key still asks for a signature", "not-a-key", {}, body, 0, notSigned },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedDataFolder data;
+        if (! c.trustedKeys.empty())
+        {
+            ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), c.trustedKeys));
+        }
+
+        HttpTestServer server;
+        server.on ("/api/catalog",
+            [&c] (const HttpTestServer::Request&, HttpTestServer::Answer& answer)
+            {
+                std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                for (const auto& line : c.headers)
+                    head += line + "\r\n";
+                answer.write (head + "Content-Length: " + std::to_string (c.body.size())
+                              + "\r\nConnection: close\r\n\r\n" + c.body);
+            });
+        server.start();
+        mirtest::pointStoreAt (server.url());
+
+        const auto reply = mirapp::fetchCatalogue (c.shownIssued);
+        EXPECT_EQ (reply.error, c.error);
+        EXPECT_EQ (reply.catalogue.isObject(), c.error.isEmpty());
+        if (c.error.isEmpty())
+        {
+            EXPECT_EQ (mirapp::issuedOf (reply.catalogue), 5);
+        }
+    }
+}
+
+TEST (CatalogueSignature, ASignedAnswerThatIsNoCatalogueIsStillUnreadable)
+{
+    const StoreKey vendor;
+    ScopedDataFolder data;
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicLine()));
+
+    HttpTestServer server;
+    server.on ("/api/catalog",
+        [&vendor] (const HttpTestServer::Request&, HttpTestServer::Answer& answer)
+        {
+            answer.write ("HTTP/1.1 200 OK\r\nMirelund-Signature: ed25519 " + vendor.signatureOf ("[]")
+                          + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\n[]");
+        });
+    server.start();
+    mirtest::pointStoreAt (server.url());
+
+    EXPECT_EQ (mirapp::fetchCatalogue().error, mirapp::unreadableAnswer);
+}
+
+TEST (CatalogueSignature, IssuedCountsOnlyAsAWholeNumber)
+{
+    struct Case
+    {
+        const char* json;
+        juce::int64 issued;
+    };
+    const Case cases[] = { { R"({"issued": 7})", 7 }, { R"({"issued": 8589934592})", 8589934592 },
+        { R"({"issued": "7"})", 0 }, { R"({"issued": 7.5})", 0 }, { R"({})", 0 }, { "[]", 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.json);
+        EXPECT_EQ (mirapp::issuedOf (juce::JSON::parse (c.json)), c.issued);
+    }
+}
