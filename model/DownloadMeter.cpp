@@ -54,6 +54,16 @@ juce::String DownloadMeter::duration (double seconds)
 bool DownloadMeter::update (const DownloadProgress& progress, juce::int64 nowMs)
 {
     last = progress;
+
+    // The pause before a retry says so at once, and the speed is measured anew after it.
+    if (progress.resuming)
+    {
+        readings.clear();
+        firstMs = shownMs = -1;
+        shownPercent = -1;
+        return true;
+    }
+
     if (firstMs < 0)
         firstMs = nowMs;
 
@@ -84,6 +94,9 @@ double DownloadMeter::bytesPerSecond() const
 
 juce::String DownloadMeter::text() const
 {
+    if (last.resuming)
+        return "Resuming...";
+
     juce::String line = "Downloading";
     const auto speed = bytesPerSecond();
 

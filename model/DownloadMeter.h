@@ -10,7 +10,8 @@ namespace mirapp
 /** Turns a download's progress into the line a card shows, such as
     "Downloading 42 % · 12.3 of 29.0 MB · 8.1 MB/s · 2 s left": sizes in decimal units as desktops
     show them, the speed over the last three seconds, and the time left only once three seconds have
-    been measured. Without an announced length it shows the bytes so far and the speed. */
+    been measured. Without an announced length it shows the bytes so far and the speed. While a cut
+    download waits to be asked for again it reads "Resuming...". */
 class DownloadMeter
 {
 public:

@@ -18,78 +18,202 @@ juce::String download (const juce::String& url, const juce::File& target,
         [progress = std::move (onProgress)] (const DownloadProgress& p) { return progress (p.fraction()); });
 }
 
+namespace
+{
+/** The value of the first "Name: value" line of that name, or empty. */
+juce::String headerValue (const juce::StringArray& lines, const char* name)
+{
+    for (const auto& line : lines)
+        if (line.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase (name))
+            return line.fromFirstOccurrenceOf (":", false, false).trim();
+    return {};
+}
+
+/** What a resumed answer's "Content-Range: bytes <first>-<last>/<length>" says; first is -1 when
+    the line is not of that form, length -1 when it is "*". */
+struct ContentRange
+{
+    juce::int64 first = -1, length = -1;
+};
+
+ContentRange readContentRange (const juce::String& value)
+{
+    if (! value.startsWith ("bytes "))
+        return {};
+
+    const auto range = value.substring (6).trim();
+    const auto first = range.upToFirstOccurrenceOf ("-", false, false);
+    const auto length = range.fromFirstOccurrenceOf ("/", false, false);
+    if (first.isEmpty() || ! first.containsOnly ("0123456789") || first.length() > 18)
+        return {};
+
+    ContentRange read;
+    read.first = first.getLargeIntValue();
+    if (length.isNotEmpty() && length.containsOnly ("0123456789") && length.length() <= 18)
+        read.length = length.getLargeIntValue();
+    return read;
+}
+
+/** How one request of a download ended. */
+struct Attempt
+{
+    TransferEnd end = TransferEnd::complete;
+    juce::String error;        // when the download cannot go on
+    juce::String validator;    // the answer's strong ETag, else its Last-Modified
+    bool keepPartFile = false; // a write failed: the part stays for whoever looks into it
+};
+} // namespace
+
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
     DownloadProgressFunction onProgress, std::function<bool()> shouldStop)
 {
-    TransferRequest request;
-    request.url = url;
-    request.connectTimeoutMs = 20000;
-    request.maxBodyBytes = maxDownloadBytes;
-    // Asked while nothing arrives as well, so a stalled download stops when it is told to.
-    request.shouldStop = [&shouldStop] { return currentJobShouldExit() || (shouldStop && shouldStop()); };
-
+    const auto stopAsked = [&shouldStop] { return currentJobShouldExit() || (shouldStop && shouldStop()); };
     const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
-    std::unique_ptr<juce::FileOutputStream> out;
     juce::int64 total = -1, received = 0;
-    juce::String error;
-    bool partOpened = false, keepPartFile = false;
+    bool partOpened = false;
 
-    TransferReceiver receiver;
-    receiver.onHead = [&] (int status, juce::int64 length)
+    // One request: from the start, or from `from` bytes already in the part file when validator
+    // names the version of the file those bytes came from.
+    const auto fetch = [&] (juce::int64 from, const juce::String& validator)
     {
-        if (status > 399)
+        Attempt attempt;
+        TransferRequest request;
+        request.url = url;
+        request.connectTimeoutMs = 20000;
+        request.maxBodyBytes = maxDownloadBytes;
+        request.keptHeaders = { "ETag", "Last-Modified", "Content-Range" };
+        // Asked while nothing arrives as well, so a stalled download stops when it is told to.
+        request.shouldStop = stopAsked;
+        if (from > 0)
         {
-            error = "Download failed (" + juce::String (status) + ").";
-            return false;
+            request.headers.add ("Range: bytes=" + juce::String (from) + "-");
+            request.headers.add ("If-Range: " + validator);
         }
 
-        makeFolder (target.getParentDirectory());
-        partFile.deleteFile();
-        out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
+        std::unique_ptr<juce::FileOutputStream> out;
 
-        if (! out->openedOk())
+        TransferReceiver receiver;
+        receiver.onHead = [&] (int status, juce::int64 length, const juce::StringArray& headers)
         {
-            out.reset();
-            error = "Could not write " + partFile.getFullPathName();
-            return false;
-        }
+            if (status > 399)
+            {
+                attempt.error = "Download failed (" + juce::String (status) + ").";
+                return false;
+            }
 
-        partOpened = true;
-        platform::keepPrivate (partFile);
-        total = length;
-        return true;
+            const auto etag = headerValue (headers, "ETag");
+            attempt.validator =
+                etag.isNotEmpty() && ! etag.startsWith ("W/") ? etag : headerValue (headers, "Last-Modified");
+
+            // A resumed answer must continue exactly where the part file ends; a whole one starts over.
+            const bool appends = from > 0 && status == 206;
+            if (appends)
+            {
+                const auto range = readContentRange (headerValue (headers, "Content-Range"));
+                if (range.first != from)
+                {
+                    attempt.error = "The download was interrupted - please try again.";
+                    return false;
+                }
+                total = range.length >= 0 ? range.length : (length >= 0 ? from + length : -1);
+            }
+            else
+            {
+                makeFolder (target.getParentDirectory());
+                partFile.deleteFile();
+                total = length;
+                received = 0;
+            }
+
+            out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
+            if (! out->openedOk() || out->getPosition() != (appends ? from : 0))
+            {
+                out.reset();
+                attempt.error = "Could not write " + partFile.getFullPathName();
+                return false;
+            }
+
+            partOpened = true;
+            platform::keepPrivate (partFile);
+            return true;
+        };
+        receiver.onBody = [&] (const char* data, size_t size)
+        {
+            if (! out->write (data, size))
+            {
+                attempt.error = "Not enough disk space?";
+                attempt.keepPartFile = true;
+                return false;
+            }
+
+            received += (juce::int64) size;
+
+            if (onProgress && ! onProgress ({ received, total }))
+            {
+                attempt.error = "Cancelled.";
+                return false;
+            }
+
+            return true;
+        };
+
+        attempt.end = transfer (request, receiver).end;
+
+        // The last buffered bytes are written by the flush; a failure there would otherwise pass as a
+        // complete download.
+        if (out != nullptr && attempt.error.isEmpty())
+        {
+            out->flush();
+            if (out->getStatus().failed())
+            {
+                attempt.error = "Not enough disk space?";
+                attempt.keepPartFile = true;
+            }
+        }
+        return attempt;
     };
-    receiver.onBody = [&] (const char* data, size_t size)
+
+    juce::String error, validator;
+    bool keepPartFile = false;
+    for (int retry = 0;; ++retry)
     {
-        if (! out->write (data, size))
+        const auto from = validator.isNotEmpty() && partOpened ? partFile.getSize() : (juce::int64) 0;
+        const auto attempt = fetch (from, validator);
+        if (retry == 0)
+            validator = attempt.validator;
+
+        error = attempt.error;
+        keepPartFile = attempt.keepPartFile;
+        if (error.isNotEmpty())
+            break;
+
+        // A cut or stalled answer is asked for again, from where it ended, after 1, 2 and 4 s; so is
+        // a server that cannot be reached once the download had begun.
+        const bool cut =
+            attempt.end == TransferEnd::interrupted || (retry > 0 && attempt.end == TransferEnd::noAnswer);
+        if (cut && retry < maxDownloadRetries)
         {
-            error = "Not enough disk space?";
-            keepPartFile = true;
-            return false;
+            if (onProgress && ! onProgress ({ received, total, true }))
+            {
+                error = "Cancelled.";
+                break;
+            }
+
+            const auto waitUntil = juce::Time::getMillisecondCounter() + (juce::uint32) (1000 << retry);
+            while (! stopAsked() && juce::Time::getMillisecondCounter() < waitUntil)
+                juce::Thread::sleep (50);
+            if (! stopAsked())
+                continue;
         }
 
-        received += (juce::int64) size;
-
-        if (onProgress && ! onProgress ({ received, total }))
-        {
-            error = "Cancelled.";
-            return false;
-        }
-
-        return true;
-    };
-
-    const auto result = transfer (request, receiver);
-
-    if (error.isEmpty())
-    {
-        switch (result.end)
+        switch (attempt.end)
         {
             case TransferEnd::complete:
                 break;
             case TransferEnd::noAnswer:
             case TransferEnd::redirected: // downloads follow every redirect the transfer allows
-                return "Could not reach the download server.";
+                error = "Could not reach the download server.";
+                break;
             case TransferEnd::stopped:
             case TransferEnd::refused:
                 error = "Cancelled.";
@@ -99,28 +223,15 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                     "The download server sent more than any installer can hold; the download was stopped.";
                 break;
             case TransferEnd::interrupted:
-                error = "The download was interrupted - please try again.";
+                error = stopAsked() ? juce::String ("Cancelled.")
+                                    : juce::String ("The download was interrupted - please try again.");
                 break;
         }
-    }
 
-    if (out != nullptr && error.isEmpty())
-    {
-        // The last buffered bytes are written by the flush; a failure there would otherwise pass as a
-        // complete download.
-        out->flush();
-        if (out->getStatus().failed())
-        {
-            error = "Not enough disk space?";
-            keepPartFile = true;
-        }
-        else if (received == 0)
-        {
+        if (error.isEmpty() && received == 0)
             error = "The download was empty.";
-        }
+        break;
     }
-
-    out.reset();
 
     if (error.isNotEmpty())
     {

@@ -14,6 +14,8 @@ struct DownloadProgress
 {
     juce::int64 received = 0;
     juce::int64 total = -1; // as announced; -1 when the server announced no length
+    /** The transfer was cut and will be asked for again, from where it ended, shortly. */
+    bool resuming = false;
 
     /** The part received, 0 when the length is unknown. */
     double fraction() const { return total > 0 ? (double) received / (double) total : 0.0; }
@@ -22,9 +24,17 @@ struct DownloadProgress
 /** Told of a download's progress on the downloading thread; returns false to stop it. */
 using DownloadProgressFunction = std::function<bool (const DownloadProgress&)>;
 
+/** How often a cut download is asked for again before it fails. */
+inline constexpr int maxDownloadRetries = 3;
+
 /** As download, with the bytes received and announced told after every block. shouldStop
     (optional) is asked before each block and about once a second while nothing arrives; true
-    stops the download with "Cancelled.". */
+    stops the download with "Cancelled.". A download that is cut or stalls keeps its part file and
+    is asked for again up to maxDownloadRetries times, after about 1, 2 and 4 s (told with
+    resuming set), with a Range from the part's size and If-Range naming the first answer's ETag
+    or Last-Modified (without either it starts over). A 206 that continues at the part's size is
+    appended; a 200 starts over; anything else fails. Cancelling and a final failure delete the
+    part file. */
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
     DownloadProgressFunction onProgress, std::function<bool()> shouldStop = {});
 

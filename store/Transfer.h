@@ -42,8 +42,9 @@ struct TransferRequest
 struct TransferReceiver
 {
     /** Once, before the first byte of the body (for an empty body, once the exchange is complete),
-        with the final status and the announced length (-1 when none). False ends the exchange. */
-    std::function<bool (int status, juce::int64 length)> onHead;
+        with the final status, the announced length (-1 when none) and the header lines the request
+        keeps (keptHeaders). False ends the exchange. */
+    std::function<bool (int status, juce::int64 length, const juce::StringArray& headers)> onHead;
     /** Each piece of the body in order. False ends the exchange. */
     std::function<bool (const char* data, size_t size)> onBody;
 };

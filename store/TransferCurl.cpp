@@ -25,7 +25,7 @@ struct Exchange
         curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &status);
         curl_off_t length = -1;
         curl_easy_getinfo (curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        return ! receiver.onHead || receiver.onHead ((int) status, (juce::int64) length);
+        return ! receiver.onHead || receiver.onHead ((int) status, (juce::int64) length, keptHeaders);
     }
 
     void force (TransferEnd end)

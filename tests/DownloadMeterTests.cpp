@@ -85,3 +85,21 @@ TEST (DownloadMeter, SizesAndDurationsReadAsADesktopShowsThem)
              TimeCase { 150.0, "3 min" }, TimeCase { 3700.0, "1 h 2 min" } })
         EXPECT_EQ (mirapp::DownloadMeter::duration (c.seconds), c.text) << c.seconds;
 }
+
+TEST (DownloadMeter, APauseBeforeAResumeSaysSoAndTheSpeedIsMeasuredAnew)
+{
+    mirapp::DownloadMeter meter;
+    const juce::int64 total = 10000000;
+    for (juce::int64 ms = 0; ms <= 4000; ms += 500)
+        meter.update ({ ms * 1000, total }, ms);
+    EXPECT_EQ (meter.text(), joined ({ "Downloading 40 %", "4.0 of 10.0 MB", "1.0 MB/s", "6 s left" }));
+
+    EXPECT_TRUE (meter.update ({ 4000000, total, true }, 4100));
+    EXPECT_EQ (meter.text(), "Resuming...");
+
+    // Seconds later the bytes go on from where they were; the pause is no part of the speed.
+    EXPECT_TRUE (meter.update ({ 4000000, total }, 9000));
+    EXPECT_EQ (meter.text(), joined ({ "Downloading 40 %", "4.0 of 10.0 MB" }));
+    meter.update ({ 5000000, total }, 9500);
+    EXPECT_EQ (meter.text(), joined ({ "Downloading 50 %", "5.0 of 10.0 MB", "2.0 MB/s" }));
+}

@@ -290,3 +290,182 @@ TEST (Downloader, ChecksumMustMatchTheFileInAnyLetterCase)
         EXPECT_EQ (mirapp::checkDownload (file, wrong),
             "The download is damaged (its checksum does not match). Please try again.");
 }
+
+namespace
+{
+/** How a server answers the second and later requests of a download whose first answer it cut. */
+enum class Resume
+{
+    continues,        // 206 from the asked-for byte, when If-Range names this version
+    ignoresRange,     // 200 with the whole file
+    startsElsewhere,  // 206 from a byte after the asked-for one
+    changedInBetween, // a new version: If-Range does not match, so 200 with the new file
+    cutsEveryTime,    // every answer is cut halfway
+    lastModifiedOnly, // as continues, naming the version by Last-Modified
+    namesNoVersion    // no ETag and no Last-Modified
+};
+
+/** A server that cuts the first answer of "/file" at half its length, then answers as told. */
+struct ResumeServer
+{
+    using Request = HttpTestServer::Request;
+    using Answer = HttpTestServer::Answer;
+
+    explicit ResumeServer (Resume how)
+    {
+        server.on ("/file",
+            [this, how] (const Request& request, Answer& answer)
+            {
+                const bool first = ++served == 1;
+                const auto range = request.header ("Range");
+                const auto from =
+                    (size_t) range.fromFirstOccurrenceOf ("bytes=", false, false).getLargeIntValue();
+                const bool matches = request.header ("If-Range").toStdString() == validator (how, first);
+
+                std::string content = body, head;
+                size_t start = 0;
+                if (! first && how == Resume::changedInBetween)
+                    content = newBody;
+                if (! first && range.isNotEmpty() && matches && how != Resume::ignoresRange)
+                    start = how == Resume::startsElsewhere ? from + 1 : from;
+
+                if (start > 0)
+                    head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string (start)
+                           + "-" + std::to_string (content.size() - 1) + "/" + std::to_string (content.size())
+                           + "\r\n";
+                else
+                    head = "HTTP/1.1 200 OK\r\n";
+
+                const auto part = content.substr (start);
+                const bool cut = first || how == Resume::cutsEveryTime;
+                if (! answer.write (head + versionLine (how, first) + "Content-Length: "
+                                    + std::to_string (part.size()) + "\r\nConnection: close\r\n\r\n"))
+                    return;
+                answer.write (cut ? part.substr (0, part.size() / 2) : part);
+                if (cut)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            });
+        server.start();
+    }
+
+    static std::string validator (Resume how, bool first)
+    {
+        if (how == Resume::lastModifiedOnly)
+            return "Sat, 12 Dec 2026 10:00:00 GMT";
+        if (how == Resume::namesNoVersion)
+            return "\x01"; // no request carries it
+        return how == Resume::changedInBetween && ! first ? "\"v2\"" : "\"v1\"";
+    }
+
+    static std::string versionLine (Resume how, bool first)
+    {
+        if (how == Resume::namesNoVersion)
+            return {};
+        if (how == Resume::lastModifiedOnly)
+            return "Last-Modified: " + validator (how, first) + "\r\n";
+        return "ETag: " + validator (how, first) + "\r\n";
+    }
+
+    std::string body = bytes (400000), newBody = bytes (300000, 'A');
+    std::atomic<int> served { 0 };
+    HttpTestServer server;
+};
+} // namespace
+
+TEST (Downloader, ACutDownloadResumesWhereItEndedOnlyWhenTheServerContinuesTheSameFile)
+{
+    const juce::String interrupted = "The download was interrupted - please try again.";
+    struct Case
+    {
+        const char* name;
+        Resume how;
+        juce::String error;
+        int requests;
+        const char* secondRange; // the second request's Range header
+        bool newFile = false;
+    };
+    const Case cases[] = {
+        { "cut once, then continued", Resume::continues, "", 2, "bytes=200000-" },
+        { "the server ignores the range", Resume::ignoresRange, "", 2, "bytes=200000-" },
+        { "a range that starts elsewhere", Resume::startsElsewhere, interrupted, 2, "bytes=200000-" },
+        { "the file changed in between", Resume::changedInBetween, "", 2, "bytes=200000-", true },
+        { "cut every time", Resume::cutsEveryTime, interrupted, 1 + mirapp::maxDownloadRetries,
+            "bytes=200000-" },
+        { "versioned by date", Resume::lastModifiedOnly, "", 2, "bytes=200000-" },
+        { "no version named: starts over", Resume::namesNoVersion, "", 2, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ResumeServer server (c.how);
+        TempFolder temp;
+        const auto target = temp.folder.getChildFile ("plugin.zip");
+
+        std::vector<mirapp::DownloadProgress> readings;
+        const auto error = mirapp::downloadCounting (server.server.url ("/file"), target,
+            [&] (const mirapp::DownloadProgress& reading)
+            {
+                readings.push_back (reading);
+                return true;
+            });
+
+        EXPECT_EQ (error, c.error);
+        const auto requests = server.server.requests();
+        ASSERT_EQ ((int) requests.size(), c.requests);
+        HttpTestServer::Request second { "/file", requests[1] };
+        EXPECT_EQ (second.header ("Range"), c.secondRange);
+        EXPECT_EQ (second.header ("If-Range").isNotEmpty(), juce::String (c.secondRange).isNotEmpty());
+
+        // The whole file, or nothing at all: no part file is left.
+        EXPECT_FALSE (target.getSiblingFile ("plugin.zip.part").exists());
+        if (c.error.isEmpty())
+        {
+            juce::MemoryBlock saved;
+            ASSERT_TRUE (target.loadFileAsData (saved));
+            EXPECT_TRUE (saved.toString().toStdString() == (c.newFile ? server.newBody : server.body));
+        }
+        else
+        {
+            EXPECT_FALSE (target.exists());
+        }
+
+        // The wait before each retry is told as resuming, and the count never runs backwards
+        // while the same file continues.
+        const auto resumes =
+            std::count_if (readings.begin(), readings.end(), [] (auto& r) { return r.resuming; });
+        EXPECT_EQ ((int) resumes, c.requests - 1);
+        if (c.how == Resume::continues)
+        {
+            for (size_t i = 1; i < readings.size(); ++i)
+                EXPECT_GE (readings[i].received, readings[i - 1].received);
+            EXPECT_EQ (readings.back().received, (juce::int64) server.body.size());
+            EXPECT_EQ (readings.back().total, (juce::int64) server.body.size());
+        }
+    }
+}
+
+TEST (Downloader, CancellingWhileItWaitsToResumeDeletesThePartFile)
+{
+    ResumeServer server (Resume::cutsEveryTime);
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("plugin.zip");
+    std::atomic<bool> cancel { false };
+
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto error = mirapp::downloadCounting (
+        server.server.url ("/file"), target,
+        [&] (const mirapp::DownloadProgress& reading)
+        {
+            if (reading.resuming)
+                cancel = true;
+            return true;
+        },
+        [&] { return cancel.load(); });
+
+    EXPECT_EQ (error, "Cancelled.");
+    EXPECT_EQ (server.server.requests().size(), 1u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+    EXPECT_FALSE (target.getSiblingFile ("plugin.zip.part").exists());
+    EXPECT_FALSE (target.exists());
+}

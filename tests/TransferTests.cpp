@@ -133,7 +133,7 @@ TEST (Transfer, ReceiverSeesTheHeadOnceBeforeTheBodyAndCanRefuse)
     juce::int64 length = 0;
     size_t bytesBeforeRefusal = 0;
     mirapp::TransferReceiver receiver;
-    receiver.onHead = [&] (int s, juce::int64 l)
+    receiver.onHead = [&] (int s, juce::int64 l, const juce::StringArray&)
     {
         ++heads;
         status = s;
