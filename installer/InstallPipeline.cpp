@@ -32,7 +32,7 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
         return {};
     }
 
-    installer = unpackInstaller (target, unpackFolder, error);
+    installer = unpackInstaller (target, unpackFolder, error, source.shouldStop);
     if (error.isEmpty() && installer == juce::File())
         error = noInstallerFound;
 
@@ -62,7 +62,7 @@ juce::String fetchAndRun (const InstallerSource& source, const juce::String& par
     if (error != installerLeftRunning)
     {
         target.deleteFile();
-        unpackFolder.deleteRecursively (false);
+        platform::deleteTree (unpackFolder);
     }
 
     return error;

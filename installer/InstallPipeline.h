@@ -15,8 +15,9 @@ struct InstallerSource
     juce::String checksum;
     juce::File downloads;      // the data folder's downloads folder
     juce::String fallbackName; // the file name when the address gives none that is usable
-    /** Asked about once a second while the download waits for bytes, and before each block:
-        true stops it ("Cancelled."), so a stalled download can be cancelled. Optional. */
+    /** Asked about once a second while the download waits for bytes, before each block, and
+        between the archive's entries while it unpacks: true stops it ("Cancelled."), so a stalled
+        download or a long unpacking can be cancelled. Optional. */
     std::function<bool()> shouldStop = {};
 
     /** The file the download is saved as. */

@@ -86,12 +86,13 @@ juce::File findInstaller (const juce::File& folder)
     return candidates.size() == 1 ? candidates.getFirst() : juce::File();
 }
 
-juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error)
+juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
+    const std::function<bool()>& shouldStop)
 {
-    unpackFolder.deleteRecursively (false);
+    platform::deleteTree (unpackFolder);
     makeFolder (unpackFolder);
 
-    error = unpackArchive (archive, unpackFolder);
+    error = unpackArchive (archive, unpackFolder, {}, shouldStop);
 
     // Links written one by one may still lead out together (one to ".", the next through it).
     if (error.isEmpty() && ! linksStayInside (unpackFolder))
@@ -100,7 +101,7 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     if (error.isNotEmpty())
     {
         // Nothing of a refused archive stays behind.
-        unpackFolder.deleteRecursively (false);
+        platform::deleteTree (unpackFolder);
         makeFolder (unpackFolder);
         return {};
     }

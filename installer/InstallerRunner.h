@@ -34,6 +34,8 @@ juce::String runInstaller (const juce::File& archive, const juce::File& folder, 
 juce::File findInstaller (const juce::File& folder);
 
 /** Unpacks a zip archive into unpackFolder (emptied first; left empty when the archive is refused)
-    and returns the installer findInstaller finds there, or an empty File. error is set on failure. */
-juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error);
+    and returns the installer findInstaller finds there, or an empty File. error is set on failure.
+    shouldStop (optional) stops the unpacking between entries (see unpackArchive). */
+juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
+    const std::function<bool()>& shouldStop = {});
 } // namespace mirapp

@@ -9,16 +9,19 @@ struct UnpackLimits
 {
     juce::int64 maxBytes = (juce::int64) 16 << 30;
     juce::int64 maxTimesArchiveSize = 100;
-    int maxEntries = 200000;
+    int maxEntries = 200000; // folders count too
+    int maxPathParts = 64;
+    int maxPathBytes = 1024;
 };
 
 /** Unpacks a zip archive into folder, which must exist. Nothing is written outside it: an entry with
     an absolute path, a ".." part or a link whose target leaves the folder refuses the whole archive,
     and nothing is written through a link. Links that stay inside are kept where the system's reader
-    can tell them. Returns an empty string on success, otherwise a sentence for the user; on failure
-    the folder may hold part of the archive. Each system has one source file that implements it. */
+    can tell them. Stops between entries and blocks ("Cancelled.") when the job it runs in is asked
+    to exit or shouldStop (optional) says so. Returns an empty string on success, otherwise a
+    sentence for the user; on failure the folder may hold part of the archive. */
 juce::String unpackArchive (const juce::File& archive, const juce::File& folder,
-    const UnpackLimits& limits = {});
+    const UnpackLimits& limits = {}, const std::function<bool()>& shouldStop = {});
 
 /** True when a path from an archive, relative to the unpack folder, stays inside it: not empty, not
     absolute, no drive letter, no ".." part (either separator counts). */
@@ -38,5 +41,12 @@ inline constexpr const char* outside =
 inline constexpr const char* tooLarge =
     "The download unpacks to far more than it should, so it was not unpacked.";
 inline constexpr const char* diskFull = "Not enough disk space?";
+inline constexpr const char* sameName =
+    "The download is damaged (it holds two entries of one name), so it was not unpacked.";
+inline constexpr const char* badName =
+    "The download is damaged (it holds a name this system cannot use), so it was not unpacked.";
+inline constexpr const char* tooDeep =
+    "The download is damaged (its folders nest too deeply), so it was not unpacked.";
+inline constexpr const char* cancelled = "Cancelled.";
 } // namespace unpackMessage
 } // namespace mirapp

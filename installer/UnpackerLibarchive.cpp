@@ -1,5 +1,6 @@
 #include "installer/Unpacker.h"
 #include "platform/UnpackFolder.h"
+#include "store/CurrentJob.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,14 +15,33 @@ using platform::WriteResult;
 
 juce::String failureFor (WriteResult result)
 {
-    return result == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::outside;
+    switch (result)
+    {
+        case WriteResult::done:
+            return {};
+        case WriteResult::taken:
+            return unpackMessage::sameName;
+        case WriteResult::badName:
+            return unpackMessage::badName;
+        case WriteResult::throughLink:
+            return unpackMessage::outside;
+        case WriteResult::diskFull:
+            return unpackMessage::diskFull;
+        case WriteResult::failed:
+            break;
+    }
+    return unpackMessage::damaged;
 }
 
 /** Copies the entry's data into the new file; every write is checked. */
-juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& written, juce::int64 byteLimit)
+juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& written, juce::int64 byteLimit,
+    const std::function<bool()>& stopAsked)
 {
     for (;;)
     {
+        if (stopAsked())
+            return unpackMessage::cancelled;
+
         const void* data = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -45,8 +65,11 @@ juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& w
 } // namespace
 
 juce::String unpackArchive (const juce::File& archiveFile, const juce::File& folder,
-    const UnpackLimits& limits)
+    const UnpackLimits& limits, const std::function<bool()>& shouldStop)
 {
+    const std::function<bool()> stopAsked = [&shouldStop]
+    { return currentJobShouldExit() || (shouldStop && shouldStop()); };
+
     std::unique_ptr<archive, decltype (&archive_read_free)> reader (archive_read_new(), &archive_read_free);
     // Only the reader that goes by the central directory: the streaming one would take a zip cut
     // after a whole entry for a complete one.
@@ -66,6 +89,9 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
 
     for (;;)
     {
+        if (stopAsked())
+            return unpackMessage::cancelled;
+
         archive_entry* entry = nullptr;
         const auto next = archive_read_next_header (reader.get(), &entry);
 
@@ -94,6 +120,10 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         if (parts.isEmpty())
             continue;
 
+        // Bounded paths keep every later walk, and deleting the folder, within the system's limits.
+        if (parts.size() > limits.maxPathParts || (int) path.getNumBytesAsUTF8() > limits.maxPathBytes)
+            return unpackMessage::tooDeep;
+
         auto result = WriteResult::done;
         if (type == AE_IFDIR)
         {
@@ -113,7 +143,7 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
             result = target.makeFile (parts, (archive_entry_perm (entry) & 0111) != 0, file);
             if (result == WriteResult::done)
             {
-                if (const auto failure = writeData (reader.get(), file, written, byteLimit);
+                if (const auto failure = writeData (reader.get(), file, written, byteLimit, stopAsked);
                     failure.isNotEmpty())
                     return failure;
 

@@ -58,6 +58,11 @@ void keepPrivate (const juce::File& file);
     waits for a writer. */
 bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content);
 
+/** Deletes the folder and everything below it, at any depth and whatever the length of the paths
+    below it, never following a link (a link is deleted, not what it points at). A file is deleted
+    as well. True when nothing is left there. */
+bool deleteTree (const juce::File& folder);
+
 /** Makes the folder, whose parent exists, so that only its owner can enter it whatever the umask,
     or narrows an existing one of the user's to its owner. False when no folder is there after. */
 bool makePrivateFolder (const juce::File& folder);

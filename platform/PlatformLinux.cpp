@@ -4,12 +4,15 @@
 #include <thread>
 
 #include <cerrno>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -278,5 +281,103 @@ void keepPrivate (const juce::File& file)
         ::fchmod (fd, info.st_mode & (S_IRUSR | S_IWUSR));
 
     ::close (fd);
+}
+} // namespace mirapp::platform
+
+namespace mirapp::platform
+{
+namespace
+{
+/** Deletes every entry in the open folder that is not a folder, and returns the names of those
+    that are. */
+std::vector<std::string> emptyAllButFolders (int folder)
+{
+    std::vector<std::string> folders;
+    const int listed = ::dup (folder);
+    DIR* list = listed >= 0 ? ::fdopendir (listed) : nullptr;
+    if (list == nullptr)
+    {
+        if (listed >= 0)
+            ::close (listed);
+        return folders;
+    }
+
+    while (const auto* entry = ::readdir (list))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN)
+        {
+            struct stat info;
+            isFolder =
+                ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode);
+        }
+
+        if (isFolder)
+            folders.push_back (name);
+        else
+            ::unlinkat (folder, name.c_str(), 0);
+    }
+    ::closedir (list);
+    return folders;
+}
+} // namespace
+
+bool deleteTree (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName().toStdString();
+    if (::unlink (path.c_str()) == 0 || errno == ENOENT)
+        return true;
+
+    // One folder is open at a time and the way back goes through "..", so neither the depth nor
+    // the length of the paths below matters. What is still to visit is kept by name, per level.
+    struct Level
+    {
+        std::string name; // in the folder above
+        std::vector<std::string> folders;
+    };
+
+    int current = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (current < 0)
+        return false;
+
+    std::vector<Level> levels;
+    levels.push_back ({ {}, emptyAllButFolders (current) });
+
+    while (current >= 0)
+    {
+        auto& level = levels.back();
+        if (! level.folders.empty())
+        {
+            const auto name = level.folders.back();
+            level.folders.pop_back();
+            const int below =
+                ::openat (current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (below < 0)
+                continue;
+            ::close (current);
+            current = below;
+            levels.push_back ({ name, emptyAllButFolders (current) });
+            continue;
+        }
+
+        if (levels.size() == 1)
+        {
+            ::close (current);
+            break;
+        }
+
+        const int above = ::openat (current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close (current);
+        current = above;
+        if (current >= 0)
+            ::unlinkat (current, level.name.c_str(), AT_REMOVEDIR);
+        levels.pop_back();
+    }
+
+    return ::rmdir (path.c_str()) == 0 || errno == ENOENT;
 }
 } // namespace mirapp::platform

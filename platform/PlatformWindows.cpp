@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include <windows.h>
+
 namespace mirapp::platform
 {
 juce::String downloadKey()
@@ -9,7 +11,7 @@ juce::String downloadKey()
 
 juce::String systemWord()
 {
-    return "windows";
+    return "Windows";
 }
 
 juce::String installerPattern()
@@ -80,5 +82,62 @@ bool makePrivateFolder (const juce::File& folder)
 void keepPrivate (const juce::File&)
 {
     // The roaming profile folder is already private to its user.
+}
+
+bool deleteTree (const juce::File& folder)
+{
+    // Extended paths reach past MAX_PATH; a link or junction is removed as itself, never entered.
+    const auto root = "\\\\?\\" + folder.getFullPathName();
+    const auto isFolder = [] (DWORD attributes) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    };
+
+    const auto rootAttributes = ::GetFileAttributesW (root.toWideCharPointer());
+    if (rootAttributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (! isFolder (rootAttributes))
+    {
+        ::SetFileAttributesW (root.toWideCharPointer(), FILE_ATTRIBUTE_NORMAL);
+        return (rootAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? ::RemoveDirectoryW (root.toWideCharPointer())
+                   : ::DeleteFileW (root.toWideCharPointer());
+    }
+
+    // Folders to empty, deepest last; each is removed once everything below it is gone.
+    juce::StringArray toVisit { root }, emptied;
+    while (! toVisit.isEmpty())
+    {
+        const auto path = toVisit[toVisit.size() - 1];
+        toVisit.remove (toVisit.size() - 1);
+        emptied.add (path);
+
+        WIN32_FIND_DATAW found;
+        const auto search = ::FindFirstFileW ((path + "\\*").toWideCharPointer(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do
+        {
+            const juce::String name (found.cFileName);
+            if (name == "." || name == "..")
+                continue;
+            const auto child = path + "\\" + name;
+            if (isFolder (found.dwFileAttributes))
+                toVisit.add (child);
+            else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                ::RemoveDirectoryW (child.toWideCharPointer()); // a junction
+            else
+            {
+                ::SetFileAttributesW (child.toWideCharPointer(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW (child.toWideCharPointer());
+            }
+        } while (::FindNextFileW (search, &found));
+        ::FindClose (search);
+    }
+
+    for (int i = emptied.size(); --i >= 0;)
+        ::RemoveDirectoryW (emptied[i].toWideCharPointer());
+
+    return ::GetFileAttributesW (root.toWideCharPointer()) == INVALID_FILE_ATTRIBUTES;
 }
 } // namespace mirapp::platform

@@ -8,8 +8,12 @@ namespace mirapp::platform
 enum class WriteResult
 {
     done,
-    /** A name is taken already, passes through a link, or is no name this system can hold. */
-    refused,
+    /** The name is there already (the same name twice, or a file where a folder should be). */
+    taken,
+    /** A folder on the way is a link (or junction): nothing is written through it. */
+    throughLink,
+    /** A name this system cannot hold, or would read as something else. */
+    badName,
     diskFull,
     failed
 };

@@ -44,8 +44,12 @@ WriteResult resultOf (int error)
 {
     if (error == ENOSPC || error == EFBIG || error == EDQUOT)
         return WriteResult::diskFull;
-    if (error == EEXIST || error == ELOOP || error == ENOTDIR)
-        return WriteResult::refused;
+    if (error == EEXIST || error == ENOTDIR)
+        return WriteResult::taken;
+    if (error == ELOOP)
+        return WriteResult::throughLink;
+    if (error == ENAMETOOLONG)
+        return WriteResult::badName;
     return WriteResult::failed;
 }
 } // namespace

@@ -14,9 +14,12 @@ WriteResult resultOf (DWORD error)
 {
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
         return WriteResult::diskFull;
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_INVALID_NAME
-        || error == ERROR_DIRECTORY || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED)
-        return WriteResult::refused;
+    if (error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE)
+        return WriteResult::badName;
+    // A file where a folder should be, or a folder where a file should be.
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_DIRECTORY
+        || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED)
+        return WriteResult::taken;
     return WriteResult::failed;
 }
 
@@ -39,6 +42,12 @@ bool isPlainName (const juce::String& name)
         && juce::CharacterFunctions::isDigit (stem[3]))
         return false;
     return true;
+}
+
+bool isReparsePoint (const juce::String& path)
+{
+    const auto attributes = ::GetFileAttributesW (path.toWideCharPointer());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool isRealFolder (const juce::String& path)
@@ -99,7 +108,7 @@ struct UnpackFolder::Impl
         {
             if (! isPlainName (parts[i]))
             {
-                result = WriteResult::refused;
+                result = WriteResult::badName;
                 return {};
             }
             path << "\\" << parts[i];
@@ -122,7 +131,7 @@ struct UnpackFolder::Impl
             }
             if (! isRealFolder (path))
             {
-                result = WriteResult::refused;
+                result = isReparsePoint (path) ? WriteResult::throughLink : WriteResult::taken;
                 return {};
             }
         }
@@ -167,7 +176,7 @@ WriteResult UnpackFolder::makeFile (const juce::StringArray& parts, bool, NewFil
 
     const auto& name = parts[parts.size() - 1];
     if (! isPlainName (name))
-        return WriteResult::refused;
+        return WriteResult::badName;
 
     // CREATE_NEW: a name that is already there (the same name twice) is never written through.
     const auto handle = ::CreateFileW ((parent + "\\" + name).toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
@@ -182,6 +191,6 @@ WriteResult UnpackFolder::makeFile (const juce::StringArray& parts, bool, NewFil
 
 WriteResult UnpackFolder::makeLink (const juce::StringArray&, const char*)
 {
-    return WriteResult::refused;
+    return WriteResult::throughLink;
 }
 } // namespace mirapp::platform

@@ -2,12 +2,14 @@
 #include "Installers.h"
 #include "TestSupport.h"
 #include "installer/InstallerRunner.h"
+#include "platform/Platform.h"
 #include "store/Account.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
 #include "store/StoreClient.h"
 #include "ui/AppView.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,4 +244,48 @@ TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothi
         (int) mirapp::readLimit::smallText);
     record.appendText ("1");
     EXPECT_EQ (mirapp::readTextFile (record, mirapp::readLimit::smallText), "");
+}
+
+TEST (DataFolderLinux, ATreeDeeperThanAnyPathIsDeletedAndNoLinkIsFollowed)
+{
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto outside = temp.folder.getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory() && outside.getChildFile ("keep.txt").replaceWithText ("keep"));
+    ASSERT_TRUE (downloads.createDirectory());
+
+    // 400 folders of 60 characters: about six times as long as any path the system takes whole.
+    int folder = ::open (downloads.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE (folder, 0);
+    const std::string name (60, 'd');
+    for (int depth = 0; depth < 400; ++depth)
+    {
+        ASSERT_EQ (::mkdirat (folder, name.c_str(), 0700), 0);
+        const int below = ::openat (folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE (below, 0);
+        if (depth % 100 == 50)
+        {
+            ASSERT_EQ (::symlinkat (outside.getFullPathName().toRawUTF8(), folder, "to-outside"), 0);
+            ASSERT_EQ (::symlinkat (outside.getChildFile ("keep.txt").getFullPathName().toRawUTF8(), folder,
+                           "to-file"),
+                0);
+            const int file = ::openat (folder, "file.bin", O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE (file, 0);
+            ::close (file);
+        }
+        ::close (folder);
+        folder = below;
+    }
+    ::close (folder);
+
+    EXPECT_TRUE (mirapp::platform::deleteTree (downloads));
+    EXPECT_FALSE (downloads.exists());
+    EXPECT_EQ (outside.getChildFile ("keep.txt").loadFileAsString(), "keep");
+
+    // A link in its place is removed as a link; a missing folder is no failure.
+    ASSERT_TRUE (outside.createSymbolicLink (downloads, true));
+    EXPECT_TRUE (mirapp::platform::deleteTree (downloads));
+    EXPECT_FALSE (downloads.existsAsFile() || downloads.isSymbolicLink());
+    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
+    EXPECT_TRUE (mirapp::platform::deleteTree (downloads));
 }

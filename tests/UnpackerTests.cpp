@@ -50,6 +50,13 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
     const auto bomb = mirtest::readBytes (bombFile);
     zeros = {};
 
+    juce::String deep, tooDeep, thousands;
+    for (int i = 0; i < 63; ++i)
+        deep << "d/";
+    tooDeep = deep + "d/";
+    for (int i = 0; i < 32000; ++i)
+        thousands << "a/";
+
     const auto cutFile = made.folder.getChildFile ("cut.zip");
     mirtest::writeRawZip (cutFile, { { install, installer }, { "readme.txt", std::string (4000, 'r') } });
     const auto whole = mirtest::readBytes (cutFile);
@@ -91,6 +98,21 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         { "a path that climbs out", { { "../escape.txt", "x" }, { install, installer } }, {},
             message::outside, {} },
         { "a bad CRC", { { install, installer, Kind::file, true } }, {}, message::damaged, {} },
+        { "the same name twice", { { install, installer }, { install, installer } }, {}, message::sameName,
+            {} },
+        { "a file and a folder of one name",
+            { { "Bundle", "x" }, { "Bundle/readme.txt", "x" }, { install, installer } }, {},
+            message::sameName, {} },
+        { "a name longer than any folder can hold",
+            { { juce::String::repeatedString ("n", 300), "x" }, { install, installer } }, {},
+            message::badName, {} },
+        { "64 path parts", { { deep + install, installer } }, {}, "", deep + install },
+        { "65 path parts", { { tooDeep + install, installer } }, {}, message::tooDeep, {} },
+        { "a path past 1024 bytes",
+            { { juce::String::repeatedString ("long-folder-name/", 61) + install, installer } }, {},
+            message::tooDeep, {} },
+        { "32,000 folders deep", { { thousands + "x", "x" }, { install, installer } }, {}, message::tooDeep,
+            {} },
         { "an archive cut short", {}, cut, message::notAZip, {} },
         { "a bomb", {}, bomb, message::tooLarge, {} },
         { "install and uninstall",
@@ -161,17 +183,28 @@ TEST (Unpacker, ArchivesPastTheLimitsAreRefused)
         entries.push_back ({ "f/" + juce::String (i), std::string (100, 'x') });
     mirtest::writeRawZip (archive, entries);
 
+    // Folders are entries as well: a million empty folders are no lighter than a million files.
+    const auto folders = temp.folder.getChildFile ("folders.zip");
+    std::vector<RawZipEntry> folderEntries;
+    for (int i = 0; i < 51; ++i)
+        folderEntries.push_back ({ "f/" + juce::String (i) + "/", {}, Kind::folder });
+    mirtest::writeRawZip (folders, folderEntries);
+
     struct Case
     {
         const char* name;
+        juce::File archive;
         mirapp::UnpackLimits limits;
         juce::String expected;
     };
     const Case cases[] = {
-        { "within every limit", {}, "" },
-        { "one entry too many", { (juce::int64) 1 << 30, 100, 50 }, message::tooLarge },
-        { "more bytes than allowed", { 5000, 100, 1000 }, message::tooLarge },
-        { "more than so many times its size", { (juce::int64) 1 << 30, 0, 1000 }, message::tooLarge },
+        { "within every limit", archive, {}, "" },
+        { "one entry too many", archive, { (juce::int64) 1 << 30, 100, 50 }, message::tooLarge },
+        { "one folder too many", folders, { (juce::int64) 1 << 30, 100, 50 }, message::tooLarge },
+        { "folders within the limit", folders, { (juce::int64) 1 << 30, 100, 51 }, "" },
+        { "more bytes than allowed", archive, { 5000, 100, 1000 }, message::tooLarge },
+        { "more than so many times its size", archive, { (juce::int64) 1 << 30, 0, 1000 },
+            message::tooLarge },
     };
 
     for (const auto& c : cases)
@@ -180,8 +213,24 @@ TEST (Unpacker, ArchivesPastTheLimitsAreRefused)
         const auto folder = temp.folder.getChildFile ("out");
         folder.deleteRecursively();
         folder.createDirectory();
-        EXPECT_EQ (mirapp::unpackArchive (archive, folder, c.limits), c.expected);
+        EXPECT_EQ (mirapp::unpackArchive (c.archive, folder, c.limits), c.expected);
     }
+}
+
+TEST (Unpacker, StopsBetweenEntriesWhenAsked)
+{
+    mirtest::TempFolder temp;
+    const auto archive = temp.folder.getChildFile ("many.zip");
+    std::vector<RawZipEntry> entries;
+    for (int i = 0; i < 2000; ++i)
+        entries.push_back ({ "f/" + juce::String (i), std::string (100, 'x') });
+    mirtest::writeRawZip (archive, entries);
+
+    const auto folder = temp.folder.getChildFile ("out");
+    folder.createDirectory();
+    int asked = 0;
+    EXPECT_EQ (mirapp::unpackArchive (archive, folder, {}, [&] { return ++asked > 20; }), "Cancelled.");
+    EXPECT_LT (folder.getChildFile ("f").getNumberOfChildFiles (juce::File::findFiles), 20);
 }
 
 TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)

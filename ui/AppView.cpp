@@ -3,6 +3,7 @@
 #include "ui/AppView.h"
 
 #include "model/GridShape.h"
+#include "platform/Platform.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
@@ -129,7 +130,7 @@ AppView::AppView()
     refreshLocal(); // the account button is labelled from the start
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the worker, first.
-    runJob ([] { downloadsFolder().deleteRecursively (false); });
+    runJob ([] { platform::deleteTree (downloadsFolder()); });
 
     reloadCatalogue();
 

@@ -18,7 +18,7 @@
 TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
 {
     EXPECT_EQ (mirapp::platform::downloadKey(), "windows");
-    EXPECT_EQ (mirapp::platform::systemWord(), "windows");
+    EXPECT_EQ (mirapp::platform::systemWord(), "Windows");
     EXPECT_EQ (mirapp::platform::installerPattern(), "*.exe");
     EXPECT_EQ (mirapp::platform::silentParameter(), "/S");
 }
@@ -96,7 +96,7 @@ TEST (WindowsUnpack, NamesWindowsWouldReadAsSomethingElseRefuseTheArchive)
     mirtest::TempFolder temp;
     const auto archive = temp.folder.getChildFile ("a.zip");
     const auto folder = temp.folder.getChildFile ("out");
-    const juce::String outside = mirapp::unpackMessage::outside;
+    const juce::String outside = mirapp::unpackMessage::badName;
 
     struct Case
     {
@@ -130,6 +130,31 @@ TEST (WindowsUnpack, NamesWindowsWouldReadAsSomethingElseRefuseTheArchive)
             EXPECT_EQ (folder.getChildFile (c.name).loadFileAsString(), "data");
         }
     }
+}
+
+TEST (WindowsPlatform, ATreeLongerThanAnyPlainPathIsDeleted)
+{
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    ASSERT_TRUE (downloads.createDirectory());
+    ASSERT_TRUE (temp.folder.getChildFile ("keep.txt").replaceWithText ("keep"));
+
+    // 40 folders of 60 characters: far past MAX_PATH, reachable only through extended paths.
+    auto path = "\\\\?\\" + downloads.getFullPathName();
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        path << "\\" << juce::String::repeatedString ("d", 60);
+        ASSERT_TRUE (::CreateDirectoryW (path.toWideCharPointer(), nullptr));
+        const auto file = ::CreateFileW ((path + "\\file.bin").toWideCharPointer(), GENERIC_WRITE, 0, nullptr,
+            CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+        ASSERT_NE (file, INVALID_HANDLE_VALUE);
+        ::CloseHandle (file);
+    }
+
+    EXPECT_TRUE (mirapp::platform::deleteTree (downloads));
+    EXPECT_FALSE (downloads.exists());
+    EXPECT_EQ (temp.folder.getChildFile ("keep.txt").loadFileAsString(), "keep");
+    EXPECT_TRUE (mirapp::platform::deleteTree (downloads)); // nothing there: nothing to do
 }
 
 int main (int argc, char** argv)
