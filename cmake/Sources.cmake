@@ -13,6 +13,7 @@ set(mirelund_service_sources
     store/Catalogue.cpp
     store/CatalogueSignature.cpp
     store/DataFolder.cpp
+    store/DiskSpace.cpp
     store/Downloader.cpp
     store/JsonText.cpp
     store/StoreClient.cpp

@@ -1,6 +1,7 @@
 #include "installer/Unpacker.h"
 #include "platform/UnpackFolder.h"
 #include "store/CurrentJob.h"
+#include "store/DiskSpace.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -62,6 +63,23 @@ juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& w
             return result == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::damaged;
     }
 }
+/** What the archive's central directory says its entries hold together, or -1 when it cannot
+    be read that far. */
+juce::int64 announcedSize (const juce::File& archiveFile)
+{
+    std::unique_ptr<archive, decltype (&archive_read_free)> reader (archive_read_new(), &archive_read_free);
+    archive_read_support_format_zip_seekable (reader.get());
+    if (archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
+        != ARCHIVE_OK)
+        return -1;
+
+    juce::int64 total = 0;
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
+        if (archive_entry_size_is_set (entry) && archive_entry_size (entry) > 0)
+            total += juce::jmin ((juce::int64) archive_entry_size (entry), (juce::int64) 1 << 48);
+    return total;
+}
 } // namespace
 
 juce::String unpackArchive (const juce::File& archiveFile, const juce::File& folder,
@@ -84,6 +102,14 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         return unpackMessage::diskFull;
 
     const auto byteLimit = juce::jmin (limits.maxBytes, archiveFile.getSize() * limits.maxTimesArchiveSize);
+
+    // Nothing is written when the disk cannot hold what the archive says it unpacks to. (What it
+    // really unpacks to is counted as it comes, against byteLimit.)
+    const auto announced = announcedSize (archiveFile);
+    if (announced > byteLimit)
+        return unpackMessage::tooLarge;
+    if (const auto shortage = spaceShortage (folder, announced, "unpacking"); shortage.isNotEmpty())
+        return shortage;
     juce::int64 written = 0;
     int entries = 0;
 

@@ -1,5 +1,7 @@
 #include "model/DownloadMeter.h"
 
+#include "store/DiskSpace.h"
+
 namespace mirapp
 {
 namespace
@@ -37,8 +39,7 @@ juce::String inUnit (juce::int64 bytes, const Unit& unit)
 
 juce::String DownloadMeter::size (juce::int64 bytes)
 {
-    const auto unit = unitFor (bytes);
-    return inUnit (bytes, unit) + " " + unit.name;
+    return shownSize (bytes);
 }
 
 juce::String DownloadMeter::duration (double seconds)

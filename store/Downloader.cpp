@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
+#include "store/DiskSpace.h"
 #include "store/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -124,6 +125,12 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 total = length;
                 received = 0;
             }
+
+            // Stopped before the first byte is written when the disk cannot hold what is announced.
+            attempt.error = spaceShortage (target.getParentDirectory(), total < 0 ? -1 : total - received,
+                "the download");
+            if (attempt.error.isNotEmpty())
+                return false;
 
             out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
             if (! out->openedOk() || out->getPosition() != (appends ? from : 0))

@@ -1,6 +1,7 @@
 #include "HostileServer.h"
 #include "HttpTestServer.h"
 #include "TestFolders.h"
+#include "store/DiskSpace.h"
 #include "store/Downloader.h"
 
 #include <gtest/gtest.h>
@@ -468,4 +469,29 @@ TEST (Downloader, CancellingWhileItWaitsToResumeDeletesThePartFile)
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
     EXPECT_FALSE (target.getSiblingFile ("plugin.zip.part").exists());
     EXPECT_FALSE (target.exists());
+}
+
+TEST (Downloader, ALengthTheDiskCannotHoldStopsBeforeAByteIsWritten)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("Downloads").getChildFile ("huge.zip");
+    const auto announced = temp.folder.getBytesFreeOnVolume() + ((juce::int64) 10 << 30);
+
+    HttpTestServer server;
+    server.on ("/huge",
+        [announced] (const HttpTestServer::Request&, HttpTestServer::Answer& answer)
+        {
+            if (answer.sendHead (200, "application/zip", (size_t) announced))
+                answer.write (std::string (100000, 'x'));
+            answer.waitForHangUp (5000);
+        });
+    server.start();
+
+    const auto error = mirapp::downloadCounting (server.url ("/huge"), target, {});
+    EXPECT_TRUE (error.startsWith (
+        "Not enough disk space: the download needs " + mirapp::shownSize (announced) + " and "))
+        << error;
+    EXPECT_EQ (server.requests().size(), 1u); // no retry: it would not fit the next time either
+    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (target.getSiblingFile ("huge.zip.part").exists());
 }

@@ -42,6 +42,7 @@ void writeRawZip (const juce::File& zip, const std::vector<RawZipEntry>& entries
         const auto name = entry.name.toStdString();
         const auto crc = crc32 (entry.data) ^ (entry.badCrc ? 1u : 0u);
         const auto size = (juce::uint32) entry.data.size();
+        const auto unpacked = entry.claimedSize != 0 ? entry.claimedSize : size;
         const auto offset = (juce::uint32) out.getPosition();
 
         out.writeInt (0x04034b50);
@@ -52,7 +53,7 @@ void writeRawZip (const juce::File& zip, const std::vector<RawZipEntry>& entries
         out.writeShort (0x21); // 1980-01-01
         out.writeInt ((int) crc);
         out.writeInt ((int) size);
-        out.writeInt ((int) size);
+        out.writeInt ((int) unpacked);
         out.writeShort ((short) name.size());
         out.writeShort (0);
         out.write (name.data(), name.size());
@@ -67,7 +68,7 @@ void writeRawZip (const juce::File& zip, const std::vector<RawZipEntry>& entries
         directory.writeShort (0x21);
         directory.writeInt ((int) crc);
         directory.writeInt ((int) size);
-        directory.writeInt ((int) size);
+        directory.writeInt ((int) unpacked);
         directory.writeShort ((short) name.size());
         directory.writeShort (0); // extra
         directory.writeShort (0); // comment

@@ -18,6 +18,8 @@ struct RawZipEntry
     std::string data; // a link's target for a link
     Kind kind = Kind::file;
     bool badCrc = false;
+    /** The unpacked size the headers claim, when not 0; the data stays as it is. */
+    juce::uint32 claimedSize = 0;
 };
 
 /** Writes the entries stored (not compressed), with Unix modes that mark folders and links, and

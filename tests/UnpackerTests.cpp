@@ -8,6 +8,7 @@
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/UnpackFolder.h"
+#include "store/DiskSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -299,3 +300,32 @@ TEST (Unpacker, AFullDiskWhileUnpackingRunsNothing)
     EXPECT_EQ (tree (downloads.getChildFile ("Full-unpacked")), juce::StringArray());
 }
 #endif
+
+TEST (Unpacker, AnArchiveTheDiskCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    mirtest::TempFolder temp;
+    const auto folder = temp.folder.getChildFile ("out");
+    folder.createDirectory();
+
+    // Entries that each claim almost 4 GB, together more than the disk has free.
+    const auto free = folder.getBytesFreeOnVolume();
+    const juce::uint32 claimed = 0xfffffff0u;
+    std::vector<RawZipEntry> entries;
+    for (juce::int64 total = 0; total <= free; total += claimed)
+        entries.push_back ({ "f/" + juce::String ((int) entries.size()), "x", Kind::file, false, claimed });
+    const auto archive = temp.folder.getChildFile ("huge.zip");
+    mirtest::writeRawZip (archive, entries);
+
+    mirapp::UnpackLimits limits;
+    limits.maxBytes = std::numeric_limits<juce::int64>::max();
+    limits.maxTimesArchiveSize = std::numeric_limits<juce::int32>::max();
+    const auto error = mirapp::unpackArchive (archive, folder, limits);
+    EXPECT_TRUE (error.startsWith ("Not enough disk space: unpacking needs "
+                                   + mirapp::shownSize ((juce::int64) entries.size() * claimed) + " and "))
+        << error;
+    EXPECT_TRUE (error.endsWith (" is free.")) << error;
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // Within the usual limits the same archive is a bomb, refused as one.
+    EXPECT_EQ (mirapp::unpackArchive (archive, folder), message::tooLarge);
+}
