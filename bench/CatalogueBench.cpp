@@ -5,6 +5,7 @@
 
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
+#include "store/JsonText.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 
@@ -14,8 +15,12 @@
 
 namespace
 {
-juce::var makeCatalogue (int count)
+juce::var makeCatalogue (int count, int descriptionWords = 0)
 {
+    juce::String longText;
+    for (int word = 0; word < descriptionWords; ++word)
+        longText << (word % 11 == 0 ? "Reverb " : "tail ");
+
     juce::Array<juce::var> products;
     for (int i = 0; i < count; ++i)
     {
@@ -27,7 +32,10 @@ juce::var makeCatalogue (int count)
         product->setProperty ("name", "Plug-in number " + juce::String (i));
         product->setProperty ("version", "1.2." + juce::String (i % 7));
         product->setProperty ("description",
-            "A description long enough to wrap onto a second line of the card, as real ones do.");
+            descriptionWords > 0
+                ? longText
+                : juce::String (
+                    "A description long enough to wrap onto a second line of the card, as real ones do."));
         product->setProperty ("downloads", juce::var (downloads));
         products.add (juce::var (product));
     }
@@ -88,11 +96,45 @@ public:
                       << median (refresh) << " ms" << std::endl;
         }
 
+        // Near the 32 MiB a store answer may hold: every description as long as a card keeps.
+        if (juce::SystemStats::getEnvironmentVariable ("CATALOGUE_LARGE", "1") != "0")
+            largeCatalogue();
+
         config.getFile().deleteRecursively();
         quit();
     }
 
     void shutdown() override {}
+
+    /** The start from a cache near the size cap: reading it, showing it, one key in the search. */
+    static void largeCatalogue()
+    {
+        const auto text = juce::JSON::toString (makeCatalogue (3800, 1600), true);
+        mirapp::writeTextFile (mirapp::catalogueCacheFile(), text);
+
+        juce::var parsed;
+        const auto parse = millisecondsFor (
+            [&] {
+                parsed =
+                    mirapp::parseOutsideJson (mirapp::catalogueCacheFile(), mirapp::readLimit::catalogue);
+            });
+
+        mirapp::AppView view;
+        view.stopTimer();
+        view.setSize (1000, 680);
+        const auto apply = millisecondsFor ([&] { view.applyCatalogue (parsed); });
+        const auto key = millisecondsFor (
+            [&]
+            {
+                view.searchField.setText ("r", false);
+                view.applyFilter();
+            });
+
+        std::cout << std::fixed << std::setprecision (2) << "catalogue of "
+                  << (text.getNumBytesAsUTF8() >> 20)
+                  << " MiB (3800 products, 8,000-character descriptions): read " << parse
+                  << " ms, applyCatalogue " << apply << " ms, a search key " << key << " ms" << std::endl;
+    }
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "model/ProductFilter.h"
 
 #include "store/Catalogue.h"
+#include "store/TextBuilder.h"
 #include "store/Version.h"
 
 namespace mirapp
@@ -77,15 +78,16 @@ const char* plainLetters (juce::juce_wchar c)
 
 juce::String foldForSearch (const juce::String& text)
 {
-    juce::String folded;
+    const auto lower = text.toLowerCase();
+    TextBuilder folded ((size_t) lower.length());
     bool blank = true;
 
-    for (auto c : text.toLowerCase())
+    for (auto c : lower)
     {
         if (juce::CharacterFunctions::isWhitespace (c))
         {
             if (! blank)
-                folded << ' ';
+                folded.add (' ');
             blank = true;
             continue;
         }
@@ -93,13 +95,18 @@ juce::String foldForSearch (const juce::String& text)
         blank = false;
         if (c >= 0x300 && c <= 0x36f)
             continue; // a combining accent
-        if (const auto* letters = plainLetters (c))
-            folded << letters;
+        if (const auto* letters = c < 0x80 ? nullptr : plainLetters (c))
+            folded.add (letters);
         else
-            folded << juce::String::charToString (c);
+            folded.add (c);
     }
 
-    return folded.trimEnd();
+    return folded.toString().trimEnd();
+}
+
+juce::String searchTextOf (const juce::var& entry)
+{
+    return foldForSearch (entry[key::name].toString() + " " + entry[key::description].toString());
 }
 
 bool hasUpdate (const ProductState& product)
@@ -115,8 +122,7 @@ bool productShown (const ProductState& product, ProductView view, const juce::St
     if (view == ProductView::updates && ! hasUpdate (product))
         return false;
 
-    const auto text =
-        foldForSearch (product.info[key::name].toString() + " " + product.info[key::description].toString());
+    const auto text = product.searchText.isNotEmpty() ? product.searchText : searchTextOf (product.info);
     for (const auto& word : juce::StringArray::fromTokens (foldForSearch (query), " ", {}))
         if (word.isNotEmpty() && ! text.contains (word))
             return false;

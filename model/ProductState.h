@@ -19,6 +19,7 @@ enum class ProductPhase
 struct ProductState
 {
     juce::var info;                // the product's catalogue entry, never changed
+    juce::String searchText;       // its name and description folded for search, made once (searchTextOf)
     juce::String installedVersion; // trimmed content of the install record; empty: not installed
     juce::String activity;         // text of a running operation; non-empty makes the card busy
     ProductPhase phase = ProductPhase::idle;

@@ -27,8 +27,10 @@ WriteResult resultOf (DWORD error)
     or one whose trailing dots or spaces Windows drops. */
 bool isPlainName (const juce::String& name)
 {
+    // NTFS holds at most 255 UTF-16 units a name.
     if (name.isEmpty() || name.containsAnyOf ("<>:\"|?*/\\") || name.endsWithChar ('.')
-        || name.endsWithChar (' '))
+        || name.endsWithChar (' ')
+        || juce::CharPointer_UTF16::getBytesRequiredFor (name.getCharPointer()) > 510)
         return false;
     for (auto c : name)
         if (c < 32)

@@ -1,6 +1,7 @@
 #include "store/Catalogue.h"
 
 #include "platform/Platform.h"
+#include "store/TextBuilder.h"
 
 namespace mirapp
 {
@@ -67,22 +68,18 @@ juce::String shownText (const juce::var& value, int maxCharacters, bool keepLine
         return {};
 
     const auto text = value.toString();
-    juce::String shown;
-    shown.preallocateBytes ((size_t) juce::jmin (text.getNumBytesAsUTF8(), (size_t) maxCharacters * 4));
-    int kept = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty() && kept < maxCharacters;)
+    TextBuilder shown ((size_t) juce::jmin (text.length(), maxCharacters));
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && (int) shown.length() < maxCharacters;)
     {
         auto c = p.getAndAdvance();
         if (c == '\t')
             c = ' ';
         const bool control = (c < 0x20 && ! (keepLineBreaks && c == '\n')) || (c >= 0x7f && c <= 0x9f);
         const bool bidi = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-        if (control || bidi)
-            continue;
-        shown += juce::String::charToString (c);
-        ++kept;
+        if (! control && ! bidi)
+            shown.add (c);
     }
-    return shown;
+    return shown.toString();
 }
 
 juce::var readableEntry (const juce::var& entry)

@@ -224,16 +224,22 @@ TEST (ProductCard, LongNameEndsInAnEllipsisAndTheActivityIsAmber)
 TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
 {
     const auto longDescription = juce::String::repeatedString ("A warm plate with a long tail. ", 12).trim();
+    const auto pageLong = juce::String::repeatedString ("Plate ", 1300).trim();
+    const auto ellipsis = juce::String::charToString (0x2026);
     struct Case
     {
         const char* name;
         juce::String productName, description;
         bool cut;
+        juce::String tooltipDescription = {}; // when it is not the whole description
     };
     const Case cases[] = {
         { "everything fits", "Alpha Reverb", "A lush hall.", false },
         { "long name", juce::String::repeatedString ("Very long name ", 6).trim(), "A lush hall.", true },
         { "long description", "Alpha Reverb", longDescription, true },
+        // A tooltip is cut to a paragraph's worth.
+        { "a description of pages", "Alpha Reverb", pageLong, true,
+            pageLong.substring (0, 600).trimEnd() + ellipsis },
     };
 
     for (const auto& c : cases)
@@ -246,7 +252,8 @@ TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
         state.info.getDynamicObject()->setProperty ("description", c.description);
         card.set (state);
 
-        EXPECT_EQ (card.getTooltip(), c.cut ? c.productName + "\n" + c.description : juce::String());
+        const auto shown = c.tooltipDescription.isNotEmpty() ? c.tooltipDescription : c.description;
+        EXPECT_EQ (card.getTooltip(), c.cut ? c.productName + "\n" + shown : juce::String());
 
         // The description is at most three lines, broken between words, each inside the card.
         const auto lines = card.descriptionLines().lines;
@@ -258,7 +265,7 @@ TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
             const auto word = line.upToFirstOccurrenceOf (" ", false, false);
             EXPECT_TRUE (c.description.startsWith (word) || c.description.contains (" " + word)) << line;
         }
-        if (c.description == longDescription)
+        if (c.description == longDescription || c.description == pageLong)
         {
             EXPECT_TRUE (lines[2].endsWithChar ((juce::juce_wchar) 0x2026));
         }

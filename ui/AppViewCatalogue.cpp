@@ -80,6 +80,7 @@ void AppView::applyCatalogue (const juce::var& catalogue)
 
             ProductState record;
             record.info = readableEntry (entry);
+            record.searchText = searchTextOf (record.info);
 
             // An operation under way carries over, with the means to cancel it.
             if (const auto previous = indexOf (id); previous >= 0)

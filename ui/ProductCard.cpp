@@ -128,7 +128,14 @@ void ProductCard::updateTooltip()
 {
     const auto name = state.info[key::name].toString();
     const bool cut = nameLine() != name || descriptionLines().cut;
-    setTooltip (cut ? name + "\n" + state.info[key::description].toString().trim() : juce::String());
+
+    // A tooltip is a glance, not a page: a long description is cut to a paragraph's worth.
+    constexpr int tooltipCharacters = 600;
+    auto description = state.info[key::description].toString().trim();
+    if (description.length() > tooltipCharacters)
+        description =
+            description.substring (0, tooltipCharacters).trimEnd() + juce::String::charToString (0x2026);
+    setTooltip (cut ? name + "\n" + description : juce::String());
 }
 
 ProductCard::Rows ProductCard::rows() const

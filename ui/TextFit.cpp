@@ -60,13 +60,33 @@ WrappedText wrapText (const juce::String& text, const juce::Font& font, float wi
     WrappedText result;
     juce::StringArray lines;
 
+    if (maxLines <= 0)
+    {
+        result.cut = text.trim().isNotEmpty();
+        return result;
+    }
+
+    // One line past the last shown is enough to know the text is cut: the rest is never measured,
+    // so a long text costs no more than a short one.
+    const auto enough = [&] { return lines.size() > maxLines; };
+
     for (const auto& paragraph : juce::StringArray::fromLines (text.trim()))
     {
+        if (enough())
+            break;
+
         juce::String line;
-        for (auto word : juce::StringArray::fromTokens (paragraph, " \t", {}))
+        // Words are taken one at a time, so a long paragraph is never split up beyond what shows.
+        for (auto p = paragraph.getCharPointer(); ! enough();)
         {
-            if (word.isEmpty())
-                continue;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            if (p.isEmpty())
+                break;
+            const auto start = p;
+            while (! p.isEmpty() && *p != ' ' && *p != '\t')
+                ++p;
+            juce::String word (start, p);
 
             const auto joined = line.isEmpty() ? word : line + " " + word;
             if (fits (joined, font, width))
@@ -79,7 +99,7 @@ WrappedText wrapText (const juce::String& text, const juce::Font& font, float wi
                 lines.add (line);
 
             // Only a word wider than a whole line is broken, where the line ends.
-            while (! fits (word, font, width) && word.length() > 1)
+            while (! enough() && ! fits (word, font, width) && word.length() > 1)
             {
                 const int count = fittingPrefix (word, font, width);
                 lines.add (word.substring (0, count));
@@ -88,12 +108,6 @@ WrappedText wrapText (const juce::String& text, const juce::Font& font, float wi
             line = word;
         }
         lines.add (line);
-    }
-
-    if (maxLines <= 0)
-    {
-        result.cut = text.trim().isNotEmpty();
-        return result;
     }
 
     if (lines.size() > maxLines)

@@ -100,7 +100,7 @@ TEST (WindowsUnpack, NamesWindowsWouldReadAsSomethingElseRefuseTheArchive)
 
     struct Case
     {
-        const char* name;
+        juce::String name;
         juce::String expected;
     };
     const Case cases[] = {
@@ -116,6 +116,8 @@ TEST (WindowsUnpack, NamesWindowsWouldReadAsSomethingElseRefuseTheArchive)
         { "trailing /x.txt", outside },
         { "quote\"d.txt", outside },
         { "star*.txt", outside },
+        { juce::String::repeatedString ("n", 255), "" },
+        { juce::String::repeatedString ("n", 256), outside },
     };
 
     for (const auto& c : cases)
