@@ -289,3 +289,18 @@ TEST (DataFolderLinux, ATreeDeeperThanAnyPathIsDeletedAndNoLinkIsFollowed)
     EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
     EXPECT_TRUE (mirapp::platform::deleteTree (downloads));
 }
+
+TEST (DataFolderLinux, TheOwnerRulesHoldForAUserWhoIsNotRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "already run as a user who is not root";
+
+    // Root owns everything and may read anything: the same tests, run as nobody, show that the
+    // rules do not lean on that.
+    const auto output = mirtest::runSelfAsNobody ({ "--gtest_filter=DataFolderLinux.EverythingTheAppKeeps*"
+                                                    ":DataFolderLinux.Planted*:DataFolderLinux.ATree*"
+                                                    ":AccountFileLinux.*",
+        "--gtest_brief=1", "--no-application" });
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 7 tests.")) << output;
+    EXPECT_FALSE (output.contains ("FAILED")) << output;
+}

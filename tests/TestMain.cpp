@@ -62,6 +62,11 @@ int main (int argc, char* argv[])
     const mirtest::ScopedDataFolder data;
 
     testing::InitGoogleTest (&argc, argv);
+
+    // Tests of the half that does not draw, run again as another user (who may reach no X server).
+    if (argc > 1 && juce::String (argv[argc - 1]) == "--no-application")
+        return RUN_ALL_TESTS();
+
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return new TestRunner(); };
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
