@@ -1,3 +1,3 @@
 #include "app/MirelundApplication.h"
 
-START_JUCE_APPLICATION (MirelundApplication)
+START_JUCE_APPLICATION (mirapp::MirelundApplication)

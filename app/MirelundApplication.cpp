@@ -9,6 +9,8 @@
 #include <BinaryData.h>
 #include <iostream>
 
+namespace mirapp
+{
 const juce::String MirelundApplication::getApplicationName()
 {
     return "Mirelund Audio";
@@ -23,16 +25,16 @@ bool MirelundApplication::moreThanOneInstanceAllowed()
 {
     // JUCE's lock is one for the whole machine; where we keep one per user, JUCE's stays off.
     // Where JUCE's is used, it hands over right after this, so the running one may come forward.
-    mirapp::instance::allowRunningInstanceToComeForward();
-    return mirapp::instance::keepsItsOwnLock();
+    instance::allowRunningInstanceToComeForward();
+    return instance::keepsItsOwnLock();
 }
 
 bool MirelundApplication::handOverToARunningInstance (const juce::String& commandLine)
 {
-    if (mirapp::instance::claim())
+    if (instance::claim())
         return false;
 
-    if (mirapp::instance::handOver (commandLine))
+    if (instance::handOver (commandLine))
     {
         std::cerr << "Mirelund Audio is already running for this user; its window was brought to the front."
                   << std::endl;
@@ -66,7 +68,7 @@ void MirelundApplication::initialise (const juce::String& commandLine)
 
     // JUCE reads a scale from the desktop's settings daemon only; the scale set as GDK_SCALE or as
     // Xft.dpi is made up here.
-    const auto wanted = mirapp::platform::desktopScale();
+    const auto wanted = platform::desktopScale();
     if (const auto found = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
         wanted > found)
         juce::Desktop::getInstance().setGlobalScaleFactor ((float) (wanted / found));
@@ -81,7 +83,7 @@ void MirelundApplication::anotherInstanceStarted (const juce::String&)
     {
         mainWindow->toFront (true);
         if (auto* peer = mainWindow->getPeer())
-            mirapp::instance::comeForward (peer->getNativeHandle());
+            instance::comeForward (peer->getNativeHandle());
     }
 }
 
@@ -92,19 +94,19 @@ void MirelundApplication::shutdown()
 }
 
 MirelundApplication::Window::Window()
-    : juce::DocumentWindow ("Mirelund Audio", mirapp::col::bg, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Mirelund Audio", col::bg, juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new mirapp::AppView(), true);
+    setContentOwned (new AppView(), true);
     setResizable (true, false);
     setResizeLimits (720, 520, 4000, 3000);
 
     // The size and place the user left it at, when they still fit a display.
-    const auto saved = mirapp::readTextFile (mirapp::windowStateFile(), mirapp::readLimit::smallText).trim();
+    const auto saved = readTextFile (windowStateFile(), readLimit::smallText).trim();
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1000, 680);
     setVisible (true);
-    repaints = std::make_unique<mirapp::RepaintFallback> (*this);
+    repaints = std::make_unique<RepaintFallback> (*this);
     getContentComponent()->grabKeyboardFocus(); // so that the first Tab enters the view
 
     // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar.
@@ -115,10 +117,11 @@ MirelundApplication::Window::Window()
 
 MirelundApplication::Window::~Window()
 {
-    mirapp::writeTextFile (mirapp::windowStateFile(), getWindowStateAsString());
+    writeTextFile (windowStateFile(), getWindowStateAsString());
 }
 
 void MirelundApplication::Window::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
+} // namespace mirapp

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace mirapp
+{
 /** The application object: owns the one main window and runs as a single instance. */
 class MirelundApplication : public juce::JUCEApplication
 {
@@ -37,7 +39,7 @@ public:
 
     private:
         // Made once the window has its peer, which it then follows.
-        std::unique_ptr<mirapp::RepaintFallback> repaints;
+        std::unique_ptr<RepaintFallback> repaints;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
@@ -46,5 +48,6 @@ public:
 
 private:
     // Hears later launches where JUCE's own mechanism cannot tell us of them.
-    mirapp::instance::Listener laterLaunches;
+    instance::Listener laterLaunches;
 };
+} // namespace mirapp

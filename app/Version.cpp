@@ -1,3 +1,3 @@
 #include "app/MirelundApplication.h"
 
-const char* const MirelundApplication::builtVersion = MIRELUND_APP_VERSION;
+const char* const mirapp::MirelundApplication::builtVersion = MIRELUND_APP_VERSION;

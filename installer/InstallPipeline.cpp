@@ -13,6 +13,18 @@ juce::File InstallerSource::target() const
     return downloads.getChildFile (downloadFileName (url, fallbackName));
 }
 
+juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
+    const std::function<bool()>& shouldStop)
+{
+    if (! download.hasFileExtension ("zip"))
+        return download;
+
+    const auto installer = unpackInstaller (download, unpackFolder, error, shouldStop);
+    if (error.isEmpty() && installer == juce::File())
+        error = noInstallerFound;
+    return installer;
+}
+
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
     DownloadProgressFunction onProgress, juce::File& installer)
 {
@@ -23,18 +35,8 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     if (error.isEmpty() && source.checksum.isNotEmpty())
         error = checkDownload (target, source.checksum);
 
-    if (error.isNotEmpty())
-        return error;
-
-    if (! target.hasFileExtension ("zip"))
-    {
-        installer = target;
-        return {};
-    }
-
-    installer = unpackInstaller (target, unpackFolder, error, source.shouldStop);
-    if (error.isEmpty() && installer == juce::File())
-        error = noInstallerFound;
+    if (error.isEmpty())
+        installer = installerIn (target, unpackFolder, error, source.shouldStop);
 
     return error;
 }

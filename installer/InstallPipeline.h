@@ -24,10 +24,15 @@ struct InstallerSource
     juce::File target() const;
 };
 
-/** Downloads the source, checks its checksum and, for a zip, unpacks it into unpackFolder and finds
-    the installer; otherwise the download is the installer. Deletes nothing. Runs on the worker; a
-    closing view's job stops it. Returns an empty string and sets installer on success, otherwise a
-    sentence for the user. */
+/** The installer in a download: a zip is unpacked into unpackFolder and its installer found
+    (unpackInstaller; none is an error, noInstallerFound), anything else is the installer itself.
+    error is set on failure. */
+juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
+    const std::function<bool()>& shouldStop = {});
+
+/** Downloads the source, checks its checksum and finds the installer in it (installerIn). Deletes nothing.
+   Runs on the worker; a closing view's job stops it. Returns an empty string and sets installer on success,
+   otherwise a sentence for the user. */
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
     DownloadProgressFunction onProgress, juce::File& installer);
 

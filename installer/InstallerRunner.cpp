@@ -109,11 +109,6 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     return findInstaller (unpackFolder);
 }
 
-juce::String runInstallerProgram (const juce::File& installer, bool silent)
-{
-    return runInstallerProgram (installer, silent ? platform::silentParameter() : juce::String());
-}
-
 juce::String runInstallerProgram (const juce::File& installer, const juce::String& parameters)
 {
     unsigned long exitCode = 1;
@@ -144,22 +139,4 @@ juce::String runInstallerProgram (const juce::File& installer, const juce::Strin
     return {};
 }
 
-juce::String runInstaller (const juce::File& archive, const juce::File& folder, bool silent)
-{
-    auto installer = archive;
-
-    if (archive.hasFileExtension ("zip"))
-    {
-        juce::String error;
-        installer = unpackInstaller (archive, unpackFolderFor (archive, folder), error);
-
-        if (error.isNotEmpty())
-            return error;
-
-        if (! installer.exists())
-            return noInstallerFound;
-    }
-
-    return runInstallerProgram (installer, silent);
-}
 } // namespace mirapp

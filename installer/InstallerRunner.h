@@ -4,7 +4,7 @@
 
 namespace mirapp
 {
-/** What runInstaller says when the app closed while the installer still ran: its files must stay
+/** What runInstallerProgram says when the app closed while the installer still ran: its files must stay
     until it ends (the next start clears the downloads folder). */
 inline constexpr const char* installerLeftRunning = "The installer is still running on its own.";
 
@@ -14,19 +14,9 @@ juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder)
 /** What a download without a usable installer is told. */
 inline constexpr const char* noInstallerFound = "The download has no installer for this system.";
 
-/** Runs the installer elevated and waits for it; silent adds this system's silent parameter.
-    Returns an empty string when it ran and exited with 0, otherwise a sentence for the user. */
-juce::String runInstallerProgram (const juce::File& installer, bool silent);
-
 /** Runs the installer elevated with these parameters (separated by blanks) and waits for it.
     Returns an empty string when it ran and exited with 0, otherwise a sentence for the user. */
 juce::String runInstallerProgram (const juce::File& installer, const juce::String& parameters);
-
-/** Unpacks a zip archive into its unpack folder and finds the installer in it (a file that is not
-    a zip is the installer itself), then runs it elevated and waits for it. silent adds this system's
-    silent parameter. Returns an empty string on success, otherwise a sentence for the user.
-    Deletes nothing: the caller removes the archive and the unpack folder. */
-juce::String runInstaller (const juce::File& archive, const juce::File& folder, bool silent);
 
 /** The installer below folder: a regular file of this system's pattern, never a link nor inside a
     linked folder. With several, the shallowest of the preferred name, else none (see

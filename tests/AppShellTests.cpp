@@ -9,9 +9,9 @@
 
 namespace
 {
-MirelundApplication& app()
+mirapp::MirelundApplication& app()
 {
-    return *dynamic_cast<MirelundApplication*> (juce::JUCEApplication::getInstance());
+    return *dynamic_cast<mirapp::MirelundApplication*> (juce::JUCEApplication::getInstance());
 }
 } // namespace
 
@@ -45,7 +45,7 @@ TEST (AppShell, InitialiseOpensTheWindowAndShutdownDeletesIt)
 
 TEST (AppShell, WindowIsTheSizedResizableNativeWindowHoldingTheView)
 {
-    MirelundApplication::Window window;
+    mirapp::MirelundApplication::Window window;
 
     EXPECT_EQ (window.getName(), "Mirelund Audio");
     EXPECT_TRUE (window.isOnDesktop());
@@ -81,7 +81,7 @@ TEST (AppShell, CloseButtonAsksTheApplicationToQuit)
     ASSERT_NE (app, nullptr);
     const int before = mirtest::quitRequests();
 
-    MirelundApplication::Window window;
+    mirapp::MirelundApplication::Window window;
     window.closeButtonPressed();
 
     EXPECT_EQ (mirtest::quitRequests(), before + 1);
@@ -138,19 +138,19 @@ TEST (AppShell, TheWindowKeepsItsSizeAndPlaceForTheNextStart)
 {
     mirtest::ScopedDataFolder data;
     {
-        MirelundApplication::Window window;
+        mirapp::MirelundApplication::Window window;
         EXPECT_EQ (window.getWidth(), 1000); // nothing kept yet: the first size, centred
         window.setBounds (120, 90, 1100, 720);
     }
     const auto kept = mirapp::windowStateFile().loadFileAsString().trim();
     EXPECT_FALSE (kept.isEmpty());
 
-    MirelundApplication::Window window;
+    mirapp::MirelundApplication::Window window;
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (120, 90, 1100, 720));
 
     // A damaged state gives the first size again.
     mirapp::writeTextFile (mirapp::windowStateFile(), "not a window");
-    MirelundApplication::Window fresh;
+    mirapp::MirelundApplication::Window fresh;
     EXPECT_EQ (fresh.getWidth(), 1000);
     EXPECT_EQ (fresh.getHeight(), 680);
 }

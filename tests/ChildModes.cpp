@@ -1,5 +1,6 @@
 #include "ChildModes.h"
 
+#include "Installers.h"
 #include "installer/ElevatedStart.h"
 #include "installer/InstallerRunner.h"
 #include "platform/InstanceChannel.h"
@@ -47,11 +48,13 @@ int runChildMode (int argc, char* argv[])
     else if (argc == 5 && mode == "--run-installer-with-file-size-limit")
     {
         limitFileSize (argv[2]);
-        std::cout << mirapp::runInstaller (juce::File (argv[3]), juce::File (argv[4]), true) << std::endl;
+        std::cout << mirtest::runDownloadedInstaller (juce::File (argv[3]), juce::File (argv[4]), true)
+                  << std::endl;
     }
     else if (argc == 4 && mode == "--run-installer")
     {
-        std::cout << mirapp::runInstaller (juce::File (argv[2]), juce::File (argv[3]), true) << std::endl;
+        std::cout << mirtest::runDownloadedInstaller (juce::File (argv[2]), juce::File (argv[3]), true)
+                  << std::endl;
     }
     else if (argc == 4 && mode == "--run-elevated")
     {

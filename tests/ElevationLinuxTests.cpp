@@ -122,7 +122,7 @@ TEST (InstallerRunner, InstallersAndTheAppUpdateGetNoDescriptorOfTheApps)
 
     const auto elevated = temp.folder.getChildFile ("install.sh");
     mirtest::writeScript (elevated, script);
-    EXPECT_EQ (mirapp::runInstaller (elevated, temp.folder, true), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (elevated, temp.folder, true), "");
     ASSERT_TRUE (report.existsAsFile());
     EXPECT_FALSE (report.loadFileAsString().contains (marker.getFileName())) << report.loadFileAsString();
     EXPECT_TRUE (report.loadFileAsString().contains (elevated.getFileName())); // the check can see files
@@ -168,6 +168,6 @@ TEST (InstallerRunner, AFailedInstallersLastLineOfOutputEndsItsMessage)
         SCOPED_TRACE (c.name);
         const auto installer = temp.folder.getChildFile ("install.sh");
         mirtest::writeScript (installer, juce::String ("#!/bin/sh\n") + c.script + "\n");
-        EXPECT_EQ (mirapp::runInstallerProgram (installer, true), c.message);
+        EXPECT_EQ (mirapp::runInstallerProgram (installer, mirapp::platform::silentParameter()), c.message);
     }
 }

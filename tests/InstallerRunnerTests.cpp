@@ -33,7 +33,7 @@ TEST (InstallerRunner, UpperCaseZipUnpacksAndRunsTheNestedInstallerSilently)
     const auto nested = "Setup/x64/" + installerName ("install");
     writeZip (archive, { { "readme.txt", "hello" }, { nested, installerProgram (0) } });
 
-    EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, downloads, true), "");
 
     const auto unpacked = downloads.getChildFile ("Foo-1.2-unpacked");
     EXPECT_TRUE (unpacked.getChildFile ("readme.txt").existsAsFile());
@@ -49,7 +49,7 @@ TEST (InstallerRunner, BareInstallerRunsDirectlyWithoutParametersWhenNotSilent)
     const auto installer = temp.folder.getChildFile (installerName ("Foo"));
     mirtest::writeInstaller (installer, 0);
 
-    EXPECT_EQ (mirapp::runInstaller (installer, temp.folder, false), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (installer, temp.folder, false), "");
     EXPECT_EQ (log.lines(), lines ({ "ran " + installer.getFullPathName(), "args 0" }));
     EXPECT_FALSE (temp.folder.getChildFile ("Foo-unpacked").exists());
 }
@@ -78,7 +78,7 @@ TEST (InstallerRunner, ExitCodesBecomeMessages)
     {
         const auto installer = temp.folder.getChildFile (installerName ("exit" + juce::String (c.code)));
         mirtest::writeInstaller (installer, c.code);
-        EXPECT_EQ (mirapp::runInstaller (installer, temp.folder, true), c.message) << c.code;
+        EXPECT_EQ (mirtest::runDownloadedInstaller (installer, temp.folder, true), c.message) << c.code;
     }
     EXPECT_EQ (log.lines().size(), 3 * (int) std::size (cases));
 }
@@ -92,13 +92,14 @@ TEST (InstallerRunner, ZipsWithoutAUsableInstaller)
     // A folder named like an installer is not an installer.
     const auto folderOnly = downloads.getChildFile ("Tools.zip");
     writeZip (folderOnly, { { installerName ("scripts") + "/readme.txt", "not a program" } });
-    EXPECT_EQ (mirapp::runInstaller (folderOnly, downloads, true),
+    EXPECT_EQ (mirtest::runDownloadedInstaller (folderOnly, downloads, true),
         "The download has no installer for this system.");
 
     // Named like a zip, but holding no zip data: nothing is started and the unpack folder is empty.
     const auto fake = downloads.getChildFile ("Fake.zip");
     mirtest::writeInstaller (fake, 0);
-    EXPECT_EQ (mirapp::runInstaller (fake, downloads, true), "The download is not a valid zip file.");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (fake, downloads, true),
+        "The download is not a valid zip file.");
     EXPECT_TRUE (downloads.getChildFile ("Fake-unpacked").isDirectory());
     EXPECT_EQ (
         downloads.getChildFile ("Fake-unpacked").getNumberOfChildFiles (juce::File::findFilesAndDirectories),
@@ -115,7 +116,7 @@ TEST (InstallerRunner, OfTwoProgramsWithoutThePreferredNameTheSystemsRuleDecides
     writeZip (archive, { { "b/" + installerName ("second"), installerProgram (0) },
                            { "a/" + installerName ("first"), installerProgram (0) } });
 
-    const auto result = mirapp::runInstaller (archive, temp.folder, true);
+    const auto result = mirtest::runDownloadedInstaller (archive, temp.folder, true);
 
     if (mirapp::platform::preferredInstallerName().isNotEmpty())
     {
@@ -142,10 +143,10 @@ TEST (InstallerRunner, SameArchiveTwiceStartsFromAnEmptyUnpackFolder)
     const auto unpacked = temp.folder.getChildFile ("Again-unpacked");
 
     writeZip (archive, { { installerName ("install"), installerProgram (0) } });
-    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), "");
     mirtest::writeInstaller (unpacked.getChildFile (installerName ("left-over")), 9);
 
-    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), "");
     EXPECT_FALSE (unpacked.getChildFile (installerName ("left-over")).exists());
     EXPECT_EQ (log.lines().size(), 6);
 }
@@ -153,6 +154,7 @@ TEST (InstallerRunner, SameArchiveTwiceStartsFromAnEmptyUnpackFolder)
 TEST (InstallerRunner, MissingInstallerCannotBeStarted)
 {
     TempFolder temp;
-    EXPECT_EQ (mirapp::runInstaller (temp.folder.getChildFile (installerName ("gone")), temp.folder, true),
+    EXPECT_EQ (mirtest::runDownloadedInstaller (temp.folder.getChildFile (installerName ("gone")),
+                   temp.folder, true),
         "Could not start the installer.");
 }

@@ -1,6 +1,8 @@
 #include "Installers.h"
 
 #include "TestPlatform.h"
+#include "installer/InstallPipeline.h"
+#include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 
 namespace mirtest
@@ -54,5 +56,14 @@ juce::StringArray InstallerLog::lines() const
     file.readLines (result);
     result.removeEmptyStrings();
     return result;
+}
+juce::String runDownloadedInstaller (const juce::File& download, const juce::File& folder, bool silent)
+{
+    juce::String error;
+    const auto installer = mirapp::installerIn (download, mirapp::unpackFolderFor (download, folder), error);
+    if (error.isNotEmpty())
+        return error;
+    return mirapp::runInstallerProgram (installer,
+        silent ? mirapp::platform::silentParameter() : juce::String());
 }
 } // namespace mirtest

@@ -19,6 +19,11 @@ void writeScript (const juce::File& file, const juce::String& text);
 /** Writes a zip archive holding the given entries (path in the archive, bytes). */
 void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, std::string>>& entries);
 
+/** What the install pipeline does with a download that is already on disk: finds the installer in
+    it (a zip unpacks into its unpack folder in folder), then runs it elevated, with this system's
+    silent parameter when silent is set. Deletes nothing. */
+juce::String runDownloadedInstaller (const juce::File& download, const juce::File& folder, bool silent);
+
 /** Points MIRELUND_TEST_LOG at a fresh log file for as long as it lives. */
 class InstallerLog
 {

@@ -50,7 +50,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
         { 0, { { 0, "Alpha Reverb", true, true, false }, { 2, "Install", true, false, false },
                  { 4, "What's new in 1.4.2", true, false, false } } },
         { 1, { { 0, "Bravo Delay", true, true, false }, { 2, "Install", false, false, false } } },
-        { 2, { { 0, "Charlie Comp", true, true, false }, { 2, "Reinstall 1.10", true, false, false },
+        { 2, { { 0, "Charlie Comp", true, true, false }, { 2, "Update to 1.10", true, false, false },
                  { 6, "Remove...", true, false, false } } }, // installed: it can be removed
     };
 
@@ -72,7 +72,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
         }
     }
 
-    // Up to date or older, it is "Reinstall" with the catalogue's version.
+    // Up to date, it is "Reinstall" with the catalogue's version.
     mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.10");
     view.refreshLocal();
     EXPECT_EQ (itemsOf (view.productMenu (2))[1].text, "Reinstall 1.10");

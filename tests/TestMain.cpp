@@ -14,7 +14,7 @@ namespace
 {
 /** Runs the tests in place of opening the app's window. Several test processes may run at once,
     and a quit request from the code under test is counted, not obeyed. */
-class TestRunner : public MirelundApplication
+class TestRunner : public mirapp::MirelundApplication
 {
 public:
     bool moreThanOneInstanceAllowed() override { return true; }

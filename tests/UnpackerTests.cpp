@@ -143,7 +143,7 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
                          && archive.replaceWithData (c.rawBytes.data(), c.rawBytes.size()));
 
         mirtest::InstallerLog log (made.folder);
-        EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), c.expected);
+        EXPECT_EQ (mirtest::runDownloadedInstaller (archive, downloads, true), c.expected);
 
         if (c.ran.isEmpty())
         {
@@ -247,7 +247,7 @@ TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)
     entries.push_back ({ "Setup/" + installerName ("install"), mirtest::installerProgram (0) });
     mirtest::writeRawZip (archive, entries);
 
-    EXPECT_EQ (mirapp::runInstaller (archive, downloads, true), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, downloads, true), "");
     EXPECT_EQ (log.lines()[0],
         "ran "
             + downloads.getChildFile ("Big-unpacked/Setup/" + installerName ("install")).getFullPathName());
@@ -263,12 +263,12 @@ TEST (Unpacker, SeveralScriptsWithoutTheInstallerNameRunNone)
     mirtest::writeZip (archive,
         { { "a/setup.sh", mirtest::installerProgram (0) }, { "helper.sh", mirtest::installerProgram (0) } });
 
-    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), noInstaller);
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), noInstaller);
     EXPECT_FALSE (log.file.exists());
 
     // Alone, a script of any name is the installer.
     mirtest::writeZip (archive, { { "a/setup.sh", mirtest::installerProgram (0) } });
-    EXPECT_EQ (mirapp::runInstaller (archive, temp.folder, true), "");
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), "");
     EXPECT_EQ (log.lines()[0],
         "ran " + temp.folder.getChildFile ("Two-unpacked/a/setup.sh").getFullPathName());
 }

@@ -1,4 +1,5 @@
-// Catalogue and local state; writes productStates, cards, the app-update state, lastCatalogueMs.
+// Loading the catalogue and reading the local state: writes productStates, cards, the catalogue's
+// cache, the retry delay, the app-update state, the grid's state and the status line.
 
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"

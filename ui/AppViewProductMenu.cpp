@@ -1,4 +1,5 @@
-// The product menu and what its items do; writes nothing itself (install and notes do).
+// The product menu and what its items do: the release notes and the removal's confirmation open in
+// the sheet; installing and removing themselves are AppViewInstall's.
 
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
@@ -19,9 +20,11 @@ juce::PopupMenu AppView::productMenu (int index)
     const auto version = record.info[key::version].toString();
 
     menu.addSectionHeader (record.info[key::name].toString());
-    menu.addItem ((int) ProductMenuItem::install,
-        record.installedVersion.isNotEmpty() ? "Reinstall " + version : juce::String ("Install"),
-        downloadAddress (record.info).isNotEmpty());
+    // The same words as the card: an older version installed is updated, not reinstalled.
+    const auto installWords = hasUpdate (record)                     ? "Update to " + version
+                              : record.installedVersion.isNotEmpty() ? "Reinstall " + version
+                                                                     : juce::String ("Install");
+    menu.addItem ((int) ProductMenuItem::install, installWords, downloadAddress (record.info).isNotEmpty());
 
     if (record.info[key::notes].toString().isNotEmpty())
         menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
