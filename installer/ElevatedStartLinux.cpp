@@ -42,6 +42,16 @@ Pipe drain (int fd, mirapp::InstallerOutput& output)
     }
     return Pipe::full;
 }
+
+/** Whether a program of that name is found where PATH looks. */
+bool onPath (const char* name)
+{
+    for (const auto& folder :
+        juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (folder.isNotEmpty() && ::access ((folder + "/" + name).toRawUTF8(), X_OK) == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
@@ -65,7 +75,11 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
 
     const bool viaPolkit = ::geteuid() != 0;
     if (viaPolkit)
+    {
+        if (! onPath ("pkexec"))
+            return (int) mirapp::ElevatedStart::noElevationTool;
         arguments.insert (0, "pkexec");
+    }
 
     // The program writes into a pipe that is read as it runs, so no amount of output can stall it.
     int pipeEnds[2] = { -1, -1 };
@@ -152,7 +166,7 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
     if (viaPolkit && code == 126)
         return (int) mirapp::ElevatedStart::declined; // the user dismissed the prompt
     if (viaPolkit && code == 127)
-        return (int) mirapp::ElevatedStart::notStarted; // not authorised, or no way to ask
+        return (int) mirapp::ElevatedStart::notAuthorised; // no agent to ask, or not allowed
 
     *exitCode = (unsigned long) code;
     return (int) mirapp::ElevatedStart::ran;

@@ -118,7 +118,17 @@ juce::String runInstallerProgram (const juce::File& installer, const juce::Strin
             parameters.toWideCharPointer(), &exitCode, &lastLine);
 
     if (started == ElevatedStart::declined)
-        return "The installation was cancelled (administrator rights are needed to install plug-ins).";
+        return "The installation was cancelled: installing plug-ins needs administrator rights. Try again "
+               "and enter the administrator's password when asked.";
+
+    if (started == ElevatedStart::noElevationTool)
+        return "Installing plug-ins needs administrator rights, which are asked for through pkexec, and "
+               "pkexec is not installed. Install the pkexec package, then try again.";
+
+    if (started == ElevatedStart::notAuthorised)
+        return "Could not get administrator rights to install: no password prompt could be shown, or this "
+               "account may not install software. Use the app in a desktop session (which runs a polkit "
+               "agent to ask for the password), or ask an administrator, then try again.";
 
     if (started == ElevatedStart::leftRunning)
         return installerLeftRunning;

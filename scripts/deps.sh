@@ -13,6 +13,7 @@ packages=(
     fonts-inter           # the embedded typeface
     libsqlite3-dev libcpp-httplib-dev  # the development store of the demo
     xauth                 # for running on a display
+    pkexec                # administrator rights for installers, for a user who is not root
 )
 # What the tests need on top: GoogleTest, openssl for a test certificate, a private X server with a
 # window manager and the tools that drive it, the package checks, and the Windows half under Wine.

@@ -51,8 +51,8 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
     };
     const Case cases[] = {
         { "prompt dismissed", "#!/bin/sh\nexit 126\n", "result 1" },
-        { "not authorised", "#!/bin/sh\nexit 127\n", "result 2" },
-        { "no pkexec at all", nullptr, "result 2" },
+        { "not authorised", "#!/bin/sh\nexit 127\n", "result 5" },
+        { "no pkexec at all", nullptr, "result 4" },
         { "authorised: the installer's own code", "#!/bin/sh\nexec \"$@\"\n", "result 0 code 5" },
     };
 
@@ -90,16 +90,26 @@ TEST (InstallerRunner, DeclinedPromptAndRefusalHaveTheirOwnMessages)
     };
     const Case cases[] = {
         { "#!/bin/sh\nexit 126\n",
-            "The installation was cancelled (administrator rights are needed to install plug-ins)." },
-        { "#!/bin/sh\nexit 127\n", "Could not start the installer." },
+            "The installation was cancelled: installing plug-ins needs administrator rights. Try again and "
+            "enter the administrator's password when asked." },
+        { "#!/bin/sh\nexit 127\n",
+            "Could not get administrator rights to install: no password prompt could be shown, or this account "
+            "may not install software. Use the app in a desktop session (which runs a polkit agent to ask for "
+            "the password), or ask an administrator, then try again." },
+        { nullptr,
+            "Installing plug-ins needs administrator rights, which are asked for through pkexec, and pkexec is "
+            "not installed. Install the pkexec package, then try again." },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.pkexec);
+        SCOPED_TRACE (c.pkexec != nullptr ? c.pkexec : "no pkexec");
         const auto bin = temp.folder.getChildFile ("bin-" + juce::Uuid().toString());
         bin.createDirectory();
-        mirtest::writeScript (bin.getChildFile ("pkexec"), c.pkexec);
+        if (c.pkexec != nullptr)
+        {
+            mirtest::writeScript (bin.getChildFile ("pkexec"), c.pkexec);
+        }
 
         EXPECT_EQ (mirtest::runSelfAsNobody (
                        { "--run-installer", installer.getFullPathName(), temp.folder.getFullPathName() },
