@@ -5,6 +5,7 @@
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 #include "ui/Palette.h"
+#include "ui/WindowPlacement.h"
 
 #include <BinaryData.h>
 #include <iostream>
@@ -106,6 +107,7 @@ MirelundApplication::Window::Window()
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1000, 680);
     setVisible (true);
+    keepOnDisplays (40);
     repaints = std::make_unique<RepaintFallback> (*this);
     getContentComponent()->grabKeyboardFocus(); // so that the first Tab enters the view
 
@@ -113,6 +115,47 @@ MirelundApplication::Window::Window()
     const auto icon = juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);
     if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
         peer->setIcon (icon);
+}
+
+void MirelundApplication::Window::keepOnDisplays (int triesLeft)
+{
+    // The frame must be known first: where it is, the window system keeps the content where it is
+    // asked to be and the frame around it. X11 learns it from the window manager a moment after the
+    // window shows; without a window manager there is none.
+    auto* peer = getPeer();
+    const auto frame =
+        peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    if (! frame && triesLeft > 0)
+    {
+        juce::Timer::callAfterDelay (50,
+            [window = juce::Component::SafePointer<Window> (this), triesLeft]
+            {
+                if (window != nullptr)
+                    window->keepOnDisplays (triesLeft - 1);
+            });
+        return;
+    }
+
+    juce::Array<juce::Rectangle<int>> workAreas;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (const auto* main = displays.getPrimaryDisplay())
+        workAreas.add (main->userArea);
+    for (const auto& display : displays.displays)
+        workAreas.addIfNotAlreadyThere (display.userArea);
+
+    // The frame is in the window system's units; the window's bounds are divided by the app's scale.
+    juce::BorderSize<int> border;
+    if (frame)
+    {
+        const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto inBounds = [scale] (int gap) { return (int) std::ceil (gap / scale); };
+        border = { inBounds (frame->getTop()), inBounds (frame->getLeft()), inBounds (frame->getBottom()),
+            inBounds (frame->getRight()) };
+    }
+
+    const auto placed = placeOnDisplays (getBounds(), border, workAreas);
+    if (placed != getBounds())
+        setBounds (placed);
 }
 
 MirelundApplication::Window::~Window()

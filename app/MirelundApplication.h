@@ -38,6 +38,10 @@ public:
         void closeButtonPressed() override;
 
     private:
+        /** Shrinks and moves the window so that all of it, its frame included, lies on a display;
+            waits (at most triesLeft times 50 ms) for the frame to be known. */
+        void keepOnDisplays (int triesLeft);
+
         // Made once the window has its peer, which it then follows.
         std::unique_ptr<RepaintFallback> repaints;
 

@@ -47,4 +47,5 @@ set(mirelund_app_sources
     ui/ProductCard.cpp
     ui/Sheet.cpp
     ui/TextFit.cpp
+    ui/WindowPlacement.cpp
     ui/RepaintFallback.cpp)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real app on a private 2400 x 1600 X server with a window manager, as a desktop at 96 dpi,
 # one that sets GDK_SCALE=2 and one whose X resources say Xft.dpi 192, and checks that the window
-# opens at its size times the desktop's scale. Needs Xvfb, openbox, xdotool and xprop.
+# opens at its size times the desktop's scale; then, on a 1920 x 1200 one, that a scaled or
+# remembered window larger than the screen, or off it, opens wholly on it, title bar included.
+# Needs Xvfb, openbox, xdotool and xprop.
 set -u
 source "$(dirname "$0")/lib.sh"
 app=$1
@@ -32,4 +34,45 @@ run_at 1000x680 plain
 run_at 2000x1360 gdk-scale GDK_SCALE=2
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.antialias:\t1\nXft.dpi:\t192\n')"
 run_at 2000x1360 xft-dpi
-echo "PASS: the window follows the desktop's scale"
+
+# A smaller screen: whatever the scale or the memory says, the window lies wholly on it.
+kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; pids=()
+start_private_display 230 1920x1200 || { echo "FAIL: no X server could be started"; exit 1; }
+xprop -root -remove RESOURCE_MANAGER 2>/dev/null
+fits_screen() {
+    local name=$1
+    shift
+    export XDG_CONFIG_HOME=$tmp/config-$name
+    env "$@" "$app" & local app_pid=$!
+    local w="" frame_top=0
+    for _ in $(seq 200); do
+        w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1)
+        [[ -n $w ]] && break
+        sleep 0.1
+    done
+    [[ -n $w ]] || { echo "FAIL ($name): no window"; kill "$app_pid"; exit 1; }
+    sleep 2 # the window settles where the app puts it, once the window manager framed it
+    # xwininfo gives the content's place on the screen (xdotool's counts the frame in once more).
+    local info
+    info=$(xwininfo -id "$w")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<< "$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
+    WIDTH=$(sed -n 's/.*Width: *//p' <<< "$info")
+    HEIGHT=$(sed -n 's/.*Height: *//p' <<< "$info")
+    frame_top=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')
+    wid=$w keep_screenshot "fits-screen-$name.png"
+    kill "$app_pid"; wait "$app_pid" 2>/dev/null
+    if ((X < 0 || Y - ${frame_top:-0} < 0 || X + WIDTH > 1920 || Y + HEIGHT > 1200)); then
+        echo "FAIL ($name): the window lies at ${X},${Y} ${WIDTH}x${HEIGHT} (title bar ${frame_top:-?} px), not on the 1920x1200 screen"
+        exit 1
+    fi
+    echo "$name: ${WIDTH}x${HEIGHT} at ${X},${Y}"
+}
+fits_screen scaled-past-the-screen GDK_SCALE=2
+mkdir -p "$tmp/config-remembered-off-screen/Mirelund Audio"
+printf '3000 -400 1000 680' > "$tmp/config-remembered-off-screen/Mirelund Audio/window.txt"
+fits_screen remembered-off-screen
+mkdir -p "$tmp/config-remembered-too-large/Mirelund Audio"
+printf '0 0 3000 2000 frame 24 1 1 1' > "$tmp/config-remembered-too-large/Mirelund Audio/window.txt"
+fits_screen remembered-too-large
+echo "PASS: the window follows the desktop's scale and fits its screen"
