@@ -109,6 +109,9 @@ MirelundApplication::Window::Window()
     setVisible (true);
     keepOnDisplays (40);
     repaints = std::make_unique<RepaintFallback> (*this);
+    // The window itself never holds the keyboard: whenever it becomes active with nothing focused,
+    // JUCE gives the keyboard to its content, the view, which hears every key.
+    setWantsKeyboardFocus (false);
     getContentComponent()->grabKeyboardFocus(); // so that the first Tab enters the view
 
     // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar.

@@ -213,7 +213,34 @@ void AppView::parentHierarchyChanged()
 
 void AppView::globalFocusChanged (juce::Component* focused)
 {
-    if (focused == nullptr || ! grid.isParentOf (focused))
+    // Focus in another window (a menu, another app's) is left alone.
+    if (focused != nullptr && ! isParentOf (focused) && focused != this)
+        return;
+
+    // Nothing has the keyboard: a control that went grey or away took it along, or the window lost
+    // it to another. Only in the active window is it taken back, by the sheet when one is open,
+    // else by the view, so the keys keep working.
+    if (focused == nullptr)
+    {
+        if (auto* peer = getPeer(); peer != nullptr && peer->isFocused() && isShowing())
+        {
+            if (sheet.isVisible())
+                sheet.takeKeyboard();
+            else
+                grabKeyboardFocus();
+        }
+        return;
+    }
+
+    // While a sheet is open it holds the keyboard, however it was opened and whatever took the
+    // keyboard since (a closing menu hands it back to where it was before).
+    if (sheet.isVisible() && ! (sheet.isParentOf (focused) || focused == &sheet))
+    {
+        sheet.takeKeyboard();
+        return;
+    }
+
+    if (! grid.isParentOf (focused))
         return;
 
     const auto area = grid.getLocalArea (focused, focused->getLocalBounds()).expanded (0, 24);

@@ -40,6 +40,7 @@ ProductCard::ProductCard()
 void ProductCard::set (const ProductState& newState)
 {
     state = newState;
+    const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();
     const bool installed = state.installedVersion.isNotEmpty();
@@ -70,6 +71,16 @@ void ProductCard::set (const ProductState& newState)
     }
 
     moreButton.setEnabled (! busy);
+
+    // A button that goes grey hands the keyboard on within the card where it can; otherwise the
+    // view takes it back.
+    if (hadKeyboard && ! hasKeyboardFocus (true))
+    {
+        if (mainButton.isEnabled())
+            mainButton.grabKeyboardFocus();
+        else if (moreButton.isEnabled())
+            moreButton.grabKeyboardFocus();
+    }
 
     resized();
     updateTooltip();

@@ -80,10 +80,14 @@ void Sheet::open (const juce::String& newTitle, const juce::String& newMessage,
     toFront (true);
     resized();
     repaint();
+    takeKeyboard();
+}
 
-    if (! fields.isEmpty())
+void Sheet::takeKeyboard()
+{
+    if (! fields.isEmpty() && fields.getFirst()->isEnabled())
         fields.getFirst()->grabKeyboardFocus();
-    else if (! buttons.isEmpty())
+    else if (! buttons.isEmpty() && buttons.getLast()->isEnabled())
         buttons.getLast()->grabKeyboardFocus();
     else
         grabKeyboardFocus();
@@ -101,11 +105,7 @@ void Sheet::openText (const juce::String& newTitle, const juce::String& text,
     toFront (true);
     resized();
     repaint();
-
-    if (! buttons.isEmpty())
-        buttons.getLast()->grabKeyboardFocus();
-    else
-        grabKeyboardFocus();
+    takeKeyboard();
 }
 
 void Sheet::setWorking (bool working)

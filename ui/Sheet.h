@@ -33,6 +33,9 @@ public:
     /** Gives the keyboard focus to this field, its text selected so that typing replaces it. */
     void focusField (int index);
 
+    /** Gives the keyboard to the first field, else the last button, else the sheet itself. */
+    void takeKeyboard();
+
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The keyboard is never lost, as a person finds it with real key presses on the real app (a devstore
+# with the demo content, a private X server with a window manager): right after the start, after
+# an install started from the keyboard turns its button grey, in release notes opened from a card's
+# menu, and after a second launch brings the window forward. Screenshots go to $TEST_ARTIFACTS/keyboard.
+# Usage: app_keyboard.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
+set -u
+source "$(dirname "$0")/lib.sh"
+app=$1 devstore=$2 tests=$3 content=$4
+use_private_home
+shots=${TEST_ARTIFACTS:-$tmp/shots}/keyboard
+mkdir -p "$shots"
+fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
+waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
+
+demo=$tmp/demo
+data="$demo/config/Mirelund Audio"
+mkdir -p "$data" "$demo/store-data" "$demo/runtime" && chmod 700 "$demo/runtime"
+touch "$demo/.mirelund-demo"
+export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
+
+"$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & pids+=($!)
+waitFor "the store to start" test -s "$tmp/address"
+head -n 1 "$tmp/address" | tr -d '\n' > "$data/server.txt"
+cp "$demo/store-data/store-key.pub" "$data/trusted-keys.txt"
+
+start_private_display 260 || fail "no X server could be started"
+
+declare -A at
+while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
+[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+
+# The first card's main button as a small image: it is there while the grid shows the card, and
+# its ring shows while it has the keyboard.
+read -r bx by <<< "${at[card0.main]}"
+face() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -crop "130x50+$((bx - 65))+$((by - 25))" "$tmp/$1.png"; }
+same() { [[ $(compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1) == 0 ]]; }
+shot() { sleep 0.3; import -window "$wid" "$shots/$1.png"; }
+# A search that matches nothing empties the grid; Escape in the field brings the cards back.
+keysReach() {
+    xdotool key ctrl+f && sleep 0.2 && xdotool type --delay 30 zzz && sleep 0.5
+    face searched
+    same shown searched && return 1
+    shot "$1"
+    xdotool key Escape && sleep 0.5
+    face cleared
+    same shown cleared
+}
+
+"$app" & apid=$!; pids+=("$apid")
+waitFor "the app's window" find_app_window
+waitFor "the catalogue" test -f "$data/Cache/catalog.json"
+sleep 1
+xdotool mousemove 1500 900 # out of the way: no hover highlight
+sleep 0.3
+face shown
+
+# 1. Right after the start, nothing clicked: the keys reach the view.
+keysReach 01-start-search || fail "right after the start, Ctrl+F and typing did not reach the search"
+
+# 2. Tab to the first card's Install (its ring shows) and press Return: the button goes grey once
+#    installed, and the keyboard still works.
+found=""
+for _ in $(seq 30); do
+    xdotool key Tab && sleep 0.2
+    face tabbed
+    same shown tabbed || { found=yes; break; }
+done
+[[ -n $found ]] || fail "Tab never reached the first card's button"
+shot 02-install-has-the-keyboard
+xdotool key Return
+waitFor "the install record" test -f "$data/Installed/aurora.txt"
+sleep 1
+face shown # now a grey "Installed"
+shot 03-installed
+keysReach 04-after-install-search || fail "after the install from the keyboard, the keys no longer reached the view"
+
+# 3. Release notes opened from the card's menu by mouse: typing stays in the sheet, Escape closes it.
+read -r mx my <<< "${at[card0.more]}"
+xdotool mousemove --window "$wid" "$mx" "$my" click 1
+sleep 0.6
+xdotool key Down Down Return # "Reinstall 1.4.2", then "What's new in 1.4.2"
+sleep 0.6
+shot 05-notes-open
+xdotool type --delay 30 abc
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+xdotool mousemove 1500 900
+sleep 0.3
+face afterNotes
+same shown afterNotes || fail "typing into the open release notes reached the grid behind them, or Escape did not close them"
+shot 06-notes-closed
+
+# 4. Another window takes the keyboard; a second launch brings the app forward, and the keys reach it.
+xmessage -center "another window" & other=$!; pids+=("$other")
+sleep 1
+xdotool search --name "xmessage" windowactivate --sync 2>/dev/null || true
+sleep 0.5
+"$app" > /dev/null 2>&1
+sleep 1
+keysReach 07-after-second-launch || fail "after a second launch, the keys did not reach the window"
+echo "PASS: the keyboard reached the app at the start, after a keyboard install, around the notes and after a second launch"
