@@ -29,11 +29,13 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     DownloadProgressFunction onProgress, juce::File& installer)
 {
     const auto target = source.target();
-    auto error = downloadCounting (source.url, target, std::move (onProgress), source.shouldStop);
+    juce::String sha256;
+    auto error = downloadCounting (source.url, target, std::move (onProgress), source.shouldStop, &sha256);
 
-    // Nothing downloaded is unpacked or run unless it is what the catalogue vouched for.
+    // Nothing downloaded is unpacked or run unless it is what the catalogue vouched for. The
+    // checksum came with the bytes: the file is not read again for it.
     if (error.isEmpty() && source.checksum.isNotEmpty())
-        error = checkDownload (target, source.checksum);
+        error = checkChecksum (sha256, source.checksum);
 
     if (error.isEmpty())
         installer = installerIn (target, unpackFolder, error, source.shouldStop);

@@ -6,6 +6,7 @@
 #include "store/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+#include <sodium.h>
 
 namespace mirapp
 {
@@ -55,6 +56,47 @@ ContentRange readContentRange (const juce::String& value)
     return read;
 }
 
+/** SHA-256 of bytes fed piece by piece, so a download's checksum is known when its last byte is. */
+class Sha256
+{
+public:
+    Sha256() { reset(); }
+
+    void reset() { crypto_hash_sha256_init (&state); }
+
+    void add (const void* data, size_t size)
+    {
+        crypto_hash_sha256_update (&state, static_cast<const unsigned char*> (data), size);
+    }
+
+    /** Adds a file's first bytes, read once; false when they could not all be read. */
+    bool addFile (const juce::File& file, juce::int64 bytes)
+    {
+        juce::FileInputStream in (file);
+        juce::HeapBlock<char> buffer (1 << 20);
+        for (juce::int64 left = bytes; left > 0;)
+        {
+            const auto got = in.read (buffer, (int) juce::jmin (left, (juce::int64) 1 << 20));
+            if (got <= 0)
+                return false;
+            add (buffer, (size_t) got);
+            left -= got;
+        }
+        return in.openedOk();
+    }
+
+    juce::String hex()
+    {
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        auto copy = state;
+        crypto_hash_sha256_final (&copy, digest);
+        return juce::String::toHexString (digest, (int) sizeof (digest), 0);
+    }
+
+private:
+    crypto_hash_sha256_state state;
+};
+
 /** How one request of a download ended. */
 struct Attempt
 {
@@ -66,8 +108,9 @@ struct Attempt
 } // namespace
 
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
-    DownloadProgressFunction onProgress, std::function<bool()> shouldStop)
+    DownloadProgressFunction onProgress, std::function<bool()> shouldStop, juce::String* sha256)
 {
+    Sha256 hash;
     const auto stopAsked = [&shouldStop] { return currentJobShouldExit() || (shouldStop && shouldStop()); };
     const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
     juce::int64 total = -1, received = 0;
@@ -117,6 +160,14 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                     return false;
                 }
                 total = range.length >= 0 ? range.length : (length >= 0 ? from + length : -1);
+
+                // The kept part is read once, so the checksum covers the whole file.
+                hash.reset();
+                if (! hash.addFile (partFile, from))
+                {
+                    attempt.error = "Could not read " + partFile.getFullPathName();
+                    return false;
+                }
             }
             else
             {
@@ -124,6 +175,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 partFile.deleteFile();
                 total = length;
                 received = 0;
+                hash.reset();
             }
 
             // Stopped before the first byte is written when the disk cannot hold what is announced.
@@ -154,6 +206,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             }
 
             received += (juce::int64) size;
+            hash.add (data, size);
 
             if (onProgress && ! onProgress ({ received, total }))
             {
@@ -250,16 +303,25 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
     target.deleteFile();
 
     if (partFile.moveFileTo (target))
+    {
+        if (sha256 != nullptr)
+            *sha256 = hash.hex();
         return {};
+    }
 
     return "Could not save " + target.getFullPathName();
 }
 
-juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
+juce::String checkChecksum (const juce::String& actualSha256, const juce::String& expectedSha256)
 {
-    if (juce::SHA256 (file).toHexString().equalsIgnoreCase (expectedSha256))
+    if (actualSha256.isNotEmpty() && actualSha256.equalsIgnoreCase (expectedSha256))
         return {};
 
     return "The download is damaged (its checksum does not match). Please try again.";
+}
+
+juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256)
+{
+    return checkChecksum (juce::SHA256 (file).toHexString(), expectedSha256);
 }
 } // namespace mirapp

@@ -34,9 +34,12 @@ inline constexpr int maxDownloadRetries = 3;
     resuming set), with a Range from the part's size and If-Range naming the first answer's ETag
     or Last-Modified (without either it starts over). A 206 that continues at the part's size is
     appended; a 200 starts over; anything else fails. Cancelling and a final failure delete the
-    part file. */
+    part file. On success sha256 (optional) is set to the whole file's SHA-256 in lower-case hex,
+    computed as the bytes arrive (the kept part of a resumed download is read once), so the file
+    is never read again to check it. */
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
-    DownloadProgressFunction onProgress, std::function<bool()> shouldStop = {});
+    DownloadProgressFunction onProgress, std::function<bool()> shouldStop = {},
+    juce::String* sha256 = nullptr);
 
 /** Fetches url into target through a ".part" sibling that is renamed onto the target only once the
     whole body has arrived. onProgress (optional) is called on this thread after every block with
@@ -47,7 +50,10 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
 juce::String download (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress);
 
-/** Empty when the file's SHA-256 equals the expected 64 hexadecimal digits (any letter case),
-    otherwise the sentence that tells the user the download is damaged. */
+/** Empty when a SHA-256 equals the expected 64 hexadecimal digits (any letter case), otherwise
+    the sentence that tells the user the download is damaged. */
+juce::String checkChecksum (const juce::String& actualSha256, const juce::String& expectedSha256);
+
+/** checkChecksum for the SHA-256 of a file on disk. */
 juce::String checkDownload (const juce::File& file, const juce::String& expectedSha256);
 } // namespace mirapp

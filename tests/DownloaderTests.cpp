@@ -5,6 +5,7 @@
 #include "store/Downloader.h"
 
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 using mirtest::HttpTestServer;
 using mirtest::TempFolder;
@@ -404,12 +405,15 @@ TEST (Downloader, ACutDownloadResumesWhereItEndedOnlyWhenTheServerContinuesTheSa
         const auto target = temp.folder.getChildFile ("plugin.zip");
 
         std::vector<mirapp::DownloadProgress> readings;
-        const auto error = mirapp::downloadCounting (server.server.url ("/file"), target,
+        juce::String sha256;
+        const auto error = mirapp::downloadCounting (
+            server.server.url ("/file"), target,
             [&] (const mirapp::DownloadProgress& reading)
             {
                 readings.push_back (reading);
                 return true;
-            });
+            },
+            {}, &sha256);
 
         EXPECT_EQ (error, c.error);
         const auto requests = server.server.requests();
@@ -425,6 +429,8 @@ TEST (Downloader, ACutDownloadResumesWhereItEndedOnlyWhenTheServerContinuesTheSa
             juce::MemoryBlock saved;
             ASSERT_TRUE (target.loadFileAsData (saved));
             EXPECT_TRUE (saved.toString().toStdString() == (c.newFile ? server.newBody : server.body));
+            // The checksum made as the bytes came covers the whole file, the kept part included.
+            EXPECT_EQ (sha256, juce::SHA256 (saved.getData(), saved.getSize()).toHexString());
         }
         else
         {
