@@ -403,7 +403,8 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         store.setCatalogue (fiveProducts);
         mirapp::AppView view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_EQ (view.gridMessage(), "Can't reach the Mirelund store.");
+        EXPECT_TRUE (view.gridMessage().startsWith ("Could not reach the Mirelund store. Trying again in "))
+            << view.gridMessage();
         EXPECT_TRUE (view.tryAgainButton.isVisible());
         EXPECT_FALSE (view.loadingBar.isVisible());
 
@@ -426,6 +427,11 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
         mirtest::runUntil ([&] { return view.statusError; })); // the first request, on the real clock
 
     std::vector<juce::int64> waits { view.nextRetryMs - now };
+    // The grid says when, on the view's own clock.
+    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 30 s.");
+    now += 20500;
+    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 10 s.");
+    now -= 20500;
     for (int attempt = 0; attempt < 7; ++attempt)
     {
         // Not a moment before its time...
@@ -443,4 +449,5 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
     const std::vector<juce::int64> expected { 30000, 60000, 120000, 240000, 480000, 960000, 1800000,
         1800000 };
     EXPECT_EQ (waits, expected);
+    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 30 min.");
 }

@@ -503,5 +503,9 @@ void AppView::timerCallback()
 
     if (progressBar.isVisible())
         progressBar.repaint();
+
+    // The offline grid counts down to its next try.
+    if (tryAgainButton.isVisible())
+        repaint();
 }
 } // namespace mirapp

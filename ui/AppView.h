@@ -103,8 +103,17 @@ public:
     void applyFilter();
     /** "Mirelund Audio", with the number of waiting updates when there are any. */
     juce::String windowTitle() const;
-    /** Shows the grid's "Try again" button and loading bar as gridMessage asks. */
+    /** Shows the grid's "Try again" button and loading bar as the grid's state asks. */
     void updateGridState();
+
+    /** Why the grid has no cards when the catalogue has no products. */
+    enum class EmptyGrid
+    {
+        loading,
+        offline, // the last request failed; nextRetryMs says when it is tried again
+        noProducts
+    };
+    EmptyGrid emptyGridReason() const;
 
     // Installation.
     /** Downloads, unpacks and runs the installer of the product at index, then records it. */

@@ -1,6 +1,7 @@
 // Loading the catalogue and reading the local state: writes productStates, cards, the catalogue's
 // cache, the retry delay, the app-update state, the grid's state and the status line.
 
+#include "model/DownloadMeter.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
@@ -194,20 +195,40 @@ juce::String AppView::gridMessage() const
         return {};
     }
 
+    switch (emptyGridReason())
+    {
+        case EmptyGrid::loading:
+            return "Loading the catalogue...";
+        case EmptyGrid::offline:
+        {
+            juce::String message = "Could not reach the Mirelund store.";
+            if (nextRetryMs > 0)
+                message << " Trying again in "
+                        << DownloadMeter::duration (
+                               (double) juce::jmax ((juce::int64) 0, nextRetryMs - clock()) / 1000.0)
+                        << ".";
+            return message;
+        }
+        case EmptyGrid::noProducts:
+            break;
+    }
+    return "No plug-ins are available yet.";
+}
+
+AppView::EmptyGrid AppView::emptyGridReason() const
+{
     if (catalogueLoading)
-        return "Loading the catalogue...";
-
+        return EmptyGrid::loading;
     if (lastFetchFailed)
-        return "Can't reach the Mirelund store.";
-
-    return catalogueArrived ? "No plug-ins are available yet." : "Loading the catalogue...";
+        return EmptyGrid::offline;
+    return catalogueArrived ? EmptyGrid::noProducts : EmptyGrid::loading;
 }
 
 void AppView::updateGridState()
 {
-    const auto message = gridMessage();
-    tryAgainButton.setVisible (message == "Can't reach the Mirelund store.");
-    loadingBar.setVisible (message == "Loading the catalogue...");
+    const bool empty = productStates.isEmpty();
+    tryAgainButton.setVisible (empty && emptyGridReason() == EmptyGrid::offline);
+    loadingBar.setVisible (empty && emptyGridReason() == EmptyGrid::loading);
     resized();
     repaint();
 }
