@@ -285,7 +285,7 @@ TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
 
     mirapp::installRecordFile ("alpha").replaceWithText ("1.4.2");
     view.refreshLocal();
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Installed");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)

@@ -129,7 +129,7 @@ TEST (Installation, FromClickToRecord)
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
     EXPECT_EQ (view->productStates[0].activity, "");
     EXPECT_EQ (view->productStates[0].installedVersion, "1.4.2");
-    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Installed");
+    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Up to date");
 
     EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

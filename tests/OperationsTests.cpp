@@ -248,7 +248,7 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
         EXPECT_EQ (view->statusText, c.status);
         EXPECT_TRUE (view->statusError);
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
-        EXPECT_EQ (view->cards[c.index]->mainButton.getButtonText(), "Installed");
+        EXPECT_EQ (view->cards[c.index]->mainButton.getButtonText(), "Up to date");
     }
 }
 

@@ -2,6 +2,8 @@
 #include "ui/Palette.h"
 #include "ui/ProductCard.h"
 
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 using Rect = juce::Rectangle<int>;
@@ -36,25 +38,26 @@ TEST (ProductCard, MainButtonForEachSituation)
     {
         const char* name;
         mirapp::ProductState state;
-        const char* text;
+        juce::String text;
         bool primary, enabled;
         const char* tooltip;
         bool moreEnabled;
     };
+    const auto notHere = "Not available for " + mirapp::platform::systemWord();
     const Case cases[] = {
         { "not installed, idle, with a download", product ("1.1", "", "", true), "Install", true, true, "",
             true },
-        { "not installed, idle, no download", product ("1.1", "", "", false), "Install", true, false,
+        { "not installed, idle, no download", product ("1.1", "", "", false), notHere, false, false,
             "No download for this system yet.", true },
         { "update, idle, with a download", product ("1.1", "1.0", "", true), "Update to 1.1", true, true, "",
             true },
-        { "update, idle, no download", product ("1.1", "1.0", "", false), "Update to 1.1", true, false,
+        { "update, idle, no download", product ("1.1", "1.0", "", false), notHere, false, false,
             "No download for this system yet.", true },
-        { "up to date, idle", product ("1.1", "1.1", "", true), "Installed", false, false,
+        { "up to date, idle", product ("1.1", "1.1", "", true), "Up to date", false, false,
             "Up to date. Reinstall from the ... menu.", true },
-        { "up to date, busy", product ("1.1", "1.1", "Installing...", true), "Installed", false, false,
+        { "up to date, busy", product ("1.1", "1.1", "Installing...", true), "Up to date", false, false,
             "Up to date. Reinstall from the ... menu.", false },
-        { "installed newer than offered", product ("1.1", "1.2", "", true), "Installed", false, false,
+        { "installed newer than offered", product ("1.1", "1.2", "", true), "Up to date", false, false,
             "Up to date. Reinstall from the ... menu.", true },
         { "busy, not installed", product ("1.1", "", "Downloading...", true), "Install", true, false, "",
             false },

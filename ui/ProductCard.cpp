@@ -1,5 +1,7 @@
 #include "ui/ProductCard.h"
 
+#include "platform/Platform.h"
+
 #include "model/ProductFilter.h"
 #include "store/Catalogue.h"
 #include "ui/AppLnF.h"
@@ -56,18 +58,26 @@ void ProductCard::set (const ProductState& newState)
     }
     else if (installed && ! update)
     {
-        mainButton.setButtonText ("Installed");
+        // A state in words, not a grey button that looks like one to press.
+        mainButton.setButtonText ("Up to date");
         mainButton.getProperties().set ("primary", false);
         mainButton.setEnabled (false);
         mainButton.setTooltip ("Up to date. Reinstall from the ... menu.");
+    }
+    else if (! hasDownload)
+    {
+        mainButton.setButtonText ("Not available for " + platform::systemWord());
+        mainButton.getProperties().set ("primary", false);
+        mainButton.setEnabled (false);
+        mainButton.setTooltip ("No download for this system yet.");
     }
     else
     {
         mainButton.setButtonText (
             update ? "Update to " + state.info[key::version].toString() : juce::String ("Install"));
         mainButton.getProperties().set ("primary", true);
-        mainButton.setEnabled (! busy && hasDownload);
-        mainButton.setTooltip (! busy && ! hasDownload ? "No download for this system yet." : "");
+        mainButton.setEnabled (! busy);
+        mainButton.setTooltip ({});
     }
 
     moreButton.setEnabled (! busy);
