@@ -35,6 +35,18 @@ juce::String inUnit (juce::int64 bytes, const Unit& unit)
 {
     return unit.divisor == 1.0 ? juce::String (bytes) : juce::String ((double) bytes / unit.divisor, 1);
 }
+
+/** The meter counts in kB at the least, so a line never shows bytes beside kB. */
+Unit meterUnitFor (juce::int64 bytes)
+{
+    return bytes >= 1000 ? unitFor (bytes) : Unit { 1e3, "kB" };
+}
+
+juce::String meterSize (juce::int64 bytes)
+{
+    const auto unit = meterUnitFor (bytes);
+    return inUnit (bytes, unit) + " " + unit.name;
+}
 } // namespace
 
 juce::String DownloadMeter::size (juce::int64 bytes)
@@ -103,17 +115,17 @@ juce::String DownloadMeter::text() const
 
     if (last.total > 0)
     {
-        const auto unit = unitFor (last.total);
+        const auto unit = meterUnitFor (last.total);
         line << " " << percentOf (last) << " %" << dot << inUnit (last.received, unit) << " of "
              << inUnit (last.total, unit) << " " << unit.name;
     }
     else
     {
-        line << dot << size (last.received);
+        line << dot << meterSize (last.received);
     }
 
     if (speed >= 0.0)
-        line << dot << size ((juce::int64) speed) << "/s";
+        line << dot << meterSize ((juce::int64) speed) << "/s";
 
     // Only a speed measured over the whole window gives a time left worth reading.
     const bool measured = ! readings.empty() && readings.back().ms - firstMs >= windowMs;

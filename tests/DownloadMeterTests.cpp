@@ -45,7 +45,7 @@ TEST (DownloadMeter, UnknownLengthShowsTheBytesSoFarAndTheSpeed)
 {
     mirapp::DownloadMeter meter;
     meter.update ({ 0, -1 }, 0);
-    EXPECT_EQ (meter.text(), joined ({ "Downloading", "0 bytes" }));
+    EXPECT_EQ (meter.text(), joined ({ "Downloading", "0.0 kB" }));
 
     for (juce::int64 ms = 500; ms <= 5000; ms += 500)
         meter.update ({ ms * 2500, -1 }, ms);
@@ -102,4 +102,18 @@ TEST (DownloadMeter, APauseBeforeAResumeSaysSoAndTheSpeedIsMeasuredAnew)
     EXPECT_EQ (meter.text(), joined ({ "Downloading 40 %", "4.0 of 10.0 MB" }));
     meter.update ({ 5000000, total }, 9500);
     EXPECT_EQ (meter.text(), joined ({ "Downloading 50 %", "5.0 of 10.0 MB", "2.0 MB/s" }));
+}
+
+TEST (DownloadMeter, ASmallDownloadCountsInKilobytesThroughout)
+{
+    // Never "0.0 of 1.1 kB · 59 bytes/s": one unit system, kB at the least.
+    mirapp::DownloadMeter meter;
+    meter.update ({ 0, 1100 }, 0);
+    meter.update ({ 59, 1100 }, 1000);
+    EXPECT_EQ (meter.text(), joined ({ "Downloading 5 %", "0.1 of 1.1 kB", "0.1 kB/s" }));
+
+    mirapp::DownloadMeter small;
+    small.update ({ 0, 800 }, 0);
+    small.update ({ 400, 800 }, 1000);
+    EXPECT_EQ (small.text(), joined ({ "Downloading 50 %", "0.4 of 0.8 kB", "0.4 kB/s" }));
 }

@@ -98,7 +98,7 @@ TEST (SignIn, AccountButtonOpensTheFormWithItsFieldsAndButtons)
     auto view = s.openForm();
     EXPECT_EQ (view->sheet.title, "Mirelund ID");
     EXPECT_TRUE (view->sheet.message.isNotEmpty());
-    EXPECT_EQ (view->sheet.fieldLabels, juce::StringArray ({ "Email", "Password (8+ characters)" }));
+    EXPECT_EQ (view->sheet.fieldLabels, juce::StringArray ({ "E-mail", "Password (8+ characters)" }));
     ASSERT_EQ (view->sheet.buttons.size(), 3);
     EXPECT_EQ (view->sheet.buttons[1]->getButtonText(), "Create Mirelund ID");
 
@@ -142,7 +142,7 @@ TEST (SignIn, CreateUsesTheRegisterPath)
     view->sheet.buttons[1]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
     EXPECT_EQ (s.requests().at (0).path, "/api/account/register");
-    EXPECT_EQ (view->statusText, "Logged in as ana@example.com");
+    EXPECT_EQ (view->statusText, "Account created. Logged in as ana@example.com.");
 }
 
 TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
@@ -154,7 +154,7 @@ TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
     {
         AccountStore::type (*view, email, password);
         view->loginFormChosen (0);
-        EXPECT_EQ (view->sheet.note, "Please type your email and password.");
+        EXPECT_EQ (view->sheet.note, "Please type your e-mail and password.");
         EXPECT_TRUE (view->sheet.isVisible());
         EXPECT_EQ (view->sheet.fields[0]->getText(), email);
     }
@@ -202,7 +202,7 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
         press (juce::KeyPress::tabKey);
     press (juce::KeyPress::returnKey);
     ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.note.isNotEmpty(); }));
-    EXPECT_EQ (sheet.note, "Please type your email and password.");
+    EXPECT_EQ (sheet.note, "Please type your e-mail and password.");
     EXPECT_TRUE (sheet.fields[0]->hasKeyboardFocus (false));
 
     // While the request is under way every control of the form is off, and still no key gets out.

@@ -152,7 +152,7 @@ public:
     /** Sends the sign-in or registration request in the background; the form waits meanwhile. */
     void login (const juce::String& email, const juce::String& password, bool create);
     /** Takes the store's answer to a sign-in or registration. */
-    void loginReplied (const SignInReply& reply);
+    void loginReplied (const SignInReply& reply, bool created);
     /** The account menu: the Mirelund ID and "Log out". */
     juce::PopupMenu accountMenu();
     void showAccountMenu();

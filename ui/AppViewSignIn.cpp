@@ -13,7 +13,7 @@ void AppView::showLogin (const juce::String& explanation)
             ? explanation
             : juce::String ("Your Mirelund ID keeps your plug-ins and licences together. "
                             "Log in, or create one with your e-mail and a password."),
-        { "Email", "Password (8+ characters)" }, { "Log in", "Create Mirelund ID", "Cancel" });
+        { "E-mail", "Password (8+ characters)" }, { "Log in", "Create Mirelund ID", "Cancel" });
 
     // The sheet belongs to the view, so it cannot call this after the view is gone.
     sheet.onResult = [this] (int choice) { loginFormChosen (choice); };
@@ -32,7 +32,7 @@ void AppView::loginFormChosen (int choice)
 
     if (email.isEmpty() || password.isEmpty())
     {
-        sheet.note = "Please type your email and password.";
+        sheet.note = "Please type your e-mail and password.";
         sheet.focusField (email.isEmpty() ? 0 : 1);
         sheet.repaint();
         return;
@@ -51,15 +51,15 @@ void AppView::login (const juce::String& email, const juce::String& password, bo
             const auto reply = create ? registerAccount (email, password) : signIn (email, password);
 
             juce::MessageManager::callAsync (
-                [view, reply]
+                [view, reply, create]
                 {
                     if (view != nullptr)
-                        view->loginReplied (reply);
+                        view->loginReplied (reply, create);
                 });
         });
 }
 
-void AppView::loginReplied (const SignInReply& reply)
+void AppView::loginReplied (const SignInReply& reply, bool created)
 {
     if (reply.error.isNotEmpty())
     {
@@ -75,7 +75,9 @@ void AppView::loginReplied (const SignInReply& reply)
     saveAccount (account);
 
     sheet.setVisible (false);
-    report ("Logged in as " + account.email, false);
+    report (created ? "Account created. Logged in as " + account.email + "."
+                    : "Logged in as " + account.email,
+        false);
     refreshLocal();
 }
 
