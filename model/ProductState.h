@@ -23,6 +23,7 @@ struct ProductState
     juce::String installedVersion; // trimmed content of the install record; empty: not installed
     juce::String activity;         // text of a running operation; non-empty makes the card busy
     ProductPhase phase = ProductPhase::idle;
+    juce::String operationVerb; // "Installing", "Updating", "Reinstalling" or "Removing" while busy
     // Set by Cancel on the message thread, read by the product's job on the worker.
     std::shared_ptr<std::atomic<bool>> cancelled;
 

@@ -25,13 +25,13 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
     const LayoutCase cases[] = {
         { "1000x680 with banner", 1000, 680, true, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
             { 680, 16, 190, 36 }, { 0, 124, 1000, 48 }, { 786, 132, 190, 32 }, { 0, 172, 1000, 464 },
-            { 0, 636, 1000, 44 }, { 756, 651, 220, 14 } },
+            { 0, 636, 1000, 44 }, { 646, 642, 330, 32 } },
         { "1000x680 without banner", 1000, 680, false, "", { 0, 0, 1000, 68 }, { 880, 16, 96, 36 },
             { 680, 16, 190, 36 }, {}, {}, { 0, 124, 1000, 512 }, { 0, 636, 1000, 44 },
-            { 756, 651, 220, 14 } },
+            { 646, 642, 330, 32 } },
         { "minimum 720x520 with banner", 720, 520, true, "", { 0, 0, 720, 68 }, { 600, 16, 96, 36 },
             { 400, 16, 190, 36 }, { 0, 124, 720, 48 }, { 506, 132, 190, 32 }, { 0, 172, 720, 304 },
-            { 0, 476, 720, 44 }, { 476, 491, 220, 14 } },
+            { 0, 476, 720, 44 }, { 366, 482, 330, 32 } },
     };
 
     for (const auto& c : cases)
@@ -244,11 +244,12 @@ TEST (AppViewStatus, TextBoxEndsBeforeAVisibleProgressBar)
 
     view.progressBar.setVisible (true);
     view.resized();
-    EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952 - 236, 44));
+    EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952 - 346, 44)); // the bar and its gap
 
-    view.setSize (200, 680); // narrower than the bar and its gap: the text box shrinks to nothing
+    view.setSize (200, 680); // narrow: the bar takes at most half, and the text keeps the rest
     view.resized();
-    EXPECT_EQ (view.statusTextArea().getWidth(), 0);
+    EXPECT_EQ (view.progressBar.getWidth(), 76);
+    EXPECT_EQ (view.statusTextArea().getWidth(), 152 - 76 - 16);
 }
 
 TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)

@@ -452,20 +452,28 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
             .toStdString());
     auto view = f.makeView();
 
+    const auto dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
     view->install (0);
     view->install (1);
     EXPECT_EQ (view->productStates[1].activity, "Waiting..."); // behind alpha, it only waits
+    // The bar says which step of the queue it shows, and nothing more can be queued meanwhile.
+    EXPECT_EQ (view->progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
+    EXPECT_FALSE (view->updateAllButton.isEnabled());
 
     holdAlpha = false;
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return view->statusText.startsWith ("Alpha 1.0 is installed."); }, 20000));
     EXPECT_TRUE (view->progressBar.isVisible()); // bravo is still on its way
     EXPECT_NE (view->productStates[1].activity, "");
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view->progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
+    EXPECT_GE (view->progress, 0.5); // alpha's half of the queue is done
 
     holdBravo = false;
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return view->statusText.startsWith ("Bravo 1.0 is installed."); }, 20000));
     EXPECT_FALSE (view->progressBar.isVisible());
+    EXPECT_TRUE (view->updateAllButton.isEnabled());
 
     // The same version once more is a reinstall, and says so.
     view->install (0);

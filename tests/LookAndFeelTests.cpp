@@ -10,14 +10,14 @@ namespace col = mirapp::col;
 
 namespace
 {
-juce::Image renderProgress (double value, int width = 220, int height = 14)
+juce::Image renderProgress (double value, int width = 220, int height = 14, const juce::String& label = {})
 {
     mirapp::AppLnF lnf;
     double dummy = 0.0;
     juce::ProgressBar bar (dummy);
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    lnf.drawProgressBar (g, bar, width, height, value, "ignored text");
+    lnf.drawProgressBar (g, bar, width, height, value, label);
     return image;
 }
 
@@ -63,6 +63,24 @@ TEST (LookAndFeel, ProgressAtOneFillsTheTrackAndHalfwayFillsHalf)
     const auto half = renderProgress (0.5);
     EXPECT_TRUE (near (half.getPixelAt (100, 7), col::accent));
     EXPECT_TRUE (near (half.getPixelAt (120, 7), col::panelHi));
+}
+
+TEST (LookAndFeel, ALabelledBarShowsItsLabelAboveAThinBar)
+{
+    mirfont::install();
+    const auto image = renderProgress (0.5, 330, 32, "Installing 1 of 2 - Alpha - 40 %");
+
+    // The bar: its bottom 6 pixels, half filled.
+    EXPECT_TRUE (near (image.getPixelAt (100, 29), col::accent));
+    EXPECT_TRUE (near (image.getPixelAt (250, 29), col::panelHi));
+    EXPECT_EQ (image.getPixelAt (250, 24).getAlpha(), 0); // nothing between label and bar
+
+    // The label: text in the top part, none of it in the bar's colours.
+    int inked = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 330; ++x)
+            inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_GT (inked, 200);
 }
 
 TEST (LookAndFeel, ProgressOutsideZeroToOneSweepsASegment)

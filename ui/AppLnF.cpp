@@ -1,5 +1,6 @@
 #include "ui/AppLnF.h"
 
+#include "ui/FontLnF.h"
 #include "ui/Palette.h"
 
 namespace mirapp
@@ -164,30 +165,41 @@ void AppLnF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, 
 }
 
 void AppLnF::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height, double progress,
-    const juce::String&)
+    const juce::String& label)
 {
-    const auto w = (float) width;
-    const auto h = (float) height;
-    const auto corner = h * 0.5f;
+    // With a label, the label on top and a thin bar under it; without, a pill in the middle.
+    const bool labelled = label.isNotEmpty();
+    const auto barHeight = labelled ? 6.0f : juce::jmin (14.0f, (float) height);
+    const auto bar = juce::Rectangle<float> (0.0f,
+        labelled ? (float) height - barHeight : ((float) height - barHeight) * 0.5f, (float) width,
+        barHeight);
+    const auto corner = barHeight * 0.5f;
+
+    if (labelled)
+    {
+        g.setColour (col::textDim);
+        g.setFont (uiFont (12.0f, false));
+        g.drawText (label, juce::Rectangle<int> (0, 0, width, height - (int) barHeight - 2),
+            juce::Justification::centredLeft, true);
+    }
 
     g.setColour (col::panelHi);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
+    g.fillRoundedRectangle (bar, corner);
 
     if (progress >= 0.0 && progress <= 1.0)
     {
         // Never narrower than the bar is tall, so 0 % already shows a dot.
-        const auto filled = juce::jmax (0.0f, juce::jmax ((float) progress * w, h));
         g.setColour (col::accent);
-        g.fillRoundedRectangle (0.0f, 0.0f, filled, h, corner);
+        g.fillRoundedRectangle (bar.withWidth (juce::jmax ((float) progress * bar.getWidth(), barHeight)),
+            corner);
         return;
     }
 
     // Indeterminate: a segment sweeps from beyond the left end to beyond the right every 1.2 s.
     const auto t = std::fmod (juce::Time::getMillisecondCounterHiRes() / 1200.0, 1.0);
-    const auto segment = 0.3f * w;
-    const auto left = (float) t * w * 1.3f - segment;
-    const auto clipped = juce::Rectangle<float> (left, 0.0f, segment, h)
-                             .getIntersection (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+    const auto segment = 0.3f * bar.getWidth();
+    const auto left = (float) t * bar.getWidth() * 1.3f - segment;
+    const auto clipped = bar.withX (left).withWidth (segment).getIntersection (bar);
 
     g.setColour (col::accent.withAlpha (0.8f));
     g.fillRoundedRectangle (clipped, corner);

@@ -117,6 +117,7 @@ AppView::AppView()
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
     addAndMakeVisible (viewport);
+    progressBar.setPercentageDisplay (false); // its label says what it shows
     addChildComponent (progressBar);
     addChildComponent (tryAgainButton);
     addChildComponent (loadingBar);
@@ -335,9 +336,10 @@ void AppView::resized()
     }
 
     statusArea = area.removeFromBottom (statusHeight);
-    const int barWidth = juce::jmin (220, innerWidth);
-    progressBar.setBounds (innerRight - barWidth, statusArea.getY() + 15, barWidth,
-        juce::jmax (0, statusArea.getHeight() - 30));
+    // Wide enough for its label ("Updating 1 of 3 · Aurora Reverb · 44 %").
+    const int barWidth = juce::jmin (330, innerWidth / 2);
+    progressBar.setBounds (innerRight - barWidth, statusArea.getY() + 6, barWidth,
+        juce::jmax (0, statusArea.getHeight() - 12));
 
     viewport.setBounds (area);
     layoutCards();

@@ -210,6 +210,14 @@ public:
     juce::Component grid;
     double progress = -1.0;
     juce::ProgressBar progressBar { progress };
+    juce::String progressBarText;     // what the shared bar's label says
+    int queueSize = 0, queueDone = 0; // operations queued since the bar last stood still, and done
+    juce::String barProductId;        // the product whose step the bar shows, and its own part
+    double barValue = 0.0;
+    /** Puts the product's step on the shared bar: its label ("Updating 1 of 3 · Aurora Reverb ·
+        44 %") and the part of the whole queue done (value is the product's own part; -1 while its
+        installer runs). */
+    void showOnSharedBar (const juce::String& id, double value);
     bool statusError = false;
     juce::ThreadPool pool { 1 };      // downloads, unpacking and installers
     juce::ThreadPool storePool { 1 }; // store requests

@@ -31,6 +31,7 @@ void AppView::updateApp()
     }
 
     updateButton.setEnabled (false);
+    progressBar.setTextToDisplay ("Mirelund Audio app");
     progress = 0.0;
     progressBar.setVisible (true);
     resized();

@@ -17,6 +17,8 @@ namespace
 {
 using ViewPointer = juce::Component::SafePointer<AppView>;
 
+const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
+
 /** Shows the product's phase and activity text on its card and the progress value on the bar. */
 void postActivity (const ViewPointer& view, const juce::String& id, ProductPhase phase,
     const juce::String& text, double value)
@@ -27,7 +29,6 @@ void postActivity (const ViewPointer& view, const juce::String& id, ProductPhase
             if (view == nullptr)
                 return;
 
-            view->progress = value;
             const auto index = view->indexOf (id);
 
             if (index >= 0)
@@ -38,6 +39,7 @@ void postActivity (const ViewPointer& view, const juce::String& id, ProductPhase
                 if (auto* card = view->cards[index])
                     card->set (record);
             }
+            view->showOnSharedBar (id, value);
 
             if (view->onActivity)
                 view->onActivity (id, text, value);
@@ -78,6 +80,33 @@ void AppView::cancel (int index)
     record.activity = "Cancelling...";
     if (auto* card = cards[index])
         card->set (record);
+}
+
+void AppView::showOnSharedBar (const juce::String& id, double value)
+{
+    const auto index = indexOf (id);
+    if (index < 0)
+        return;
+    barProductId = id;
+    barValue = value;
+
+    // The bar covers the whole queue; its label says which step of it the bar is at.
+    const auto& record = productStates.getReference (index);
+    const auto step = juce::jmin (queueDone + 1, queueSize);
+    juce::String label = record.operationVerb;
+    if (queueSize > 1)
+        label << " " << step << " of " << queueSize;
+    label << dot << record.info[key::name].toString();
+    if (value >= 0.0)
+        label << dot << juce::roundToInt (juce::jlimit (0.0, 1.0, value) * 100.0) << " %";
+
+    progressBarText = label;
+    progressBar.setTextToDisplay (label);
+    if (queueSize > 1)
+        progress =
+            ((double) queueDone + juce::jlimit (0.0, 1.0, value < 0.0 ? 1.0 : value)) / (double) queueSize;
+    else
+        progress = value;
 }
 
 void AppView::updateAll()
@@ -124,6 +153,18 @@ void AppView::startOperation (int index, Operation operation)
     const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
     const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
+    // The shared bar covers every operation queued since it last stood still.
+    bool queueRunning = false;
+    for (const auto& other : productStates)
+        queueRunning = queueRunning || other.phase != ProductPhase::idle;
+    if (! queueRunning)
+        queueDone = queueSize = 0;
+    ++queueSize;
+    record.operationVerb = operation == Operation::remove ? "Removing"
+                           : reinstall                    ? "Reinstalling"
+                           : hasUpdate (record)           ? "Updating"
+                                                          : "Installing";
+
     // Behind another job it only waits, and says so until its own turn comes.
     const bool waits = pool.getNumJobs() > 0;
     record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
@@ -131,8 +172,13 @@ void AppView::startOperation (int index, Operation operation)
     record.cancelled = cancelled;
     refreshLocal();
 
-    progress = 0.0;
     progressBar.setVisible (true);
+    // The running step's label counts the newcomer at once.
+    if (waits)
+        showOnSharedBar (barProductId, barValue);
+    else
+        showOnSharedBar (id, 0.0);
+    updateAllButton.setEnabled (false);
     resized();
 
     runJob (
@@ -182,10 +228,12 @@ void AppView::startOperation (int index, Operation operation)
                     }
 
                     // The bar is shared: it stays while another product still has work under way.
+                    ++view->queueDone;
                     bool othersBusy = false;
                     for (const auto& other : view->productStates)
                         othersBusy = othersBusy || other.activity.isNotEmpty();
                     view->progressBar.setVisible (othersBusy);
+                    view->updateAllButton.setEnabled (! othersBusy);
 
                     const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
                     if (error == cancelledMessage && cancelled->load())
