@@ -172,6 +172,25 @@ TEST (Sheet, ReopeningClearsTheNoteAndTheFields)
     EXPECT_FALSE (s.sheet.body.isVisible());
 }
 
+TEST (Sheet, EditingAFieldClearsWhatWasSaidAboutItButNotTheWorkingNote)
+{
+    ShownSheet s;
+    s.sheet.open ("T", "M", { "E-mail", "Password" }, { "Log in", "Cancel" });
+    s.sheet.note = "The password is wrong.";
+    s.sheet.fields[1]->keyPressed (juce::KeyPress ('x', {}, 'x'));
+    mirtest::pumpMessages();
+    EXPECT_EQ (s.sheet.fields[1]->getText(), "x");
+    EXPECT_EQ (s.sheet.note, "");
+
+    // Nothing can be typed while the form works, and its note stays.
+    s.sheet.setWorking (true);
+    const auto working = s.sheet.note;
+    EXPECT_FALSE (working.isEmpty());
+    s.sheet.fields[0]->setText ("ana@example.com", true);
+    mirtest::pumpMessages();
+    EXPECT_EQ (s.sheet.note, working);
+}
+
 TEST (Sheet, TabCyclesThroughItsOwnControlsInBothDirections)
 {
     ShownSheet s;

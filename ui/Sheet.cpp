@@ -57,6 +57,15 @@ void Sheet::fill (const juce::String& newTitle, const juce::String& newMessage,
             field->setPasswordCharacter ((juce::juce_wchar) 0x2022);
         field->onReturnKey = [this] { choose (0); };
         field->onEscapeKey = [this] { choose (buttons.size() - 1); };
+        // What was said about the fields no longer holds once one is edited.
+        field->onTextChange = [this]
+        {
+            if (note.isNotEmpty() && note != workingNote)
+            {
+                note = {};
+                repaint();
+            }
+        };
         addAndMakeVisible (field);
     }
 
