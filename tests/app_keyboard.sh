@@ -10,19 +10,7 @@ app=$1 devstore=$2 tests=$3 content=$4
 use_private_home
 shots=${TEST_ARTIFACTS:-$tmp/shots}/keyboard
 mkdir -p "$shots"
-fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
-waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
-
-demo=$tmp/demo
-data="$demo/config/Mirelund Audio"
-mkdir -p "$data" "$demo/store-data" "$demo/runtime" && chmod 700 "$demo/runtime"
-touch "$demo/.mirelund-demo"
-export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
-
-"$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & pids+=($!)
-waitFor "the store to start" test -s "$tmp/address"
-head -n 1 "$tmp/address" | tr -d '\n' > "$data/server.txt"
-cp "$demo/store-data/store-key.pub" "$data/trusted-keys.txt"
+start_demo_store
 
 start_private_display 260 || fail "no X server could be started"
 

@@ -62,3 +62,23 @@ keep_screenshot() {
         mkdir -p "$TEST_ARTIFACTS" && import -window "$wid" "$TEST_ARTIFACTS/$1"
     fi
 }
+
+# The scripts that drive the app against the demo: fail and waitFor that keep a screenshot in shots
+# on failure, and a demo folder (installers only ever write below its marker) whose app data points
+# at a devstore of the demo content, trusting its key. Needs use_private_home, shots, devstore and
+# content; sets demo, data, store (the devstore's pid) and address.
+fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
+waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
+start_demo_store() {
+    demo=$tmp/demo
+    data="$demo/config/Mirelund Audio"
+    mkdir -p "$data" "$demo/store-data" "$demo/runtime" && chmod 700 "$demo/runtime"
+    touch "$demo/.mirelund-demo"
+    export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
+
+    "$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & store=$!; pids+=("$store")
+    waitFor "the store to start" test -s "$tmp/address"
+    address=$(head -n 1 "$tmp/address")
+    printf '%s' "$address" > "$data/server.txt"
+    cp "$demo/store-data/store-key.pub" "$data/trusted-keys.txt"
+}
