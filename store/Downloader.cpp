@@ -97,6 +97,9 @@ private:
     crypto_hash_sha256_state state;
 };
 
+const char* const tooMuch =
+    "The download server sent more than any installer can hold; the download was stopped.";
+
 /** How one request of a download ended. */
 struct Attempt
 {
@@ -206,6 +209,13 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             }
 
             received += (juce::int64) size;
+
+            // The transfer's own cap counts one answer; a resumed file counts as a whole.
+            if (received > maxDownloadBytes)
+            {
+                attempt.error = tooMuch;
+                return false;
+            }
             hash.add (data, size);
 
             if (onProgress && ! onProgress ({ received, total }))
@@ -279,8 +289,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 error = "Cancelled.";
                 break;
             case TransferEnd::tooLarge:
-                error =
-                    "The download server sent more than any installer can hold; the download was stopped.";
+                error = tooMuch;
                 break;
             case TransferEnd::interrupted:
                 error = stopAsked() ? juce::String ("Cancelled.")
