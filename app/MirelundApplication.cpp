@@ -74,7 +74,9 @@ void MirelundApplication::initialise (const juce::String& commandLine)
         wanted > found)
         juce::Desktop::getInstance().setGlobalScaleFactor ((float) (wanted / found));
 
-    mainWindow = std::make_unique<Window>();
+    model = std::make_unique<StoreModel>();
+    mainWindow = std::make_unique<Window> (*model);
+    model->start();
     laterLaunches.start ([this] (const juce::String& handedOver) { anotherInstanceStarted (handedOver); });
 }
 
@@ -92,13 +94,15 @@ void MirelundApplication::shutdown()
 {
     laterLaunches.stop();
     mainWindow = nullptr;
+    // Its jobs stop here; a log-out the user just asked for gets a moment to reach the store.
+    model = nullptr;
 }
 
-MirelundApplication::Window::Window()
+MirelundApplication::Window::Window (StoreModel& model)
     : juce::DocumentWindow ("Mirelund Audio", col::bg, juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new AppView(), true);
+    setContentOwned (new AppView (model), true);
     setResizable (true, false);
     setResizeLimits (720, 520, 4000, 3000);
 

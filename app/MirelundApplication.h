@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StoreModel.h"
 #include "platform/InstanceChannel.h"
 #include "ui/RepaintFallback.h"
 
@@ -32,7 +33,7 @@ public:
     class Window : public juce::DocumentWindow
     {
     public:
-        Window();
+        explicit Window (StoreModel& model);
         /** Keeps the window's size and place for the next start. */
         ~Window() override;
         void closeButtonPressed() override;
@@ -48,6 +49,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
 
+    /** The store's state and work, which the window shows; made before the window and gone after
+        it. */
+    std::unique_ptr<StoreModel> model;
     std::unique_ptr<Window> mainWindow;
 
 private:

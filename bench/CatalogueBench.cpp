@@ -84,11 +84,11 @@ public:
             std::vector<double> apply, refresh;
             for (int run = 0; run < 5; ++run)
             {
-                mirapp::AppView view;
-                view.stopTimer();
-                apply.push_back (millisecondsFor ([&] { view.applyCatalogue (catalogue); }));
+                mirapp::StoreModel model; // not started: nothing but what is measured
+                mirapp::AppView view (model);
+                apply.push_back (millisecondsFor ([&] { model.applyCatalogue (catalogue); }));
                 for (int i = 0; i < 5; ++i)
-                    refresh.push_back (millisecondsFor ([&] { view.refreshLocal(); }));
+                    refresh.push_back (millisecondsFor ([&] { model.refreshLocal(); }));
             }
 
             std::cout << std::fixed << std::setprecision (2) << "catalogue " << count
@@ -119,10 +119,10 @@ public:
                     mirapp::parseOutsideJson (mirapp::catalogueCacheFile(), mirapp::readLimit::catalogue);
             });
 
-        mirapp::AppView view;
-        view.stopTimer();
+        mirapp::StoreModel model;
+        mirapp::AppView view (model);
         view.setSize (1000, 680);
-        const auto apply = millisecondsFor ([&] { view.applyCatalogue (parsed); });
+        const auto apply = millisecondsFor ([&] { model.applyCatalogue (parsed); });
         const auto key = millisecondsFor (
             [&]
             {

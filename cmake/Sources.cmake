@@ -27,10 +27,16 @@ set(mirelund_service_sources
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
     platform/UnpackFolder${mirelund_system}.cpp
-    # Rules of the catalogue's products that the views draw, callable without a window.
+    # The model the views listen to, and the rules of the products they draw, callable without a
+    # window.
     model/DownloadMeter.cpp
     model/GridShape.cpp
-    model/ProductFilter.cpp)
+    model/ProductFilter.cpp
+    model/StoreModel.cpp
+    model/StoreModelAccount.cpp
+    model/StoreModelAppUpdate.cpp
+    model/StoreModelCatalogue.cpp
+    model/StoreModelInstall.cpp)
 
 # Everything of the app but its entry point; the app and the tests both link it.
 set(mirelund_app_sources
@@ -38,11 +44,9 @@ set(mirelund_app_sources
     app/MirelundApplication.cpp
     ui/AppLnF.cpp
     ui/AppView.cpp
-    ui/AppViewCatalogue.cpp
-    ui/AppViewInstall.cpp
+    ui/AppViewGrid.cpp
     ui/AppViewProductMenu.cpp
     ui/AppViewSignIn.cpp
-    ui/AppViewAppUpdate.cpp
     ui/FontLnF.cpp
     ui/ProductCard.cpp
     ui/Sheet.cpp

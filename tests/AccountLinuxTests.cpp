@@ -1,5 +1,6 @@
 #include "HttpTestServer.h"
 #include "Installers.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
@@ -108,9 +109,10 @@ TEST (AccountFileLinux, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
         data.folder().createDirectory();
         data.folder().getChildFile ("account.json").replaceWithText (c.content);
 
-        mirapp::AppView view; // the view reads the account as it is built
-        EXPECT_EQ (view.account.email, c.email);
-        EXPECT_EQ (view.account.token, c.token);
+        mirtest::TestApp app;
+        auto& view = app.view; // the model reads the account as it starts
+        EXPECT_EQ (view.model.account().email, c.email);
+        EXPECT_EQ (view.model.account().token, c.token);
         EXPECT_TRUE (data.folder().getChildFile ("account.json").existsAsFile()); // a damaged file stays
     }
 }
@@ -119,9 +121,10 @@ TEST (AccountFileLinux, FirstStartIsSignedOutAndWritesNothing)
 {
     ScopedDataFolder data; // holds nothing but the store address
     {
-        mirapp::AppView view;
-        EXPECT_EQ (view.account.token, "");
-        mirtest::runUntil ([&] { return view.statusError; }); // the first request has failed
+        mirtest::TestApp app;
+        auto& view = app.view;
+        EXPECT_EQ (view.model.account().token, "");
+        mirtest::runUntil ([&] { return view.model.statusIsError(); }); // the first request has failed
     }
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
@@ -229,11 +232,12 @@ TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothi
         }
 
         // The view starts as with none of them: nobody signed in, no catalogue, the built-in store.
-        mirapp::AppView view;
-        EXPECT_EQ (view.account.token, "");
-        EXPECT_TRUE (view.productStates.isEmpty());
+        mirtest::TestApp app;
+        auto& view = app.view;
+        EXPECT_EQ (view.model.account().token, "");
+        EXPECT_TRUE (view.model.products().isEmpty());
         EXPECT_EQ (mirapp::storeBaseAddress(), mirapp::defaultStoreOrigin);
-        view.storePool.removeAllJobs (true, 20000); // its first request goes to the real store's address
+        // Its first request goes to the real store's address; the model stops it as it goes.
     }
 
     // One byte past its kind's limit is as good as missing; at the limit it is read.

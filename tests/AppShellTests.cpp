@@ -45,7 +45,8 @@ TEST (AppShell, InitialiseOpensTheWindowAndShutdownDeletesIt)
 
 TEST (AppShell, WindowIsTheSizedResizableNativeWindowHoldingTheView)
 {
-    mirapp::MirelundApplication::Window window;
+    mirapp::StoreModel model; // not started: the window only shows it
+    mirapp::MirelundApplication::Window window (model);
 
     EXPECT_EQ (window.getName(), "Mirelund Audio");
     EXPECT_TRUE (window.isOnDesktop());
@@ -81,7 +82,8 @@ TEST (AppShell, CloseButtonAsksTheApplicationToQuit)
     ASSERT_NE (app, nullptr);
     const int before = mirtest::quitRequests();
 
-    mirapp::MirelundApplication::Window window;
+    mirapp::StoreModel model;
+    mirapp::MirelundApplication::Window window (model);
     window.closeButtonPressed();
 
     EXPECT_EQ (mirtest::quitRequests(), before + 1);
@@ -137,20 +139,21 @@ TEST (AppShell, UnknownResourceNameGivesNullAndSizeZero)
 TEST (AppShell, TheWindowKeepsItsSizeAndPlaceForTheNextStart)
 {
     mirtest::ScopedDataFolder data;
+    mirapp::StoreModel model;
     {
-        mirapp::MirelundApplication::Window window;
+        mirapp::MirelundApplication::Window window (model);
         EXPECT_EQ (window.getWidth(), 1000); // nothing kept yet: the first size, centred
         window.setBounds (120, 90, 1100, 720);
     }
     const auto kept = mirapp::windowStateFile().loadFileAsString().trim();
     EXPECT_FALSE (kept.isEmpty());
 
-    mirapp::MirelundApplication::Window window;
+    mirapp::MirelundApplication::Window window (model);
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (120, 90, 1100, 720));
 
     // A damaged state gives the first size again.
     mirapp::writeTextFile (mirapp::windowStateFile(), "not a window");
-    mirapp::MirelundApplication::Window fresh;
+    mirapp::MirelundApplication::Window fresh (model);
     EXPECT_EQ (fresh.getWidth(), 1000);
     EXPECT_EQ (fresh.getHeight(), 680);
 }

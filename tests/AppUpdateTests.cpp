@@ -1,5 +1,6 @@
 #include "Installers.h"
 #include "StoreFixture.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
@@ -28,25 +29,26 @@ struct AppUpdateFixture
 
     juce::String url (const juce::String& path) { return store.server.url (path); }
 
-    std::unique_ptr<mirapp::AppView> makeView()
+    std::unique_ptr<mirtest::TestApp> makeApp()
     {
-        auto view = std::make_unique<mirapp::AppView>();
-        mirtest::runUntil ([&] { return ! view->statusText.startsWith ("Looking"); });
-        return view;
+        auto app = std::make_unique<mirtest::TestApp>();
+        auto& view = app->view;
+        mirtest::runUntil ([&] { return ! view.model.statusText().startsWith ("Looking"); });
+        return app;
     }
 
     /** Presses the update button and waits for the outcome: a quit request or a status line. */
     void pressAndWait (mirapp::AppView& view)
     {
         const auto quits = mirtest::quitRequests();
-        view.statusText = {};
+        view.model.report ({}, false);
         view.updateButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil (
             [&]
             {
                 return mirtest::quitRequests() > quits
-                       || (view.updateButton.isEnabled() && view.statusText.isNotEmpty()
-                           && ! view.statusText.startsWith ("Downloading"));
+                       || (view.updateButton.isEnabled() && view.model.statusText().isNotEmpty()
+                           && ! view.model.statusText().startsWith ("Downloading"));
             },
             20000));
     }
@@ -80,49 +82,53 @@ TEST (AppUpdate, TheDownloadAddressComesFirstThenThisSystemsKey)
             "/files/b.sh" },
     };
 
-    auto view = f.makeView();
+    auto app = f.makeApp();
+
+    auto& view = app->view;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         f.cacheApp (c.app);
-        f.pressAndWait (*view);
+        f.pressAndWait (view);
         ASSERT_FALSE (f.requests().empty());
         EXPECT_EQ (f.requests().back(), c.expectedPath);
-        EXPECT_EQ (view->statusText, "App update: Download failed (404).");
-        EXPECT_TRUE (view->statusError);
-        EXPECT_FALSE (view->progressBar.isVisible());
+        EXPECT_EQ (view.model.statusText(), "App update: Download failed (404).");
+        EXPECT_TRUE (view.model.statusIsError());
+        EXPECT_FALSE (view.progressBar.isVisible());
     }
 }
 
 TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
 {
     AppUpdateFixture f;
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
     for (bool cached : { false, true })
     {
         if (cached)
             f.cacheApp (
                 R"({"version": "2.0", "downloads": {"windows": "https://cdn.example.com/setup.exe"}})");
-        view->updateApp();
-        EXPECT_EQ (view->statusText, "No app update for this system yet.");
-        EXPECT_TRUE (view->statusError);
-        EXPECT_TRUE (view->updateButton.isEnabled());
-        EXPECT_FALSE (view->progressBar.isVisible());
+        view.model.updateApp();
+        EXPECT_EQ (view.model.statusText(), "No app update for this system yet.");
+        EXPECT_TRUE (view.model.statusIsError());
+        EXPECT_TRUE (view.updateButton.isEnabled());
+        EXPECT_FALSE (view.progressBar.isVisible());
     }
 }
 
 TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
 {
     AppUpdateFixture f;
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
     f.cacheApp (R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/a.sh") + "\"}}");
     ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
 
-    view->updateApp();
-    EXPECT_EQ (view->statusText,
+    view.model.updateApp();
+    EXPECT_EQ (view.model.statusText(),
         "The app update cannot be installed: the catalogue gives no checksum for its download.");
-    EXPECT_TRUE (view->statusError);
-    EXPECT_TRUE (view->updateButton.isEnabled());
+    EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_TRUE (view.updateButton.isEnabled());
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.requests().empty());
 }
@@ -132,29 +138,30 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
     AppUpdateFixture f;
     f.serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
     f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
 
     const auto quits = mirtest::quitRequests();
-    view->updateApp();
+    view.model.updateApp();
     const auto pressed = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (view->updateButton.isEnabled());
-    EXPECT_TRUE (view->progressBar.isVisible());
-    EXPECT_EQ (view->statusText, "Downloading the new Mirelund Audio app...");
+    EXPECT_FALSE (view.updateButton.isEnabled());
+    EXPECT_TRUE (view.progressBar.isVisible());
+    EXPECT_EQ (view.model.statusText(), "Downloading the new Mirelund Audio app...");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::quitRequests() == quits + 1; }, 20000));
     EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - pressed),
-        mirapp::AppView::quitDelayAfterAppUpdateMs);
+        mirapp::StoreModel::quitDelayAfterAppUpdateMs);
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
     EXPECT_EQ (f.log.lines(),
         juce::StringArray (juce::Array<juce::String> {
             "ran " + f.downloads().getChildFile ("Setup-2.0.sh").getFullPathName(), "args 0" }));
     EXPECT_TRUE (f.downloads().getChildFile ("Setup-2.0.sh").existsAsFile()); // kept
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
-    EXPECT_FALSE (view->progressBar.isVisible());
+    EXPECT_FALSE (view.progressBar.isVisible());
     // The window says what happens before it closes, and offers nothing more meanwhile.
-    EXPECT_EQ (view->statusText,
+    EXPECT_EQ (view.model.statusText(),
         "The installer of Mirelund Audio 2.0 is starting; this window closes in a moment.");
-    EXPECT_FALSE (view->updateButton.isEnabled());
+    EXPECT_FALSE (view.updateButton.isEnabled());
 }
 
 TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
@@ -166,9 +173,10 @@ TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
     f.serve ("/files/MirelundAudio-2.0.zip", mirtest::readBytes (zip));
     f.cacheApp (
         R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/MirelundAudio-2.0.zip") + "\"}}");
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
 
-    f.pressAndWait (*view);
+    f.pressAndWait (view);
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
     EXPECT_EQ (f.log.lines()[0],
         "ran " + f.downloads().getFullPathName() + "/app-update/MirelundAudio-2.0/bin/setup.sh");
@@ -183,18 +191,19 @@ TEST (AppUpdate, ZipWithoutInstallerSaysSoThenARetryWorks)
     mirtest::writeZip (zip, { { "readme.txt", "nothing to run" } });
     f.serve ("/files/app.zip", mirtest::readBytes (zip));
     f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/app.zip") + "\"}");
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
 
     const auto quits = mirtest::quitRequests();
-    f.pressAndWait (*view);
-    EXPECT_EQ (view->statusText, "App update: The download has no installer for this system.");
-    EXPECT_TRUE (view->statusError);
-    EXPECT_TRUE (view->updateButton.isEnabled());
+    f.pressAndWait (view);
+    EXPECT_EQ (view.model.statusText(), "App update: The download has no installer for this system.");
+    EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_TRUE (view.updateButton.isEnabled());
 
     // The store fixes its archive; pressing again starts from scratch.
     mirtest::writeZip (zip, { { "setup.sh", mirtest::installerProgram (0) } });
     f.serve ("/files/app.zip", mirtest::readBytes (zip));
-    f.pressAndWait (*view);
+    f.pressAndWait (view);
     EXPECT_EQ (mirtest::quitRequests(), quits + 1);
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").getChildFile ("readme.txt").exists());
 }
@@ -232,14 +241,15 @@ TEST (AppUpdate, TheChecksumFollowsTheAddressItWasGivenFor)
         for (const auto* path : { "/files/a.sh", "/files/b.sh", "/files/" })
             f.serve (path, script);
         f.cacheApp (("{\"version\": \"2.0\", " + c.app.substring (1)).replace ("@", f.url ({})));
-        auto view = f.makeView();
+        auto app = f.makeApp();
+        auto& view = app->view;
 
         const auto quits = mirtest::quitRequests();
-        f.pressAndWait (*view);
+        f.pressAndWait (view);
         EXPECT_EQ (mirtest::quitRequests(), quits + (c.starts ? 1 : 0));
         if (! c.starts)
         {
-            EXPECT_EQ (view->statusText,
+            EXPECT_EQ (view.model.statusText(),
                 "App update: The download is damaged (its checksum does not match). Please try again.");
             EXPECT_FALSE (f.log.file.exists()); // nothing was started
         }
@@ -252,10 +262,11 @@ TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
     f.serve ("/files/", mirtest::installerProgram (0));
     f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/")
                 + R"(", "sha256": "0000000000000000000000000000000000000000000000000000000000000000"})");
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
 
-    f.pressAndWait (*view);
-    EXPECT_EQ (view->statusText,
+    f.pressAndWait (view);
+    EXPECT_EQ (view.model.statusText(),
         "App update: The download is damaged (its checksum does not match). Please try again.");
     EXPECT_TRUE (f.downloads().getChildFile ("app-installer.bin").existsAsFile());
     EXPECT_FALSE (f.log.file.exists()); // nothing was started

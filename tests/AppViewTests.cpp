@@ -1,3 +1,4 @@
+#include "TestApp.h"
 #include "TestFolders.h"
 #include "TestSupport.h"
 #include "ui/AppView.h"
@@ -37,8 +38,10 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        mirapp::AppView view;
-        view.appUpdateAvailable = c.banner;
+        mirtest::TestApp app;
+        auto& view = app.view;
+        if (c.banner)
+            view.model.applyCatalogue (juce::JSON::parse (R"({"app": {"version": "1.0.1"}})"));
         view.accountLabel = c.email;
         view.setSize (c.width, c.height);
         view.resized();
@@ -65,7 +68,9 @@ TEST (AppViewLayout, TheAccountButtonGrowsWithItsLabelAndStopsShortOfTheBrand)
         "a.very.long.address.for.someone@an-unusually-long-domain-name.example.com";
     const int longWidth = mirapp::buttonLabelWidth (longEmail) + 36;
 
-    mirapp::AppView view;
+    mirtest::TestApp app;
+
+    auto& view = app.view;
     view.accountLabel = "ana@example.com";
     view.resized();
     const int brandRight = view.brandArea.getRight();
@@ -112,8 +117,9 @@ TEST (AppViewLayout, TheAccountButtonGrowsWithItsLabelAndStopsShortOfTheBrand)
 
 TEST (AppViewLayout, TinySizesNeverGoNegative)
 {
-    mirapp::AppView view;
-    view.appUpdateAvailable = true;
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (R"({"app": {"version": "1.0.1"}})"));
     view.setSize (30, 50);
 
     for (auto* c : view.getChildren())
@@ -127,7 +133,8 @@ TEST (AppViewLayout, TinySizesNeverGoNegative)
 
 TEST (AppViewLayout, ConstructionOrderAndInitialState)
 {
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     EXPECT_EQ (view.getWidth(), 1000);
     EXPECT_EQ (view.getHeight(), 680);
     EXPECT_EQ (&view.getLookAndFeel(), &view.appLnF);
@@ -150,10 +157,9 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_EQ (view.viewport.getViewedComponent(), &view.grid);
     EXPECT_FALSE (view.viewport.isHorizontalScrollBarShown());
     EXPECT_EQ (view.progress, -1.0);
-    EXPECT_TRUE (view.isTimerRunning());
-    EXPECT_EQ (view.getTimerInterval(), 1000);
-    EXPECT_EQ (view.pool.getNumThreads(), 1);
-    EXPECT_EQ (view.storePool.getNumThreads(), 1);
+    EXPECT_TRUE (view.model.isTicking());
+    EXPECT_EQ (view.model.installThreads(), 1);
+    EXPECT_EQ (view.model.storeThreads(), 1);
     EXPECT_TRUE (view.logo.isValid());
 }
 
@@ -174,7 +180,8 @@ TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentred)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.width) + " wide, " + juce::String (c.cards) + " cards");
-        mirapp::AppView view;
+        mirtest::TestApp app;
+        auto& view = app.view;
         view.setSize (c.width, 1200); // tall enough that no scroll bar takes width
         for (int i = 0; i < c.cards; ++i)
             view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
@@ -201,7 +208,8 @@ TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentred)
 
 TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
 {
-    mirapp::AppView view; // 1000 x 680: the grid is 512 pixels tall
+    mirtest::TestApp app;
+    auto& view = app.view; // 1000 x 680: the grid is 512 pixels tall
     for (int i = 0; i < 5; ++i)
         view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
     view.layoutCards();
@@ -226,20 +234,22 @@ TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
 
 TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)
 {
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     EXPECT_EQ (view.statusLine(), "Looking for plug-ins and updates..."); // the first request is under way
-    view.statusText = {};
+    view.model.report ({}, false);
     EXPECT_EQ (view.statusLine(),
         "Mirelund Audio app 1.0.0  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)");
-    view.statusText = "Something happened.";
+    view.model.report ("Something happened.", false);
     EXPECT_EQ (view.statusLine(), "Something happened.");
-    view.statusText = {};
+    view.model.report ({}, false);
     EXPECT_TRUE (view.statusLine().startsWith ("Mirelund Audio app 1.0.0"));
 }
 
 TEST (AppViewStatus, TextBoxEndsBeforeAVisibleProgressBar)
 {
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952, 44));
 
     view.progressBar.setVisible (true);
@@ -254,11 +264,11 @@ TEST (AppViewStatus, TextBoxEndsBeforeAVisibleProgressBar)
 
 TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
 {
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     const auto statusPixels = [&] (bool error)
     {
-        view.statusText = "WWWWWWWWWWWWWWWWWWWWWWWWWW";
-        view.statusError = error;
+        view.model.report ("WWWWWWWWWWWWWWWWWWWWWWWWWW", error);
         const auto image = view.createComponentSnapshot (view.statusTextArea().withWidth (300), false);
         return std::pair { mirtest::countPixels (image, mirapp::col::red, 10),
             mirtest::countPixels (image, mirapp::col::textDim, 10) };
@@ -275,7 +285,8 @@ TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
 
 TEST (AppViewPaint, EmptyGridShowsItsStateAndTheBannerOnlyWhenOffered)
 {
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     const auto textPixels = [&] (Rect area, juce::Colour colour)
     { return mirtest::countPixels (view.createComponentSnapshot (area, false), colour, 12); };
 
@@ -286,8 +297,7 @@ TEST (AppViewPaint, EmptyGridShowsItsStateAndTheBannerOnlyWhenOffered)
     const auto bannerColour = mirapp::col::bg.overlaidWith (mirapp::col::accent.withAlpha (0.12f));
     const Rect bannerCorner (0, 126, 20, 40); // under the header's two rows
     EXPECT_EQ (textPixels (bannerCorner, bannerColour), 0);
-    view.appUpdateAvailable = true;
-    view.appUpdateVersion = "1.0.1";
+    view.model.applyCatalogue (juce::JSON::parse (R"({"app": {"version": "1.0.1"}})"));
     view.resized();
     EXPECT_EQ (textPixels (bannerCorner, bannerColour), 20 * 40);
 }
@@ -297,17 +307,18 @@ TEST (AppViewJobs, DestructorWaitsForTheRunningJobAndDropsQueuedOnes)
     std::atomic<bool> started { false }, finished { false }, queuedRan { false };
 
     {
-        mirapp::AppView view;
-        view.runJob (
+        mirtest::TestApp app;
+        auto& view = app.view;
+        view.model.runJob (
             [&]
             {
                 started = true;
                 juce::Thread::sleep (400);
                 finished = true;
             });
-        view.runJob ([&] { queuedRan = true; });
+        view.model.runJob ([&] { queuedRan = true; });
         ASSERT_TRUE (mirtest::runUntil ([&] { return started.load(); }));
-        EXPECT_TRUE (view.isTimerRunning());
+        EXPECT_TRUE (view.model.isTicking());
     }
 
     EXPECT_TRUE (finished);
@@ -316,12 +327,13 @@ TEST (AppViewJobs, DestructorWaitsForTheRunningJobAndDropsQueuedOnes)
 
 TEST (AppViewJobs, JobsRunOneAfterAnotherInOrder)
 {
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     juce::StringArray order;
     std::atomic<int> done { 0 };
 
     for (int i = 0; i < 5; ++i)
-        view.runJob (
+        view.model.runJob (
             [&, i]
             {
                 juce::Thread::sleep (5 - i); // a later job is quicker, yet must not overtake
@@ -340,12 +352,13 @@ TEST (AppViewJobs, JobsRunOneAfterAnotherInOrder)
 TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     juce::String products;
     for (int i = 0; i < 9; ++i)
         products << (i > 0 ? "," : "") << "{\"id\": \"p" << i << "\", \"name\": \"P" << i
                  << "\", \"version\": \"1\", \"downloads\": {\"linux\": \"http://127.0.0.1:9/p.zip\"}}";
-    view.applyCatalogue (juce::JSON::parse ("{\"products\": [" + products + "]}"));
+    view.model.applyCatalogue (juce::JSON::parse ("{\"products\": [" + products + "]}"));
     view.addToDesktop (0);
     view.setVisible (true);
     view.grabKeyboardFocus();
@@ -376,11 +389,12 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
 
 TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
 {
-    mirapp::AppView view;
-    view.appUpdateAvailable = true;
-    view.appUpdateVersion = "1.1.0-beta.2+build.20261213.very.long.suffix";
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (
+        juce::JSON::parse (R"({"app": {"version": "1.1.0-beta.2+build.20261213.very.long.suffix"}})"));
     view.updateButton.setVisible (true);
-    view.updateButton.setButtonText ("Update app to " + view.appUpdateVersion);
+    view.updateButton.setButtonText ("Update app to " + view.model.appUpdateVersion());
 
     for (int width : { 1000, 720 })
     {

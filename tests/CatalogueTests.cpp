@@ -1,5 +1,6 @@
 #include "HttpTestServer.h"
 #include "StoreFixture.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
@@ -24,23 +25,18 @@ const std::string fiveProducts = R"({"products": [
 /** Waits until the view's catalogue request has been answered and applied. */
 bool waitForCatalogue (mirapp::AppView& view)
 {
-    return mirtest::runUntil ([&] { return view.statusText != "Looking for plug-ins and updates..."; });
+    return mirtest::runUntil (
+        [&] { return view.model.statusText() != "Looking for plug-ins and updates..."; });
 }
 
 juce::StringArray ids (const mirapp::AppView& view)
 {
     juce::StringArray result;
-    for (const auto& record : view.productStates)
+    for (const auto& record : view.model.products())
         result.add (record.info["id"].toString());
     return result;
 }
 
-/** Waits until the wall clock is in the first second of a three-second period, when the timer rescans. */
-void waitForRescanSecond()
-{
-    while (juce::Time::currentTimeMillis() % 3000 >= 800)
-        juce::Thread::sleep (10);
-}
 } // namespace
 
 TEST (Catalogue, SuccessfulReloadFillsTheGridAndCachesTheDocumentInMultiLineForm)
@@ -50,11 +46,13 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndCachesTheDocumentInMultiLineForm
         R"({"products":[{"id":"alpha","name":"Alpha","version":"1.0","n":1.5}],"app":{"version":"1.0.0"}})");
     store.start();
 
-    mirapp::AppView view;
+    mirtest::TestApp app;
+
+    auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
 
-    EXPECT_EQ (view.statusText, "");
-    EXPECT_FALSE (view.statusError);
+    EXPECT_EQ (view.model.statusText(), "");
+    EXPECT_FALSE (view.model.statusIsError());
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha");
     ASSERT_EQ (view.cards.size(), 1);
     EXPECT_EQ (view.cards[0]->state.info["name"].toString(), "Alpha");
@@ -76,20 +74,22 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
 
     {
         // Nothing on screen: the error alone.
-        mirapp::AppView view;
+        mirtest::TestApp app;
+        auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_EQ (view.statusText, "The store answered with an error (500).");
-        EXPECT_TRUE (view.statusError);
-        EXPECT_TRUE (view.productStates.isEmpty());
+        EXPECT_EQ (view.model.statusText(), "The store answered with an error (500).");
+        EXPECT_TRUE (view.model.statusIsError());
+        EXPECT_TRUE (view.model.products().isEmpty());
         EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
     }
 
     // With the last list on screen: the error says so, and the list and cache stay.
     mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
-    EXPECT_EQ (view.statusText, "The store answered with an error (500).  (showing the last list)");
-    EXPECT_TRUE (view.statusError);
+    EXPECT_EQ (view.model.statusText(), "The store answered with an error (500).  (showing the last list)");
+    EXPECT_TRUE (view.model.statusIsError());
     EXPECT_EQ (view.cards.size(), 5);
     EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
         juce::String (fiveProducts).replace ("\n", "\r\n"));
@@ -147,19 +147,21 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
 
         // With nothing cached, nothing is written either.
         {
-            mirapp::AppView view;
+            mirtest::TestApp app;
+            auto& view = app.view;
             ASSERT_TRUE (waitForCatalogue (view));
-            EXPECT_EQ (view.statusText, c.status);
-            EXPECT_TRUE (view.statusError);
+            EXPECT_EQ (view.model.statusText(), c.status);
+            EXPECT_TRUE (view.model.statusIsError());
             EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
         }
 
         mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
         const auto cached = mirtest::readBytes (mirapp::catalogueCacheFile());
-        mirapp::AppView view;
+        mirtest::TestApp app;
+        auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_EQ (view.statusText, c.status + "  (showing the last list)");
-        EXPECT_TRUE (view.statusError);
+        EXPECT_EQ (view.model.statusText(), c.status + "  (showing the last list)");
+        EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (view.cards.size(), 5);
         EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
     }
@@ -172,8 +174,9 @@ TEST (Catalogue, ADamagedOrDeeplyNestedCacheStartsWithAnEmptyGrid)
     {
         mirtest::ScopedDataFolder data;
         mirapp::writeTextFile (mirapp::catalogueCacheFile(), cache);
-        mirapp::AppView view; // refused before the parser could run out of stack
-        EXPECT_TRUE (view.productStates.isEmpty());
+        mirtest::TestApp app;
+        auto& view = app.view; // refused before the parser could run out of stack
+        EXPECT_TRUE (view.model.products().isEmpty());
         EXPECT_EQ (view.cards.size(), 0);
         ASSERT_TRUE (waitForCatalogue (view));
     }
@@ -187,10 +190,12 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     store.start();
     mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
 
-    mirapp::AppView view;
+    mirtest::TestApp app;
+
+    auto& view = app.view;
     EXPECT_EQ (view.cards.size(), 5);
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha,bravo,charlie,delta,echo");
-    EXPECT_EQ (view.statusText, "Looking for plug-ins and updates...");
+    EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
     EXPECT_EQ (store.catalogueRequests(), 0);
 
     store.release();
@@ -202,23 +207,40 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
 TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (fiveProducts));
-    view.productStates.getReference (3).activity = "Downloading 40 %";
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    // Delta's install waits behind a job that holds the queue.
+    std::atomic<bool> hold { true };
+    view.model.runJob (
+        [&]
+        {
+            while (hold)
+                juce::Thread::sleep (5);
+        });
+    view.model.install ("delta");
+    ASSERT_EQ (view.model.products()[3].activity, "Waiting...");
 
     // Reordered, with entries whose ids are missing, empty or not plain file names.
-    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "delta", "name": "Delta EQ"}, {"name": "No id"}, {"id": ""}, {"id": "../../escape"},
         {"id": "a\\b"}, {"id": " alpha"}, {"id": ".."}, {"id": "alpha"}, "not an object", {"id": 7}]})"));
 
     EXPECT_EQ (ids (view).joinIntoString (","), "delta,alpha,7");
-    EXPECT_EQ (view.productStates[0].activity, "Downloading 40 %");
-    EXPECT_EQ (view.productStates[1].activity, "");
+    EXPECT_EQ (view.model.products()[0].activity, "Waiting...");
+    EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::waiting);
+    EXPECT_EQ (view.model.products()[1].activity, "");
     EXPECT_EQ (view.cards.size(), 3);
-    EXPECT_EQ (view.cards[0]->state.activity, "Downloading 40 %");
+    EXPECT_EQ (view.cards[0]->state.activity, "Waiting...");
 
-    view.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
-    EXPECT_TRUE (view.productStates.isEmpty());
+    // It can still be cancelled after the catalogue changed under it.
+    view.model.cancel ("delta");
+    hold = false;
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.statusText() == "Delta EQ: Cancelled."; }));
+    EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::idle);
+
+    view.model.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
+    EXPECT_TRUE (view.model.products().isEmpty());
     EXPECT_EQ (view.cards.size(), 0);
     EXPECT_EQ (view.grid.getNumChildComponents(), 0);
     EXPECT_EQ (view.grid.getHeight(), 18);
@@ -227,40 +249,42 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
 TEST (Catalogue, TwoEntriesWithOneIdBothGetCardsAndBothActOnTheFirst)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "twin", "name": "First", "version": "1.0"},
         {"id": "twin", "name": "Second", "version": "1.0"}]})"));
 
     ASSERT_EQ (view.cards.size(), 2);
-    EXPECT_EQ (view.indexOf ("twin"), 0);
-    EXPECT_EQ (view.indexOf ("nobody"), -1);
+    EXPECT_EQ (view.model.indexOf ("twin"), 0);
+    EXPECT_EQ (view.model.indexOf ("nobody"), -1);
 
     // Neither has a download, so a press reports the first one's name.
     view.cards[1]->onInstall();
-    EXPECT_EQ (view.statusText, "There is no Linux download of First yet.");
-    view.statusText = {};
+    EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
+    view.model.report ({}, false);
     view.cards[0]->onInstall();
-    EXPECT_EQ (view.statusText, "There is no Linux download of First yet.");
+    EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
 }
 
 TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
 
     for (const char* version : { "1.0.0", "1.0", "0.9.9", "" })
     {
-        view.applyCatalogue (
+        view.model.applyCatalogue (
             juce::JSON::parse (R"({"products": [], "app": {"version": ")" + std::string (version) + "\"}}"));
-        EXPECT_FALSE (view.appUpdateAvailable) << version;
+        EXPECT_FALSE (view.model.appUpdateAvailable()) << version;
         EXPECT_FALSE (view.updateButton.isVisible()) << version;
         EXPECT_TRUE (view.bannerArea.isEmpty()) << version;
     }
 
-    view.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "1.0.1"}})"));
-    EXPECT_TRUE (view.appUpdateAvailable);
-    EXPECT_EQ (view.appUpdateVersion, "1.0.1");
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "1.0.1"}})"));
+    EXPECT_TRUE (view.model.appUpdateAvailable());
+    EXPECT_EQ (view.model.appUpdateVersion(), "1.0.1");
     EXPECT_TRUE (view.updateButton.isVisible());
     EXPECT_EQ (view.updateButton.getButtonText(), "Update app to 1.0.1");
     EXPECT_EQ (view.bannerArea, juce::Rectangle<int> (0, 68 + 56, 1000, 48)); // under the header's two rows
@@ -270,42 +294,49 @@ TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
 TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (fiveProducts));
-    EXPECT_EQ (view.productStates[0].installedVersion, "");
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    EXPECT_EQ (view.model.products()[0].installedVersion, "");
 
     mirapp::installRecordFile ("alpha").create();
     mirapp::installRecordFile ("alpha").replaceWithText ("1.2.0\r\n");
     mirapp::installRecordFile ("charlie").createDirectory(); // a folder, not a record
-    view.refreshLocal();
+    view.model.refreshLocal();
 
-    EXPECT_EQ (view.productStates[0].installedVersion, "1.2.0");
+    EXPECT_EQ (view.model.products()[0].installedVersion, "1.2.0");
     EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Update to 1.4.2");
-    EXPECT_EQ (view.productStates[2].installedVersion, "");
+    EXPECT_EQ (view.model.products()[2].installedVersion, "");
 
     mirapp::installRecordFile ("alpha").replaceWithText ("1.4.2");
-    view.refreshLocal();
+    view.model.refreshLocal();
     EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (fiveProducts));
-    view.stopTimer(); // the test drives the timer itself
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    juce::int64 now = 3000; // the first second of a three-second period, long before a reload
+    view.model.clock = [&] { return now; };
+    view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
     mirapp::installRecordFile ("alpha").create();
     mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
 
     view.sheet.setVisible (true);
-    waitForRescanSecond();
-    view.timerCallback();
-    EXPECT_EQ (view.productStates[0].installedVersion, "");
+    view.model.tick();
+    EXPECT_EQ (view.model.products()[0].installedVersion, "");
 
     view.sheet.setVisible (false);
-    waitForRescanSecond();
-    view.timerCallback();
-    EXPECT_EQ (view.productStates[0].installedVersion, "1.0");
+    now = 4500; // not in the rescan's second
+    view.model.tick();
+    EXPECT_EQ (view.model.products()[0].installedVersion, "");
+    now = 6000;
+    view.model.tick();
+    EXPECT_EQ (view.model.products()[0].installedVersion, "1.0");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Update to 1.4.2");
+    EXPECT_EQ (view.model.storeJobsQueued(), 0); // no reload before half an hour
 }
 
 TEST (Catalogue, TimerReloadsAfterHalfAnHourEvenWithTheSheetOpen)
@@ -314,20 +345,24 @@ TEST (Catalogue, TimerReloadsAfterHalfAnHourEvenWithTheSheetOpen)
     store.setCatalogue (fiveProducts);
     store.start();
 
-    mirapp::AppView view;
-    view.stopTimer();
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    juce::int64 now = 1'000'000'000;
+    view.model.clock = [&] { return now; };
+    view.model.start (false); // the test drives the timer
     ASSERT_TRUE (waitForCatalogue (view));
     ASSERT_EQ (store.catalogueRequests(), 1);
+    EXPECT_EQ (view.model.lastCatalogueMs(), now);
 
     view.sheet.setVisible (true);
-    view.lastCatalogueMs = juce::Time::currentTimeMillis() - 1000000; // not yet half an hour
-    view.timerCallback();
-    EXPECT_EQ (view.statusText, "");
+    now += 1000000; // not yet half an hour
+    view.model.tick();
+    EXPECT_EQ (view.model.statusText(), "");
 
-    view.lastCatalogueMs = juce::Time::currentTimeMillis() - 1800500;
-    view.timerCallback();
-    EXPECT_EQ (view.statusText, "Looking for plug-ins and updates...");
-    EXPECT_GE (view.lastCatalogueMs, juce::Time::currentTimeMillis() - 1000);
+    now += 800500;
+    view.model.tick();
+    EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
+    EXPECT_EQ (view.model.lastCatalogueMs(), now);
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (store.catalogueRequests(), 2);
 }
@@ -338,15 +373,23 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
     store.setCatalogue (fiveProducts);
     store.start();
 
-    mirapp::AppView view;
+    mirtest::TestApp app;
+    auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
 
-    view.account = { "ana@example.com", "secret" };
     view.refreshButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return store.catalogueRequests() == 2 && view.statusText == "Everything is up to date."; }));
-    EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
+        [&] {
+            return store.catalogueRequests() == 2 && view.model.statusText() == "Everything is up to date.";
+        }));
+
+    // The button names the account the model signs in with.
+    mirapp::saveAccount ({ "ana@example.com", "secret" });
+    {
+        mirtest::TestApp signedIn;
+        EXPECT_EQ (signedIn.view.accountButton.getButtonText(), "ana@example.com");
+    }
 
     // Refresh ends by counting the updates the catalogue offers for what is installed.
     struct Case
@@ -364,9 +407,9 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
         mirapp::installRecordsFolder().deleteRecursively();
         for (const auto& [id, version] : c.records)
             mirapp::writeTextFile (mirapp::installRecordFile (id), version);
-        view.reloadCatalogue (true);
-        EXPECT_EQ (view.statusText, "Checking the store...");
-        EXPECT_TRUE (mirtest::runUntil ([&] { return view.statusText == c.said; })) << c.said;
+        view.model.reloadCatalogue (true);
+        EXPECT_EQ (view.model.statusText(), "Checking the store...");
+        EXPECT_TRUE (mirtest::runUntil ([&] { return view.model.statusText() == c.said; })) << c.said;
     }
 }
 
@@ -377,7 +420,8 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         StoreFixture store;
         store.holdCatalogueRequests();
         store.start();
-        mirapp::AppView view;
+        mirtest::TestApp app;
+        auto& view = app.view;
         EXPECT_EQ (view.gridMessage(), "Loading the catalogue...");
         EXPECT_TRUE (view.loadingBar.isVisible());
         EXPECT_FALSE (view.tryAgainButton.isVisible());
@@ -390,7 +434,8 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         StoreFixture store;
         store.setCatalogue (R"({"products": []})");
         store.start();
-        mirapp::AppView view;
+        mirtest::TestApp app;
+        auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
         EXPECT_EQ (view.gridMessage(), "No plug-ins are available yet.");
         EXPECT_FALSE (view.loadingBar.isVisible());
@@ -401,7 +446,8 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         // the store is back.
         StoreFixture store;
         store.setCatalogue (fiveProducts);
-        mirapp::AppView view;
+        mirtest::TestApp app;
+        auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
         EXPECT_TRUE (view.gridMessage().startsWith ("Could not reach the Mirelund store. Trying again in "))
             << view.gridMessage();
@@ -420,13 +466,13 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
 {
     mirtest::ScopedDataFolder data; // its store address leads nowhere
     juce::int64 now = 1'000'000'000;
-    mirapp::AppView view;
-    view.stopTimer(); // the test drives the timer and the clock itself
-    view.clock = [&] { return now; };
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return view.statusError; })); // the first request, on the real clock
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    view.model.clock = [&] { return now; };
+    view.model.start (false); // the test drives the timer and the clock itself
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.statusIsError(); })); // the first request
 
-    std::vector<juce::int64> waits { view.nextRetryMs - now };
+    std::vector<juce::int64> waits { view.model.nextRetryMs() - now };
     // The grid says when, on the view's own clock.
     EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 30 s.");
     now += 20500;
@@ -436,14 +482,14 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
     {
         // Not a moment before its time...
         now += waits.back() - 1;
-        view.timerCallback();
-        EXPECT_FALSE (view.catalogueLoading);
+        view.model.tick();
+        EXPECT_FALSE (view.model.catalogueLoading());
         // ...and then at once.
         now += 1;
-        view.timerCallback();
-        EXPECT_TRUE (view.catalogueLoading);
-        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.catalogueLoading; }));
-        waits.push_back (view.nextRetryMs - now);
+        view.model.tick();
+        EXPECT_TRUE (view.model.catalogueLoading());
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
+        waits.push_back (view.model.nextRetryMs() - now);
     }
 
     const std::vector<juce::int64> expected { 30000, 60000, 120000, 240000, 480000, 960000, 1800000,

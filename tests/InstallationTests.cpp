@@ -2,6 +2,7 @@
 #include "Installers.h"
 #include "RawZip.h"
 #include "StoreFixture.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "model/DownloadMeter.h"
 #include "store/Catalogue.h"
@@ -52,16 +53,17 @@ struct InstallFixture
         return mirtest::readBytes (zip);
     }
 
-    std::unique_ptr<mirapp::AppView> makeView()
+    std::unique_ptr<mirtest::TestApp> makeApp()
     {
-        auto view = std::make_unique<mirapp::AppView>();
-        view->onActivity = [this] (const juce::String& id, const juce::String& text, double value)
+        auto app = std::make_unique<mirtest::TestApp>();
+        auto& view = app->view;
+        view.model.onActivity = [this] (const juce::String& id, const juce::String& text, double value)
         {
             activities.add (id + ": " + text);
             progress.push_back (value);
         };
-        mirtest::runUntil ([&] { return view->cards.size() == 2 && view->statusText.isEmpty(); });
-        return view;
+        mirtest::runUntil ([&] { return view.cards.size() == 2 && view.model.statusText().isEmpty(); });
+        return app;
     }
 
     /** Clicks Install on the first card and waits for the outcome. */
@@ -69,7 +71,7 @@ struct InstallFixture
     {
         view.cards[0]->mainButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil (
-            [&] { return ! view.progressBar.isVisible() && view.statusText.isNotEmpty(); }, 20000));
+            [&] { return ! view.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
     }
 
     juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
@@ -92,17 +94,18 @@ TEST (Installation, FromClickToRecord)
     InstallFixture f;
     const auto archive = f.zipWithInstaller (0, 400000);
     f.serve ("/files/alpha-1.4.2.zip", archive);
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
 
-    view->cards[0]->onInstall(); // what the main button calls, without waiting for the click's message
-    EXPECT_EQ (view->productStates[0].activity, "Downloading...");
-    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Cancel"); // until the installer runs
-    EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
-    EXPECT_FALSE (view->cards[0]->moreButton.isEnabled());
-    EXPECT_TRUE (view->progressBar.isVisible());
-    EXPECT_EQ (view->progress, 0.0);
+    view.cards[0]->onInstall(); // what the main button calls, without waiting for the click's message
+    EXPECT_EQ (view.model.products()[0].activity, "Downloading...");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Cancel"); // until the installer runs
+    EXPECT_TRUE (view.cards[0]->mainButton.isEnabled());
+    EXPECT_FALSE (view.cards[0]->moreButton.isEnabled());
+    EXPECT_TRUE (view.progressBar.isVisible());
+    EXPECT_EQ (view.progress, 0.0);
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
 
     // Activity: a line per whole percent (or half second), ending at 100, then the installer.
     ASSERT_GE (f.activities.size(), 3);
@@ -123,13 +126,13 @@ TEST (Installation, FromClickToRecord)
         last = percent;
     }
 
-    EXPECT_EQ (view->statusText,
+    EXPECT_EQ (view.model.statusText(),
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
-    EXPECT_FALSE (view->statusError);
+    EXPECT_FALSE (view.model.statusIsError());
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view->productStates[0].activity, "");
-    EXPECT_EQ (view->productStates[0].installedVersion, "1.4.2");
-    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Up to date");
+    EXPECT_EQ (view.model.products()[0].activity, "");
+    EXPECT_EQ (view.model.products()[0].installedVersion, "1.4.2");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
 
     EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -169,48 +172,51 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         InstallFixture f;
         if (! c.content.empty())
             f.serve ("/files/alpha-1.4.2.zip", c.content);
-        auto view = f.makeView();
-        f.installAndWait (*view);
+        auto app = f.makeApp();
+        auto& view = app->view;
+        f.installAndWait (view);
 
-        EXPECT_EQ (view->statusText, c.expected);
-        EXPECT_TRUE (view->statusError);
+        EXPECT_EQ (view.model.statusText(), c.expected);
+        EXPECT_TRUE (view.model.statusIsError());
         EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
         EXPECT_EQ (f.log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-        EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
-        EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
+        EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
+        EXPECT_TRUE (view.cards[0]->mainButton.isEnabled());
     }
 }
 
 TEST (Installation, MissingDownloadIsReportedAtTheClick)
 {
     InstallFixture f;
-    auto view = f.makeView();
-    view->install (1);
+    auto app = f.makeApp();
+    auto& view = app->view;
+    view.model.install ("bravo");
 
-    EXPECT_EQ (view->statusText, "There is no Linux download of Bravo yet.");
-    EXPECT_TRUE (view->statusError);
-    EXPECT_FALSE (view->progressBar.isVisible());
-    EXPECT_EQ (view->productStates[1].activity, "");
-    EXPECT_EQ (view->pool.getNumJobs(), 0);
+    EXPECT_EQ (view.model.statusText(), "There is no Linux download of Bravo yet.");
+    EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_EQ (view.model.products()[1].activity, "");
+    EXPECT_EQ (view.model.installJobsQueued(), 0);
 
-    view->install (-1); // out of range: nothing at all
-    view->install (2);
-    EXPECT_EQ (view->statusText, "There is no Linux download of Bravo yet.");
+    view.model.install ("charlie"); // no such product: nothing at all
+    view.model.install ({});
+    EXPECT_EQ (view.model.statusText(), "There is no Linux download of Bravo yet.");
 }
 
 TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
 {
     InstallFixture f;
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
     ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
 
-    view->install (0);
-    EXPECT_EQ (view->statusText,
+    view.model.install ("alpha");
+    EXPECT_EQ (view.model.statusText(),
         "Alpha Reverb cannot be installed: the catalogue gives no checksum for its download.");
-    EXPECT_TRUE (view->statusError);
-    EXPECT_EQ (view->pool.getNumJobs(), 0);
+    EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_EQ (view.model.installJobsQueued(), 0);
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.store.fileRequests().empty());
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
@@ -220,10 +226,11 @@ TEST (Installation, FileNameComesFromTheEscapedAddress)
 {
     InstallFixture f ("/files/My%20Plugin-1.0.zip");
     f.serve ("/files/My Plugin-1.0.zip", f.zipWithInstaller (0));
-    auto view = f.makeView();
-    f.installAndWait (*view);
+    auto app = f.makeApp();
+    auto& view = app->view;
+    f.installAndWait (view);
 
-    EXPECT_FALSE (view->statusError) << view->statusText;
+    EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
     EXPECT_EQ (f.log.lines()[0],
         "ran " + f.downloads().getFullPathName() + "/My Plugin-1.0-unpacked/Alpha/install.sh");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -233,11 +240,12 @@ TEST (Installation, HostileAddressCannotWriteOutsideDownloads)
 {
     InstallFixture f ("/files/..%2F..%2Fescape.sh");
     f.serve ("/files/../../escape.sh", mirtest::installerProgram (0));
-    auto view = f.makeView();
-    f.installAndWait (*view);
+    auto app = f.makeApp();
+    auto& view = app->view;
+    f.installAndWait (view);
 
     // Saved as the product id plus ".bin", which is not a zip and so is the installer itself.
-    EXPECT_FALSE (view->statusError) << view->statusText;
+    EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
     EXPECT_EQ (f.log.lines()[0], "ran " + f.downloads().getFullPathName() + "/alpha.bin");
     EXPECT_FALSE (f.store.data().getChildFile ("escape.sh").exists());
     EXPECT_FALSE (f.store.folder.configHome.getChildFile ("escape.sh").exists());
@@ -254,17 +262,18 @@ TEST (Installation, ChecksumMustMatchBeforeAnythingRuns)
         InstallFixture f ("/files/alpha-1.4.2.zip",
             matching ? sha.toUpperCase() : sha.replaceSection (0, 2, "00"));
         f.serve ("/files/alpha-1.4.2.zip", zip);
-        auto view = f.makeView();
-        f.installAndWait (*view);
+        auto app = f.makeApp();
+        auto& view = app->view;
+        f.installAndWait (view);
 
         if (matching)
         {
             EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-            EXPECT_FALSE (view->statusError);
+            EXPECT_FALSE (view.model.statusIsError());
         }
         else
         {
-            EXPECT_EQ (view->statusText,
+            EXPECT_EQ (view.model.statusText(),
                 "Alpha Reverb: The download is damaged (its checksum does not match). Please try again.");
             EXPECT_FALSE (f.log.file.exists()); // nothing was started
             EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
@@ -287,11 +296,12 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
                 std::this_thread::sleep_for (std::chrono::milliseconds (20));
             stopped = true;
         });
-    auto view = f.makeView();
-    view->cards[0]->mainButton.triggerClick();
+    auto app = f.makeApp();
+    auto& view = app->view;
+    view.cards[0]->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; }));
 
-    view.reset(); // the destructor asks the running job to stop and waits for it
+    app.reset(); // the destructor asks the running job to stop and waits for it
 
     // The download stopped long before its 50 MB were through: the server saw the client go.
     EXPECT_TRUE (mirtest::runUntil ([&] { return stopped.load(); }));
@@ -320,10 +330,11 @@ TEST (Installation, ACutBareInstallerIsNeverRunAndLeavesNoRecord)
         juce::String (f.catalogue)
             .replace (f.store.server.url ("/files/alpha-1.4.2.zip"), cdn.url ("/install.sh"))
             .toStdString());
-    auto view = f.makeView();
-    f.installAndWait (*view);
+    auto app = f.makeApp();
+    auto& view = app->view;
+    f.installAndWait (view);
 
-    EXPECT_EQ (view->statusText, "Alpha Reverb: The download was interrupted - please try again.");
+    EXPECT_EQ (view.model.statusText(), "Alpha Reverb: The download was interrupted - please try again.");
     EXPECT_FALSE (f.log.file.exists()); // nothing ran
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -339,12 +350,13 @@ TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
         f.store.setCatalogue (juce::String (f.catalogue)
                                   .replace (f.store.server.url ("/files/alpha-1.4.2.zip"), hostile.url (path))
                                   .toStdString());
-        auto view = f.makeView();
-        view->cards[0]->mainButton.triggerClick();
+        auto app = f.makeApp();
+        auto& view = app->view;
+        view.cards[0]->mainButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 1; })); // the body has begun
 
         const auto closing = juce::Time::getMillisecondCounter();
-        view.reset();
+        app.reset();
         EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 2000);
 
         EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
@@ -364,12 +376,14 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
             "#!/bin/sh\necho $$ > '" + pidFile.getFullPathName().toStdString() + "'\nsleep 30\n" } });
     f.serve ("/files/alpha-1.4.2.zip", mirtest::readBytes (zip));
 
-    auto view = f.makeView();
-    view->cards[0]->mainButton.triggerClick();
+    auto app = f.makeApp();
+
+    auto& view = app->view;
+    view.cards[0]->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return pidFile.getSize() > 0; }, 20000)); // the installer sleeps
 
     const auto closing = juce::Time::getMillisecondCounter();
-    view.reset();
+    app.reset();
     EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 2000);
 
     // Left to finish on its own, with its files where it needs them.
@@ -381,7 +395,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
 
     // No job owns those files any more: the next start removes them, part files too.
     f.downloads().getChildFile ("old.zip.part").replaceWithText ("left over");
-    auto next = f.makeView();
+    auto nextApp = f.makeApp();
     EXPECT_TRUE (mirtest::runUntil ([&] { return ! f.downloads().exists(); }));
 }
 
@@ -390,14 +404,15 @@ TEST (Installation, AProductWithoutAVersionIsRecordedAsZeroAndShowsInstalled)
     InstallFixture f;
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
     f.store.setCatalogue (juce::String (f.catalogue).replace (R"("version": "1.4.2", )", "").toStdString());
-    auto view = f.makeView();
-    f.installAndWait (*view);
+    auto app = f.makeApp();
+    auto& view = app->view;
+    f.installAndWait (view);
 
-    EXPECT_EQ (view->statusText,
+    EXPECT_EQ (view.model.statusText(),
         "Alpha Reverb is installed. Open your DAW and rescan plug-ins if it does not show up.");
     EXPECT_EQ (rawRecord ("alpha"), "0");
-    EXPECT_EQ (view->productStates[0].installedVersion, "0");
-    EXPECT_NE (view->cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.model.products()[0].installedVersion, "0");
+    EXPECT_NE (view.cards[0]->mainButton.getButtonText(), "Install");
 }
 
 TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
@@ -414,18 +429,19 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
     f.store.setCatalogue (R"({"products": [{"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2",
         "downloads": {"linux": ")"
                           + f.store.server.url ("/held/alpha.zip").toStdString() + "\"}}]}");
-    auto view = std::make_unique<mirapp::AppView>();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->cards.size() == 1; }));
+    auto app = std::make_unique<mirtest::TestApp>();
+    auto& view = app->view;
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.cards.size() == 1; }));
 
-    view->install (0);
-    view->applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
+    view.model.install ("alpha");
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
     hold = false;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
 
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view->statusText,
+    EXPECT_EQ (view.model.statusText(),
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
-    EXPECT_EQ (view->productStates[0].activity, "");
+    EXPECT_EQ (view.model.products()[0].activity, "");
 }
 
 TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
@@ -450,32 +466,34 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     f.store.setCatalogue (
         ("{\"products\": [" + entry ("alpha", "Alpha") + ", " + entry ("bravo", "Bravo") + "]}")
             .toStdString());
-    auto view = f.makeView();
+    auto app = f.makeApp();
+    auto& view = app->view;
 
     const auto dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
-    view->install (0);
-    view->install (1);
-    EXPECT_EQ (view->productStates[1].activity, "Waiting..."); // behind alpha, it only waits
+    view.model.install ("alpha");
+    view.model.install ("bravo");
+    EXPECT_EQ (view.model.products()[1].activity, "Waiting..."); // behind alpha, it only waits
     // The bar says which step of the queue it shows, and nothing more can be queued meanwhile.
-    EXPECT_EQ (view->progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
-    EXPECT_FALSE (view->updateAllButton.isEnabled());
+    EXPECT_EQ (view.progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
+    EXPECT_FALSE (view.updateAllButton.isEnabled());
 
     holdAlpha = false;
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return view->statusText.startsWith ("Alpha 1.0 is installed."); }, 20000));
-    EXPECT_TRUE (view->progressBar.isVisible()); // bravo is still on its way
-    EXPECT_NE (view->productStates[1].activity, "");
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view->progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
-    EXPECT_GE (view->progress, 0.5); // alpha's half of the queue is done
+        [&] { return view.model.statusText().startsWith ("Alpha 1.0 is installed."); }, 20000));
+    EXPECT_TRUE (view.progressBar.isVisible()); // bravo is still on its way
+    EXPECT_NE (view.model.products()[1].activity, "");
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view.progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
+    EXPECT_GE (view.progress, 0.5); // alpha's half of the queue is done
 
     holdBravo = false;
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return view->statusText.startsWith ("Bravo 1.0 is installed."); }, 20000));
-    EXPECT_FALSE (view->progressBar.isVisible());
-    EXPECT_TRUE (view->updateAllButton.isEnabled());
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view.model.statusText().startsWith ("Bravo 1.0 is installed."); }, 20000));
+    EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_TRUE (view.updateAllButton.isEnabled());
 
     // The same version once more is a reinstall, and says so.
-    view->install (0);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->statusText == "Alpha 1.0 was reinstalled."; }, 20000));
+    view.model.install ("alpha");
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view.model.statusText() == "Alpha 1.0 was reinstalled."; }, 20000));
 }

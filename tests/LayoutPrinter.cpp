@@ -1,4 +1,5 @@
 #include "LayoutPrinter.h"
+#include "TestApp.h"
 
 #include "ui/AppView.h"
 
@@ -8,10 +9,10 @@ namespace mirtest
 {
 void printLayout (const juce::File& catalogue)
 {
-    mirapp::AppView view;
-    view.stopTimer();
-    view.applyCatalogue (juce::JSON::parse (catalogue));
-    view.refreshLocal(); // once more, now that the scroll bar has settled
+    mirtest::TestApp app (TestApp::Start::no);
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.model.refreshLocal(); // once more, now that the scroll bar has settled
 
     const auto centre = [&view] (const char* name, juce::Component& c)
     {

@@ -4,6 +4,7 @@
 #include "HostileServer.h"
 #include "Installers.h"
 #include "StoreFixture.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
@@ -14,6 +15,12 @@ using mirtest::StoreFixture;
 
 namespace
 {
+/** The id of the product at index, as the card there names it. */
+juce::String idOf (const mirapp::AppView& view, int index)
+{
+    return view.model.products()[index].info["id"].toString();
+}
+
 /** A store whose products are given as (id, version, download path), each served a zip that holds a
     logging installer exiting with the given code. */
 struct OperationsFixture
@@ -51,13 +58,15 @@ struct OperationsFixture
         return mirtest::readBytes (zip);
     }
 
-    std::unique_ptr<mirapp::AppView> makeView (int products)
+    std::unique_ptr<mirtest::TestApp> makeApp (int products)
     {
-        auto view = std::make_unique<mirapp::AppView>();
-        view->onActivity = [this] (const juce::String& id, const juce::String& text, double)
+        auto app = std::make_unique<mirtest::TestApp>();
+        auto& view = app->view;
+        view.model.onActivity = [this] (const juce::String& id, const juce::String& text, double)
         { activities.add (id + ": " + text); };
-        mirtest::runUntil ([&] { return view->cards.size() == products && view->statusText.isEmpty(); });
-        return view;
+        mirtest::runUntil (
+            [&] { return view.cards.size() == products && view.model.statusText().isEmpty(); });
+        return app;
     }
 
     static void record (const juce::String& id, const juce::String& version)
@@ -95,15 +104,16 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     OperationsFixture::record ("fresh", "1.0");
     OperationsFixture::record ("a", "3.0.9");
     OperationsFixture::record ("b", "1.9");
-    auto view = f.makeView (5);
+    auto app = f.makeApp (5);
+    auto& view = app->view;
 
-    EXPECT_EQ (view->updatesAvailable(), 3);
-    EXPECT_TRUE (view->updateAllButton.isVisible());
-    EXPECT_EQ (view->updateAllButton.getButtonText(), "Update all (3)");
+    EXPECT_EQ (view.model.updatesAvailable(), 3);
+    EXPECT_TRUE (view.updateAllButton.isVisible());
+    EXPECT_EQ (view.updateAllButton.getButtonText(), "Update all (3)");
 
-    view->updateAllButton.triggerClick();
+    view.updateAllButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view->updatesAvailable() == 0 && ! view->progressBar.isVisible(); }, 20000));
+        [&] { return view.model.updatesAvailable() == 0 && ! view.progressBar.isVisible(); }, 20000));
 
     // Each ran alone and in catalogue order, through the same path as a single update.
     EXPECT_EQ (runsOf (f.activities), juce::StringArray ({ "c", "a", "b" }));
@@ -115,8 +125,8 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("fresh")), "1.0");
     EXPECT_FALSE (mirapp::installRecordFile ("new").exists());
     EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
-    EXPECT_FALSE (view->updateAllButton.isVisible());
-    EXPECT_EQ (view->statusText,
+    EXPECT_FALSE (view.updateAllButton.isVisible());
+    EXPECT_EQ (view.model.statusText(),
         "Product b 1.10 is installed. Open your DAW and rescan plug-ins if it does not show up.");
 }
 
@@ -125,26 +135,27 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     mirtest::HostileServer hostile; // its "/trickle" never ends on its own
     OperationsFixture f ({ { "slow", "1.0", hostile.url ("/trickle").toStdString() },
         { "queued", "1.0", "/files/queued.zip" } });
-    auto view = f.makeView (2);
+    auto app = f.makeApp (2);
+    auto& view = app->view;
 
-    view->install (0);
-    view->install (1);
-    EXPECT_EQ (view->productStates[1].activity, "Waiting...");
+    view.model.install (idOf (view, 0));
+    view.model.install (idOf (view, 1));
+    EXPECT_EQ (view.model.products()[1].activity, "Waiting...");
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; })); // the first is downloading
     for (int i : { 0, 1 })
     {
-        EXPECT_EQ (view->cards[i]->mainButton.getButtonText(), "Cancel") << i;
-        EXPECT_TRUE (view->cards[i]->mainButton.isEnabled()) << i;
+        EXPECT_EQ (view.cards[i]->mainButton.getButtonText(), "Cancel") << i;
+        EXPECT_TRUE (view.cards[i]->mainButton.isEnabled()) << i;
     }
 
     // The waiting one first, then the one that downloads; both through their cards' buttons.
-    view->cards[1]->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->productStates[1].activity == "Cancelling..."; }));
-    view->cards[0]->mainButton.triggerClick();
+    view.cards[1]->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.products()[1].activity == "Cancelling..."; }));
+    view.cards[0]->mainButton.triggerClick();
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 5000));
-    EXPECT_EQ (view->statusText, "Product queued: Cancelled.");
-    EXPECT_FALSE (view->statusError);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 5000));
+    EXPECT_EQ (view.model.statusText(), "Product queued: Cancelled.");
+    EXPECT_FALSE (view.model.statusIsError());
     EXPECT_TRUE (f.store.fileRequests().empty()); // the waiting one never downloaded
     EXPECT_TRUE (f.activities.contains ("slow: Downloading..."));
     EXPECT_FALSE (f.activities.joinIntoString ("\n").contains ("queued: Downloading"));
@@ -155,9 +166,9 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
 
     for (int i : { 0, 1 })
     {
-        EXPECT_EQ (view->productStates[i].phase, mirapp::ProductPhase::idle);
-        EXPECT_EQ (view->cards[i]->mainButton.getButtonText(), "Install");
-        EXPECT_TRUE (view->cards[i]->mainButton.isEnabled());
+        EXPECT_EQ (view.model.products()[i].phase, mirapp::ProductPhase::idle);
+        EXPECT_EQ (view.cards[i]->mainButton.getButtonText(), "Install");
+        EXPECT_TRUE (view.cards[i]->mainButton.isEnabled());
     }
 }
 
@@ -172,18 +183,19 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
         { { "P/install.sh", "#!/bin/sh\nfor i in $(seq 400); do [ -f '" + gate.getFullPathName().toStdString()
                                 + "' ] && exit 0; sleep 0.05; done\nexit 1\n" } });
     f.store.serveFile ("/files/p.zip", mirtest::readBytes (zip));
-    auto view = f.makeView (1);
+    auto app = f.makeApp (1);
+    auto& view = app->view;
 
-    view->install (0);
+    view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("p: Installing..."); }, 20000));
-    EXPECT_EQ (view->productStates[0].phase, mirapp::ProductPhase::running);
-    EXPECT_FALSE (view->cards[0]->mainButton.isEnabled());
+    EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::running);
+    EXPECT_FALSE (view.cards[0]->mainButton.isEnabled());
 
-    view->cancel (0); // as a stale click would
+    view.model.cancel (idOf (view, 0)); // as a stale click would
     mirtest::pumpMessages (100);
-    EXPECT_EQ (view->productStates[0].activity, "Installing...");
+    EXPECT_EQ (view.model.products()[0].activity, "Installing...");
     gate.create();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
 }
 
@@ -192,26 +204,27 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     OperationsFixture f ({ { "p", "1.4.2", "/files/p.zip" }, { "other", "1.0", "/files/other.zip" } });
     OperationsFixture::record ("p", "1.4.2");
     OperationsFixture::record ("other", "1.0");
-    auto view = f.makeView (2);
+    auto app = f.makeApp (2);
+    auto& view = app->view;
 
     // Refused in the sheet: nothing happens.
-    view->productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
-    ASSERT_TRUE (view->sheet.isVisible());
-    EXPECT_EQ (view->sheet.title, "Remove Product p?");
-    ASSERT_EQ (view->sheet.buttons.size(), 2);
-    view->sheet.buttons[1]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+    view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
+    ASSERT_TRUE (view.sheet.isVisible());
+    EXPECT_EQ (view.sheet.title, "Remove Product p?");
+    ASSERT_EQ (view.sheet.buttons.size(), 2);
+    view.sheet.buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
     mirtest::pumpMessages (200);
     EXPECT_TRUE (f.store.fileRequests().empty());
     EXPECT_TRUE (mirapp::installRecordFile ("p").existsAsFile());
 
     // Confirmed: the product's installer runs with the silent and uninstall parameters.
-    view->productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
-    view->sheet.buttons[0]->triggerClick();
+    view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
+    view.sheet.buttons[0]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view->statusText.isNotEmpty() && ! view->progressBar.isVisible(); }, 20000));
+        [&] { return view.model.statusText().isNotEmpty() && ! view.progressBar.isVisible(); }, 20000));
 
-    EXPECT_EQ (view->statusText, "Product p was removed.");
+    EXPECT_EQ (view.model.statusText(), "Product p was removed.");
     EXPECT_TRUE (f.activities.contains ("p: Removing..."));
     const auto lines = f.log.lines();
     ASSERT_EQ (lines.size(), 4);
@@ -220,8 +233,8 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     EXPECT_EQ (lines[3], "arg [--uninstall]");
     EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
     EXPECT_TRUE (mirapp::installRecordFile ("other").existsAsFile());
-    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
-    EXPECT_TRUE (view->cards[0]->mainButton.isEnabled());
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_TRUE (view.cards[0]->mainButton.isEnabled());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
@@ -230,7 +243,8 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
     OperationsFixture f ({ { "p", "1.0", "/files/p.zip", 3 }, { "gone", "1.0", "/missing.zip" } });
     OperationsFixture::record ("p", "1.0");
     OperationsFixture::record ("gone", "1.0");
-    auto view = f.makeView (2);
+    auto app = f.makeApp (2);
+    auto& view = app->view;
 
     struct Case
     {
@@ -241,24 +255,25 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
              Case { 1, "gone", "Product gone: Download failed (404)." } })
     {
         SCOPED_TRACE (c.id);
-        view->statusText = {};
-        view->remove (c.index);
+        view.model.report ({}, false);
+        view.model.remove (idOf (view, c.index));
         ASSERT_TRUE (mirtest::runUntil (
-            [&] { return view->statusText.isNotEmpty() && ! view->progressBar.isVisible(); }, 20000));
-        EXPECT_EQ (view->statusText, c.status);
-        EXPECT_TRUE (view->statusError);
+            [&] { return view.model.statusText().isNotEmpty() && ! view.progressBar.isVisible(); }, 20000));
+        EXPECT_EQ (view.model.statusText(), c.status);
+        EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
-        EXPECT_EQ (view->cards[c.index]->mainButton.getButtonText(), "Up to date");
+        EXPECT_EQ (view.cards[c.index]->mainButton.getButtonText(), "Up to date");
     }
 }
 
 TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
 {
     OperationsFixture f ({ { "a", "2.0", "/files/a.zip" }, { "b", "2.0", "/files/b.zip" } });
+    mirtest::TestApp app;
+    auto& view = app.view;
     juce::DocumentWindow window ("Mirelund Audio", juce::Colours::black, 0);
-    auto* view = new mirapp::AppView();
-    window.setContentOwned (view, true);
-    mirtest::runUntil ([&] { return view->cards.size() == 2; });
+    window.setContentNonOwned (&view, true);
+    mirtest::runUntil ([&] { return view.cards.size() == 2; });
 
     struct Case
     {
@@ -277,9 +292,9 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
             else
                 mirapp::installRecordFile (id).deleteFile();
         }
-        view->refreshLocal(); // what the timer's rescan does
+        view.model.refreshLocal(); // what the timer's rescan does
         EXPECT_EQ (window.getName(), c.title);
-        EXPECT_EQ (view->updatesButton.getButtonText(), c.updates);
+        EXPECT_EQ (view.updatesButton.getButtonText(), c.updates);
     }
 }
 
@@ -288,64 +303,65 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     OperationsFixture f ({ { "aurora", "2.0", "/files/a.zip" }, { "tape", "1.0", "/files/t.zip" },
         { "grain", "1.0", "/files/g.zip" } });
     OperationsFixture::record ("aurora", "1.0");
-    auto view = f.makeView (3);
-    view->addToDesktop (0);
-    view->setVisible (true);
+    auto app = f.makeApp (3);
+    auto& view = app->view;
+    view.addToDesktop (0);
+    view.setVisible (true);
     const auto shown = [&]
     {
         juce::StringArray ids;
-        for (int i = 0; i < view->cards.size(); ++i)
-            if (view->cards[i]->isVisible())
-                ids.add (view->productStates[i].info["id"].toString());
+        for (int i = 0; i < view.cards.size(); ++i)
+            if (view.cards[i]->isVisible())
+                ids.add (view.model.products()[i].info["id"].toString());
         return ids;
     };
 
     // Ctrl+F from anywhere in the view goes to the search field.
-    view->grabKeyboardFocus();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->hasKeyboardFocus (false); }));
-    view->getPeer()->handleKeyPress (juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_TRUE (view->searchField.hasKeyboardFocus (false));
+    view.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
+    view.getPeer()->handleKeyPress (juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (view.searchField.hasKeyboardFocus (false));
 
     // The editor tells of a change by a message of its own, so each step waits for it.
-    view->searchField.insertTextAtCaret ("GRAIN");
+    view.searchField.insertTextAtCaret ("GRAIN");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == juce::StringArray ({ "grain" }); }));
-    EXPECT_EQ (view->gridMessage(), "");
-    EXPECT_EQ (view->cards[2]->getY(), 18); // in the first place of the grid
-    EXPECT_EQ (view->cards[2]->getX(), view->cards[0]->getX());
+    EXPECT_EQ (view.gridMessage(), "");
+    EXPECT_EQ (view.cards[2]->getY(), 18); // in the first place of the grid
+    EXPECT_EQ (view.cards[2]->getX(), view.cards[0]->getX());
 
-    view->searchField.setText ("nothing like it");
+    view.searchField.setText ("nothing like it");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown().isEmpty(); }));
-    EXPECT_EQ (view->gridMessage(), "No plug-ins match \"nothing like it\".");
+    EXPECT_EQ (view.gridMessage(), "No plug-ins match \"nothing like it\".");
 
     // Escape clears it.
-    view->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->searchField.isEmpty(); }));
+    view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.searchField.isEmpty(); }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "tape", "grain" }));
 
-    view->updatesButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->productView == mirapp::ProductView::updates; }));
+    view.updatesButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productView == mirapp::ProductView::updates; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
-    EXPECT_TRUE (view->updatesButton.getToggleState());
+    EXPECT_TRUE (view.updatesButton.getToggleState());
 
     // A hidden product still installs; the rescan keeps the filter.
-    view->install (2);
+    view.model.install (idOf (view, 2));
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return mirapp::installRecordFile ("grain").existsAsFile() && ! view->progressBar.isVisible(); },
+        { return mirapp::installRecordFile ("grain").existsAsFile() && ! view.progressBar.isVisible(); },
         20000));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
 
-    view->installedButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->productView == mirapp::ProductView::installed; }));
+    view.installedButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productView == mirapp::ProductView::installed; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "grain" }));
 
     // Once the update is done, the updates view is empty and says so.
-    view->updatesButton.triggerClick();
-    view->install (0);
+    view.updatesButton.triggerClick();
+    view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view->updatesAvailable() == 0 && ! view->progressBar.isVisible(); }, 20000));
+        [&] { return view.model.updatesAvailable() == 0 && ! view.progressBar.isVisible(); }, 20000));
     EXPECT_TRUE (shown().isEmpty());
-    EXPECT_EQ (view->gridMessage(), "Everything is up to date.");
-    EXPECT_EQ (view->updatesButton.getButtonText(), "Updates (0)");
+    EXPECT_EQ (view.gridMessage(), "Everything is up to date.");
+    EXPECT_EQ (view.updatesButton.getButtonText(), "Updates (0)");
 }
 
 #ifdef MIRELUND_DEMO_CONTENT
@@ -368,27 +384,29 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     // Recorded as installed with nothing of it in the demo folder, as the demo starts out: removing
     // it still works.
     OperationsFixture::record ("aurora", "1.3.0");
-    auto view = f.makeView (1);
-    view->remove (0);
+    auto app = f.makeApp (1);
+    auto& view = app->view;
+    view.model.remove (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return ! view->progressBar.isVisible() && view->statusText.isNotEmpty(); }, 20000));
-    EXPECT_EQ (view->statusText, "Aurora Reverb was removed.");
+        [&] { return ! view.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
+    EXPECT_EQ (view.model.statusText(), "Aurora Reverb was removed.");
     EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
 
-    view->install (0);
+    view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return ! view->progressBar.isVisible() && view->statusText.isNotEmpty(); }, 20000));
-    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view->statusText;
+        [&] { return ! view.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
+    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view.model.statusText();
 
-    view->remove (0);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->statusText == "Aurora Reverb was removed."; }, 20000))
-        << view->statusText;
+    view.model.remove (idOf (view, 0));
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view.model.statusText() == "Aurora Reverb was removed."; }, 20000))
+        << view.model.statusText();
     EXPECT_FALSE (bundle.exists());
     EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
     EXPECT_TRUE (demo.getChildFile ("plug-ins/install.log")
                      .loadFileAsString()
                      .contains ("Aurora Reverb 1.4.2 removed with arguments: --silent --uninstall"));
-    EXPECT_EQ (view->cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
 }
 #endif
 
@@ -407,7 +425,8 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
     f.store.server.on ("/api/account/login",
         [] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
         { answer.send (200, "application/json", R"({"email": "ana@example.com", "token": "tok-1"})"); });
-    auto view = f.makeView (2);
+    auto app = f.makeApp (2);
+    auto& view = app->view;
 
     struct Case
     {
@@ -419,24 +438,25 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
              Case { "an installer that waits", 1, "Installing..." } })
     {
         SCOPED_TRACE (c.name);
-        view->install (c.product);
+        view.model.install (idOf (view, c.product));
         ASSERT_TRUE (
-            mirtest::runUntil ([&] { return view->productStates[c.product].activity == c.busyWith; }));
+            mirtest::runUntil ([&] { return view.model.products()[c.product].activity == c.busyWith; }));
 
         // Each would wait 20 s or for ever behind the job; each is answered as fast as the store.
-        view->refreshButton.triggerClick();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view->statusText == "Everything is up to date."; }));
-        view->login ("ana@example.com", "password1", false);
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view->account.token == "tok-1"; }));
-        EXPECT_EQ (view->statusText, "Logged in as ana@example.com");
-        EXPECT_EQ (view->productStates[c.product].activity, c.busyWith); // still under way
+        view.refreshButton.triggerClick();
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return view.model.statusText() == "Everything is up to date."; }));
+        view.model.signIn ("ana@example.com", "password1", false);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.account().token == "tok-1"; }));
+        EXPECT_EQ (view.model.statusText(), "Logged in as ana@example.com");
+        EXPECT_EQ (view.model.products()[c.product].activity, c.busyWith); // still under way
 
-        view->signOut();
+        view.model.signOut();
         if (c.product == 0)
-            view->cancel (0);
+            view.model.cancel (idOf (view, 0));
         else
             release.create();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view->productStates[c.product].activity.isEmpty(); }));
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.products()[c.product].activity.isEmpty(); }));
     }
     EXPECT_FALSE (mirapp::installRecordFile ("stalled").exists());
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("held")), "1.0");

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
@@ -38,8 +39,9 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 {
     mirtest::ScopedDataFolder data;
     mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.9");
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (catalogue));
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (catalogue));
 
     struct Case
     {
@@ -74,15 +76,16 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 
     // Up to date, it is "Reinstall" with the catalogue's version.
     mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.10");
-    view.refreshLocal();
+    view.model.refreshLocal();
     EXPECT_EQ (itemsOf (view.productMenu (2))[1].text, "Reinstall 1.10");
 }
 
 TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (catalogue));
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (catalogue));
     view.addToDesktop (0);
     view.setVisible (true);
 
@@ -102,25 +105,26 @@ TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
 TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (catalogue));
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (catalogue));
 
     // Reloaded while the menu was open: "charlie" moved to the front.
-    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}},
         {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2"}]})"));
     view.productMenuChosen ("charlie", 2);
     // Its first catalogue request may still be under way, so it may wait its turn.
-    EXPECT_TRUE (
-        view.productStates[0].activity == "Downloading..." || view.productStates[0].activity == "Waiting...");
-    EXPECT_EQ (view.productStates[1].activity, "");
+    EXPECT_TRUE (view.model.products()[0].activity == "Downloading..."
+                 || view.model.products()[0].activity == "Waiting...");
+    EXPECT_EQ (view.model.products()[1].activity, "");
 
     // A product gone by the time of the choice: nothing happens.
-    view.statusText = "unchanged";
+    view.model.report ("unchanged", false);
     view.productMenuChosen ("bravo", 2);
     view.productMenuChosen ("bravo", 4);
     view.productMenuChosen ("alpha", 0); // dismissed
-    EXPECT_EQ (view.statusText, "unchanged");
+    EXPECT_EQ (view.model.statusText(), "unchanged");
     EXPECT_FALSE (view.sheet.isVisible());
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
@@ -129,9 +133,10 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
 TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::AppView view;
-    view.applyCatalogue (juce::JSON::parse (catalogue));
-    view.applyCatalogue (juce::JSON::parse (R"({"products": [
+    mirtest::TestApp app;
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "alpha", "name": "Alpha Reverb II", "version": "1.5",
          "notes": "Now with <b>tags</b> kept as text.\n- and a list\n- of lines"}]})"));
 

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "TestApp.h"
 #include "TestSupport.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
@@ -58,18 +59,19 @@ struct AccountStore
     }
 
     /** On screen, the view has a window of its own and real keyboard focus. */
-    std::unique_ptr<mirapp::AppView> openForm (bool onScreen = false)
+    std::unique_ptr<mirtest::TestApp> openForm (bool onScreen = false)
     {
-        auto view = std::make_unique<mirapp::AppView>();
+        auto app = std::make_unique<mirtest::TestApp>();
+        auto& view = app->view;
         if (onScreen)
         {
-            view->addToDesktop (0);
-            view->setVisible (true);
+            view.addToDesktop (0);
+            view.setVisible (true);
         }
-        mirtest::runUntil ([&] { return view->statusText.isEmpty(); });
-        view->accountButton.triggerClick();
-        mirtest::runUntil ([&] { return view->sheet.isVisible(); });
-        return view;
+        mirtest::runUntil ([&] { return view.model.statusText().isEmpty(); });
+        view.accountButton.triggerClick();
+        mirtest::runUntil ([&] { return view.sheet.isVisible(); });
+        return app;
     }
 
     static void type (mirapp::AppView& view, const juce::String& email, const juce::String& password)
@@ -95,29 +97,31 @@ juce::File accountFile()
 TEST (SignIn, AccountButtonOpensTheFormWithItsFieldsAndButtons)
 {
     AccountStore s;
-    auto view = s.openForm();
-    EXPECT_EQ (view->sheet.title, "Mirelund ID");
-    EXPECT_TRUE (view->sheet.message.isNotEmpty());
-    EXPECT_EQ (view->sheet.fieldLabels, juce::StringArray ({ "E-mail", "Password (8+ characters)" }));
-    ASSERT_EQ (view->sheet.buttons.size(), 3);
-    EXPECT_EQ (view->sheet.buttons[1]->getButtonText(), "Create Mirelund ID");
+    auto app = s.openForm();
+    auto& view = app->view;
+    EXPECT_EQ (view.sheet.title, "Mirelund ID");
+    EXPECT_TRUE (view.sheet.message.isNotEmpty());
+    EXPECT_EQ (view.sheet.fieldLabels, juce::StringArray ({ "E-mail", "Password (8+ characters)" }));
+    ASSERT_EQ (view.sheet.buttons.size(), 3);
+    EXPECT_EQ (view.sheet.buttons[1]->getButtonText(), "Create Mirelund ID");
 
-    view->showLogin ("Your session has ended. Please log in again.");
-    EXPECT_EQ (view->sheet.message, "Your session has ended. Please log in again.");
+    view.showLogin ("Your session has ended. Please log in again.");
+    EXPECT_EQ (view.sheet.message, "Your session has ended. Please log in again.");
 
-    view->sheet.buttons[2]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+    view.sheet.buttons[2]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
 }
 
 TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
 {
     AccountStore s;
     s.answer (200, R"({"email": "Ana@Example.com", "token": "tok-1", "extra": true})");
-    auto view = s.openForm();
-    AccountStore::type (*view, "  ana@example.com ", " pass word  ");
+    auto app = s.openForm();
+    auto& view = app->view;
+    AccountStore::type (view, "  ana@example.com ", " pass word  ");
 
-    view->sheet.fields[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+    view.sheet.fields[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
 
     const auto requests = s.requests();
     ASSERT_EQ (requests.size(), 1u);
@@ -127,9 +131,9 @@ TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
     EXPECT_FALSE (requests[0].hasAuthorization);
 
     // What the store returned is what counts, not what was typed.
-    EXPECT_EQ (view->statusText, "Logged in as Ana@Example.com");
-    EXPECT_FALSE (view->statusError);
-    EXPECT_EQ (view->accountButton.getButtonText(), "Ana@Example.com");
+    EXPECT_EQ (view.model.statusText(), "Logged in as Ana@Example.com");
+    EXPECT_FALSE (view.model.statusIsError());
+    EXPECT_EQ (view.accountButton.getButtonText(), "Ana@Example.com");
     EXPECT_EQ (mirapp::loadAccount().token, "tok-1");
     EXPECT_EQ (mirapp::loadAccount().email, "Ana@Example.com");
 }
@@ -137,29 +141,31 @@ TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
 TEST (SignIn, CreateUsesTheRegisterPath)
 {
     AccountStore s;
-    auto view = s.openForm();
-    AccountStore::type (*view, "new@example.com", "longenough");
-    view->sheet.buttons[1]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view->sheet.isVisible(); }));
+    auto app = s.openForm();
+    auto& view = app->view;
+    AccountStore::type (view, "new@example.com", "longenough");
+    view.sheet.buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
     EXPECT_EQ (s.requests().at (0).path, "/api/account/register");
-    EXPECT_EQ (view->statusText, "Account created. Logged in as ana@example.com.");
+    EXPECT_EQ (view.model.statusText(), "Account created. Logged in as ana@example.com.");
 }
 
 TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
 {
     AccountStore s;
-    auto view = s.openForm();
+    auto app = s.openForm();
+    auto& view = app->view;
 
     for (auto [email, password] : { std::pair { "", "secret123" }, std::pair { "ana@example.com", "   " } })
     {
-        AccountStore::type (*view, email, password);
-        view->loginFormChosen (0);
-        EXPECT_EQ (view->sheet.note, "Please type your e-mail and password.");
-        EXPECT_TRUE (view->sheet.isVisible());
-        EXPECT_EQ (view->sheet.fields[0]->getText(), email);
+        AccountStore::type (view, email, password);
+        view.loginFormChosen (0);
+        EXPECT_EQ (view.sheet.note, "Please type your e-mail and password.");
+        EXPECT_TRUE (view.sheet.isVisible());
+        EXPECT_EQ (view.sheet.fields[0]->getText(), email);
     }
     // Once the store's queue has nothing left to do, no request can still be on its way.
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->storePool.getNumJobs() == 0; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.storeJobsQueued() == 0; }));
     EXPECT_TRUE (s.requests().empty());
 }
 
@@ -168,20 +174,21 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     AccountStore s;
     s.answer (401, R"({"error": "Wrong e-mail or password."})");
     s.delayMs = 1500;
-    auto view = s.openForm (true);
-    view->applyCatalogue (juce::JSON::parse (
+    auto app = s.openForm (true);
+    auto& view = app->view;
+    view.model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "a", "name": "Alpha", "version": "1", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}}]})"));
-    view->showLogin ({});
-    auto& sheet = view->sheet;
+    view.showLogin ({});
+    auto& sheet = view.sheet;
     ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.fields[0]->hasKeyboardFocus (false); }));
 
     // Every control below counts what reaches it.
     int below = 0;
-    for (auto* button : { &view->accountButton, &view->refreshButton, &view->tryAgainButton,
-             &view->updateButton, &view->cards[0]->mainButton, &view->cards[0]->moreButton })
+    for (auto* button : { &view.accountButton, &view.refreshButton, &view.tryAgainButton, &view.updateButton,
+             &view.cards[0]->mainButton, &view.cards[0]->moreButton })
         button->onClick = [&below] { ++below; };
 
-    auto* peer = view->getPeer();
+    auto* peer = view.getPeer();
     ASSERT_NE (peer, nullptr);
     const auto inSheet = []
     {
@@ -206,7 +213,7 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     EXPECT_TRUE (sheet.fields[0]->hasKeyboardFocus (false));
 
     // While the request is under way every control of the form is off, and still no key gets out.
-    AccountStore::type (*view, "ana@example.com", "secret123");
+    AccountStore::type (view, "ana@example.com", "secret123");
     press (juce::KeyPress::returnKey);
     ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.note == "Please wait..."; }));
     for (int key :
@@ -218,8 +225,8 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     }
 
     // A click anywhere lands on the sheet.
-    const auto card = view->getLocalArea (view->cards[0], view->cards[0]->mainButton.getBounds()).getCentre();
-    auto* hit = view->getComponentAt (card);
+    const auto card = view.getLocalArea (view.cards[0], view.cards[0]->mainButton.getBounds()).getCentre();
+    auto* hit = view.getComponentAt (card);
     EXPECT_TRUE (hit == &sheet || sheet.isParentOf (hit));
 
     // The failure puts the keyboard back in the password field, its text selected to be typed over.
@@ -237,18 +244,19 @@ TEST (SignIn, StoreErrorShowsInTheNoteAndKeepsTheForm)
 {
     AccountStore s;
     s.answer (400, R"({"error": "The password must have at least 8 characters."})");
-    auto view = s.openForm();
-    AccountStore::type (*view, "ana@example.com", "short");
-    view->loginFormChosen (1);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view->sheet.note != "Please wait..."; }));
+    auto app = s.openForm();
+    auto& view = app->view;
+    AccountStore::type (view, "ana@example.com", "short");
+    view.loginFormChosen (1);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.sheet.note != "Please wait..."; }));
 
-    EXPECT_EQ (view->sheet.note, "The password must have at least 8 characters.");
-    EXPECT_TRUE (view->sheet.isVisible());
-    EXPECT_TRUE (view->sheet.buttons[0]->isEnabled());
-    EXPECT_EQ (view->sheet.fields[0]->getText(), "ana@example.com");
-    EXPECT_EQ (view->sheet.fields[1]->getText(), "short");
+    EXPECT_EQ (view.sheet.note, "The password must have at least 8 characters.");
+    EXPECT_TRUE (view.sheet.isVisible());
+    EXPECT_TRUE (view.sheet.buttons[0]->isEnabled());
+    EXPECT_EQ (view.sheet.fields[0]->getText(), "ana@example.com");
+    EXPECT_EQ (view.sheet.fields[1]->getText(), "short");
     EXPECT_FALSE (accountFile().exists());
-    EXPECT_EQ (view->account.token, "");
+    EXPECT_EQ (view.model.account().token, "");
 }
 
 TEST (SignIn, SuccessWithoutATextTokenAndEmailSignsNobodyIn)
@@ -267,18 +275,19 @@ TEST (SignIn, SuccessWithoutATextTokenAndEmailSignsNobodyIn)
         SCOPED_TRACE (answer);
         AccountStore s;
         s.answer (200, answer);
-        auto view = s.openForm();
+        auto app = s.openForm();
+        auto& view = app->view;
         const auto earlier = R"({"email": "old@example.com", "token": "old"})";
         accountFile().replaceWithText (earlier); // from an earlier sign-in
-        AccountStore::type (*view, "ana@example.com", "password1");
-        view->loginFormChosen (0);
+        AccountStore::type (view, "ana@example.com", "password1");
+        view.loginFormChosen (0);
         ASSERT_TRUE (mirtest::runUntil (
-            [&] { return view->sheet.note.isNotEmpty() && view->sheet.note != "Please wait..."; }));
-        EXPECT_EQ (view->sheet.note, "The Mirelund store sent an answer that could not be read.");
-        EXPECT_TRUE (view->sheet.isVisible());
-        EXPECT_TRUE (view->account.token.isEmpty());
+            [&] { return view.sheet.note.isNotEmpty() && view.sheet.note != "Please wait..."; }));
+        EXPECT_EQ (view.sheet.note, "The Mirelund store sent an answer that could not be read.");
+        EXPECT_TRUE (view.sheet.isVisible());
+        EXPECT_TRUE (view.model.account().token.isEmpty());
         EXPECT_EQ (accountFile().loadFileAsString(), earlier);
-        EXPECT_NE (view->statusText, "Logged in as ");
+        EXPECT_NE (view.model.statusText(), "Logged in as ");
     }
 }
 
@@ -286,21 +295,22 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
 {
     AccountStore s;
     mirapp::saveAccount ({ "ana@example.com", "tok-9" });
-    auto view = std::make_unique<mirapp::AppView>();
-    mirtest::runUntil ([&] { return view->statusText.isEmpty(); });
-    EXPECT_EQ (view->accountButton.getButtonText(), "ana@example.com");
+    auto app = std::make_unique<mirtest::TestApp>();
+    auto& view = app->view;
+    mirtest::runUntil ([&] { return view.model.statusText().isEmpty(); });
+    EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
 
     std::vector<juce::String> items;
-    const auto menu = view->accountMenu();
+    const auto menu = view.accountMenu();
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.push_back (it.getItem().text);
     EXPECT_EQ (items, (std::vector<juce::String> { "Mirelund ID: ana@example.com", "", "Log out" }));
 
-    view->signOut();
-    EXPECT_EQ (view->account.token, "");
+    view.model.signOut();
+    EXPECT_EQ (view.model.account().token, "");
     EXPECT_FALSE (accountFile().exists());
-    EXPECT_EQ (view->statusText, "Logged out.");
-    EXPECT_EQ (view->accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    EXPECT_EQ (view.model.statusText(), "Logged out.");
+    EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
     EXPECT_EQ (s.requests()[0].path, "/api/account/logout");
@@ -312,11 +322,12 @@ TEST (SignOut, ALogoutAskedForJustBeforeClosingIsStillSent)
 {
     AccountStore s;
     mirapp::saveAccount ({ "ana@example.com", "tok-7" });
-    auto view = std::make_unique<mirapp::AppView>(); // its first catalogue request is still on its way
+    auto app = std::make_unique<mirtest::TestApp>();
+    auto& view = app->view; // its first catalogue request is still on its way
 
-    view->signOut();
+    view.model.signOut();
     const auto closing = juce::Time::getMillisecondCounter();
-    view.reset();
+    app.reset();
     EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 5000);
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
@@ -328,26 +339,28 @@ TEST (SignOut, WorksAtOnceWhenTheStoreCannotBeReached)
 {
     mirtest::ScopedDataFolder data; // its store address leads nowhere
     mirapp::saveAccount ({ "ana@example.com", "tok-9" });
-    mirapp::AppView view;
-    mirtest::runUntil ([&] { return view.statusError; });
+    mirtest::TestApp app;
+    auto& view = app.view;
+    mirtest::runUntil ([&] { return view.model.statusIsError(); });
 
-    view.signOut();
+    view.model.signOut();
     EXPECT_FALSE (accountFile().exists());
-    EXPECT_EQ (view.statusText, "Logged out.");
-    EXPECT_FALSE (view.statusError);
-    mirtest::runUntil ([&] { return view.storePool.getNumJobs() == 0; });
-    EXPECT_EQ (view.statusText, "Logged out."); // the failed request is not reported
+    EXPECT_EQ (view.model.statusText(), "Logged out.");
+    EXPECT_FALSE (view.model.statusIsError());
+    mirtest::runUntil ([&] { return view.model.storeJobsQueued() == 0; });
+    EXPECT_EQ (view.model.statusText(), "Logged out."); // the failed request is not reported
 }
 
 TEST (SignIn, ReplyAfterTheViewHasClosedIsDropped)
 {
     AccountStore s;
     s.delayMs = 300;
-    auto view = s.openForm();
-    AccountStore::type (*view, "ana@example.com", "password1");
-    view->loginFormChosen (0);
+    auto app = s.openForm();
+    auto& view = app->view;
+    AccountStore::type (view, "ana@example.com", "password1");
+    view.loginFormChosen (0);
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
-    view.reset(); // closes while the request runs: the destructor waits, the posted reply finds no view
+    app.reset(); // closes while the request runs: the destructor waits, the posted reply finds no view
     mirtest::pumpMessages (200);
     EXPECT_EQ (s.requests().size(), 1u);
     EXPECT_FALSE (accountFile().exists());

@@ -1,4 +1,5 @@
-// The view: building and closing, layout, jobs, timer, status line; writes the members it owns.
+// The view: building and closing, layout, painting, keys, and what the model tells it of its
+// account, status and progress.
 
 #include "ui/AppView.h"
 
@@ -40,7 +41,8 @@ juce::Font bannerFont()
 
 } // namespace
 
-AppView::AppView()
+AppView::AppView (StoreModel& storeModel)
+    : model (storeModel)
 {
     setLookAndFeel (&appLnF);
     tooltipWindow.setOpaque (false); // its corners are round
@@ -54,14 +56,14 @@ AppView::AppView()
 
     accountButton.onClick = [this]
     {
-        if (account.token.isNotEmpty())
+        if (model.account().token.isNotEmpty())
             showAccountMenu();
         else
             showLogin ({});
     };
-    refreshButton.onClick = [this] { reloadCatalogue (true); };
-    tryAgainButton.onClick = [this] { reloadCatalogue (true); };
-    updateButton.onClick = [this] { updateApp(); };
+    refreshButton.onClick = [this] { model.reloadCatalogue (true); };
+    tryAgainButton.onClick = [this] { model.reloadCatalogue (true); };
+    updateButton.onClick = [this] { model.updateApp(); };
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
 
@@ -96,7 +98,7 @@ AppView::AppView()
     allButton.setToggleState (true, juce::dontSendNotification);
 
     updateAllButton.getProperties().set ("primary", true);
-    updateAllButton.onClick = [this] { updateAll(); };
+    updateAllButton.onClick = [this] { model.updateAll(); };
     addChildComponent (updateAllButton);
 
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
@@ -122,70 +124,26 @@ AppView::AppView()
     addChildComponent (tryAgainButton);
     addChildComponent (loadingBar);
     addChildComponent (sheet);
+    sheet.addComponentListener (this);
 
-    account = loadAccount();
-
-    if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
-        applyCatalogue (parseOutsideJson (cache, readLimit::catalogue));
-
-    refreshLocal(); // the account button is labelled from the start
-    // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
-    // was left to finish, a part file) belongs to no job now. Cleared on the worker, first.
-    runJob ([] { platform::deleteTree (downloadsFolder()); });
-
-    reloadCatalogue();
+    // Whatever the model already holds is drawn at once; from now on it tells what changes.
+    model.addListener (this);
+    accountChanged();
+    productsChanged();
+    catalogueStateChanged();
+    progressChanged();
 
     startTimer (1000);
     setSize (1000, 680);
 }
 
-namespace
-{
-class NamedJob : public juce::ThreadPoolJob
-{
-public:
-    NamedJob (const juce::String& name, std::function<void()> work)
-        : juce::ThreadPoolJob (name)
-        , job (std::move (work))
-    {
-    }
-
-    JobStatus runJob() override
-    {
-        job();
-        return jobHasFinished;
-    }
-
-private:
-    std::function<void()> job;
-};
-
-struct AllButLogouts : juce::ThreadPool::JobSelector
-{
-    bool isJobSuitable (juce::ThreadPoolJob* job) override
-    {
-        return job->getJobName() != AppView::logoutJobName;
-    }
-};
-} // namespace
-
 AppView::~AppView()
 {
     stopTimer();
+    model.removeListener (this);
+    model.setRescanPaused (false);
+    sheet.removeComponentListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
-
-    // Everything stops at once but a logout the user asked for, which the store should still hear:
-    // it gets a moment of its own before it is stopped too.
-    // Both queues are told first, so they stop side by side.
-    AllButLogouts others;
-    storePool.removeAllJobs (true, 0, &others);
-    pool.removeAllJobs (true, 0);
-    storePool.removeAllJobs (true, 20000, &others);
-    pool.removeAllJobs (true, 20000);
-    for (int waited = 0; storePool.getNumJobs() > 0 && waited < 3000; waited += 10)
-        juce::Thread::sleep (10);
-    storePool.removeAllJobs (true, 20000);
-
     setLookAndFeel (nullptr);
 }
 
@@ -252,16 +210,6 @@ void AppView::globalFocusChanged (juce::Component* focused)
         viewport.setViewPosition (0, area.getBottom() - visible.getHeight());
 }
 
-void AppView::runJob (std::function<void()> job, const juce::String& name)
-{
-    pool.addJob (new NamedJob (name, std::move (job)), true);
-}
-
-void AppView::runStoreJob (std::function<void()> job, const juce::String& name)
-{
-    storePool.addJob (new NamedJob (name, std::move (job)), true);
-}
-
 void AppView::resized()
 {
     auto area = getLocalBounds();
@@ -322,7 +270,7 @@ void AppView::resized()
         }
     }
 
-    if (appUpdateAvailable)
+    if (model.appUpdateAvailable())
     {
         bannerArea = area.removeFromTop (bannerHeight);
         const int buttonWidth =
@@ -380,33 +328,18 @@ void AppView::layoutCards()
     grid.setSize (width, shape.height);
 }
 
-void AppView::report (const juce::String& text, bool error)
-{
-    statusText = text;
-    statusError = error;
-    repaint();
-}
-
-juce::String AppView::runningVersion()
-{
-    if (auto* app = juce::JUCEApplication::getInstance())
-        return app->getApplicationVersion();
-
-    return {};
-}
-
 juce::String AppView::statusLine() const
 {
-    if (statusText.isNotEmpty())
-        return statusText;
+    if (const auto text = model.statusText(); text.isNotEmpty())
+        return text;
 
-    return "Mirelund Audio app " + runningVersion()
+    return "Mirelund Audio app " + StoreModel::runningVersion()
            + "  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)";
 }
 
 juce::String AppView::bannerText() const
 {
-    return "A new version of the Mirelund Audio app is ready (" + appUpdateVersion + ").";
+    return "A new version of the Mirelund Audio app is ready (" + model.appUpdateVersion() + ").";
 }
 
 juce::Rectangle<int> AppView::bannerTextArea() const
@@ -485,29 +418,48 @@ void AppView::paint (juce::Graphics& g)
     g.setColour (col::outline);
     g.fillRect (0, statusArea.getY(), getWidth(), 1);
 
-    g.setColour (statusError ? col::red : col::textDim);
+    g.setColour (model.statusIsError() ? col::red : col::textDim);
     g.setFont (uiFont (13.5f, false));
     g.drawFittedText (statusLine(), statusTextArea(), juce::Justification::centredLeft, 2, 1.0f);
 }
 
 void AppView::timerCallback()
 {
-    const auto now = clock();
-
-    // About every three seconds, keyed to the wall clock, and never while a form is open.
-    if (! sheet.isVisible() && now % 3000 < 1000)
-        refreshLocal();
-
-    if (now - lastCatalogueMs > 1800000)
-        reloadCatalogue();
-    else if (nextRetryMs > 0 && now >= nextRetryMs && productStates.isEmpty() && ! catalogueLoading)
-        reloadCatalogue();
-
     if (progressBar.isVisible())
         progressBar.repaint();
 
     // The offline grid counts down to its next try.
     if (tryAgainButton.isVisible())
         repaint();
+}
+
+void AppView::componentVisibilityChanged (juce::Component& component)
+{
+    if (&component == &sheet)
+        model.setRescanPaused (sheet.isVisible());
+}
+
+void AppView::statusChanged()
+{
+    repaint();
+}
+
+void AppView::progressChanged()
+{
+    progress = model.progressValue();
+    progressBarText = model.progressLabel();
+    progressBar.setTextToDisplay (progressBarText);
+    progressBar.setVisible (model.progressShown());
+    updateAllButton.setEnabled (! model.operationsUnderway());
+    updateButton.setEnabled (! model.appUpdateRunning());
+    resized();
+    repaint();
+}
+
+void AppView::accountChanged()
+{
+    const auto& account = model.account();
+    accountLabel = account.token.isNotEmpty() ? account.email : juce::String ("Log in  /  Mirelund ID");
+    resized();
 }
 } // namespace mirapp

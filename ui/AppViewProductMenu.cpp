@@ -1,5 +1,5 @@
 // The product menu and what its items do: the release notes and the removal's confirmation open in
-// the sheet; installing and removing themselves are AppViewInstall's.
+// the sheet; installing and removing themselves are the model's.
 
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
@@ -13,10 +13,10 @@ juce::PopupMenu AppView::productMenu (int index)
     // A menu is a window of its own; it takes the view's colours only when told.
     menu.setLookAndFeel (&appLnF);
 
-    if (! juce::isPositiveAndBelow (index, productStates.size()))
+    if (! juce::isPositiveAndBelow (index, model.products().size()))
         return menu;
 
-    const auto& record = productStates.getReference (index);
+    const auto& record = model.products().getReference (index);
     const auto version = record.info[key::version].toString();
 
     menu.addSectionHeader (record.info[key::name].toString());
@@ -38,10 +38,10 @@ juce::PopupMenu AppView::productMenu (int index)
 
 void AppView::showMore (int index)
 {
-    if (! juce::isPositiveAndBelow (index, productStates.size()))
+    if (! juce::isPositiveAndBelow (index, model.products().size()))
         return;
 
-    const auto id = productStates.getReference (index).info[key::id].toString();
+    const auto id = model.products().getReference (index).info[key::id].toString();
 
     productMenu (index).showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&cards[index]->moreButton),
@@ -55,34 +55,34 @@ void AppView::showMore (int index)
 void AppView::productMenuChosen (const juce::String& id, int result)
 {
     // The catalogue may have been reloaded while the menu was open: find the product again.
-    const auto index = indexOf (id);
+    const auto index = model.indexOf (id);
     if (index < 0)
         return;
 
     if (result == (int) ProductMenuItem::install)
     {
-        install (index);
+        model.install (id);
     }
     else if (result == (int) ProductMenuItem::releaseNotes)
     {
-        const auto& info = productStates.getReference (index).info;
+        const auto& info = model.products().getReference (index).info;
         sheet.openText ("What's new in " + info[key::name].toString() + " " + info[key::version].toString(),
             info[key::notes].toString(), { "Close" });
         sheet.onResult = [this] (int) { sheet.setVisible (false); };
     }
     else if (result == (int) ProductMenuItem::remove)
     {
-        confirmRemove (index);
+        confirmRemove (id);
     }
 }
 
-void AppView::confirmRemove (int index)
+void AppView::confirmRemove (const juce::String& id)
 {
-    if (! juce::isPositiveAndBelow (index, productStates.size()))
+    const auto index = model.indexOf (id);
+    if (index < 0)
         return;
 
-    const auto& info = productStates.getReference (index).info;
-    const auto id = info[key::id].toString();
+    const auto& info = model.products().getReference (index).info;
     const auto name = info[key::name].toString();
 
     sheet.open ("Remove " + name + "?",
@@ -93,7 +93,7 @@ void AppView::confirmRemove (int index)
     {
         sheet.setVisible (false);
         if (choice == 0)
-            remove (indexOf (id));
+            model.remove (id);
     };
 }
 } // namespace mirapp

@@ -1,7 +1,6 @@
-// Sign-in, registration, sign-out and the account menu; writes account, the sheet, the status line.
+// The sign-in form and the account menu; the model signs in and out.
 
 #include "store/Catalogue.h"
-#include "store/StoreClient.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -38,54 +37,33 @@ void AppView::loginFormChosen (int choice)
         return;
     }
 
-    login (email, password, choice == (int) LoginChoice::create);
-}
-
-void AppView::login (const juce::String& email, const juce::String& password, bool create)
-{
     sheet.setWorking (true);
-
-    runStoreJob (
-        [view = juce::Component::SafePointer<AppView> (this), email, password, create]
-        {
-            const auto reply = create ? registerAccount (email, password) : signIn (email, password);
-
-            juce::MessageManager::callAsync (
-                [view, reply, create]
-                {
-                    if (view != nullptr)
-                        view->loginReplied (reply, create);
-                });
-        });
+    model.signIn (email, password, choice == (int) LoginChoice::create);
 }
 
-void AppView::loginReplied (const SignInReply& reply, bool created)
+void AppView::signInFinished (const juce::String& error, bool)
 {
-    if (reply.error.isNotEmpty())
+    if (! sheet.isVisible())
+        return;
+
+    if (error.isEmpty())
     {
-        sheet.setWorking (false);
-        sheet.note = reply.error;
-        // The password is what is most often wrong; Return sends it again as it stands.
-        sheet.focusField (1);
-        sheet.repaint();
+        sheet.setVisible (false);
         return;
     }
 
-    account = reply.account;
-    saveAccount (account);
-
-    sheet.setVisible (false);
-    report (created ? "Account created. Logged in as " + account.email + "."
-                    : "Logged in as " + account.email,
-        false);
-    refreshLocal();
+    sheet.setWorking (false);
+    sheet.note = error;
+    // The password is what is most often wrong; Return sends it again as it stands.
+    sheet.focusField (1);
+    sheet.repaint();
 }
 
 juce::PopupMenu AppView::accountMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&appLnF);
-    menu.addSectionHeader ("Mirelund ID: " + account.email);
+    menu.addSectionHeader ("Mirelund ID: " + model.account().email);
     menu.addSeparator();
     menu.addItem ((int) AccountMenuItem::logOut, "Log out");
     return menu;
@@ -97,19 +75,7 @@ void AppView::showAccountMenu()
         [view = juce::Component::SafePointer<AppView> (this)] (int result)
         {
             if (view != nullptr && result == (int) AccountMenuItem::logOut)
-                view->signOut();
+                view->model.signOut();
         });
-}
-
-void AppView::signOut()
-{
-    // The store forgets the token in the background; locally the account is gone at once.
-    runStoreJob ([token = account.token] { mirapp::signOut (token); }, logoutJobName);
-
-    account = {};
-    saveAccount ({});
-
-    report ("Logged out.", false);
-    refreshLocal();
 }
 } // namespace mirapp

@@ -1,17 +1,20 @@
-// The app's own update; writes progress, the update button and the status line, then quits.
+// The app's own update; writes the shared progress and the status line, then quits.
 
 #include "installer/InstallPipeline.h"
+#include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
-#include "ui/AppView.h"
 
 namespace mirapp
 {
-void AppView::updateApp()
+void StoreModel::updateApp()
 {
+    if (appUpdating)
+        return;
+
     // The app's entry is read from the cache on disk, not from the catalogue in memory.
     const auto app = parseOutsideJson (catalogueCacheFile(), readLimit::catalogue)[key::app];
 
@@ -30,62 +33,60 @@ void AppView::updateApp()
         return;
     }
 
-    updateButton.setEnabled (false);
-    progressBar.setTextToDisplay ("Mirelund Audio app");
-    progress = 0.0;
-    progressBar.setVisible (true);
-    resized();
+    appUpdating = true;
+    setProgress (true, "Mirelund Audio app", 0.0);
     report ("Downloading the new Mirelund Audio app...", false);
 
     runJob (
-        [view = juce::Component::SafePointer<AppView> (this), source]
+        [model = juce::WeakReference<StoreModel> (this), source]
         {
             const auto downloads = downloadsFolder();
             juce::File installer;
             const auto error = fetchInstaller (
                 { source.url, source.checksum, downloads, "app-installer.bin" }, appUpdateFolder(),
-                [view] (const DownloadProgress& reading)
+                [model] (const DownloadProgress& reading)
                 {
                     const auto fraction = reading.fraction();
                     juce::MessageManager::callAsync (
-                        [view, fraction]
+                        [model, fraction]
                         {
-                            if (view != nullptr)
-                                view->progress = fraction;
+                            if (auto* m = model.get())
+                                m->setProgress (true, "Mirelund Audio app", fraction);
                         });
-                    return jobMayContinue (view);
+                    return jobMayContinue();
                 },
                 installer);
 
             juce::MessageManager::callAsync (
-                [view, error, installer]
+                [model, error, installer]
                 {
-                    if (view != nullptr)
-                        view->appUpdateArrived (error, installer);
+                    if (auto* m = model.get())
+                        m->appUpdateArrived (error, installer);
                 });
         });
 }
 
-void AppView::appUpdateArrived (const juce::String& error, const juce::File& installer)
+void StoreModel::appUpdateArrived (const juce::String& error, const juce::File& installer)
 {
-    progressBar.setVisible (false);
+    setProgress (false, {}, -1.0);
 
     if (error.isEmpty() && platform::startDetached (installer))
     {
         // A window that vanished without a word would look like a crash: say what happens first.
-        report ("The installer of Mirelund Audio " + appUpdateVersion
+        report ("The installer of Mirelund Audio " + appVersion
                     + " is starting; this window closes in a moment.",
             false);
         juce::Timer::callAfterDelay (quitDelayAfterAppUpdateMs,
             []
             {
-                if (auto* app = juce::JUCEApplication::getInstance())
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
                     app->systemRequestedQuit();
             });
         return;
     }
 
-    updateButton.setEnabled (true);
+    appUpdating = false;
+    tell ([] (Listener& l) { l.progressChanged(); });
     report (error.isNotEmpty() ? "App update: " + error
                                : "Could not start the app installer: " + installer.getFullPathName(),
         true);

@@ -1,0 +1,145 @@
+// The model's life, its queues, its timer and its status line.
+
+#include "model/StoreModel.h"
+
+#include "platform/Platform.h"
+#include "store/Catalogue.h"
+#include "store/CurrentJob.h"
+#include "store/DataFolder.h"
+#include "store/JsonText.h"
+
+namespace mirapp
+{
+namespace
+{
+class NamedJob : public juce::ThreadPoolJob
+{
+public:
+    NamedJob (const juce::String& name, std::function<void()> work)
+        : juce::ThreadPoolJob (name)
+        , job (std::move (work))
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        job();
+        return jobHasFinished;
+    }
+
+private:
+    std::function<void()> job;
+};
+
+struct AllButLogouts : juce::ThreadPool::JobSelector
+{
+    bool isJobSuitable (juce::ThreadPoolJob* job) override
+    {
+        return job->getJobName() != StoreModel::logoutJobName;
+    }
+};
+} // namespace
+
+StoreModel::StoreModel() = default;
+
+StoreModel::~StoreModel()
+{
+    stopTimer();
+    // Replies still on their way to the message thread find nobody to tell.
+    masterReference.clear();
+
+    // Everything stops at once but a logout the user asked for, which the store should still hear:
+    // it gets a moment of its own before it is stopped too.
+    // Both queues are told first, so they stop side by side.
+    AllButLogouts others;
+    storePool.removeAllJobs (true, 0, &others);
+    pool.removeAllJobs (true, 0);
+    storePool.removeAllJobs (true, 20000, &others);
+    pool.removeAllJobs (true, 20000);
+    for (int waited = 0; storePool.getNumJobs() > 0 && waited < 3000; waited += 10)
+        juce::Thread::sleep (10);
+    storePool.removeAllJobs (true, 20000);
+}
+
+void StoreModel::start (bool withTimer)
+{
+    signedIn = loadAccount();
+    tell ([] (Listener& l) { l.accountChanged(); });
+
+    if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
+        applyCatalogue (parseOutsideJson (cache, readLimit::catalogue));
+    else
+        refreshLocal();
+
+    // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
+    // was left to finish, a part file) belongs to no job now. Cleared on the install queue, first.
+    runJob ([] { platform::deleteTree (downloadsFolder()); });
+
+    reloadCatalogue();
+    if (withTimer)
+        startTimer (1000);
+}
+
+void StoreModel::runJob (std::function<void()> job, const juce::String& name)
+{
+    pool.addJob (new NamedJob (name, std::move (job)), true);
+}
+
+void StoreModel::runStoreJob (std::function<void()> job, const juce::String& name)
+{
+    storePool.addJob (new NamedJob (name, std::move (job)), true);
+}
+
+bool StoreModel::jobMayContinue()
+{
+    // Going away, the model asks the running job to stop, so a download ends at the next block
+    // instead of holding up the closing app.
+    return ! currentJobShouldExit();
+}
+
+void StoreModel::tick()
+{
+    const auto now = clock();
+
+    // About every three seconds, keyed to the wall clock.
+    if (! rescanPaused && now % 3000 < 1000)
+        refreshLocal();
+
+    if (now - lastRequest > reloadEveryMs)
+        reloadCatalogue();
+    else if (nextRetry > 0 && now >= nextRetry && productStates.isEmpty() && ! loading)
+        reloadCatalogue();
+}
+
+void StoreModel::report (const juce::String& text, bool error)
+{
+    status = text;
+    statusError = error;
+    tell ([] (Listener& l) { l.statusChanged(); });
+}
+
+juce::String StoreModel::runningVersion()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationVersion();
+
+    return {};
+}
+
+void StoreModel::setProgress (bool shown, const juce::String& label, double value)
+{
+    progressVisible = shown;
+    progressText = label;
+    progressFraction = value;
+    tell ([] (Listener& l) { l.progressChanged(); });
+}
+
+int StoreModel::indexOf (const juce::String& id) const
+{
+    for (int i = 0; i < productStates.size(); ++i)
+        if (productStates.getReference (i).info[key::id].toString() == id)
+            return i;
+
+    return -1;
+}
+} // namespace mirapp

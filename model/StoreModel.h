@@ -1,0 +1,239 @@
+#pragma once
+
+#include "model/ProductState.h"
+#include "store/Account.h"
+
+#include <juce_events/juce_events.h>
+
+namespace mirapp
+{
+/** Where the catalogue the grid shows stands. */
+enum class CatalogueState
+{
+    loading,        // nothing shown yet and a request is under way (or about to be)
+    offline,        // nothing shown, the last request failed; nextRetryMs says when it is tried again
+    empty,          // the store's catalogue has no products
+    shown,          // the products of a catalogue the store sent in this run
+    shownFromCache, // the products of the catalogue kept from an earlier run
+};
+
+/** The app without its window: the catalogue's products and their local state, the account, the
+    app's own update, the status line and every operation on them, with the two job queues that
+    run them. The application owns it and hands it to the view, which draws from it, calls its
+    operations and hears what changed through its Listener.
+
+    Threads:
+    - The message thread owns every member and is the only one to read or write it; listeners are
+      told on it.
+    - Two one-thread pools run jobs, each one after another: the install queue downloads, unpacks
+      and runs installers, the store queue sends store requests, so a sign-in or a catalogue
+      request never waits for a download or an installer. A job touches no member: it works on
+      copies made when it was queued and reports back with MessageManager::callAsync and a weak
+      reference, checked on the message thread. The one thing it shares is its product's cancel
+      flag, an atomic the message thread sets. */
+class StoreModel : private juce::Timer
+{
+public:
+    /** Told on the message thread of what changed. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        /** The products were replaced (a catalogue arrived) or their install records read again. */
+        virtual void productsChanged() {}
+        /** One product's operation moved on: its phase or activity text. */
+        virtual void productChanged (const juce::String& id) { juce::ignoreUnused (id); }
+        /** The catalogue's state, or when it is next tried, changed. */
+        virtual void catalogueStateChanged() {}
+        virtual void accountChanged() {}
+        virtual void statusChanged() {}
+        /** The shared progress (the queue of operations or the app's own update) moved on. */
+        virtual void progressChanged() {}
+        /** A sign-in or registration was answered: error is empty when the account is now signed in. */
+        virtual void signInFinished (const juce::String& error, bool created)
+        {
+            juce::ignoreUnused (error, created);
+        }
+    };
+
+    StoreModel();
+    /** Stops every job at once but a log-out the user asked for, which gets up to three seconds of
+        its own to reach the store. */
+    ~StoreModel() override;
+
+    void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
+    void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
+
+    /** Reads the account and the cached catalogue, clears what an earlier run left in the
+        downloads folder, asks the store for its catalogue and starts the timer that calls tick()
+        every second (without it, for tests that call tick() on their own clock). */
+    void start (bool withTimer = true);
+
+    // The products.
+    const juce::Array<ProductState>& products() const { return productStates; }
+    /** Position of the first product with this id, or -1. */
+    int indexOf (const juce::String& id) const;
+    /** How many installed products the catalogue offers a newer version of. */
+    int updatesAvailable() const;
+    /** True while any product has an operation queued or under way. */
+    bool operationsUnderway() const;
+
+    // The catalogue.
+    CatalogueState catalogueState() const;
+    /** True while a catalogue request is under way. */
+    bool catalogueLoading() const { return loading; }
+    /** When the catalogue is next asked for after a failure (on clock()); 0 when it is not. */
+    juce::int64 nextRetryMs() const { return nextRetry; }
+    /** When the catalogue was last asked for (on clock()). */
+    juce::int64 lastCatalogueMs() const { return lastRequest; }
+    /** The "issued" of the catalogue shown; an older one is refused. */
+    juce::int64 shownIssued() const { return issued; }
+    static constexpr juce::int64 firstRetryDelayMs = 30000, longestRetryDelayMs = 1800000;
+    static constexpr juce::int64 reloadEveryMs = 1800000;
+
+    /** Fetches the catalogue in the background, caches it and applies it; returns at once. Asked for
+        by the user, it says so and ends by telling how many updates there are. */
+    void reloadCatalogue (bool askedByUser = false);
+    /** Rebuilds the products and the app-update state from a catalogue document. */
+    void applyCatalogue (const juce::var& catalogue);
+    /** Reads the install records again. */
+    void refreshLocal();
+    /** What the timer does every second: rescans the install records about every three seconds
+        (unless paused), reloads the catalogue every half hour, and tries an unreachable store
+        again when its time comes. */
+    void tick();
+    /** True once start() has started the timer. */
+    bool isTicking() const { return isTimerRunning(); }
+    /** While paused (a form is open) the install records are not rescanned. */
+    void setRescanPaused (bool paused) { rescanPaused = paused; }
+
+    /** The time in milliseconds; tests replace it. */
+    std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
+
+    // Operations on products; each finds the product by its id and ignores an unknown one.
+    /** Downloads, unpacks and runs the product's installer, then records it. */
+    void install (const juce::String& id);
+    /** Runs the product's installer to remove it (fetched as for an install), then deletes its
+        record. */
+    void remove (const juce::String& id);
+    /** Stops the product's download, or its job before it starts; an installer that runs is not
+        stopped. */
+    void cancel (const juce::String& id);
+    /** Queues an update of every product that has one, in catalogue order, one after another. */
+    void updateAll();
+
+    /** Told of every activity an operation reports (product id, text, progress value), after the
+        product holds it. Optional; the tests listen here. */
+    std::function<void (const juce::String&, const juce::String&, double)> onActivity;
+
+    // The account.
+    const Account& account() const { return signedIn; }
+    /** Sends the sign-in (or, with create, the registration) in the background; signInFinished
+        tells the outcome. */
+    void signIn (const juce::String& email, const juce::String& password, bool create);
+    /** Signs out here at once and tells the store in the background. */
+    void signOut();
+
+    // The app's own update.
+    bool appUpdateAvailable() const { return appUpdateShown; }
+    juce::String appUpdateVersion() const { return appVersion; }
+    bool appUpdateRunning() const { return appUpdating; }
+    /** Downloads the new app's installer in the background, starts it and quits. */
+    void updateApp();
+    /** Takes the downloaded installer (or the reason there is none) and starts it; the app then
+        says so and quits after quitDelayAfterAppUpdateMs. */
+    void appUpdateArrived (const juce::String& error, const juce::File& installer);
+    static constexpr int quitDelayAfterAppUpdateMs = 1200;
+
+    // The shared progress: the queue of operations, or the app's own update.
+    bool progressShown() const { return progressVisible; }
+    /** What the shared bar shows: "Updating 1 of 3 · Aurora Reverb · 44 %". */
+    juce::String progressLabel() const { return progressText; }
+    /** The part done, 0 to 1; -1 while nothing can be measured. */
+    double progressValue() const { return progressFraction; }
+
+    // The status line.
+    /** Writes the status line (empty text restores the default line); error marks a failure. */
+    void report (const juce::String& text, bool error);
+    juce::String statusText() const { return status; }
+    bool statusIsError() const { return statusError; }
+
+    /** The running application's version, or empty outside an application. */
+    static juce::String runningVersion();
+
+    // The queues.
+    /** Queues a download, unpacking or installer job on the install queue (one thread, one job
+        after another) and returns at once. */
+    void runJob (std::function<void()> job, const juce::String& name = {});
+    /** Queues a store request on the store's own one-thread queue. A job named logoutJobName is
+        still run, for a moment, when the model goes; every other is dropped or asked to stop. */
+    void runStoreJob (std::function<void()> job, const juce::String& name = {});
+    static constexpr const char* logoutJobName = "logout";
+    int installJobsQueued() const { return pool.getNumJobs(); }
+    int storeJobsQueued() const { return storePool.getNumJobs(); }
+    int installThreads() const { return pool.getNumThreads(); }
+    int storeThreads() const { return storePool.getNumThreads(); }
+
+    /** True while a job may go on: the model has not asked it to stop. For the worker threads. */
+    static bool jobMayContinue();
+
+private:
+    void timerCallback() override { tick(); }
+
+    enum class Operation
+    {
+        install,
+        remove
+    };
+    void startOperation (const juce::String& id, Operation operation);
+    void catalogueReplied (const juce::var& catalogue, const juce::String& error, bool askedByUser);
+    void signInReplied (const Account& account, const juce::String& error, bool created);
+    void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
+        double value);
+    void operationFinished (const juce::String& id, const juce::String& outcome, bool failed);
+    /** Puts the product's step on the shared progress (value is its own part; -1 while its
+        installer runs). */
+    void showProgressOf (const juce::String& id, double value);
+    void setProgress (bool shown, const juce::String& label, double value);
+
+    /** Calls every listener; one removed by an earlier call's doing is skipped. */
+    template <typename Call>
+    void tell (Call&& call)
+    {
+        const auto current = listeners;
+        for (auto* listener : current)
+            if (listeners.contains (listener))
+                call (*listener);
+    }
+
+    juce::Array<Listener*> listeners;
+
+    juce::Array<ProductState> productStates;
+    Account signedIn;
+
+    bool loading = false;        // a catalogue request is under way
+    bool arrived = false;        // a catalogue (fetched or cached) has been applied
+    bool fetchedThisRun = false; // the catalogue shown came from the store in this run
+    bool lastFetchFailed = false;
+    juce::int64 issued = 0, lastRequest = 0, retryDelay = 0, nextRetry = 0;
+    bool rescanPaused = false;
+
+    bool appUpdateShown = false, appUpdating = false;
+    juce::String appVersion;
+
+    bool progressVisible = false;
+    juce::String progressText;
+    double progressFraction = -1.0;
+    int queueSize = 0, queueDone = 0; // operations queued since the bar last stood still, and done
+    juce::String barProductId;        // the product whose step the bar shows, and its own part
+    double barValue = 0.0;
+
+    juce::String status;
+    bool statusError = false;
+
+    juce::ThreadPool pool { 1 };      // downloads, unpacking and installers
+    juce::ThreadPool storePool { 1 }; // store requests
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (StoreModel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StoreModel)
+};
+} // namespace mirapp

@@ -1,0 +1,146 @@
+// Loading the catalogue and reading the install records: writes the products, the catalogue's
+// cache and state, the retry delay, the app-update state and the status line.
+
+#include "model/ProductFilter.h"
+#include "model/StoreModel.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
+#include "store/DataFolder.h"
+#include "store/StoreClient.h"
+#include "store/Version.h"
+
+namespace mirapp
+{
+void StoreModel::reloadCatalogue (bool askedByUser)
+{
+    lastRequest = clock();
+    loading = true;
+    tell ([] (Listener& l) { l.catalogueStateChanged(); });
+    report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
+
+    runStoreJob (
+        [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued]
+        {
+            // What the user already has stays when the answer is no catalogue.
+            const auto reply = fetchCatalogue (shown);
+
+            juce::MessageManager::callAsync (
+                [model, reply, askedByUser]
+                {
+                    if (auto* m = model.get())
+                        m->catalogueReplied (reply.catalogue, reply.error, askedByUser);
+                });
+        });
+}
+
+void StoreModel::catalogueReplied (const juce::var& catalogue, const juce::String& error, bool askedByUser)
+{
+    loading = false;
+    lastFetchFailed = error.isNotEmpty();
+
+    if (error.isNotEmpty())
+    {
+        // With nothing to show, the request is tried again after 30 s, then after twice as long
+        // each time, up to half an hour.
+        if (productStates.isEmpty())
+        {
+            retryDelay =
+                retryDelay == 0 ? firstRetryDelayMs : juce::jmin (retryDelay * 2, longestRetryDelayMs);
+            nextRetry = clock() + retryDelay;
+        }
+        tell ([] (Listener& l) { l.catalogueStateChanged(); });
+        report (productStates.isEmpty() ? error : error + "  (showing the last list)", true);
+        return;
+    }
+
+    writeTextFile (catalogueCacheFile(), juce::JSON::toString (catalogue, false, 15));
+    retryDelay = 0;
+    nextRetry = 0;
+    fetchedThisRun = true;
+    applyCatalogue (catalogue);
+
+    if (! askedByUser)
+        report ({}, false);
+    else if (const auto updates = updatesAvailable(); updates == 0)
+        report ("Everything is up to date.", false);
+    else
+        report (updates == 1 ? juce::String ("1 update is available.")
+                             : juce::String (updates) + " updates are available.",
+            false);
+}
+
+void StoreModel::applyCatalogue (const juce::var& catalogue)
+{
+    juce::Array<ProductState> records;
+
+    if (const auto* products = catalogue[key::products].getArray())
+    {
+        for (const auto& entry : *products)
+        {
+            // The id names the install record's file, so only a plain file name will do.
+            const auto id = entry[key::id].toString();
+            if (! isPlainFileName (id))
+                continue;
+
+            ProductState record;
+            record.info = readableEntry (entry);
+            record.searchText = searchTextOf (record.info);
+
+            // An operation under way carries over, with the means to cancel it.
+            if (const auto previous = indexOf (id); previous >= 0)
+            {
+                const auto& before = productStates.getReference (previous);
+                record.activity = before.activity;
+                record.phase = before.phase;
+                record.operationVerb = before.operationVerb;
+                record.cancelled = before.cancelled;
+            }
+
+            records.add (record);
+        }
+    }
+
+    productStates.swapWith (records);
+    arrived = true;
+    issued = issuedOf (catalogue);
+
+    appVersion = shownText (catalogue[key::app][key::version], textLimit::version);
+    appUpdateShown = appVersion.isNotEmpty() && isNewerVersion (appVersion, runningVersion());
+
+    tell ([] (Listener& l) { l.catalogueStateChanged(); });
+    refreshLocal();
+}
+
+void StoreModel::refreshLocal()
+{
+    // The records are read afresh on every pass; only the folder is worked out once per pass.
+    const auto records = installRecordsFolder();
+    for (auto& record : productStates)
+    {
+        const auto file = installRecordFile (record.info[key::id].toString(), records);
+        record.installedVersion = readTextFile (file, readLimit::smallText).trim();
+    }
+
+    tell ([] (Listener& l) { l.productsChanged(); });
+}
+
+int StoreModel::updatesAvailable() const
+{
+    int count = 0;
+    for (const auto& record : productStates)
+        if (hasUpdate (record))
+            ++count;
+    return count;
+}
+
+CatalogueState StoreModel::catalogueState() const
+{
+    if (! productStates.isEmpty())
+        return fetchedThisRun ? CatalogueState::shown : CatalogueState::shownFromCache;
+    if (loading)
+        return CatalogueState::loading;
+    if (lastFetchFailed)
+        return CatalogueState::offline;
+    return arrived ? CatalogueState::empty : CatalogueState::loading;
+}
+} // namespace mirapp

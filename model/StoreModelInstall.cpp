@@ -1,0 +1,250 @@
+// Installing, updating, removing and cancelling through the install pipeline; writes the products'
+// phase and activity, the shared progress and the status line.
+
+#include "installer/InstallPipeline.h"
+#include "model/DownloadMeter.h"
+#include "model/ProductFilter.h"
+#include "model/StoreModel.h"
+#include "platform/Platform.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
+#include "store/DataFolder.h"
+
+namespace mirapp
+{
+namespace
+{
+const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
+
+constexpr const char* cancelledMessage = "Cancelled.";
+} // namespace
+
+void StoreModel::install (const juce::String& id)
+{
+    startOperation (id, Operation::install);
+}
+
+void StoreModel::remove (const juce::String& id)
+{
+    startOperation (id, Operation::remove);
+}
+
+void StoreModel::cancel (const juce::String& id)
+{
+    const auto index = indexOf (id);
+    if (index < 0)
+        return;
+
+    auto& record = productStates.getReference (index);
+    if (! record.cancellable() || record.cancelled == nullptr)
+        return;
+
+    // The job sees this at its next block, or before it starts when it still waits.
+    record.cancelled->store (true);
+    record.activity = "Cancelling...";
+    tell ([&id] (Listener& l) { l.productChanged (id); });
+}
+
+void StoreModel::updateAll()
+{
+    juce::StringArray outdated;
+    for (const auto& record : productStates)
+        if (hasUpdate (record) && record.phase == ProductPhase::idle)
+            outdated.add (record.info[key::id].toString());
+
+    for (const auto& id : outdated)
+        install (id);
+}
+
+bool StoreModel::operationsUnderway() const
+{
+    for (const auto& record : productStates)
+        if (record.phase != ProductPhase::idle)
+            return true;
+    return false;
+}
+
+void StoreModel::showProgressOf (const juce::String& id, double value)
+{
+    const auto index = indexOf (id);
+    if (index < 0)
+        return;
+    barProductId = id;
+    barValue = value;
+
+    // The bar covers the whole queue; its label says which step of it the bar is at.
+    const auto& record = productStates.getReference (index);
+    const auto step = juce::jmin (queueDone + 1, queueSize);
+    juce::String label = record.operationVerb;
+    if (queueSize > 1)
+        label << " " << step << " of " << queueSize;
+    label << dot << record.info[key::name].toString();
+    if (value >= 0.0)
+        label << dot << juce::roundToInt (juce::jlimit (0.0, 1.0, value) * 100.0) << " %";
+
+    const auto whole =
+        queueSize > 1
+            ? ((double) queueDone + juce::jlimit (0.0, 1.0, value < 0.0 ? 1.0 : value)) / (double) queueSize
+            : value;
+    setProgress (true, label, whole);
+}
+
+void StoreModel::startOperation (const juce::String& id, Operation operation)
+{
+    const auto index = indexOf (id);
+    if (index < 0)
+        return;
+
+    auto& record = productStates.getReference (index);
+    if (record.phase != ProductPhase::idle)
+        return;
+
+    const auto url = downloadAddress (record.info);
+    const auto name = record.info[key::name].toString();
+
+    if (url.isEmpty())
+    {
+        report ("There is no " + platform::systemWord() + " download of " + name + " yet.", true);
+        return;
+    }
+
+    // A product without a version is still recorded, so that it shows as installed.
+    const auto version = record.info[key::version].toString();
+    const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
+    const auto checksum = expectedChecksum (record.info);
+
+    // A signed catalogue vouches for a download only through its checksum.
+    if (checksum.isEmpty() && ! trustedStoreKeys().empty())
+    {
+        report (name + " cannot be installed: the catalogue gives no checksum for its download.", true);
+        return;
+    }
+
+    const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
+    const auto cancelled = std::make_shared<std::atomic<bool>> (false);
+
+    // The shared progress covers every operation queued since it last stood still.
+    if (! operationsUnderway())
+        queueDone = queueSize = 0;
+    ++queueSize;
+    record.operationVerb = operation == Operation::remove ? "Removing"
+                           : reinstall                    ? "Reinstalling"
+                           : hasUpdate (record)           ? "Updating"
+                                                          : "Installing";
+
+    // Behind another job it only waits, and says so until its own turn comes.
+    const bool waits = pool.getNumJobs() > 0;
+    record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
+    record.activity = waits ? "Waiting..." : "Downloading...";
+    record.cancelled = cancelled;
+    tell ([&id] (Listener& l) { l.productChanged (id); });
+
+    // The running step's label counts the newcomer at once.
+    if (waits)
+        showProgressOf (barProductId, barValue);
+    else
+        showProgressOf (id, 0.0);
+
+    runJob (
+        [model = juce::WeakReference<StoreModel> (this), clock = clock, operation, url, id, name, version,
+            recorded, checksum, reinstall, cancelled]
+        {
+            const auto post = [model, id] (ProductPhase phase, const juce::String& text, double value)
+            {
+                juce::MessageManager::callAsync (
+                    [model, id, phase, text, value]
+                    {
+                        if (auto* m = model.get())
+                            m->operationReported (id, phase, text, value);
+                    });
+            };
+
+            juce::String error;
+
+            if (cancelled->load())
+            {
+                error = cancelledMessage;
+            }
+            else
+            {
+                post (ProductPhase::downloading, "Downloading...", 0.0);
+
+                DownloadMeter meter;
+                const auto onProgress = [&] (const DownloadProgress& reading)
+                {
+                    if (meter.update (reading, clock()))
+                        post (ProductPhase::downloading, meter.text(), reading.fraction());
+                    return jobMayContinue() && ! cancelled->load();
+                };
+                const InstallerSource source { url, checksum, downloadsFolder(), id + ".bin",
+                    [&] { return ! jobMayContinue() || cancelled->load(); } };
+
+                if (operation == Operation::remove)
+                    error = removeProduct (source, installRecordFile (id), onProgress,
+                        [&] { post (ProductPhase::running, "Removing...", -1.0); });
+                else
+                    error = installProduct (source, installRecordFile (id), recorded, onProgress,
+                        [&] { post (ProductPhase::running, "Installing...", -1.0); });
+            }
+
+            juce::MessageManager::callAsync (
+                [model, operation, id, name, version, error, reinstall, cancelled]
+                {
+                    if (auto* m = model.get())
+                    {
+                        // Said with the names of the product as it was queued: a catalogue reloaded
+                        // meanwhile may have dropped it, and its record is still written.
+                        const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
+                        if (error == cancelledMessage && cancelled->load())
+                            m->operationFinished (id, name + ": " + cancelledMessage, false);
+                        else if (error.isNotEmpty())
+                            m->operationFinished (id, name + ": " + error, true);
+                        else if (operation == Operation::remove)
+                            m->operationFinished (id, name + " was removed.", false);
+                        else if (reinstall)
+                            m->operationFinished (id, named + " was reinstalled.", false);
+                        else
+                            m->operationFinished (id,
+                                named
+                                    + " is installed. Open your DAW and rescan plug-ins if it does not show up.",
+                                false);
+                    }
+                });
+        });
+}
+
+void StoreModel::operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
+    double value)
+{
+    if (const auto index = indexOf (id); index >= 0)
+    {
+        auto& record = productStates.getReference (index);
+        record.activity = text;
+        record.phase = phase;
+        tell ([&id] (Listener& l) { l.productChanged (id); });
+    }
+    showProgressOf (id, value);
+
+    if (onActivity)
+        onActivity (id, text, value);
+}
+
+void StoreModel::operationFinished (const juce::String& id, const juce::String& outcome, bool failed)
+{
+    if (const auto index = indexOf (id); index >= 0)
+    {
+        auto& finished = productStates.getReference (index);
+        finished.activity = {};
+        finished.phase = ProductPhase::idle;
+        finished.cancelled.reset();
+    }
+
+    // The bar is shared: it stays while another product still has work under way.
+    ++queueDone;
+    if (! operationsUnderway())
+        setProgress (false, {}, -1.0);
+
+    report (outcome, failed);
+    refreshLocal();
+}
+} // namespace mirapp

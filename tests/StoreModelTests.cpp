@@ -1,0 +1,195 @@
+// The model alone, with no view: what its listeners hear, and the catalogue's state and retries on
+// its own clock, against a loopback store.
+
+#include "Installers.h"
+#include "StoreFixture.h"
+#include "TestSupport.h"
+#include "model/StoreModel.h"
+#include "store/DataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Writes down what the model tells, in order. */
+struct Recorder : mirapp::StoreModel::Listener
+{
+    explicit Recorder (mirapp::StoreModel& m)
+        : model (m)
+    {
+        model.addListener (this);
+    }
+    ~Recorder() override { model.removeListener (this); }
+
+    void productsChanged() override { heard.add ("products"); }
+    void productChanged (const juce::String& id) override { heard.add ("product " + id); }
+    void catalogueStateChanged() override { heard.add ("catalogue"); }
+    void accountChanged() override { heard.add ("account"); }
+    void statusChanged() override { heard.add ("status " + model.statusText()); }
+    void progressChanged() override { heard.add ("progress"); }
+    void signInFinished (const juce::String& error, bool) override { heard.add ("signed in " + error); }
+
+    mirapp::StoreModel& model;
+    juce::StringArray heard;
+};
+
+const char* stateName (mirapp::CatalogueState state)
+{
+    switch (state)
+    {
+        case mirapp::CatalogueState::loading:
+            return "loading";
+        case mirapp::CatalogueState::offline:
+            return "offline";
+        case mirapp::CatalogueState::empty:
+            return "empty";
+        case mirapp::CatalogueState::shown:
+            return "shown";
+        case mirapp::CatalogueState::shownFromCache:
+            return "shown from the cache";
+    }
+    return "?";
+}
+} // namespace
+
+TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
+{
+    const std::string oneProduct = R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.0"}]})";
+    struct Step
+    {
+        const char* name;
+        std::string catalogue;
+        int status;
+        enum
+        {
+            start,
+            retryDue,
+            refresh
+        } how;
+        const char* state;
+        juce::int64 nextTry; // after now; 0 when none is planned
+    };
+    const Step steps[] = {
+        { "start, the store fails", "{}", 500, Step::start, "offline", 30000 },
+        { "tried again, fails again", "{}", 500, Step::retryDue, "offline", 60000 },
+        { "and again", "{}", 503, Step::retryDue, "offline", 120000 },
+        { "the store answers", oneProduct, 200, Step::retryDue, "shown", 0 },
+        { "a failure keeps what is shown", "{}", 500, Step::refresh, "shown", 0 },
+        { "a catalogue without products", R"({"products": []})", 200, Step::refresh, "empty", 0 },
+        { "failing with nothing shown starts at 30 s again", "{}", 500, Step::refresh, "offline", 30000 },
+    };
+
+    mirtest::StoreFixture store;
+    store.start();
+    juce::int64 now = 1'000'000'000;
+    mirapp::StoreModel model;
+    model.clock = [&] { return now; };
+    Recorder recorder (model);
+    EXPECT_EQ (stateName (model.catalogueState()), std::string ("loading"));
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        store.setCatalogue (step.catalogue, step.status);
+        recorder.heard.clear();
+        const auto requests = store.catalogueRequests();
+
+        if (step.how == Step::start)
+        {
+            model.start (false);
+        }
+        else if (step.how == Step::refresh)
+        {
+            model.reloadCatalogue (true);
+        }
+        else
+        {
+            // Not a moment before its time, then at once.
+            now = model.nextRetryMs() - 1;
+            model.tick();
+            ASSERT_FALSE (model.catalogueLoading());
+            now += 1;
+            model.tick();
+        }
+        ASSERT_TRUE (model.catalogueLoading());
+        EXPECT_EQ (stateName (model.catalogueState()),
+            std::string (model.products().isEmpty() ? "loading" : "shown")); // while it waits
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+
+        EXPECT_EQ (store.catalogueRequests(), requests + 1);
+        EXPECT_EQ (stateName (model.catalogueState()), std::string (step.state));
+        EXPECT_EQ (step.nextTry == 0 ? 0 : model.nextRetryMs() - now, step.nextTry);
+        EXPECT_TRUE (recorder.heard.contains ("catalogue")) << recorder.heard.joinIntoString (" | ");
+        EXPECT_EQ (model.statusIsError(), step.status != 200);
+    }
+
+    // With the products cached, the next start shows them before (and without) the store.
+    mirapp::writeTextFile (mirapp::catalogueCacheFile(), oneProduct);
+    mirapp::StoreModel next;
+    next.start (false);
+    EXPECT_EQ (stateName (next.catalogueState()), std::string ("shown from the cache"));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! next.catalogueLoading(); }));
+    EXPECT_EQ (stateName (next.catalogueState()), std::string ("shown from the cache"));
+    EXPECT_EQ (next.nextRetryMs(), 0); // something is shown, so nothing is planned
+    EXPECT_EQ (next.statusText(), "The store answered with an error (500).  (showing the last list)");
+}
+
+TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
+{
+    mirtest::StoreFixture store;
+    store.start();
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("a.zip");
+    mirtest::writeZip (zip, { { "P/install.sh", mirtest::installerProgram (0) } });
+    store.serveFile ("/files/a.zip", mirtest::readBytes (zip));
+    store.setCatalogue (
+        R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.0", "downloads": {"linux": ")"
+        + store.server.url ("/files/a.zip").toStdString() + "\"}}]}");
+
+    mirapp::StoreModel model;
+    Recorder recorder (model);
+    model.start (false);
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return model.products().size() == 1 && ! model.catalogueLoading(); }));
+
+    recorder.heard.clear();
+    model.install ("alpha");
+    EXPECT_EQ (model.products()[0].phase, mirapp::ProductPhase::downloading);
+    EXPECT_TRUE (model.operationsUnderway());
+    EXPECT_TRUE (model.progressShown());
+    EXPECT_EQ (recorder.heard[0], "product alpha");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+
+    EXPECT_EQ (model.statusText(),
+        "Alpha 1.0 is installed. Open your DAW and rescan plug-ins if it does not show up.");
+    EXPECT_FALSE (model.progressShown());
+    EXPECT_EQ (model.products()[0].installedVersion, "1.0");
+    EXPECT_TRUE (recorder.heard.contains ("product alpha"));
+    // It ends by saying so, then by reading the records again.
+    EXPECT_EQ (recorder.heard.joinIntoString (" | ").fromLastOccurrenceOf ("progress | ", false, false),
+        "status " + model.statusText() + " | products");
+
+    // An unknown id and a second click while busy are ignored.
+    recorder.heard.clear();
+    model.install ("nothing");
+    model.cancel ("nothing");
+    EXPECT_TRUE (recorder.heard.isEmpty());
+}
+
+TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)
+{
+    mirtest::StoreFixture store;
+    store.start();
+    store.holdCatalogueRequests();
+    {
+        mirapp::StoreModel model;
+        Recorder recorder (model);
+        model.start (false);
+        mirtest::pumpMessages (300); // the request waits at the store
+        store.release();             // answered while the model goes
+        juce::Thread::sleep (100);
+    }
+    mirtest::pumpMessages (200); // the reply posted to the message thread finds no model
+    EXPECT_EQ (store.catalogueRequests(), 1);
+    EXPECT_FALSE (mirapp::catalogueCacheFile().existsAsFile());
+}
