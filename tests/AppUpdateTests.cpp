@@ -33,7 +33,7 @@ struct AppUpdateFixture
     {
         auto app = std::make_unique<mirtest::TestApp>();
         auto& view = app->view;
-        mirtest::runUntil ([&] { return ! view.model.statusText().startsWith ("Looking"); });
+        mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
         return app;
     }
 

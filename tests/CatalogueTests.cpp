@@ -22,11 +22,10 @@ const std::string fiveProducts = R"({"products": [
   {"id": "echo", "name": "Echo Gate", "version": "0.9", "downloads": {"linux": "https://cdn.example.com/echo.zip"}}
 ], "app": {"version": "1.0.0"}})";
 
-/** Waits until the view's catalogue request has been answered and applied. */
+/** Waits until the model's catalogue request under way has been answered and applied. */
 bool waitForCatalogue (mirapp::AppView& view)
 {
-    return mirtest::runUntil (
-        [&] { return view.model.statusText() != "Looking for plug-ins and updates..."; });
+    return mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
 }
 
 juce::StringArray ids (const mirapp::AppView& view)

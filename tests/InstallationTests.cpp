@@ -1,3 +1,4 @@
+#include "AppFixture.h"
 #include "HostileServer.h"
 #include "Installers.h"
 #include "RawZip.h"
@@ -17,22 +18,15 @@ using mirtest::StoreFixture;
 
 namespace
 {
-/** A store with one product whose download the test chooses, and a view that watches activity. */
-struct InstallFixture
+/** A store with Alpha Reverb, whose download the test chooses and serves, and Bravo, which has no
+    download. */
+struct InstallFixture : mirtest::AppFixture
 {
     explicit InstallFixture (const std::string& downloadPath = "/files/alpha-1.4.2.zip",
         const juce::String& sha256 = {})
+        : AppFixture ({ { "alpha", "Alpha Reverb", "1.4.2", downloadPath, {}, sha256.toStdString() },
+            { "bravo", "Bravo" } })
     {
-        store.start();
-
-        juce::String entry =
-            R"({"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2", "downloads": {"linux": ")"
-            + store.server.url (downloadPath) + "\"}";
-        if (sha256.isNotEmpty())
-            entry << R"(, "sha256": {"linux": ")" << sha256 << "\"}";
-        entry << "}";
-        catalogue = "{\"products\": [" + entry.toStdString() + R"(, {"id": "bravo", "name": "Bravo"}]})";
-        store.setCatalogue (catalogue);
     }
 
     void serve (const std::string& path, const std::string& content) { store.serveFile (path, content); }
@@ -41,46 +35,11 @@ struct InstallFixture
         download several blocks long. */
     static std::string zipWithInstaller (int exitCode, int fillerBytes = 0)
     {
-        std::string filler ((size_t) fillerBytes, ' ');
-        juce::Random random (7);
-        for (auto& c : filler)
-            c = (char) ('a' + random.nextInt (26));
-
-        mirtest::TempFolder temp;
-        const auto zip = temp.folder.getChildFile ("a.zip");
-        mirtest::writeZip (zip, { { "Alpha/install.sh", mirtest::installerProgram ((juce::uint32) exitCode) },
-                                    { "Alpha/data.txt", filler } });
-        return mirtest::readBytes (zip);
-    }
-
-    std::unique_ptr<mirtest::TestApp> makeApp()
-    {
-        auto app = std::make_unique<mirtest::TestApp>();
-        auto& view = app->view;
-        view.model.onActivity = [this] (const juce::String& id, const juce::String& text, double value)
-        {
-            activities.add (id + ": " + text);
-            progress.push_back (value);
-        };
-        mirtest::runUntil ([&] { return view.cards.size() == 2 && view.model.statusText().isEmpty(); });
-        return app;
+        return mirtest::zipWithInstaller (exitCode, fillerBytes, "Alpha");
     }
 
     /** Clicks Install on the first card and waits for the outcome. */
-    void installAndWait (mirapp::AppView& view)
-    {
-        view.cards[0]->mainButton.triggerClick();
-        ASSERT_TRUE (mirtest::runUntil (
-            [&] { return ! view.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
-    }
-
-    juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
-
-    StoreFixture store;
-    mirtest::InstallerLog log { store.folder.configHome };
-    std::string catalogue;
-    juce::StringArray activities;
-    std::vector<double> progress;
+    void installAndWait (mirapp::AppView& view) { clickAndWait (view, 0); }
 };
 
 std::string rawRecord (const juce::String& id)
@@ -94,7 +53,7 @@ TEST (Installation, FromClickToRecord)
     InstallFixture f;
     const auto archive = f.zipWithInstaller (0, 400000);
     f.serve ("/files/alpha-1.4.2.zip", archive);
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
 
     view.cards[0]->onInstall(); // what the main button calls, without waiting for the click's message
@@ -172,7 +131,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         InstallFixture f;
         if (! c.content.empty())
             f.serve ("/files/alpha-1.4.2.zip", c.content);
-        auto app = f.makeApp();
+        auto app = f.startApp();
         auto& view = app->view;
         f.installAndWait (view);
 
@@ -189,7 +148,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
 TEST (Installation, MissingDownloadIsReportedAtTheClick)
 {
     InstallFixture f;
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     view.model.install ("bravo");
 
@@ -208,7 +167,7 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
 {
     InstallFixture f;
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
 
@@ -226,7 +185,7 @@ TEST (Installation, FileNameComesFromTheEscapedAddress)
 {
     InstallFixture f ("/files/My%20Plugin-1.0.zip");
     f.serve ("/files/My Plugin-1.0.zip", f.zipWithInstaller (0));
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
 
@@ -240,7 +199,7 @@ TEST (Installation, HostileAddressCannotWriteOutsideDownloads)
 {
     InstallFixture f ("/files/..%2F..%2Fescape.sh");
     f.serve ("/files/../../escape.sh", mirtest::installerProgram (0));
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
 
@@ -262,7 +221,7 @@ TEST (Installation, ChecksumMustMatchBeforeAnythingRuns)
         InstallFixture f ("/files/alpha-1.4.2.zip",
             matching ? sha.toUpperCase() : sha.replaceSection (0, 2, "00"));
         f.serve ("/files/alpha-1.4.2.zip", zip);
-        auto app = f.makeApp();
+        auto app = f.startApp();
         auto& view = app->view;
         f.installAndWait (view);
 
@@ -296,7 +255,7 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
                 std::this_thread::sleep_for (std::chrono::milliseconds (20));
             stopped = true;
         });
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     view.cards[0]->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; }));
@@ -330,7 +289,7 @@ TEST (Installation, ACutBareInstallerIsNeverRunAndLeavesNoRecord)
         juce::String (f.catalogue)
             .replace (f.store.server.url ("/files/alpha-1.4.2.zip"), cdn.url ("/install.sh"))
             .toStdString());
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
 
@@ -350,7 +309,7 @@ TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
         f.store.setCatalogue (juce::String (f.catalogue)
                                   .replace (f.store.server.url ("/files/alpha-1.4.2.zip"), hostile.url (path))
                                   .toStdString());
-        auto app = f.makeApp();
+        auto app = f.startApp();
         auto& view = app->view;
         view.cards[0]->mainButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 1; })); // the body has begun
@@ -376,7 +335,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
             "#!/bin/sh\necho $$ > '" + pidFile.getFullPathName().toStdString() + "'\nsleep 30\n" } });
     f.serve ("/files/alpha-1.4.2.zip", mirtest::readBytes (zip));
 
-    auto app = f.makeApp();
+    auto app = f.startApp();
 
     auto& view = app->view;
     view.cards[0]->mainButton.triggerClick();
@@ -395,7 +354,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
 
     // No job owns those files any more: the next start removes them, part files too.
     f.downloads().getChildFile ("old.zip.part").replaceWithText ("left over");
-    auto nextApp = f.makeApp();
+    auto nextApp = f.startApp();
     EXPECT_TRUE (mirtest::runUntil ([&] { return ! f.downloads().exists(); }));
 }
 
@@ -404,7 +363,7 @@ TEST (Installation, AProductWithoutAVersionIsRecordedAsZeroAndShowsInstalled)
     InstallFixture f;
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
     f.store.setCatalogue (juce::String (f.catalogue).replace (R"("version": "1.4.2", )", "").toStdString());
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
 
@@ -466,7 +425,7 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     f.store.setCatalogue (
         ("{\"products\": [" + entry ("alpha", "Alpha") + ", " + entry ("bravo", "Bravo") + "]}")
             .toStdString());
-    auto app = f.makeApp();
+    auto app = f.startApp();
     auto& view = app->view;
 
     const auto dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";

@@ -1,6 +1,7 @@
 // Update all, Cancel, Remove and the window's title, on the view against a loopback store with
 // real installers.
 
+#include "AppFixture.h"
 #include "HostileServer.h"
 #include "Installers.h"
 #include "StoreFixture.h"
@@ -21,9 +22,9 @@ juce::String idOf (const mirapp::AppView& view, int index)
     return view.model.products()[index].info["id"].toString();
 }
 
-/** A store whose products are given as (id, version, download path), each served a zip that holds a
-    logging installer exiting with the given code. */
-struct OperationsFixture
+/** A store whose products are given as (id, version, download path), each "/files/" path served a
+    zip that holds a logging installer exiting with the given code. */
+struct OperationsFixture : mirtest::AppFixture
 {
     struct Product
     {
@@ -32,53 +33,28 @@ struct OperationsFixture
     };
 
     explicit OperationsFixture (const std::vector<Product>& products)
+        : AppFixture (table (products))
     {
-        store.start();
-        std::string entries;
+    }
+
+    static std::vector<mirtest::TestProduct> table (const std::vector<Product>& products)
+    {
+        std::vector<mirtest::TestProduct> result;
         for (const auto& p : products)
-        {
-            if (! entries.empty())
-                entries += ", ";
-            const auto url = p.path.rfind ("http", 0) == 0 ? p.path : store.server.url (p.path).toStdString();
-            entries += R"({"id": ")" + p.id + R"(", "name": ")" + name (p.id) + R"(", "version": ")"
-                       + p.version + R"(", "downloads": {"linux": ")" + url + "\"}}";
-            if (p.path.rfind ("/files/", 0) == 0)
-                store.serveFile (p.path, zipWithInstaller (p.exitCode));
-        }
-        store.setCatalogue ("{\"products\": [" + entries + "]}");
+            result.push_back ({ p.id, name (p.id), p.version, p.path,
+                p.path.rfind ("/files/", 0) == 0 ? std::optional<int> (p.exitCode) : std::nullopt });
+        return result;
     }
 
     static std::string name (const std::string& id) { return "Product " + id; }
 
-    static std::string zipWithInstaller (int exitCode)
-    {
-        mirtest::TempFolder temp;
-        const auto zip = temp.folder.getChildFile ("a.zip");
-        mirtest::writeZip (zip, { { "P/install.sh", mirtest::installerProgram ((juce::uint32) exitCode) } });
-        return mirtest::readBytes (zip);
-    }
-
+    /** The app, once its cards stand for the given number of products. */
     std::unique_ptr<mirtest::TestApp> makeApp (int products)
     {
-        auto app = std::make_unique<mirtest::TestApp>();
-        auto& view = app->view;
-        view.model.onActivity = [this] (const juce::String& id, const juce::String& text, double)
-        { activities.add (id + ": " + text); };
-        mirtest::runUntil (
-            [&] { return view.cards.size() == products && view.model.statusText().isEmpty(); });
+        auto app = startApp();
+        EXPECT_EQ (app->view.cards.size(), products);
         return app;
     }
-
-    static void record (const juce::String& id, const juce::String& version)
-    {
-        mirapp::writeTextFile (mirapp::installRecordFile (id), version);
-    }
-
-    juce::File downloads() const { return store.data().getChildFile ("Downloads"); }
-
-    StoreFixture store;
-    mirtest::InstallerLog log { store.folder.configHome };
-    juce::StringArray activities;
 };
 
 /** The product ids in the order their activities first appear, each once per unbroken run. */

@@ -68,7 +68,7 @@ struct AccountStore
             view.addToDesktop (0);
             view.setVisible (true);
         }
-        mirtest::runUntil ([&] { return view.model.statusText().isEmpty(); });
+        mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
         view.accountButton.triggerClick();
         mirtest::runUntil ([&] { return view.sheet.isVisible(); });
         return app;

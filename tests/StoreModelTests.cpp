@@ -1,7 +1,7 @@
 // The model alone, with no view: what its listeners hear, and the catalogue's state and retries on
 // its own clock, against a loopback store.
 
-#include "Installers.h"
+#include "AppFixture.h"
 #include "StoreFixture.h"
 #include "TestSupport.h"
 #include "model/StoreModel.h"
@@ -138,10 +138,7 @@ TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
 {
     mirtest::StoreFixture store;
     store.start();
-    mirtest::TempFolder temp;
-    const auto zip = temp.folder.getChildFile ("a.zip");
-    mirtest::writeZip (zip, { { "P/install.sh", mirtest::installerProgram (0) } });
-    store.serveFile ("/files/a.zip", mirtest::readBytes (zip));
+    store.serveFile ("/files/a.zip", mirtest::zipWithInstaller (0));
     store.setCatalogue (
         R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.0", "downloads": {"linux": ")"
         + store.server.url ("/files/a.zip").toStdString() + "\"}}]}");

@@ -1,4 +1,4 @@
-#include "../TestPlatform.h"
+#include "TestPlatform.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 // What Wine cannot show: the elevation prompt. Wine runs the "runas" verb without asking, so the
 // declined prompt (ERROR_CANCELLED, start result 1) is not tested here; it is not faked either.
 
-#include "../Installers.h"
-#include "../TestFolders.h"
+#include "Installers.h"
+#include "TestFolders.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/Unpacker.h"

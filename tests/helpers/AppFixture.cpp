@@ -1,0 +1,97 @@
+#include "AppFixture.h"
+
+#include "TestSupport.h"
+#include "store/DataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace mirtest
+{
+std::string zipWithInstaller (int exitCode, int fillerBytes, const juce::String& folder)
+{
+    std::string filler ((size_t) juce::jmax (0, fillerBytes), ' ');
+    juce::Random random (7);
+    for (auto& c : filler)
+        c = (char) ('a' + random.nextInt (26));
+
+    std::vector<std::pair<juce::String, std::string>> entries { { folder + "/install.sh",
+        installerProgram ((juce::uint32) exitCode) } };
+    if (fillerBytes > 0)
+        entries.push_back ({ folder + "/data.txt", filler });
+
+    TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("a.zip");
+    writeZip (zip, entries);
+    return readBytes (zip);
+}
+
+AppFixture::AppFixture (const std::vector<TestProduct>& products)
+{
+    store.start();
+    offer (products);
+}
+
+std::string AppFixture::catalogueFor (const std::vector<TestProduct>& products)
+{
+    std::string entries;
+    for (const auto& p : products)
+    {
+        if (! entries.empty())
+            entries += ", ";
+        entries += R"({"id": ")" + p.id + R"(", "name": ")" + p.name + "\"";
+        if (! p.version.empty())
+            entries += R"(, "version": ")" + p.version + "\"";
+        if (! p.download.empty())
+        {
+            const auto url =
+                p.download.rfind ("http", 0) == 0 ? p.download : store.server.url (p.download).toStdString();
+            entries += R"(, "downloads": {"linux": ")" + url + "\"}";
+        }
+        if (! p.sha256.empty())
+            entries += R"(, "sha256": {"linux": ")" + p.sha256 + "\"}";
+        entries += "}";
+    }
+    return "{\"products\": [" + entries + "]}";
+}
+
+void AppFixture::offer (const std::vector<TestProduct>& products)
+{
+    for (const auto& p : products)
+        if (p.installerExitCode)
+            store.serveFile (p.download, zipWithInstaller (*p.installerExitCode));
+
+    catalogue = catalogueFor (products);
+    store.setCatalogue (catalogue);
+}
+
+std::unique_ptr<TestApp> AppFixture::startApp()
+{
+    auto app = std::make_unique<TestApp>();
+    auto& model = app->model;
+    model.addListener (this); // the app goes before the fixture
+    model.onActivity = [this] (const juce::String& id, const juce::String& text, double value)
+    {
+        activities.add (id + ": " + text);
+        progress.push_back (value);
+    };
+    runUntil ([&] { return ! model.catalogueLoading(); });
+    return app;
+}
+
+bool AppFixture::actAndWait (mirapp::StoreModel& model, const std::function<void()>& action, int timeoutMs)
+{
+    const auto before = statusChanges;
+    action();
+    return runUntil ([&] { return statusChanges > before && ! model.operationsUnderway(); }, timeoutMs);
+}
+
+void AppFixture::clickAndWait (mirapp::AppView& view, int card)
+{
+    ASSERT_TRUE (actAndWait (view.model, [&] { view.cards[card]->mainButton.triggerClick(); }));
+}
+
+void AppFixture::record (const juce::String& id, const juce::String& version)
+{
+    mirapp::writeTextFile (mirapp::installRecordFile (id), version);
+}
+} // namespace mirtest
