@@ -11,8 +11,10 @@
 #include "AccountBook.h"
 #include "CatalogueSigner.h"
 
+#include <chrono>
 #include <httplib.h>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -67,6 +69,37 @@ Credentials readCredentials (const std::string& body)
 
     return { json["email"].toString().trim(), json["password"].toString(), {} };
 }
+/** Serves the files below folder at "/files/NAME", at most kilobytesPerSecond, so that a download
+    takes long enough to watch. Only a plain name of a file in folder itself is served. */
+void serveFilesSlowly (httplib::Server& server, const juce::File& folder, int kilobytesPerSecond)
+{
+    server.Get (R"(/files/([^/]+))",
+        [folder, kilobytesPerSecond] (const httplib::Request& req, httplib::Response& res)
+        {
+            const auto name =
+                juce::URL::removeEscapeChars (juce::String::fromUTF8 (req.matches[1].str().c_str()));
+            const auto file = folder.getChildFile (name);
+            if (name.containsAnyOf ("/\\") || name == ".." || name == "."
+                || file.getParentDirectory() != folder || ! file.existsAsFile())
+            {
+                res.status = 404;
+                return;
+            }
+
+            auto bytes = std::make_shared<juce::MemoryBlock>();
+            file.loadFileAsData (*bytes);
+            static constexpr size_t chunk = 16384;
+            const auto pause = std::chrono::microseconds (
+                (long long) chunk * 1000000 / ((long long) kilobytesPerSecond * 1000));
+            res.set_content_provider (bytes->getSize(), "application/octet-stream",
+                [bytes, pause] (size_t offset, size_t length, httplib::DataSink& sink)
+                {
+                    const auto n = std::min (length, chunk);
+                    std::this_thread::sleep_for (pause);
+                    return sink.write (static_cast<const char*> (bytes->getData()) + offset, n);
+                });
+        });
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -91,6 +124,7 @@ int main (int argc, char* argv[])
     {
         std::cerr
             << "usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0] [--unsigned]\n"
+               "                [--files-rate KB_PER_SECOND]\n"
                "FOLDER must hold catalog.json and a files folder."
             << std::endl;
         return 2;
@@ -112,7 +146,11 @@ int main (int argc, char* argv[])
     }
 
     httplib::Server server;
-    server.set_mount_point ("/files", content.getChildFile ("files").getFullPathName().toStdString());
+    const auto filesRate = option ("--files-rate", "0").getIntValue();
+    if (filesRate > 0)
+        serveFilesSlowly (server, content.getChildFile ("files"), filesRate);
+    else
+        server.set_mount_point ("/files", content.getChildFile ("files").getFullPathName().toStdString());
 
     int port = 0;
     const auto base = [&] { return "http://" + host + ":" + juce::String (port); };

@@ -12,6 +12,13 @@ GridShape gridShape (int width, int cards)
     if (columns > 1 && room / columns - gap < GridShape::narrowestCard)
         --columns;
 
+    if (columns == 1)
+    {
+        const int margin = std::min (GridShape::sideMargin, width / 2);
+        const int rows = cards;
+        return { 1, width - 2 * margin, margin - gap, gap + (GridShape::cardHeight + gap) * rows };
+    }
+
     const int cardWidth = std::max (0, std::min (widest, room / columns - gap));
     const int used = columns * (cardWidth + gap) + gap;
     const int rows = (cards + columns - 1) / columns;

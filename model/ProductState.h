@@ -24,6 +24,9 @@ struct ProductState
     juce::String activity;         // text of a running operation; non-empty makes the card busy
     ProductPhase phase = ProductPhase::idle;
     juce::String operationVerb; // "Installing", "Updating", "Reinstalling" or "Removing" while busy
+    // Why its last operation failed, until the next one starts; empty when it did not.
+    juce::String failure;
+    bool failedRemoval = false; // the failed operation was a removal, so trying again removes
     // Set by Cancel on the message thread, read by the product's job on the worker.
     std::shared_ptr<std::atomic<bool>> cancelled;
 

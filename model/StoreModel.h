@@ -120,6 +120,8 @@ public:
     void cancel (const juce::String& id);
     /** Queues an update of every product that has one, in catalogue order, one after another. */
     void updateAll();
+    /** Runs the product's failed operation (install, update or removal) once more. */
+    void retry (const juce::String& id);
 
     /** Told of every activity an operation reports (product id, text, progress value), after the
         product holds it. Optional; the tests listen here. */
@@ -189,7 +191,10 @@ private:
     void signInReplied (const Account& account, const juce::String& error, bool created);
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
         double value);
-    void operationFinished (const juce::String& id, const juce::String& outcome, bool failed);
+    /** Ends the product's operation: outcome goes to the status line, failure (empty when there
+        is none) stays with the product, with whether it was a removal's. */
+    void operationFinished (const juce::String& id, const juce::String& outcome, bool failed,
+        const juce::String& failure = {}, bool removal = false);
     /** Puts the product's step on the shared progress (value is its own part; -1 while its
         installer runs). */
     void showProgressOf (const juce::String& id, double value);

@@ -93,6 +93,8 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
                 record.activity = before.activity;
                 record.phase = before.phase;
                 record.operationVerb = before.operationVerb;
+                record.failure = before.failure;
+                record.failedRemoval = before.failedRemoval;
                 record.cancelled = before.cancelled;
             }
 

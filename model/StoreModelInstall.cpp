@@ -29,6 +29,13 @@ void StoreModel::remove (const juce::String& id)
     startOperation (id, Operation::remove);
 }
 
+void StoreModel::retry (const juce::String& id)
+{
+    if (const auto index = indexOf (id); index >= 0)
+        startOperation (id,
+            productStates.getReference (index).failedRemoval ? Operation::remove : Operation::install);
+}
+
 void StoreModel::cancel (const juce::String& id)
 {
     const auto index = indexOf (id);
@@ -137,6 +144,8 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
     record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
     record.activity = waits ? "Waiting..." : "Downloading...";
     record.cancelled = cancelled;
+    record.failure = {};
+    record.failedRemoval = false;
     tell ([&id] (Listener& l) { l.productChanged (id); });
 
     // The running step's label counts the newcomer at once.
@@ -198,7 +207,8 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
                         if (error == cancelledMessage && cancelled->load())
                             m->operationFinished (id, name + ": " + cancelledMessage, false);
                         else if (error.isNotEmpty())
-                            m->operationFinished (id, name + ": " + error, true);
+                            m->operationFinished (id, name + ": " + error, true, error,
+                                operation == Operation::remove);
                         else if (operation == Operation::remove)
                             m->operationFinished (id, name + " was removed.", false);
                         else if (reinstall)
@@ -229,11 +239,14 @@ void StoreModel::operationReported (const juce::String& id, ProductPhase phase, 
         onActivity (id, text, value);
 }
 
-void StoreModel::operationFinished (const juce::String& id, const juce::String& outcome, bool failed)
+void StoreModel::operationFinished (const juce::String& id, const juce::String& outcome, bool failed,
+    const juce::String& failure, bool removal)
 {
     if (const auto index = indexOf (id); index >= 0)
     {
         auto& finished = productStates.getReference (index);
+        finished.failure = failure;
+        finished.failedRemoval = failure.isNotEmpty() && removal;
         finished.activity = {};
         finished.phase = ProductPhase::idle;
         finished.cancelled.reset();

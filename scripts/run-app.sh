@@ -20,8 +20,9 @@ mkdir -p "$demo/config/Mirelund Audio" "$demo/store-data" "$demo/home" "$demo/ru
 chmod 700 "$demo/runtime"
 touch "$demo/.mirelund-demo" # demo installers install only below this folder
 
-"$root/build/devstore/devstore" --content "$root/demo" --data "$demo/store-data" --port "${DEMO_PORT:-0}" \
-    > "$demo/store-address" &
+# Files come at 500 kB/s, so a download of the demo's few megabytes can be watched and cancelled.
+"$root/build/devstore/devstore" --content "$root/build/demo-content" --data "$demo/store-data" \
+    --port "${DEMO_PORT:-0}" --files-rate "${DEMO_FILES_RATE:-500}" > "$demo/store-address" &
 store=$!
 stop_store() { kill $store 2>/dev/null; wait $store 2>/dev/null || true; }
 trap stop_store EXIT
@@ -33,18 +34,25 @@ printf '%s' "$address" > "$demo/config/Mirelund Audio/server.txt"
 cp "$demo/store-data/store-key.pub" "$demo/config/Mirelund Audio/trusted-keys.txt"
 echo "Demo store at $address; demo data in $demo"
 
-# One product starts out installed at an older version, so the demo shows an update.
+# Two products start out installed at older versions, so the demo shows updates and Update all.
 records="$demo/config/Mirelund Audio/Installed"
 if [[ ! -d $records ]]; then
     mkdir -p "$records"
     printf '1.3.0' > "$records/aurora.txt"
+    printf '2.0' > "$records/tapeline.txt"
 fi
+
+# The demo runs its own copy of the app, which the demo's app update replaces with the next version;
+# each run of this script starts again from the app as built.
+mkdir -p "$demo/app"
+cp "$app" "$demo/app/Mirelund Audio"
 
 # The demo's app installer asks for the app to be started again once it has closed.
 rm -f "$demo/restart-app"
 while :; do
     status=0
-    XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" "$app" || status=$?
+    XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" "$demo/app/Mirelund Audio" \
+        || status=$?
     [[ -f $demo/restart-app ]] || break
     rm -f "$demo/restart-app"
     sleep 1 # the installer finishes its work

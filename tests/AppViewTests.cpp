@@ -142,9 +142,9 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
 
     // Children bottom to top: the sheet lies over everything but the tooltips.
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
-        &view.searchField, &view.allButton, &view.installedButton, &view.updatesButton, &view.updateAllButton,
-        &view.viewport, &view.progressBar, &view.tryAgainButton, &view.loadingBar, &view.sheet,
-        &view.tooltipWindow };
+        &view.searchField, &view.clearSearchButton, &view.allButton, &view.installedButton,
+        &view.updatesButton, &view.updateAllButton, &view.viewport, &view.progressBar, &view.tryAgainButton,
+        &view.loadingBar, &view.sheet, &view.tooltipWindow };
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
@@ -163,14 +163,14 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_TRUE (view.logo.isValid());
 }
 
-TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentred)
+TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentredOrOneColumnAlongTheHeader)
 {
     struct Case
     {
         int width, cards, columns, cardWidth, left, gridHeight;
     };
     const Case cases[] = {
-        { 720, 2, 1, 560, 62, 18 + 2 * 218 }, // one column never grows past 560
+        { 720, 2, 1, 672, 6, 18 + 2 * 218 }, // one column lines up with the header: 24 to 696
         { 880, 0, 2, 413, 0, 18 },
         { 1000, 3, 2, 473, 0, 18 + 2 * 218 },
         { 1600, 4, 3, 509, 0, 18 + 2 * 218 },
@@ -413,4 +413,40 @@ TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
         const auto gap = juce::Rectangle<int> (button.getX() - 14, 0, 12, view.bannerArea.getHeight());
         EXPECT_EQ (mirtest::countPixels (image.getClippedImage (gap), mirapp::col::text, 40), 0);
     }
+}
+
+TEST (AppViewSearch, TheFieldHasAMagnifierAndAClearButtonWhileItHoldsText)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    view.model.applyCatalogue (juce::JSON::parse (
+        R"({"products": [{"id": "a", "name": "Aurora Reverb"}, {"id": "b", "name": "Bravo Delay"}]})"));
+    const auto shown = [&]
+    {
+        int n = 0;
+        for (auto* card : view.cards)
+            n += card->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    // The magnifier is drawn in the field's left indent, where no text goes.
+    const auto field = view.searchField.getBounds();
+    const auto icon =
+        view.createComponentSnapshot (field.withWidth (mirapp::AppView::searchIconWidth), false);
+    EXPECT_GT (mirtest::countPixels (icon, mirapp::col::textDim, 40), 15);
+    EXPECT_GE (view.searchField.getLeftIndent(), mirapp::AppView::searchIconWidth);
+    EXPECT_FALSE (view.clearSearchButton.isVisible());
+
+    view.searchField.setText ("aurora", true);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == 1; }));
+    EXPECT_TRUE (view.clearSearchButton.isVisible());
+    EXPECT_TRUE (field.contains (view.clearSearchButton.getBounds())); // inside the field's right end
+    EXPECT_EQ (view.clearSearchButton.getRight(), field.getRight() - 5);
+    EXPECT_GE (view.searchField.getBorder().getRight(), view.clearSearchButton.getWidth());
+
+    view.clearSearchButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == 2; }));
+    EXPECT_TRUE (view.searchField.isEmpty());
+    EXPECT_FALSE (view.clearSearchButton.isVisible());
 }

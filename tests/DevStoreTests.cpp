@@ -187,3 +187,28 @@ TEST (DevStore, SignsEveryCatalogueWithItsOwnKeyAndRaisesIssuedOnlyWhenTheCatalo
     store.start (content.folder.getFullPathName(), { "--unsigned" });
     EXPECT_EQ (mirapp::fetchCatalogue().error, mirapp::notSignedCatalogue);
 }
+
+TEST (DevStore, ARateServesFilesSlowlyWholeAndOnlyFromItsFilesFolder)
+{
+    DevStore store;
+    store.start (MIRELUND_DEMO_CONTENT, { "--files-rate", "4000" });
+    const auto files = juce::File (MIRELUND_DEMO_CONTENT).getChildFile ("files");
+    const auto name = juce::String ("AuroraReverb-1.4.2-linux.zip");
+    ASSERT_GT (files.getChildFile (name).getSize(), 2000000); // a few megabytes, to watch it arrive
+
+    const auto target = store.storeData.folder.getChildFile ("got.zip");
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_EQ (mirapp::download (store.address + "/files/" + name, target, nullptr), "");
+    // At 4,000 kB/s two megabytes cannot arrive in much under half a second.
+    EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - started), 450);
+    juce::MemoryBlock got, expected;
+    target.loadFileAsData (got);
+    files.getChildFile (name).loadFileAsData (expected);
+    EXPECT_TRUE (got == expected);
+
+    // Nothing but a file of the folder itself.
+    for (const auto* path : { "/files/..%2Fcatalog.json", "/files/%2E%2E", "/files/missing.zip", "/files/" })
+        EXPECT_NE (
+            mirapp::download (store.address + path, store.storeData.folder.getChildFile ("x"), nullptr), "")
+            << path;
+}

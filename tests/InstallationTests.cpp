@@ -9,6 +9,7 @@
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
+#include "ui/Palette.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -140,9 +141,43 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
         EXPECT_EQ (f.log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-        EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
-        EXPECT_TRUE (view.cards[0]->mainButton.isEnabled());
+        // The card keeps the sentence, drawn in red above a button that tries again.
+        auto& card = *view.cards[0];
+        EXPECT_EQ ("Alpha Reverb: " + card.state.failure, c.expected);
+        EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
+        EXPECT_TRUE (card.mainButton.isEnabled());
+        EXPECT_GT (mirtest::countPixels (card.createComponentSnapshot (card.rows().activity, false),
+                       mirapp::col::red, 40),
+            20);
     }
+}
+
+TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
+{
+    InstallFixture f; // nothing served yet: the download answers 404
+    auto app = f.startApp();
+    auto& view = app->view;
+    f.installAndWait (view);
+    ASSERT_EQ (view.cards[0]->state.failure, "Download failed (404).");
+
+    // The status line moves on; the card keeps what happened to it.
+    ASSERT_TRUE (f.actAndWait (view.model, [&] { view.refreshButton.triggerClick(); }));
+    EXPECT_EQ (view.model.statusText(), "Everything is up to date.");
+    EXPECT_EQ (view.cards[0]->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Try again");
+
+    // So does a new catalogue, and a rescan.
+    view.model.applyCatalogue (juce::JSON::parse (f.catalogue));
+    EXPECT_EQ (view.cards[0]->state.failure, "Download failed (404).");
+
+    // Trying again clears it at once, and the install goes through.
+    f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
+    view.cards[0]->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.operationsUnderway(); }));
+    EXPECT_EQ (view.cards[0]->state.failure, "");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.operationsUnderway(); }, 20000));
+    EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Installation, MissingDownloadIsReportedAtTheClick)

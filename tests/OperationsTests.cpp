@@ -238,8 +238,21 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
         EXPECT_EQ (view.model.statusText(), c.status);
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
-        EXPECT_EQ (view.cards[c.index]->mainButton.getButtonText(), "Up to date");
+        // The card keeps why, and its button tries the removal again.
+        const auto& card = *view.cards[c.index];
+        EXPECT_EQ (card.state.failure, juce::String (c.status).fromFirstOccurrenceOf (": ", false, false));
+        EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
+        EXPECT_TRUE (card.state.failedRemoval);
     }
+
+    // Trying again removes again; once it works, the card says nothing more of the failure.
+    f.store.serveFile ("/files/p.zip", mirtest::zipWithInstaller (0));
+    ASSERT_TRUE (f.actAndWait (view.model, [&] { view.cards[0]->mainButton.triggerClick(); }));
+    EXPECT_EQ (view.model.statusText(), "Product p was removed.");
+    EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
+    EXPECT_EQ (view.cards[0]->state.failure, "");
+    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.cards[1]->mainButton.getButtonText(), "Try again"); // the other keeps its own
 }
 
 TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)

@@ -93,6 +93,29 @@ TEST (Sheet, PasswordFieldsAreMaskedWhateverTheLetterCase)
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ (s.sheet.fields[i]->getPasswordCharacter(), (juce::juce_wchar) 0x2022) << i;
     EXPECT_EQ (s.sheet.fields[1]->getTitle(), "Password (8+ characters)");
+
+    // Each password field has its own Show button inside its right end; the text stops before it.
+    EXPECT_EQ (s.sheet.revealButtons[0], nullptr);
+    auto& field = *s.sheet.fields[1];
+    auto& reveal = *s.sheet.revealButtons[1];
+    EXPECT_TRUE (field.getBounds().contains (reveal.getBounds()));
+    EXPECT_EQ (reveal.getRight(), field.getRight() - 6);
+    EXPECT_GE (field.getBorder().getRight(), reveal.getWidth());
+    field.setText ("secret123");
+    for (const auto& [shown, label] : { std::pair { true, "Hide" }, std::pair { false, "Show" } })
+    {
+        reveal.triggerClick();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return reveal.getButtonText() == juce::String (label); }));
+        EXPECT_EQ (field.getPasswordCharacter(), shown ? 0 : (juce::juce_wchar) 0x2022);
+        EXPECT_EQ (field.getText(), "secret123");
+        EXPECT_EQ (s.sheet.fields[2]->getPasswordCharacter(), (juce::juce_wchar) 0x2022); // its own only
+    }
+
+    s.sheet.setWorking (true);
+    EXPECT_FALSE (reveal.isEnabled());
+    s.sheet.open ("T", "M", { "Password" }, { "OK" }); // a new form starts hidden again
+    EXPECT_EQ (s.sheet.fields[0]->getPasswordCharacter(), (juce::juce_wchar) 0x2022);
+    EXPECT_EQ (s.sheet.revealButtons[0]->getButtonText(), "Show");
 }
 
 TEST (Sheet, EachFieldKeepsItsLabelAboveItWhateverItHolds)
@@ -168,7 +191,7 @@ TEST (Sheet, ReopeningClearsTheNoteAndTheFields)
     EXPECT_EQ (s.sheet.note, "");
     EXPECT_EQ (s.sheet.fields[0]->getText(), "");
     EXPECT_TRUE (s.sheet.fields[0]->isEnabled());
-    EXPECT_EQ (s.sheet.getNumChildComponents(), 5); // the text box stays, hidden
+    EXPECT_EQ (s.sheet.getNumChildComponents(), 6); // the password's Show button; the text box stays, hidden
     EXPECT_FALSE (s.sheet.body.isVisible());
 }
 
@@ -201,8 +224,9 @@ TEST (Sheet, TabCyclesThroughItsOwnControlsInBothDirections)
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.sheet.fields[0]->hasKeyboardFocus (false); }));
 
     auto* peer = s.host.getPeer();
-    const juce::Component* forwards[] = { s.sheet.fields[1], s.sheet.buttons[0], s.sheet.buttons[1],
-        s.sheet.buttons[2], s.sheet.fields[0], s.sheet.fields[1] };
+    // The password's Show button follows its field.
+    const juce::Component* forwards[] = { s.sheet.fields[1], s.sheet.revealButtons[1], s.sheet.buttons[0],
+        s.sheet.buttons[1], s.sheet.buttons[2], s.sheet.fields[0], s.sheet.fields[1] };
     for (auto* expected : forwards)
     {
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));

@@ -101,7 +101,7 @@ TEST (SignIn, AccountButtonOpensTheFormWithItsFieldsAndButtons)
     auto& view = app->view;
     EXPECT_EQ (view.sheet.title, "Mirelund ID");
     EXPECT_TRUE (view.sheet.message.isNotEmpty());
-    EXPECT_EQ (view.sheet.fieldLabels, juce::StringArray ({ "E-mail", "Password (8+ characters)" }));
+    EXPECT_EQ (view.sheet.fieldLabels, juce::StringArray ({ "E-mail", "Password" }));
     ASSERT_EQ (view.sheet.buttons.size(), 3);
     EXPECT_EQ (view.sheet.buttons[1]->getButtonText(), "Create Mirelund ID");
 
@@ -156,13 +156,28 @@ TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
     auto app = s.openForm();
     auto& view = app->view;
 
-    for (auto [email, password] : { std::pair { "", "secret123" }, std::pair { "ana@example.com", "   " } })
+    struct Case
     {
-        AccountStore::type (view, email, password);
-        view.loginFormChosen (0);
-        EXPECT_EQ (view.sheet.note, "Please type your e-mail and password.");
+        const char *email, *password;
+        mirapp::LoginChoice choice;
+        const char* note;
+    };
+    const char* tooShort = "A new Mirelund ID needs a password of at least 8 characters.";
+    for (const auto& c :
+        { Case { "", "secret123", mirapp::LoginChoice::logIn, "Please type your e-mail and password." },
+            Case { "ana@example.com", "   ", mirapp::LoginChoice::logIn,
+                "Please type your e-mail and password." },
+            Case { "ana@example.com", "   ", mirapp::LoginChoice::create,
+                "Please type your e-mail and password." },
+            // The rule for a new password holds only when creating one, on the trimmed password.
+            Case { "ana@example.com", " 1234567 ", mirapp::LoginChoice::create, tooShort } })
+    {
+        SCOPED_TRACE (c.note);
+        AccountStore::type (view, c.email, c.password);
+        view.loginFormChosen ((int) c.choice);
+        EXPECT_EQ (view.sheet.note, c.note);
         EXPECT_TRUE (view.sheet.isVisible());
-        EXPECT_EQ (view.sheet.fields[0]->getText(), email);
+        EXPECT_EQ (view.sheet.fields[0]->getText(), c.email);
     }
     // Once the store's queue has nothing left to do, no request can still be on its way.
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.storeJobsQueued() == 0; }));
@@ -243,14 +258,15 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
 TEST (SignIn, StoreErrorShowsInTheNoteAndKeepsTheForm)
 {
     AccountStore s;
-    s.answer (400, R"({"error": "The password must have at least 8 characters."})");
+    s.answer (400, R"({"error": "This e-mail already has a Mirelund ID."})");
     auto app = s.openForm();
     auto& view = app->view;
     AccountStore::type (view, "ana@example.com", "short");
-    view.loginFormChosen (1);
+    view.loginFormChosen (0); // a short password may still log in: only a new one must be long
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.sheet.note != "Please wait..."; }));
+    EXPECT_EQ (s.requests().at (0).path, "/api/account/login");
 
-    EXPECT_EQ (view.sheet.note, "The password must have at least 8 characters.");
+    EXPECT_EQ (view.sheet.note, "This e-mail already has a Mirelund ID.");
     EXPECT_TRUE (view.sheet.isVisible());
     EXPECT_TRUE (view.sheet.buttons[0]->isEnabled());
     EXPECT_EQ (view.sheet.fields[0]->getText(), "ana@example.com");

@@ -29,7 +29,9 @@ accountFace() {
 }
 differs() { [[ $(compare -metric AE "$tmp/$1.png" "$tmp/$2.png" null: 2>&1) != 0 ]]; }
 
-"$app" & apid=$!; pids+=("$apid")
+# The demo runs its own copy of the app, which its app update replaces.
+mkdir -p "$demo/app" && cp "$app" "$demo/app/Mirelund Audio"
+"$demo/app/Mirelund Audio" & apid=$!; pids+=("$apid")
 waitFor "the app's window" find_app_window
 waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 1
@@ -91,9 +93,18 @@ waitFor "the refusal in the status line" statusRed
 installedLook || fail "the list changed"
 shot 07-unsigned-refused
 
-# Update the app: the demo app installer leaves its mark and the app ends.
+# Update the app: the demo app installer puts the next version in the demo's place, leaves its
+# mark and the app ends; started again, it is the new version and offers no update.
+banner=$(pixel 12 147)
 click update
 for _ in $(seq 200); do kill -0 "$apid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$apid" 2>/dev/null && fail "the app is still running after the update"
 waitFor "the app installer's mark" test -f "$demo/app-update-installed.txt"
+cmp -s "$app" "$demo/app/Mirelund Audio" && fail "the app update left the old app in place"
+"$demo/app/Mirelund Audio" & apid=$!; pids+=("$apid")
+wid=""
+waitFor "the updated app's window" find_app_window
+sleep 2
+[[ $(pixel 12 147) != "$banner" ]] || fail "the updated app still offers an update"
+shot 08-updated-app
 echo "PASS: installed, signed up, logged out and updated the app"

@@ -20,7 +20,7 @@ constexpr int headerHeight = 68;
 constexpr int bannerHeight = 48;
 constexpr int filterHeight = 56;
 constexpr int statusHeight = 44;
-constexpr int margin = 24;
+constexpr int margin = GridShape::sideMargin;
 constexpr int cardHeight = GridShape::cardHeight;
 constexpr int cardGap = GridShape::cardGap;
 
@@ -69,17 +69,34 @@ AppView::AppView (StoreModel& storeModel)
 
     searchField.setTextToShowWhenEmpty ("Search plug-ins", col::textDim);
     searchField.setFont (uiFont (15.0f, false));
-    searchField.setIndents (12, 0);
+    searchField.setIndents (searchIconWidth, 0); // the magnifier sits in the indent
     searchField.setJustification (juce::Justification::centredLeft);
     searchField.setTitle ("Search plug-ins");
     searchField.setTooltip ("Find a plug-in by its name or description (Ctrl+F)");
-    searchField.onTextChange = [this] { applyFilter(); };
+    searchField.onTextChange = [this]
+    {
+        clearSearchButton.setVisible (searchField.getText().isNotEmpty());
+        applyFilter();
+    };
     searchField.onEscapeKey = [this]
     {
         searchField.clear();
+        clearSearchButton.setVisible (false);
         applyFilter();
     };
     addAndMakeVisible (searchField);
+
+    clearSearchButton.setTitle ("Clear the search");
+    clearSearchButton.setTooltip ("Clear the search (Escape)");
+    clearSearchButton.getProperties().set ("segment", true);
+    clearSearchButton.setWantsKeyboardFocus (false); // Escape in the field does the same
+    clearSearchButton.onClick = [this]
+    {
+        searchField.clear();
+        clearSearchButton.setVisible (false);
+        applyFilter();
+    };
+    addChildComponent (clearSearchButton);
 
     const std::pair<juce::TextButton*, ProductView> views[] = { { &allButton, ProductView::all },
         { &installedButton, ProductView::installed }, { &updatesButton, ProductView::updates } };
@@ -172,6 +189,8 @@ void AppView::parentHierarchyChanged()
 
 void AppView::globalFocusChanged (juce::Component* focused)
 {
+    repaint (searchField.getBounds()); // its magnifier follows the keyboard
+
     // Focus in another window (a menu, another app's) is left alone.
     if (focused != nullptr && ! isParentOf (focused) && focused != this)
         return;
@@ -260,6 +279,11 @@ void AppView::resized()
         const int searchWidth =
             juce::jlimit (juce::jmin (160, row.getWidth()), 320, row.getWidth() - segmentsWidth - 12);
         searchField.setBounds (row.removeFromLeft (searchWidth));
+        // Inside the field's right end; the typed text stops short of it.
+        const auto field = searchField.getBounds();
+        const int clearWidth = juce::jmin (field.getWidth() / 2, field.getHeight());
+        clearSearchButton.setBounds (field.withLeft (field.getRight() - clearWidth).reduced (5));
+        searchField.setBorder ({ 1, 1, 1, clearWidth + 1 });
         row.removeFromLeft (juce::jmin (row.getWidth(), 12));
 
         for (auto* button : { &allButton, &installedButton, &updatesButton })
@@ -357,6 +381,18 @@ juce::Rectangle<int> AppView::statusTextArea() const
         width -= juce::jmin (progressBar.getWidth() + 16, width);
 
     return { statusArea.getX() + margin, statusArea.getY(), width, statusArea.getHeight() };
+}
+
+void AppView::paintOverChildren (juce::Graphics& g)
+{
+    // A magnifier in the search field's indent: a ring and its handle.
+    const auto field = searchField.getBounds().toFloat();
+    if (field.getWidth() < searchIconWidth || field.getHeight() < 16.0f)
+        return;
+    const auto centre = juce::Point<float> (field.getX() + 17.0f, field.getCentreY() - 1.5f);
+    g.setColour (searchField.hasKeyboardFocus (true) ? col::text : col::textDim);
+    g.drawEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (centre), 1.6f);
+    g.drawLine ({ centre.translated (4.0f, 4.0f), centre.translated (8.0f, 8.0f) }, 1.8f);
 }
 
 void AppView::paint (juce::Graphics& g)

@@ -51,6 +51,8 @@ public:
     StoreModel& model;
 
     void paint (juce::Graphics&) override;
+    /** The search field's magnifier. */
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     /** Tab from the view itself (nothing in it has the keyboard yet) enters its controls; Ctrl+F
         goes to the search field. */
@@ -87,6 +89,7 @@ public:
     void showLogin (const juce::String& explanation);
     /** Acts on the sign-in form's buttons (0 log in, 1 create, 2 cancel). */
     void loginFormChosen (int choice);
+    static constexpr int minimumNewPasswordLength = 8;
     /** The account menu: the Mirelund ID and "Log out". */
     juce::PopupMenu accountMenu();
     void showAccountMenu();
@@ -110,6 +113,8 @@ public:
     juce::TextButton refreshButton { "Refresh" };
     // The row under the header: search, the views and "Update all".
     juce::TextEditor searchField;
+    juce::TextButton clearSearchButton { juce::String::charToString (0xd7) }; // shown while it holds text
+    static constexpr int searchIconWidth = 32;
     juce::TextButton allButton { "All" }, installedButton { "Installed" }, updatesButton { "Updates" };
     juce::TextButton updateAllButton { "Update all" };
     ProductView productView = ProductView::all;

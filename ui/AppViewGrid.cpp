@@ -24,6 +24,7 @@ void AppView::productsChanged()
         // The catalogue may be reordered before a click, so each click names the product.
         card->onInstall = [this, id] { model.install (id); };
         card->onCancel = [this, id] { model.cancel (id); };
+        card->onRetry = [this, id] { model.retry (id); };
         card->onMore = [this, id] { showMore (model.indexOf (id)); };
         card->set (products.getReference (i));
     }

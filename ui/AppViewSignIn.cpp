@@ -12,7 +12,7 @@ void AppView::showLogin (const juce::String& explanation)
             ? explanation
             : juce::String ("Your Mirelund ID keeps your plug-ins and licences together. "
                             "Log in, or create one with your e-mail and a password."),
-        { "E-mail", "Password (8+ characters)" }, { "Log in", "Create Mirelund ID", "Cancel" });
+        { "E-mail", "Password" }, { "Log in", "Create Mirelund ID", "Cancel" });
 
     // The sheet belongs to the view, so it cannot call this after the view is gone.
     sheet.onResult = [this] (int choice) { loginFormChosen (choice); };
@@ -37,8 +37,19 @@ void AppView::loginFormChosen (int choice)
         return;
     }
 
+    // The rule for a new password is said where it applies: logging in, an older one still works.
+    const bool create = choice == (int) LoginChoice::create;
+    if (create && password.length() < minimumNewPasswordLength)
+    {
+        sheet.note = "A new Mirelund ID needs a password of at least "
+                     + juce::String (minimumNewPasswordLength) + " characters.";
+        sheet.focusField (1);
+        sheet.repaint();
+        return;
+    }
+
     sheet.setWorking (true);
-    model.signIn (email, password, choice == (int) LoginChoice::create);
+    model.signIn (email, password, create);
 }
 
 void AppView::signInFinished (const juce::String& error, bool)

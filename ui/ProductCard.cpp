@@ -27,6 +27,11 @@ ProductCard::ProductCard()
             if (onCancel)
                 onCancel();
         }
+        else if (state.failure.isNotEmpty())
+        {
+            if (onRetry)
+                onRetry();
+        }
         else if (onInstall)
         {
             onInstall();
@@ -55,6 +60,13 @@ void ProductCard::set (const ProductState& newState)
         mainButton.getProperties().set ("primary", false);
         mainButton.setEnabled (true);
         mainButton.setTooltip ("Stop this download");
+    }
+    else if (state.failure.isNotEmpty() && ! busy && hasDownload)
+    {
+        mainButton.setButtonText ("Try again");
+        mainButton.getProperties().set ("primary", true);
+        mainButton.setEnabled (true);
+        mainButton.setTooltip (state.failedRemoval ? "Remove it again" : "Install it again");
     }
     else if (installed && ! update)
     {
@@ -145,6 +157,12 @@ juce::String ProductCard::nameLine() const
     return shortenEnd (state.info[key::name].toString(), nameFont(), (float) rows().name.getWidth());
 }
 
+juce::String ProductCard::activityLine() const
+{
+    const auto& text = state.activity.isNotEmpty() ? state.activity : state.failure;
+    return shortenEnd (text, uiFont (13.0f, true), (float) rows().activity.getWidth());
+}
+
 void ProductCard::updateTooltip()
 {
     const auto name = state.info[key::name].toString();
@@ -156,7 +174,12 @@ void ProductCard::updateTooltip()
     if (description.length() > tooltipCharacters)
         description =
             description.substring (0, tooltipCharacters).trimEnd() + juce::String::charToString (0x2026);
-    setTooltip (cut ? name + "\n" + description : juce::String());
+    // A failure cut short on its line is read whole here too.
+    const bool failureCut = state.activity.isEmpty() && activityLine() != state.failure;
+    auto tip = cut ? name + "\n" + description : juce::String();
+    if (failureCut)
+        tip << (tip.isNotEmpty() ? "\n\n" : "") << state.failure;
+    setTooltip (tip);
 }
 
 ProductCard::Rows ProductCard::rows() const
@@ -172,9 +195,9 @@ ProductCard::Rows ProductCard::rows() const
     r.version = take (18);
     take (8);
 
-    // While an operation runs, its line sits above the buttons across the card, and the description
-    // gives up a line for it.
-    const bool busy = state.activity.isNotEmpty();
+    // While an operation runs, or after one failed, its line sits above the buttons across the
+    // card, and the description gives up a line for it.
+    const bool busy = state.activity.isNotEmpty() || state.failure.isNotEmpty();
     r.description = take (juce::jmax (0, content.getHeight() - (busy ? 70 : 46)));
     r.activity =
         busy ? take (juce::jmax (0, content.getHeight() - 46)).withTrimmedTop (2) : juce::Rectangle<int>();
@@ -226,12 +249,11 @@ void ProductCard::paint (juce::Graphics& g)
         lineArea.translate (0, descriptionLineHeight);
     }
 
-    if (state.activity.isNotEmpty())
+    if (const auto line = activityLine(); line.isNotEmpty())
     {
-        g.setColour (col::amber);
+        g.setColour (state.activity.isNotEmpty() ? col::amber : col::red);
         g.setFont (uiFont (13.0f, true));
-        g.drawText (shortenEnd (state.activity, uiFont (13.0f, true), (float) r.activity.getWidth()),
-            r.activity, juce::Justification::centredLeft, false);
+        g.drawText (line, r.activity, juce::Justification::centredLeft, false);
     }
 }
 } // namespace mirapp

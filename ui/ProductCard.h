@@ -9,8 +9,9 @@
 namespace mirapp
 {
 /** One product in the grid: name, version line, description, an activity line while an operation
-    runs, the main button (install or update, or Cancel while a download can still be stopped) and
-    the "..." button that opens the product menu. */
+    runs (or, in red, why the last one failed), the main button (install or update, Cancel while a
+    download can still be stopped, Try again after a failure) and the "..." button that opens the
+    product menu. */
 class ProductCard
     : public juce::Component
     , public juce::SettableTooltipClient
@@ -27,12 +28,15 @@ public:
     /** Where each text row is drawn, worked out from the card's size. */
     struct Rows
     {
-        juce::Rectangle<int> name, version, description, activity;
+        juce::Rectangle<int> name, version, description, activity; // activity: or the failure
     };
     Rows rows() const;
 
     /** The description as drawn: at most three lines, broken between words. */
     WrappedText descriptionLines() const;
+    /** The line above the buttons as drawn: the activity, else the failure, with an ellipsis when
+        it is wider than the card. */
+    juce::String activityLine() const;
     /** The name as drawn: with an ellipsis when it is wider than the card. */
     juce::String nameLine() const;
 
@@ -45,6 +49,7 @@ public:
     juce::TextButton moreButton { "..." };
     std::function<void()> onInstall;
     std::function<void()> onCancel;
+    std::function<void()> onRetry;
     std::function<void()> onMore;
 
 private:

@@ -11,6 +11,7 @@ constexpr int labelHeight = 18;
 constexpr int fieldHeight = 42;
 constexpr int fieldGap = 10;
 constexpr int buttonHeight = 36;
+constexpr auto hiddenCharacter = (juce::juce_wchar) 0x2022;
 } // namespace
 
 Sheet::Sheet()
@@ -41,6 +42,7 @@ void Sheet::fill (const juce::String& newTitle, const juce::String& newMessage,
     note = {};
     fieldLabels = newFieldLabels;
 
+    revealButtons.clear();
     fields.clear();
     buttons.clear();
     body.clear();
@@ -53,8 +55,23 @@ void Sheet::fill (const juce::String& newTitle, const juce::String& newMessage,
         field->setIndents (12, 0);
         field->setJustification (juce::Justification::centredLeft);
         field->setTitle (label);
+        juce::TextButton* reveal = nullptr;
         if (label.containsIgnoreCase ("password"))
-            field->setPasswordCharacter ((juce::juce_wchar) 0x2022);
+        {
+            field->setPasswordCharacter (hiddenCharacter);
+            reveal = new juce::TextButton ("Show");
+            reveal->setTitle ("Show the password");
+            reveal->getProperties().set ("segment", true);
+            reveal->setMouseClickGrabsKeyboardFocus (false);
+            reveal->onClick = [this, field, reveal]
+            {
+                const bool hidden = field->getPasswordCharacter() != 0;
+                field->setPasswordCharacter (hidden ? 0 : hiddenCharacter);
+                reveal->setButtonText (hidden ? "Hide" : "Show");
+                reveal->setTitle (hidden ? "Hide the password" : "Show the password");
+            };
+        }
+        revealButtons.add (reveal);
         field->onReturnKey = [this] { choose (0); };
         field->onEscapeKey = [this] { choose (buttons.size() - 1); };
         // What was said about the fields no longer holds once one is edited.
@@ -67,6 +84,8 @@ void Sheet::fill (const juce::String& newTitle, const juce::String& newMessage,
             }
         };
         addAndMakeVisible (field);
+        if (reveal != nullptr)
+            addAndMakeVisible (reveal);
     }
 
     for (int i = 0; i < buttonLabels.size(); ++i)
@@ -121,6 +140,9 @@ void Sheet::setWorking (bool working)
 {
     for (auto* field : fields)
         field->setEnabled (! working);
+    for (auto* reveal : revealButtons)
+        if (reveal != nullptr)
+            reveal->setEnabled (! working);
     for (auto* button : buttons)
         button->setEnabled (! working);
 
@@ -147,8 +169,12 @@ juce::Array<juce::Component*> Sheet::focusOrder()
 
     if (body.isVisible())
         order.add (&body);
-    for (auto* field : fields)
-        order.add (field);
+    for (int i = 0; i < fields.size(); ++i)
+    {
+        order.add (fields[i]);
+        if (auto* reveal = revealButtons[i])
+            order.add (reveal);
+    }
     for (auto* button : buttons)
         order.add (button);
 
@@ -242,11 +268,20 @@ void Sheet::resized()
     inner = innerArea();
     inner.removeFromTop (juce::jmin (inner.getHeight(), 82));
 
-    for (auto* field : fields)
+    for (int i = 0; i < fields.size(); ++i)
     {
         inner.removeFromTop (juce::jmin (inner.getHeight(), labelHeight)); // the label, drawn by paint
-        field->setBounds (inner.removeFromTop (juce::jmin (inner.getHeight(), fieldHeight)));
+        const auto area = inner.removeFromTop (juce::jmin (inner.getHeight(), fieldHeight));
+        fields[i]->setBounds (area);
         inner.removeFromTop (juce::jmin (inner.getHeight(), fieldGap));
+
+        // Inside the field's right end; the field's text stops short of it.
+        if (auto* reveal = revealButtons[i])
+        {
+            const int width = juce::jmin (area.getWidth(), buttonLabelWidth ("Hide") + 24);
+            reveal->setBounds (area.withLeft (area.getRight() - width).reduced (6));
+            fields[i]->setBorder ({ 1, 1, 1, width + 1 });
+        }
     }
 
     // Right to left, last button first: the primary button ends up leftmost.

@@ -47,6 +47,9 @@ public:
     juce::String note;
     juce::OwnedArray<juce::TextEditor> fields;
     juce::StringArray fieldLabels;
+    // "Show" / "Hide" at the right end of each password field (null for other fields): it shows
+    // the typed password, or hides it again.
+    juce::OwnedArray<juce::TextButton> revealButtons;
     juce::OwnedArray<juce::TextButton> buttons;
     juce::TextEditor body; // the text of openText()
     juce::Rectangle<int> box;

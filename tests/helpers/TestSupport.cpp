@@ -2,8 +2,29 @@
 
 #include <sys/stat.h>
 
+namespace juce
+{
+// What JUCE's own dispatch loop calls to deliver one message. JUCE offers that loop only to builds
+// that allow modal loops; the app allows none, so the tests pump with the call itself.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace mirtest
 {
+namespace
+{
+/** Delivers the messages that arrive during the next ms milliseconds. */
+void dispatchFor (int ms)
+{
+    const auto end = juce::Time::currentTimeMillis() + ms;
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::currentTimeMillis() < end);
+}
+} // namespace
+
 bool runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -13,7 +34,7 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMs)
         if (juce::Time::getMillisecondCounter() > deadline)
             return condition();
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        dispatchFor (5);
     }
 
     return true;
@@ -21,7 +42,7 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMs)
 
 void pumpMessages (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    dispatchFor (ms);
 }
 
 bool near (juce::Colour a, juce::Colour b, int tolerance)

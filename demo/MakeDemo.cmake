@@ -1,0 +1,105 @@
+# Makes the demo store's content in OUTPUT: the installer archives in files/ and catalog.json, whose
+# "sha256" entries match them (the demo store signs its catalogue, and a signed catalogue's downloads
+# must each have one). The archives carry a few megabytes of filler, so a download takes long enough
+# to watch.
+#   cmake -DSOURCE=demo -DOUTPUT=build/demo-content -DNEXT_APP=path [-DAPP_VERSION=1.1.0] -P MakeDemo.cmake
+# NEXT_APP is the app built as APP_VERSION: the demo's app installer puts it in the demo's place.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required SOURCE OUTPUT NEXT_APP)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "MakeDemo.cmake needs -D${required}=...")
+    endif()
+endforeach()
+if(NOT DEFINED APP_VERSION)
+    set(APP_VERSION 1.1.0)
+endif()
+
+# id | name | version | description | release notes | kind (zip, sh, or none for this system) | filler MB
+set(products
+    "aurora|Aurora Reverb|1.4.2|Lush halls, plates and shimmering spaces with a gentle modulated tail.|Shimmer mode, and the tail now follows the host's tempo.|zip|3"
+    "tapeline|Tapeline Delay|2.1|Warm tape echo with wow, flutter and a saturating feedback path.|Ping-pong mode.|zip|2"
+    "grain|Grain Compressor|1.10|A fast, characterful bus compressor.||sh|0"
+    "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0"
+    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2")
+
+file(REMOVE_RECURSE "${OUTPUT}")
+file(MAKE_DIRECTORY "${OUTPUT}/files" "${OUTPUT}/staging")
+
+# The template with each @KEY@ replaced.
+function(from_template name out)
+    file(READ "${SOURCE}/installers/${name}" text)
+    foreach(pair IN LISTS ARGN)
+        string(REPLACE "=" ";" kv "${pair}")
+        list(GET kv 0 key)
+        list(GET kv 1 value)
+        string(REPLACE "@${key}@" "${value}" text "${text}")
+    endforeach()
+    file(WRITE "${out}" "${text}")
+    file(CHMOD "${out}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+set(entries "")
+set(seed 7)
+foreach(row IN LISTS products)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 id)
+    list(GET fields 1 name)
+    list(GET fields 2 version)
+    list(GET fields 3 description)
+    list(GET fields 4 notes)
+    list(GET fields 5 kind)
+    list(GET fields 6 megabytes)
+    string(REPLACE " " "" stem "${name}")
+
+    set(entry "    {\"id\": \"${id}\", \"name\": \"${name}\", \"version\": \"${version}\",\n     \"description\": \"${description}\"")
+    if(notes)
+        string(APPEND entry ",\n     \"notes\": \"${notes}\"")
+    endif()
+
+    if(kind STREQUAL "zip")
+        set(file "${stem}-${version}-linux.zip")
+        set(folder "${OUTPUT}/staging/${name}")
+        file(MAKE_DIRECTORY "${folder}")
+        file(WRITE "${folder}/README.txt" "${name} ${version} demo installer\n")
+        from_template(plugin-install.sh "${folder}/install.sh" "NAME=${name}" "VERSION=${version}")
+        if(megabytes GREATER 0)
+            # Letters and digits compress little, so the archive stays about as large.
+            math(EXPR length "${megabytes} * 1000000")
+            math(EXPR seed "${seed} + 1")
+            string(RANDOM LENGTH ${length} ALPHABET
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" RANDOM_SEED ${seed} filler)
+            file(WRITE "${folder}/samples.dat" "${filler}")
+        endif()
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}/files/${file}" --format=zip
+                --mtime=2026-01-01 "${name}" WORKING_DIRECTORY "${OUTPUT}/staging" RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "could not make ${file}")
+        endif()
+    elseif(kind STREQUAL "sh")
+        set(file "${stem}-${version}-setup.sh")
+        from_template(plugin-install.sh "${OUTPUT}/files/${file}" "NAME=${name}" "VERSION=${version}")
+    else()
+        set(file "")
+        string(APPEND entry ",\n     \"downloads\": {\"windows\": \"${stem}-${version}-setup.exe\"}")
+    endif()
+
+    if(file)
+        file(SHA256 "${OUTPUT}/files/${file}" sum)
+        string(APPEND entry ",\n     \"downloads\": {\"linux\": \"${file}\"},\n     \"sha256\": {\"linux\": \"${sum}\"}")
+    endif()
+    string(APPEND entry "}")
+    list(APPEND entries "${entry}")
+endforeach()
+
+set(app_file "MirelundAudio-${APP_VERSION}-linux.sh")
+from_template(app-install.sh "${OUTPUT}/files/${app_file}" "VERSION=${APP_VERSION}" "NEXT_APP=${NEXT_APP}")
+file(SHA256 "${OUTPUT}/files/${app_file}" app_sum)
+
+list(JOIN entries ",\n" products_json)
+file(WRITE "${OUTPUT}/catalog.json" "{\n  \"products\": [\n${products_json}\n  ],
+  \"app\": {\"version\": \"${APP_VERSION}\", \"downloads\": {\"linux\": \"${app_file}\"},
+          \"sha256\": {\"linux\": \"${app_sum}\"}}\n}\n")
+file(REMOVE_RECURSE "${OUTPUT}/staging")

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A user who is not root installs a product with the real app: pkexec asks polkit, and a polkit rule
+# of the test's own allows that user to run programs from the test's folder as root. Then, with the
+# rule gone, the next install is refused and says it needs administrator rights. The test starts
+# its own system bus and polkit daemon, so it needs root, and it leaves a machine that already runs
+# a system bus alone (exits 77, skipped). Screenshots go to $TEST_ARTIFACTS/install-as-user.
+# Usage: app_install_as_user.sh APP STATIC-STORE TEST-BINARY
+set -u
+source "$(dirname "$0")/lib.sh"
+app=$1 store=$2 tests=$3
+[[ $(id -u) == 0 ]] || { echo "SKIP: needs root to start a system bus and a polkit daemon"; exit 77; }
+polkitd=/usr/lib/polkit-1/polkitd
+[[ -x $polkitd ]] && command -v pkexec > /dev/null && command -v dbus-daemon > /dev/null \
+    || { echo "FAIL: pkexec, polkitd or dbus-daemon is missing"; exit 1; }
+if [[ -S /run/dbus/system_bus_socket ]] && dbus-send --system --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetId > /dev/null 2>&1; then
+    echo "SKIP: a system bus already runs here; this test starts its own and leaves a running one alone"
+    exit 77
+fi
+
+tmp=$(mktemp -d)
+chmod 755 "$tmp" # the other user reaches the app's copy and the store's files here
+pids=()
+rule=/etc/polkit-1/rules.d/49-mirelund-test-$$.rules
+shots=${TEST_ARTIFACTS:-$tmp/shots}/install-as-user
+mkdir -p "$shots"
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null
+    [[ -s $tmp/dbus.pid ]] && kill "$(cat "$tmp/dbus.pid")" 2>/dev/null
+    wait 2>/dev/null
+    rm -f "$rule" /run/dbus/pid /run/dbus/system_bus_socket
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
+waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
+
+# The system bus and polkit, as a desktop has them.
+mkdir -p /run/dbus && rm -f /run/dbus/pid
+dbus-daemon --system --fork --print-pid > "$tmp/dbus.pid" || fail "the system bus did not start"
+"$polkitd" --no-debug > "$tmp/polkitd.log" 2>&1 & pids+=($!)
+waitFor "polkit on the system bus" dbus-send --system --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1
+# Only the user nobody, only pkexec, only programs below this test's folder.
+cat > "$rule" << RULE
+polkit.addRule(function (action, subject) {
+    if (action.id == "org.freedesktop.policykit.exec" && subject.user == "nobody"
+        && action.lookup("program").indexOf("$tmp/") == 0)
+        return polkit.Result.YES;
+});
+RULE
+sleep 1 # polkit reads the rules folder anew when it changes
+
+# The store: two products whose installers write down who ran them.
+mkdir -p "$tmp/site/api" "$tmp/site/files" "$tmp/ran"
+chmod 777 "$tmp/ran"
+"$store" "$tmp/site" > "$tmp/port" & pids+=($!)
+waitFor "the store" test -s "$tmp/port"
+port=$(head -n 1 "$tmp/port")
+for id in alpha bravo; do
+    printf '#!/bin/sh\nid -u > "%s/ran/%s"\n' "$tmp" "$id" > "$tmp/site/files/$id.sh"
+done
+printf '{"products": [%s, %s]}' \
+    "{\"id\": \"alpha\", \"name\": \"Alpha\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/alpha.sh\"}}" \
+    "{\"id\": \"bravo\", \"name\": \"Bravo\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/bravo.sh\"}}" \
+    > "$tmp/site/api/catalog"
+
+declare -A at
+while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$tmp/site/api/catalog")
+[[ -n ${at[card1.main]:-} ]] || fail "no layout"
+
+# The app as nobody, from a copy that user can reach, with a data folder of its own.
+cp "$app" "$tmp/mirelund-audio" && chmod 755 "$tmp/mirelund-audio"
+data="$tmp/nobody/config/Mirelund Audio"
+mkdir -p "$data"
+printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
+chown -R 65534:65534 "$tmp/nobody"
+start_private_display 300 || fail "no X server could be started"
+setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR HOME="$tmp/nobody" \
+    XDG_CONFIG_HOME="$tmp/nobody/config" "$tmp/mirelund-audio" & pids+=($!)
+waitFor "the app's window" find_app_window
+waitFor "the catalogue" test -f "$data/Cache/catalog.json"
+sleep 1
+
+# Install: the installer runs as root, and the app, as nobody, records it.
+xdotool mousemove --window "$wid" ${at[card0.main]} click 1
+waitFor "the install record" test -s "$data/Installed/alpha.txt"
+[[ $(cat "$tmp/ran/alpha") == 0 ]] || fail "the installer ran as user $(cat "$tmp/ran/alpha"), not as root"
+[[ $(stat -c %u "$data/Installed/alpha.txt") == 65534 ]] || fail "the record does not belong to the user"
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/01-installed-as-user.png"
+
+# Without the rule there is no way to the administrator's password here: refused, and said so.
+rm -f "$rule"
+sleep 1
+xdotool mousemove --window "$wid" ${at[card1.main]} click 1
+sleep 4
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/02-refused.png"
+[[ ! -e $tmp/ran/bravo ]] || fail "the installer ran without polkit's leave"
+[[ ! -e $data/Installed/bravo.txt ]] || fail "a refused install was recorded"
+# The card keeps the failure in red, above its Try again.
+read -r bx by <<< "${at[card1.main]}"
+convert "$shots/02-refused.png" -crop "460x40+$((bx - 380))+$((by - 55))" "$tmp/line.png"
+red=$(convert "$tmp/line.png" -fuzz 12% -fill white -opaque '#ff4d4d' -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:)
+((red > 30)) || fail "the card says nothing in red ($red pixels)"
+echo "PASS: nobody installed through polkit as root; without leave the install was refused and said so"
