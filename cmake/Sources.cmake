@@ -31,7 +31,9 @@ set(mirelund_service_sources
     # window.
     model/DownloadMeter.cpp
     model/GridShape.cpp
+    model/MainAction.cpp
     model/ProductFilter.cpp
+    model/ProductSort.cpp
     model/StoreModel.cpp
     model/StoreModelAccount.cpp
     model/StoreModelAppUpdate.cpp
@@ -49,6 +51,7 @@ set(mirelund_app_sources
     ui/AppViewSignIn.cpp
     ui/FontLnF.cpp
     ui/ProductCard.cpp
+    ui/ProductDetails.cpp
     ui/Sheet.cpp
     ui/TextFit.cpp
     ui/WindowPlacement.cpp

@@ -17,12 +17,13 @@ if(NOT DEFINED APP_VERSION)
 endif()
 
 # id | name | version | description | release notes | kind (zip, sh, or none for this system) | filler MB
+# | released
 set(products
-    "aurora|Aurora Reverb|1.4.2|Lush halls, plates and shimmering spaces with a gentle modulated tail.|Shimmer mode, and the tail now follows the host's tempo.|zip|3"
-    "tapeline|Tapeline Delay|2.1|Warm tape echo with wow, flutter and a saturating feedback path.|Ping-pong mode.|zip|2"
-    "grain|Grain Compressor|1.10|A fast, characterful bus compressor.||sh|0"
-    "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0"
-    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2")
+    "aurora|Aurora Reverb|1.4.2|Lush halls, plates and shimmering spaces with a gentle modulated tail.|Shimmer mode, and the tail now follows the host's tempo.|zip|3|2026-11-20"
+    "tapeline|Tapeline Delay|2.1|Warm tape echo with wow, flutter and a saturating feedback path.|Ping-pong mode.|zip|2|2026-09-02"
+    "grain|Grain Compressor|1.10|A fast, characterful bus compressor.||sh|0|2026-06-15"
+    "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0|2026-10-01"
+    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2|2025-12-01")
 
 file(REMOVE_RECURSE "${OUTPUT}")
 file(MAKE_DIRECTORY "${OUTPUT}/files" "${OUTPUT}/staging")
@@ -52,9 +53,10 @@ foreach(row IN LISTS products)
     list(GET fields 4 notes)
     list(GET fields 5 kind)
     list(GET fields 6 megabytes)
+    list(GET fields 7 released)
     string(REPLACE " " "" stem "${name}")
 
-    set(entry "    {\"id\": \"${id}\", \"name\": \"${name}\", \"version\": \"${version}\",\n     \"description\": \"${description}\"")
+    set(entry "    {\"id\": \"${id}\", \"name\": \"${name}\", \"version\": \"${version}\", \"released\": \"${released}\",\n     \"description\": \"${description}\"")
     if(notes)
         string(APPEND entry ",\n     \"notes\": \"${notes}\"")
     endif()

@@ -65,6 +65,7 @@ void StoreModel::start (bool withTimer)
 {
     signedIn = loadAccount();
     tell ([] (Listener& l) { l.accountChanged(); });
+    sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
 
     if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
         applyCatalogue (parseOutsideJson (cache, readLimit::catalogue));
@@ -78,6 +79,13 @@ void StoreModel::start (bool withTimer)
     reloadCatalogue();
     if (withTimer)
         startTimer (1000);
+}
+
+void StoreModel::setProductSort (ProductSort newSort)
+{
+    sort = newSort;
+    writeTextFile (sortChoiceFile(), sortWord (sort));
+    tell ([] (Listener& l) { l.productsChanged(); });
 }
 
 void StoreModel::runJob (std::function<void()> job, const juce::String& name)

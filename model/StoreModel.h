@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ProductSort.h"
 #include "model/ProductState.h"
 #include "store/Account.h"
 
@@ -76,6 +77,11 @@ public:
     int updatesAvailable() const;
     /** True while any product has an operation queued or under way. */
     bool operationsUnderway() const;
+
+    /** The order the grid shows the products in, kept in the data folder ("sort.txt"). */
+    ProductSort productSort() const { return sort; }
+    /** Keeps the order for the next start and has the products shown in it. */
+    void setProductSort (ProductSort newSort);
 
     // The catalogue.
     CatalogueState catalogueState() const;
@@ -221,6 +227,7 @@ private:
     bool lastFetchFailed = false;
     juce::int64 issued = 0, lastRequest = 0, retryDelay = 0, nextRetry = 0;
     bool rescanPaused = false;
+    ProductSort sort = ProductSort::recentlyUpdated;
 
     bool appUpdateShown = false, appUpdating = false;
     juce::String appVersion;

@@ -39,6 +39,11 @@ juce::File installRecordFile (const juce::String& id, const juce::File& recordsF
     return recordsFolder.getChildFile (id + ".txt");
 }
 
+juce::File sortChoiceFile()
+{
+    return dataFolder().getChildFile ("sort.txt");
+}
+
 juce::File windowStateFile()
 {
     return dataFolder().getChildFile ("window.txt");

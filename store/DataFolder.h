@@ -29,6 +29,9 @@ juce::File installRecordsFolder();
 juce::File installRecordFile (const juce::String& id,
     const juce::File& recordsFolder = installRecordsFolder());
 
+/** "sort.txt": the order the grid shows the products in, as a word. */
+juce::File sortChoiceFile();
+
 /** "window.txt": the main window's size and place when it last closed. */
 juce::File windowStateFile();
 

@@ -1,6 +1,7 @@
 #include "TestApp.h"
 #include "TestFolders.h"
 #include "TestSupport.h"
+#include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 
@@ -143,8 +144,8 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     // Children bottom to top: the sheet lies over everything but the tooltips.
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
         &view.searchField, &view.clearSearchButton, &view.allButton, &view.installedButton,
-        &view.updatesButton, &view.updateAllButton, &view.viewport, &view.progressBar, &view.tryAgainButton,
-        &view.loadingBar, &view.sheet, &view.tooltipWindow };
+        &view.updatesButton, &view.updateAllButton, &view.sortButton, &view.viewport, &view.progressBar,
+        &view.tryAgainButton, &view.details, &view.loadingBar, &view.sheet, &view.tooltipWindow };
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
@@ -449,4 +450,130 @@ TEST (AppViewSearch, TheFieldHasAMagnifierAndAClearButtonWhileItHoldsText)
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == 2; }));
     EXPECT_TRUE (view.searchField.isEmpty());
     EXPECT_FALSE (view.clearSearchButton.isVisible());
+}
+
+TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
+{
+    mirtest::ScopedDataFolder data;
+    const auto catalogue = juce::JSON::parse (R"({"products": [
+        {"id": "b", "name": "Bravo", "version": "2.0", "released": "2026-01-05"},
+        {"id": "c", "name": "Charlie", "version": "1.0", "released": "2026-06-01"},
+        {"id": "a", "name": "Alpha", "version": "1.0"}]})");
+    mirapp::writeTextFile (mirapp::installRecordFile ("b"), "1.0"); // Bravo has an update
+    // The names of the cards from the top left, row by row.
+    const auto shownOrder = [] (mirapp::AppView& view)
+    {
+        juce::Array<mirapp::ProductCard*> cards;
+        for (auto* card : view.cards)
+            cards.add (card);
+        std::sort (cards.begin(), cards.end(),
+            [] (auto* x, auto* y)
+            { return x->getY() != y->getY() ? x->getY() < y->getY() : x->getX() < y->getX(); });
+        juce::StringArray names;
+        for (auto* card : cards)
+            names.add (card->state.info["name"].toString());
+        return names.joinIntoString (",");
+    };
+
+    {
+        mirtest::TestApp app (mirtest::TestApp::Start::no);
+        auto& view = app.view;
+        view.model.applyCatalogue (catalogue);
+        EXPECT_EQ (shownOrder (view), "Charlie,Bravo,Alpha"); // newest first, the undated after
+        EXPECT_EQ (view.sortButton.getButtonText(), "Sort: Recent");
+
+        // The menu names each order and ticks the one in use.
+        juce::StringArray items;
+        const auto menu = view.sortMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.add (it.getItem().text + (it.getItem().isTicked ? " *" : ""));
+        EXPECT_EQ (items.joinIntoString (","), "Name,Recently updated *,Updates first");
+
+        view.model.setProductSort (mirapp::ProductSort::name);
+        EXPECT_EQ (shownOrder (view), "Alpha,Bravo,Charlie");
+        EXPECT_EQ (view.sortButton.getButtonText(), "Sort: Name");
+        view.model.setProductSort (mirapp::ProductSort::updatesFirst);
+        EXPECT_EQ (shownOrder (view), "Bravo,Charlie,Alpha");
+
+        // Tab follows the order on screen.
+        view.addToDesktop (0);
+        view.setVisible (true);
+        view.grabKeyboardFocus();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
+        juce::StringArray tabbed;
+        for (int i = 0; i < 40 && tabbed.size() < 3; ++i)
+        {
+            view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+            for (auto* card : view.cards)
+                if (card->isParentOf (juce::Component::getCurrentlyFocusedComponent())
+                    && ! tabbed.contains (card->state.info["name"].toString()))
+                    tabbed.add (card->state.info["name"].toString());
+        }
+        EXPECT_EQ (tabbed.joinIntoString (","), "Bravo,Charlie,Alpha");
+        view.removeFromDesktop();
+    }
+    EXPECT_EQ (mirapp::readTextFile (mirapp::sortChoiceFile(), 100), "updates");
+
+    mirtest::TestApp next;
+    next.model.applyCatalogue (catalogue);
+    EXPECT_EQ (next.model.productSort(), mirapp::ProductSort::updatesFirst);
+    EXPECT_EQ (shownOrder (next.view), "Bravo,Charlie,Alpha");
+}
+
+TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithTheKeyboard)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    const auto catalogue = juce::JSON::parse (R"({"products": [
+        {"id": "a", "name": "Aurora Reverb", "version": "1.4.2", "description": "Halls and plates.",
+         "notes": "Shimmer mode.", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}},
+        {"id": "b", "name": "Bravo", "version": "2.0"}]})");
+    view.model.applyCatalogue (catalogue);
+    mirapp::writeTextFile (mirapp::installRecordFile ("a"), "1.3.0");
+    view.model.refreshLocal();
+    view.addToDesktop (0);
+    view.setVisible (true);
+
+    // The keyboard is on Aurora's card; Return on it opens the details.
+    auto& card = *view.cards[0];
+    card.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return card.hasKeyboardFocus (false); }));
+    view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (view.details.isVisible());
+    EXPECT_FALSE (view.viewport.isVisible());
+    EXPECT_EQ (view.details.getBounds(), view.viewport.getBounds());
+    EXPECT_EQ (view.details.versionLine(), juce::String::fromUTF8 ("Version 1.4.2 \xc2\xb7 Installed 1.3.0"));
+    EXPECT_EQ (view.details.text.getText(), "Halls and plates.\n\nWhat's new in 1.4.2\nShimmer mode.");
+    EXPECT_EQ (view.details.mainButton.getButtonText(), "Update to 1.4.2"); // as on the card
+    EXPECT_TRUE (view.details.mainButton.hasKeyboardFocus (false));
+    EXPECT_EQ (mirapp::ProductDetails::initialsOf ("Aurora Reverb"), "AR");
+    EXPECT_EQ (mirapp::ProductDetails::initialsOf (" zeta"), "ZE");
+
+    // It follows its product: a failed update shows there with Try again.
+    view.details.mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return ! view.model.operationsUnderway() && view.model.products()[0].failure.isNotEmpty(); },
+        20000));
+    EXPECT_EQ (view.details.mainButton.getButtonText(), "Try again");
+    EXPECT_EQ (view.details.state.failure, view.model.products()[0].failure);
+
+    // Escape goes back to the grid, the keyboard on the card it left.
+    view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (view.details.isVisible());
+    EXPECT_TRUE (view.viewport.isVisible());
+    EXPECT_TRUE (card.hasKeyboardFocus (false));
+
+    // Opened by a click on the card; a catalogue without the product closes it.
+    card.onOpen();
+    ASSERT_TRUE (view.details.isVisible());
+    view.details.backButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.details.isVisible(); }));
+    view.cards[1]->onOpen();
+    EXPECT_EQ (view.details.mainButton.getButtonText(), "Not available for Linux");
+    EXPECT_FALSE (view.details.mainButton.isEnabled());
+    EXPECT_TRUE (view.details.backButton.hasKeyboardFocus (false)); // the only thing to press
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "a", "name": "Aurora Reverb"}]})"));
+    EXPECT_FALSE (view.details.isVisible());
+    view.removeFromDesktop();
 }

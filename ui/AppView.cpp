@@ -118,9 +118,12 @@ AppView::AppView (StoreModel& storeModel)
     updateAllButton.onClick = [this] { model.updateAll(); };
     addChildComponent (updateAllButton);
 
+    sortButton.onClick = [this] { showSortMenu(); };
+    addAndMakeVisible (sortButton);
+
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
     for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton, &allButton,
-             &installedButton, &updatesButton, &updateAllButton })
+             &installedButton, &updatesButton, &updateAllButton, &sortButton })
         button->setMouseClickGrabsKeyboardFocus (false);
 
     viewport.setViewedComponent (&grid, false);
@@ -139,6 +142,21 @@ AppView::AppView (StoreModel& storeModel)
     progressBar.setPercentageDisplay (false); // its label says what it shows
     addChildComponent (progressBar);
     addChildComponent (tryAgainButton);
+    addChildComponent (details);
+    details.onBack = [this] { closeDetails(); };
+    details.onMain = [this] { mainActionFor (detailsId); };
+    details.onMore = [this]
+    {
+        const auto index = model.indexOf (detailsId);
+        if (index >= 0)
+            productMenu (index).showMenuAsync (
+                juce::PopupMenu::Options().withTargetComponent (&details.moreButton),
+                [view = juce::Component::SafePointer<AppView> (this), id = detailsId] (int result)
+                {
+                    if (view != nullptr)
+                        view->productMenuChosen (id, result);
+                });
+    };
     addChildComponent (loadingBar);
     addChildComponent (sheet);
     sheet.addComponentListener (this);
@@ -259,8 +277,8 @@ void AppView::resized()
     accountButton.setButtonText (shownLabel);
     accountButton.setTooltip (shownLabel != accountLabel ? accountLabel : juce::String());
 
-    // The header's second row: search on the left, then the views; "Update all" on the right when there is
-    // something to update.
+    // The header's second row: search on the left, then the views and the sort; "Update all" on the
+    // right when there is something to update.
     filterArea = area.removeFromTop (juce::jmin (filterHeight, area.getHeight()));
     {
         auto row = filterArea.reduced (margin, 10);
@@ -272,12 +290,16 @@ void AppView::resized()
             row.removeFromRight (juce::jmin (row.getWidth(), 12));
         }
 
+        const int sortWidth = buttonLabelWidth (sortButton.getButtonText()) + 28;
+        sortButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), sortWidth)));
+        row.removeFromRight (juce::jmin (row.getWidth(), 12));
+
         int segmentsWidth = 0;
         for (auto* button : { &allButton, &installedButton, &updatesButton })
             segmentsWidth += buttonLabelWidth (button->getButtonText()) + 28 + 4;
 
         const int searchWidth =
-            juce::jlimit (juce::jmin (160, row.getWidth()), 320, row.getWidth() - segmentsWidth - 12);
+            juce::jlimit (juce::jmin (140, row.getWidth()), 320, row.getWidth() - segmentsWidth - 12);
         searchField.setBounds (row.removeFromLeft (searchWidth));
         // Inside the field's right end; the typed text stops short of it.
         const auto field = searchField.getBounds();
@@ -320,6 +342,7 @@ void AppView::resized()
     const auto centre = viewport.getBounds().getCentre();
     tryAgainButton.setBounds (juce::Rectangle<int> (120, 36).withCentre (centre.translated (0, 40)));
     loadingBar.setBounds (juce::Rectangle<int> (220, 8).withCentre (centre.translated (0, 36)));
+    details.setBounds (viewport.getBounds());
     sheet.setBounds (getLocalBounds());
 }
 
@@ -327,10 +350,11 @@ void AppView::layoutCards()
 {
     // Whether the scroll bar will show is worked out here, before the grid changes size, so the
     // cards never wait for the viewport to notice.
-    // Only the cards the filter lets through take a place.
+    // Only the cards the filter lets through take a place, in the order the sort asks for.
     juce::Array<ProductCard*> shown;
-    for (auto* card : cards)
-        if (card->isVisible())
+    const bool sorted = displayOrder.size() == cards.size();
+    for (int i = 0; i < cards.size(); ++i)
+        if (auto* card = cards[sorted ? displayOrder[i] : i]; card != nullptr && card->isVisible())
             shown.add (card);
 
     int width = viewport.getWidth();

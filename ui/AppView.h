@@ -5,6 +5,7 @@
 #include "model/StoreModel.h"
 #include "ui/AppLnF.h"
 #include "ui/ProductCard.h"
+#include "ui/ProductDetails.h"
 #include "ui/Sheet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,6 +85,13 @@ public:
     /** Asks in the sheet whether to remove the product with this id, and removes it when told to. */
     void confirmRemove (const juce::String& id);
 
+    /** Shows everything about the product in the grid's place; the keyboard goes with it. */
+    void openDetails (const juce::String& id);
+    /** Back to the grid, the keyboard where it was before. */
+    void closeDetails();
+    /** What the main button of a card or of the details does for the product. */
+    void mainActionFor (const juce::String& id);
+
     // Sign-in and the account menu.
     /** Opens the sign-in form; an empty explanation shows the default one. */
     void showLogin (const juce::String& explanation);
@@ -105,6 +113,9 @@ public:
     juce::Rectangle<int> statusTextArea() const;
 
     juce::OwnedArray<ProductCard> cards; // one per product of the model, in its order
+    ProductDetails details;              // in the grid's place while open
+    juce::String detailsId;              // the product it shows
+    juce::Component::SafePointer<juce::Component> focusBeforeDetails;
     Sheet sheet;
     AppLnF appLnF;
     juce::Image logo;
@@ -117,6 +128,12 @@ public:
     static constexpr int searchIconWidth = 32;
     juce::TextButton allButton { "All" }, installedButton { "Installed" }, updatesButton { "Updates" };
     juce::TextButton updateAllButton { "Update all" };
+    juce::TextButton sortButton; // "Sort: Name"; opens the sort menu
+    /** The sort menu: each order, the one in use ticked. */
+    juce::PopupMenu sortMenu();
+    void showSortMenu();
+    /** The positions of the model's products in the order the grid shows them. */
+    juce::Array<int> displayOrder;
     ProductView productView = ProductView::all;
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };

@@ -2,6 +2,7 @@
 // the grid says while it shows none.
 
 #include "model/DownloadMeter.h"
+#include "model/MainAction.h"
 #include "store/Catalogue.h"
 #include "ui/AppView.h"
 
@@ -25,9 +26,26 @@ void AppView::productsChanged()
         card->onInstall = [this, id] { model.install (id); };
         card->onCancel = [this, id] { model.cancel (id); };
         card->onRetry = [this, id] { model.retry (id); };
+        card->onOpen = [this, id] { openDetails (id); };
         card->onMore = [this, id] { showMore (model.indexOf (id)); };
         card->set (products.getReference (i));
     }
+
+    displayOrder = sortedOrder (products, model.productSort());
+
+    // The details follow their product; a product the catalogue no longer has closes them.
+    if (details.isVisible())
+    {
+        if (const auto index = model.indexOf (detailsId); index >= 0)
+            details.show (products.getReference (index));
+        else
+            closeDetails();
+    }
+    const auto sort = model.productSort();
+    sortButton.setButtonText (sort == ProductSort::name           ? "Sort: Name"
+                              : sort == ProductSort::updatesFirst ? "Sort: Updates first"
+                                                                  : "Sort: Recent");
+    sortButton.setTooltip ("The order of the plug-ins");
 
     updateButton.setVisible (model.appUpdateAvailable());
     updateButton.setButtonText ("Update app to " + model.appUpdateVersion());
@@ -35,13 +53,98 @@ void AppView::productsChanged()
     applyFilter();
 }
 
+juce::PopupMenu AppView::sortMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&appLnF);
+    const auto current = model.productSort();
+    const std::pair<ProductSort, const char*> items[] = { { ProductSort::name, "Name" },
+        { ProductSort::recentlyUpdated, "Recently updated" },
+        { ProductSort::updatesFirst, "Updates first" } };
+    for (const auto& [sort, label] : items)
+        menu.addItem (label, true, sort == current,
+            [view = juce::Component::SafePointer<AppView> (this), sort = sort]
+            {
+                if (view != nullptr)
+                    view->model.setProductSort (sort);
+            });
+    return menu;
+}
+
+void AppView::showSortMenu()
+{
+    sortMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sortButton));
+}
+
 void AppView::productChanged (const juce::String& id)
 {
     // Operations act on the first product with the id, so its card is the one that shows them.
     const auto& products = model.products();
     if (const auto index = model.indexOf (id); index >= 0)
+    {
         if (auto* card = cards[index])
             card->set (products.getReference (index));
+        if (details.isVisible() && id == detailsId)
+            details.show (products.getReference (index));
+    }
+}
+
+void AppView::mainActionFor (const juce::String& id)
+{
+    const auto index = model.indexOf (id);
+    if (index < 0)
+        return;
+
+    switch (mainActionOf (model.products().getReference (index)).kind)
+    {
+        case MainAction::Kind::cancel:
+            model.cancel (id);
+            break;
+        case MainAction::Kind::retry:
+            model.retry (id);
+            break;
+        case MainAction::Kind::install:
+            model.install (id);
+            break;
+        case MainAction::Kind::none:
+            break;
+    }
+}
+
+void AppView::openDetails (const juce::String& id)
+{
+    const auto index = model.indexOf (id);
+    if (index < 0)
+        return;
+
+    if (! details.isVisible())
+        focusBeforeDetails = juce::Component::getCurrentlyFocusedComponent();
+    detailsId = id;
+    details.show (model.products().getReference (index));
+    viewport.setVisible (false); // nothing in the hidden grid takes the keyboard meanwhile
+    details.setVisible (true);
+    updateGridState();
+    if (details.mainButton.isEnabled())
+        details.mainButton.grabKeyboardFocus();
+    else
+        details.backButton.grabKeyboardFocus();
+}
+
+void AppView::closeDetails()
+{
+    details.setVisible (false);
+    viewport.setVisible (true);
+    updateGridState();
+
+    // Back where the keyboard was: the control it left, else the card of this product, else the view.
+    if (auto* before = focusBeforeDetails.getComponent(); before != nullptr && before->isShowing())
+        before->grabKeyboardFocus();
+    else if (const auto index = model.indexOf (detailsId);
+             index >= 0 && cards[index] != nullptr && cards[index]->isShowing())
+        cards[index]->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+    focusBeforeDetails = nullptr;
 }
 
 void AppView::catalogueStateChanged()
@@ -116,8 +219,8 @@ juce::String AppView::gridMessage() const
 void AppView::updateGridState()
 {
     const auto state = model.catalogueState();
-    tryAgainButton.setVisible (state == CatalogueState::offline);
-    loadingBar.setVisible (state == CatalogueState::loading);
+    tryAgainButton.setVisible (state == CatalogueState::offline && ! details.isVisible());
+    loadingBar.setVisible (state == CatalogueState::loading && ! details.isVisible());
     resized();
     repaint();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include "model/MainAction.h"
 #include "model/ProductFilter.h"
 #include "store/Catalogue.h"
 #include "ui/AppLnF.h"
@@ -17,24 +18,29 @@ ProductCard::ProductCard()
     mainButton.setMouseClickGrabsKeyboardFocus (false);
     moreButton.setMouseClickGrabsKeyboardFocus (false);
     moreButton.setTitle ("More");
+    // The card itself takes the keyboard too, before its buttons: Return on it opens the details.
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (mainButton);
     addAndMakeVisible (moreButton);
 
     mainButton.onClick = [this]
     {
-        if (state.cancellable())
+        switch (mainActionOf (state).kind)
         {
-            if (onCancel)
-                onCancel();
-        }
-        else if (state.failure.isNotEmpty())
-        {
-            if (onRetry)
-                onRetry();
-        }
-        else if (onInstall)
-        {
-            onInstall();
+            case MainAction::Kind::cancel:
+                if (onCancel)
+                    onCancel();
+                break;
+            case MainAction::Kind::retry:
+                if (onRetry)
+                    onRetry();
+                break;
+            case MainAction::Kind::install:
+                if (onInstall)
+                    onInstall();
+                break;
+            case MainAction::Kind::none:
+                break;
         }
     };
     moreButton.onClick = [this]
@@ -50,47 +56,11 @@ void ProductCard::set (const ProductState& newState)
     const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();
-    const bool installed = state.installedVersion.isNotEmpty();
-    const bool update = hasUpdate (state);
-    const bool hasDownload = downloadAddress (state.info).isNotEmpty();
-
-    if (state.cancellable())
-    {
-        mainButton.setButtonText ("Cancel");
-        mainButton.getProperties().set ("primary", false);
-        mainButton.setEnabled (true);
-        mainButton.setTooltip ("Stop this download");
-    }
-    else if (state.failure.isNotEmpty() && ! busy && hasDownload)
-    {
-        mainButton.setButtonText ("Try again");
-        mainButton.getProperties().set ("primary", true);
-        mainButton.setEnabled (true);
-        mainButton.setTooltip (state.failedRemoval ? "Remove it again" : "Install it again");
-    }
-    else if (installed && ! update)
-    {
-        // A state in words, not a grey button that looks like one to press.
-        mainButton.setButtonText ("Up to date");
-        mainButton.getProperties().set ("primary", false);
-        mainButton.setEnabled (false);
-        mainButton.setTooltip ("Up to date. Reinstall from the ... menu.");
-    }
-    else if (! hasDownload)
-    {
-        mainButton.setButtonText ("Not available for " + platform::systemWord());
-        mainButton.getProperties().set ("primary", false);
-        mainButton.setEnabled (false);
-        mainButton.setTooltip ("No download for this system yet.");
-    }
-    else
-    {
-        mainButton.setButtonText (
-            update ? "Update to " + state.info[key::version].toString() : juce::String ("Install"));
-        mainButton.getProperties().set ("primary", true);
-        mainButton.setEnabled (! busy);
-        mainButton.setTooltip ({});
-    }
+    const auto action = mainActionOf (state);
+    mainButton.setButtonText (action.label);
+    mainButton.getProperties().set ("primary", action.primary);
+    mainButton.setEnabled (action.enabled);
+    mainButton.setTooltip (action.tooltip);
 
     moreButton.setEnabled (! busy);
 
@@ -222,13 +192,30 @@ juce::Colour ProductCard::versionColour() const
     return hasUpdate (state) ? col::amber : col::textDim;
 }
 
+void ProductCard::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.mouseWasClicked() && ! event.mods.isPopupMenu() && onOpen)
+        onOpen();
+}
+
+bool ProductCard::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::returnKey) && hasKeyboardFocus (false) && onOpen)
+    {
+        onOpen();
+        return true;
+    }
+    return false;
+}
+
 void ProductCard::paint (juce::Graphics& g)
 {
     const auto frame = getLocalBounds().toFloat().reduced (1.0f);
     g.setColour (col::panel);
     g.fillRoundedRectangle (frame, 10.0f);
-    g.setColour (col::outline);
-    g.drawRoundedRectangle (frame, 10.0f, 1.0f);
+    // The ring shows where the keyboard is, as on the buttons.
+    g.setColour (hasKeyboardFocus (false) ? col::accent : col::outline);
+    g.drawRoundedRectangle (frame, 10.0f, hasKeyboardFocus (false) ? 2.0f : 1.0f);
 
     const auto r = rows();
 

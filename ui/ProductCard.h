@@ -24,6 +24,12 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** A click on the card, away from its buttons, opens its details. */
+    void mouseUp (const juce::MouseEvent&) override;
+    /** Return on the card itself opens its details. */
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 
     /** Where each text row is drawn, worked out from the card's size. */
     struct Rows
@@ -50,6 +56,7 @@ public:
     std::function<void()> onInstall;
     std::function<void()> onCancel;
     std::function<void()> onRetry;
+    std::function<void()> onOpen;
     std::function<void()> onMore;
 
 private:

@@ -1,0 +1,184 @@
+#include "ui/ProductDetails.h"
+
+#include "model/MainAction.h"
+#include "store/Catalogue.h"
+#include "ui/AppLnF.h"
+#include "ui/Palette.h"
+#include "ui/TextFit.h"
+
+namespace mirapp
+{
+namespace
+{
+constexpr int pictureSize = 112;
+const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
+} // namespace
+
+ProductDetails::ProductDetails()
+{
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+    text.setMultiLine (true, true);
+    text.setReadOnly (true);
+    text.setCaretVisible (false);
+    text.setScrollbarsShown (true);
+    text.setFont (uiFont (15.0f, false));
+    text.setIndents (14, 12);
+    text.setTitle ("Description and release notes");
+    text.onEscapeKey = [this]
+    {
+        if (onBack)
+            onBack();
+    };
+
+    moreButton.setTitle ("More");
+    for (auto* button : { &backButton, &mainButton, &moreButton })
+    {
+        button->setMouseClickGrabsKeyboardFocus (false);
+        addAndMakeVisible (button);
+    }
+    addAndMakeVisible (text);
+
+    backButton.setTooltip ("Back to the plug-ins (Escape)");
+    backButton.onClick = [this]
+    {
+        if (onBack)
+            onBack();
+    };
+    mainButton.onClick = [this]
+    {
+        if (onMain)
+            onMain();
+    };
+    moreButton.onClick = [this]
+    {
+        if (onMore)
+            onMore();
+    };
+}
+
+juce::String ProductDetails::initialsOf (const juce::String& name)
+{
+    const auto words = juce::StringArray::fromTokens (name.trim(), " -_", {});
+    juce::String initials;
+    if (words.size() >= 2)
+        initials << words[0].substring (0, 1) << words[1].substring (0, 1);
+    else
+        initials = name.trim().substring (0, 2);
+    return initials.toUpperCase();
+}
+
+juce::String ProductDetails::versionLine() const
+{
+    const auto offered = state.info[key::version].toString();
+    juce::String line = offered.isNotEmpty() ? "Version " + offered : juce::String ("No version given");
+    if (state.installedVersion.isNotEmpty())
+        line << dot << "Installed " << state.installedVersion;
+    return line;
+}
+
+void ProductDetails::show (const ProductState& product)
+{
+    const bool sameProduct = state.info[key::id] == product.info[key::id];
+    state = product;
+
+    const auto action = mainActionOf (state);
+    mainButton.setButtonText (action.label);
+    mainButton.getProperties().set ("primary", action.primary);
+    mainButton.setEnabled (action.enabled);
+    mainButton.setTooltip (action.tooltip);
+    moreButton.setEnabled (state.activity.isEmpty());
+
+    juce::String body = state.info[key::description].toString().trim();
+    if (const auto notes = state.info[key::notes].toString().trim(); notes.isNotEmpty())
+    {
+        if (body.isNotEmpty())
+            body << "\n\n";
+        body << "What's new in " << state.info[key::version].toString() << "\n" << notes;
+    }
+    // A change to the product (its progress) keeps where the reader is in the text.
+    if (! sameProduct || body != text.getText())
+    {
+        text.setText (body, false);
+        if (! sameProduct)
+            text.moveCaretToTop (false);
+    }
+
+    resized();
+    repaint();
+}
+
+void ProductDetails::resized()
+{
+    auto area = getLocalBounds().reduced (24, 18);
+    auto top = area.removeFromTop (juce::jmin (area.getHeight(), 36));
+    backButton.setBounds (top.removeFromLeft (juce::jmin (top.getWidth(), buttonLabelWidth ("Back") + 36)));
+    area.removeFromTop (juce::jmin (area.getHeight(), 18));
+
+    auto head = area.removeFromTop (juce::jmin (area.getHeight(), pictureSize));
+    pictureArea = head.removeFromLeft (juce::jmin (head.getWidth(), pictureSize));
+    head.removeFromLeft (juce::jmin (head.getWidth(), 20));
+
+    // The buttons at the head's bottom right, the texts to their left and above.
+    auto buttons = head.removeFromBottom (juce::jmin (head.getHeight(), 36));
+    moreButton.setBounds (buttons.removeFromRight (juce::jmin (buttons.getWidth(), 40)));
+    buttons.removeFromRight (juce::jmin (buttons.getWidth(), 8));
+    mainButton.setBounds (buttons.removeFromRight (juce::jmin (buttons.getWidth(),
+        juce::jmax (110, buttonLabelWidth (mainButton.getButtonText()) + 32))));
+    failureArea = buttons.withTrimmedRight (12);
+
+    nameArea = head.removeFromTop (juce::jmin (head.getHeight(), 34));
+    versionArea = head.removeFromTop (juce::jmin (head.getHeight(), 22));
+
+    area.removeFromTop (juce::jmin (area.getHeight(), 18));
+    text.setBounds (area);
+}
+
+void ProductDetails::paint (juce::Graphics& g)
+{
+    g.fillAll (col::bg);
+
+    // The picture's place: a neutral square with the name's initials.
+    const auto picture = pictureArea.toFloat();
+    g.setColour (col::panelHi);
+    g.fillRoundedRectangle (picture, 14.0f);
+    g.setColour (col::outline);
+    g.drawRoundedRectangle (picture.reduced (0.5f), 14.0f, 1.0f);
+    g.setColour (col::textDim);
+    g.setFont (uiFont (40.0f, true));
+    g.drawText (initialsOf (state.info[key::name].toString()), pictureArea, juce::Justification::centred,
+        false);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (uiFont (26.0f, true));
+    g.drawText (
+        shortenEnd (state.info[key::name].toString(), uiFont (26.0f, true), (float) nameArea.getWidth()),
+        nameArea, juce::Justification::centredLeft, false);
+
+    g.setColour (col::textDim);
+    g.setFont (uiFont (14.0f, false));
+    g.drawText (versionLine(), versionArea, juce::Justification::centredLeft, true);
+
+    // What the product is doing, or why its last operation failed, beside its buttons.
+    const auto& line = state.activity.isNotEmpty() ? state.activity : state.failure;
+    if (line.isNotEmpty())
+    {
+        g.setColour (state.activity.isNotEmpty() ? col::amber : col::red);
+        g.setFont (uiFont (13.0f, true));
+        g.drawText (shortenEnd (line, uiFont (13.0f, true), (float) failureArea.getWidth()), failureArea,
+            juce::Justification::centredRight, false);
+    }
+}
+
+bool ProductDetails::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        if (onBack)
+            onBack();
+        return true;
+    }
+    return false;
+}
+} // namespace mirapp

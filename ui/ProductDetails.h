@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/ProductState.h"
+
+#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace mirapp
+{
+/** Everything about one product, in the grid's place: its picture (the initials of its name until
+    it has one), name, the version offered and the one installed, the whole description, the
+    release notes, and the card's buttons. Back or Escape closes it. */
+class ProductDetails : public juce::Component
+{
+public:
+    ProductDetails();
+
+    /** Shows the product as it stands now; called again whenever it changes. */
+    void show (const ProductState& product);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    /** Escape is Back. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The two letters drawn in place of the picture: the first letters of the name's first two
+        words, or its first two letters. */
+    static juce::String initialsOf (const juce::String& name);
+
+    /** The version line: "Version 1.4.2", with "· Installed 1.3.0" when installed. */
+    juce::String versionLine() const;
+
+    ProductState state;
+    juce::TextButton backButton { "Back" };
+    juce::TextButton mainButton;
+    juce::TextButton moreButton { "..." };
+    juce::TextEditor text; // the description and the release notes, scrolling
+    juce::Rectangle<int> pictureArea, nameArea, versionArea, failureArea;
+
+    std::function<void()> onBack, onMain, onMore;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductDetails)
+};
+} // namespace mirapp
