@@ -16,6 +16,8 @@ set(mirelund_service_sources
     store/DiskSpace.cpp
     store/Downloader.cpp
     store/JsonText.cpp
+    store/Picture.cpp
+    store/PictureDecode.cpp
     store/StoreClient.cpp
     store/TransferCurl.cpp
     store/Version.cpp
@@ -50,6 +52,7 @@ set(mirelund_app_sources
     ui/AppViewProductMenu.cpp
     ui/AppViewSignIn.cpp
     ui/FontLnF.cpp
+    ui/PictureLoader.cpp
     ui/ProductCard.cpp
     ui/ProductDetails.cpp
     ui/Sheet.cpp

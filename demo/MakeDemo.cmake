@@ -2,8 +2,10 @@
 # "sha256" entries match them (the demo store signs its catalogue, and a signed catalogue's downloads
 # must each have one). The archives carry a few megabytes of filler, so a download takes long enough
 # to watch.
-#   cmake -DSOURCE=demo -DOUTPUT=build/demo-content -DNEXT_APP=path [-DAPP_VERSION=1.1.0] -P MakeDemo.cmake
+#   cmake -DSOURCE=demo -DOUTPUT=build/demo-content -DNEXT_APP=path [-DAPP_VERSION=1.1.0]
+#         [-DDRAW_PICTURES=path] -P MakeDemo.cmake
 # NEXT_APP is the app built as APP_VERSION: the demo's app installer puts it in the demo's place.
+# DRAW_PICTURES draws each product's picture (files/ID.png), which its entry then names.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -44,6 +46,7 @@ endfunction()
 
 set(entries "")
 set(seed 7)
+set(pictures "")
 foreach(row IN LISTS products)
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 id)
@@ -59,6 +62,10 @@ foreach(row IN LISTS products)
     set(entry "    {\"id\": \"${id}\", \"name\": \"${name}\", \"version\": \"${version}\", \"released\": \"${released}\",\n     \"description\": \"${description}\"")
     if(notes)
         string(APPEND entry ",\n     \"notes\": \"${notes}\"")
+    endif()
+    if(DRAW_PICTURES)
+        list(APPEND pictures "${id}=${name}")
+        string(APPEND entry ",\n     \"image\": \"${id}.png\"")
     endif()
 
     if(kind STREQUAL "zip")
@@ -95,6 +102,13 @@ foreach(row IN LISTS products)
     string(APPEND entry "}")
     list(APPEND entries "${entry}")
 endforeach()
+
+if(DRAW_PICTURES)
+    execute_process(COMMAND "${DRAW_PICTURES}" "${OUTPUT}/files" ${pictures} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "could not draw the demo's pictures")
+    endif()
+endif()
 
 set(app_file "MirelundAudio-${APP_VERSION}-linux.sh")
 from_template(app-install.sh "${OUTPUT}/files/${app_file}" "VERSION=${APP_VERSION}" "NEXT_APP=${NEXT_APP}")

@@ -31,7 +31,7 @@ juce::var errorObject (const juce::String& sentence)
     return object;
 }
 
-/** A download given as a bare file name becomes an address on this store. */
+/** A download (or picture) given as a bare file name becomes an address on this store. */
 void rewrite (juce::var& holder, const juce::Identifier& key, const juce::String& base)
 {
     if (auto* object = holder.getDynamicObject())
@@ -167,7 +167,10 @@ int main (int argc, char* argv[])
             catalogue.getDynamicObject()->setProperty ("issued", signer.issuedFor (file));
             if (auto* products = catalogue["products"].getArray())
                 for (auto& product : *products)
+                {
                     rewriteDownloads (product, base());
+                    rewrite (product, "image", base()); // a picture is served like a download
+                }
 
             auto app = catalogue["app"];
             rewrite (app, "download", base());

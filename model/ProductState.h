@@ -21,6 +21,7 @@ struct ProductState
     juce::var info;                // the product's catalogue entry, never changed
     juce::String searchText;       // its name and description folded for search, made once (searchTextOf)
     juce::String installedVersion; // trimmed content of the install record; empty: not installed
+    juce::File picture;            // its picture in the cache, once there; none: the placeholder
     juce::String activity;         // text of a running operation; non-empty makes the card busy
     ProductPhase phase = ProductPhase::idle;
     juce::String operationVerb; // "Installing", "Updating", "Reinstalling" or "Removing" while busy

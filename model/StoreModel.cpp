@@ -50,12 +50,14 @@ StoreModel::~StoreModel()
 
     // Everything stops at once but a logout the user asked for, which the store should still hear:
     // it gets a moment of its own before it is stopped too.
-    // Both queues are told first, so they stop side by side.
+    // Every queue is told first, so they stop side by side.
     AllButLogouts others;
     storePool.removeAllJobs (true, 0, &others);
     pool.removeAllJobs (true, 0);
+    picturePool.removeAllJobs (true, 0);
     storePool.removeAllJobs (true, 20000, &others);
     pool.removeAllJobs (true, 20000);
+    picturePool.removeAllJobs (true, 20000);
     for (int waited = 0; storePool.getNumJobs() > 0 && waited < 3000; waited += 10)
         juce::Thread::sleep (10);
     storePool.removeAllJobs (true, 20000);

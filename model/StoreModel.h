@@ -26,9 +26,10 @@ enum class CatalogueState
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
       told on it.
-    - Two one-thread pools run jobs, each one after another: the install queue downloads, unpacks
+    - Three one-thread pools run jobs, each one after another: the install queue downloads, unpacks
       and runs installers, the store queue sends store requests, so a sign-in or a catalogue
-      request never waits for a download or an installer. A job touches no member: it works on
+      request never waits for a download or an installer, and the picture queue fetches product
+      pictures. A job touches no member: it works on
       copies made when it was queued and reports back with MessageManager::callAsync and a weak
       reference, checked on the message thread. The one thing it shares is its product's cancel
       flag, an atomic the message thread sets. */
@@ -177,6 +178,7 @@ public:
     void runStoreJob (std::function<void()> job, const juce::String& name = {});
     static constexpr const char* logoutJobName = "logout";
     int installJobsQueued() const { return pool.getNumJobs(); }
+    int pictureJobsQueued() const { return picturePool.getNumJobs(); }
     int storeJobsQueued() const { return storePool.getNumJobs(); }
     int installThreads() const { return pool.getNumThreads(); }
     int storeThreads() const { return storePool.getNumThreads(); }
@@ -194,6 +196,9 @@ private:
     };
     void startOperation (const juce::String& id, Operation operation);
     void catalogueReplied (const juce::var& catalogue, const juce::String& error, bool askedByUser);
+    /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
+    void fetchPictures();
+    void pictureArrived (const juce::String& url, const juce::File& file);
     void signInReplied (const Account& account, const juce::String& error, bool created);
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
         double value);
@@ -244,6 +249,9 @@ private:
 
     juce::ThreadPool pool { 1 };      // downloads, unpacking and installers
     juce::ThreadPool storePool { 1 }; // store requests
+    // Product pictures: a slow picture server holds up neither the store's requests nor an install.
+    juce::ThreadPool picturePool { 1 };
+    juce::StringArray picturesAsked; // addresses fetched (or tried) in this run
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StoreModel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StoreModel)

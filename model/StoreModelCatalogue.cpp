@@ -6,6 +6,7 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
+#include "store/Picture.h"
 #include "store/StoreClient.h"
 #include "store/Version.h"
 
@@ -110,7 +111,51 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
     appUpdateShown = appVersion.isNotEmpty() && isNewerVersion (appVersion, runningVersion());
 
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
+    fetchPictures();
     refreshLocal();
+}
+
+void StoreModel::fetchPictures()
+{
+    for (auto& record : productStates)
+    {
+        const auto url = pictureAddress (record.info);
+        if (url.isEmpty())
+            continue;
+
+        if (const auto file = pictureCacheFile (url); file.existsAsFile())
+        {
+            record.picture = file;
+        }
+        else if (! picturesAsked.contains (url))
+        {
+            picturesAsked.add (url);
+            picturePool.addJob (
+                [model = juce::WeakReference<StoreModel> (this), url]
+                {
+                    if (! fetchPicture (url))
+                        return;
+                    juce::MessageManager::callAsync (
+                        [model, url]
+                        {
+                            if (auto* m = model.get())
+                                m->pictureArrived (url, pictureCacheFile (url));
+                        });
+                });
+        }
+    }
+}
+
+void StoreModel::pictureArrived (const juce::String& url, const juce::File& file)
+{
+    for (auto& record : productStates)
+    {
+        if (pictureAddress (record.info) != url)
+            continue;
+        record.picture = file;
+        const auto id = record.info[key::id].toString();
+        tell ([&id] (Listener& l) { l.productChanged (id); });
+    }
 }
 
 void StoreModel::refreshLocal()

@@ -161,7 +161,9 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     ASSERT_EQ (view.cards[0]->state.failure, "Download failed (404).");
 
     // The status line moves on; the card keeps what happened to it.
-    ASSERT_TRUE (f.actAndWait (view.model, [&] { view.refreshButton.triggerClick(); }));
+    view.refreshButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.catalogueLoading(); }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
     EXPECT_EQ (view.model.statusText(), "Everything is up to date.");
     EXPECT_EQ (view.cards[0]->state.failure, "Download failed (404).");
     EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Try again");

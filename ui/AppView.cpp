@@ -143,6 +143,8 @@ AppView::AppView (StoreModel& storeModel)
     addChildComponent (progressBar);
     addChildComponent (tryAgainButton);
     addChildComponent (details);
+    // A picture decoded later goes onto its card and the details then.
+    pictures.onReady = [this] { productsChanged(); };
     details.onBack = [this] { closeDetails(); };
     details.onMain = [this] { mainActionFor (detailsId); };
     details.onMore = [this]

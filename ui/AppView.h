@@ -4,6 +4,7 @@
 #include "model/ProductState.h"
 #include "model/StoreModel.h"
 #include "ui/AppLnF.h"
+#include "ui/PictureLoader.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
 #include "ui/Sheet.h"
@@ -114,6 +115,7 @@ public:
 
     juce::OwnedArray<ProductCard> cards; // one per product of the model, in its order
     ProductDetails details;              // in the grid's place while open
+    PictureLoader pictures;              // the products' pictures, decoded
     juce::String detailsId;              // the product it shows
     juce::Component::SafePointer<juce::Component> focusBeforeDetails;
     Sheet sheet;

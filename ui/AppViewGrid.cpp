@@ -28,6 +28,7 @@ void AppView::productsChanged()
         card->onRetry = [this, id] { model.retry (id); };
         card->onOpen = [this, id] { openDetails (id); };
         card->onMore = [this, id] { showMore (model.indexOf (id)); };
+        card->picture = pictures.get (products.getReference (i).picture);
         card->set (products.getReference (i));
     }
 
@@ -37,9 +38,14 @@ void AppView::productsChanged()
     if (details.isVisible())
     {
         if (const auto index = model.indexOf (detailsId); index >= 0)
+        {
+            details.picture = pictures.get (products.getReference (index).picture);
             details.show (products.getReference (index));
+        }
         else
+        {
             closeDetails();
+        }
     }
     const auto sort = model.productSort();
     sortButton.setButtonText (sort == ProductSort::name           ? "Sort: Name"
@@ -82,10 +88,17 @@ void AppView::productChanged (const juce::String& id)
     const auto& products = model.products();
     if (const auto index = model.indexOf (id); index >= 0)
     {
+        const auto picture = pictures.get (products.getReference (index).picture);
         if (auto* card = cards[index])
+        {
+            card->picture = picture;
             card->set (products.getReference (index));
+        }
         if (details.isVisible() && id == detailsId)
+        {
+            details.picture = picture;
             details.show (products.getReference (index));
+        }
     }
 }
 
@@ -120,6 +133,7 @@ void AppView::openDetails (const juce::String& id)
     if (! details.isVisible())
         focusBeforeDetails = juce::Component::getCurrentlyFocusedComponent();
     detailsId = id;
+    details.picture = pictures.get (model.products().getReference (index).picture);
     details.show (model.products().getReference (index));
     viewport.setVisible (false); // nothing in the hidden grid takes the keyboard meanwhile
     details.setVisible (true);

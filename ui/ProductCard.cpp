@@ -7,6 +7,7 @@
 #include "store/Catalogue.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
+#include "ui/ProductDetails.h"
 
 namespace mirapp
 {
@@ -113,6 +114,7 @@ juce::Font descriptionFont()
 }
 
 constexpr int descriptionLineHeight = 18;
+constexpr int pictureSide = 56;
 } // namespace
 
 WrappedText ProductCard::descriptionLines() const
@@ -164,6 +166,11 @@ ProductCard::Rows ProductCard::rows() const
     take (2);
     r.version = take (18);
     take (8);
+    // The picture's square spans the two rows beside it.
+    const int side = juce::jmin (pictureSide, r.name.getWidth() / 3, r.version.getBottom() - r.name.getY());
+    r.picture = { r.name.getRight() - side, r.name.getY(), juce::jmax (0, side), juce::jmax (0, side) };
+    r.name.setRight (juce::jmax (r.name.getX(), r.picture.getX() - 12));
+    r.version.setRight (r.name.getRight());
 
     // While an operation runs, or after one failed, its line sits above the buttons across the
     // card, and the description gives up a line for it.
@@ -218,6 +225,8 @@ void ProductCard::paint (juce::Graphics& g)
     g.drawRoundedRectangle (frame, 10.0f, hasKeyboardFocus (false) ? 2.0f : 1.0f);
 
     const auto r = rows();
+
+    drawPicture (g, picture, state.info[key::name].toString(), r.picture, 18.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (nameFont());

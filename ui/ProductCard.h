@@ -35,6 +35,7 @@ public:
     struct Rows
     {
         juce::Rectangle<int> name, version, description, activity; // activity: or the failure
+        juce::Rectangle<int> picture; // at the top right, beside the name and the version
     };
     Rows rows() const;
 
@@ -51,6 +52,7 @@ public:
     juce::Colour versionColour() const;
 
     ProductState state;
+    juce::Image picture; // the product's picture once decoded; the name's initials until then
     juce::TextButton mainButton;
     juce::TextButton moreButton { "..." };
     std::function<void()> onInstall;

@@ -14,6 +14,34 @@ constexpr int pictureSize = 112;
 const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
 } // namespace
 
+void drawPicture (juce::Graphics& g, const juce::Image& picture, const juce::String& name,
+    juce::Rectangle<int> area, float initialHeight)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto box = area.toFloat();
+    const auto corner = juce::jmin (14.0f, box.getWidth() * 0.18f);
+    if (picture.isValid())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (box, corner);
+        g.reduceClipRegion (clip);
+        g.drawImage (picture, box,
+            juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination);
+        return;
+    }
+
+    g.setColour (col::panelHi);
+    g.fillRoundedRectangle (box, corner);
+    g.setColour (col::outline);
+    g.drawRoundedRectangle (box.reduced (0.5f), corner, 1.0f);
+    g.setColour (col::textDim);
+    g.setFont (uiFont (initialHeight, true));
+    g.drawText (ProductDetails::initialsOf (name), area, juce::Justification::centred, false);
+}
+
 ProductDetails::ProductDetails()
 {
     setWantsKeyboardFocus (true);
@@ -139,16 +167,7 @@ void ProductDetails::paint (juce::Graphics& g)
 {
     g.fillAll (col::bg);
 
-    // The picture's place: a neutral square with the name's initials.
-    const auto picture = pictureArea.toFloat();
-    g.setColour (col::panelHi);
-    g.fillRoundedRectangle (picture, 14.0f);
-    g.setColour (col::outline);
-    g.drawRoundedRectangle (picture.reduced (0.5f), 14.0f, 1.0f);
-    g.setColour (col::textDim);
-    g.setFont (uiFont (40.0f, true));
-    g.drawText (initialsOf (state.info[key::name].toString()), pictureArea, juce::Justification::centred,
-        false);
+    drawPicture (g, picture, state.info[key::name].toString(), pictureArea, 40.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (uiFont (26.0f, true));

@@ -7,6 +7,11 @@
 
 namespace mirapp
 {
+/** Draws a product's picture into area, rounded; without one, a neutral square with the initials
+    of its name (initialHeight the letters' height). */
+void drawPicture (juce::Graphics&, const juce::Image& picture, const juce::String& name,
+    juce::Rectangle<int> area, float initialHeight);
+
 /** Everything about one product, in the grid's place: its picture (the initials of its name until
     it has one), name, the version offered and the one installed, the whole description, the
     release notes, and the card's buttons. Back or Escape closes it. */
@@ -31,6 +36,7 @@ public:
     juce::String versionLine() const;
 
     ProductState state;
+    juce::Image picture; // decoded; the initials until then
     juce::TextButton backButton { "Back" };
     juce::TextButton mainButton;
     juce::TextButton moreButton { "..." };

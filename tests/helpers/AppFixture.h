@@ -44,8 +44,9 @@ public:
         operation is under way. */
     void clickAndWait (mirapp::AppView& view, int card = 0);
 
-    /** Runs the action, then waits until it has changed the status line and no operation is under
-        way; false when that did not happen in time. */
+    /** Runs the action (one that starts an operation on a product, or is refused at once), then
+        waits until it has changed the status line and no operation is under way; false when that
+        did not happen in time. An operation says nothing on the status line until it ends. */
     bool actAndWait (mirapp::StoreModel& model, const std::function<void()>& action, int timeoutMs = 20000);
 
     /** Writes the product's install record. */
