@@ -161,9 +161,10 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     ASSERT_EQ (view.cards[0]->state.failure, "Download failed (404).");
 
     // The status line moves on; the card keeps what happened to it.
+    const auto requests = f.store.catalogueRequests();
     view.refreshButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.catalogueLoading(); }));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return f.store.catalogueRequests() > requests && ! view.model.catalogueLoading(); }));
     EXPECT_EQ (view.model.statusText(), "Everything is up to date.");
     EXPECT_EQ (view.cards[0]->state.failure, "Download failed (404).");
     EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Try again");
@@ -175,9 +176,10 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     // Trying again clears it at once, and the install goes through.
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
     view.cards[0]->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.operationsUnderway(); }));
-    EXPECT_EQ (view.cards[0]->state.failure, "");
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.operationsUnderway(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.cards[0]->state.failure.isEmpty(); }));
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return mirapp::installRecordFile ("alpha").existsAsFile() && ! view.model.operationsUnderway(); },
+        20000));
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
     EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
 }

@@ -5,6 +5,7 @@
 
 #include "model/GridShape.h"
 #include "platform/Platform.h"
+#include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
@@ -143,8 +144,14 @@ AppView::AppView (StoreModel& storeModel)
     addChildComponent (progressBar);
     addChildComponent (tryAgainButton);
     addChildComponent (details);
-    // A picture decoded later goes onto its card and the details then.
-    pictures.onReady = [this] { productsChanged(); };
+    // A picture decoded later goes onto the cards (and the details) of the products that show it.
+    pictures.onReady = [this] (const juce::File& file)
+    {
+        const auto& products = model.products();
+        for (int i = 0; i < products.size(); ++i)
+            if (products.getReference (i).picture == file)
+                productChanged (products.getReference (i).info[key::id].toString());
+    };
     details.onBack = [this] { closeDetails(); };
     details.onMain = [this] { mainActionFor (detailsId); };
     details.onMore = [this]

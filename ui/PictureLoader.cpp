@@ -23,7 +23,7 @@ juce::Image PictureLoader::get (const juce::File& file)
 
     pictures[path] = {};
     pool.addJob (
-        [loader = juce::WeakReference<PictureLoader> (this), file, path]
+        [loader = juce::WeakReference<PictureLoader> (this), file]
         {
             // JUCE's own loaders do not survive damaged data; libpng and libjpeg decode it.
             juce::MemoryBlock bytes;
@@ -46,19 +46,19 @@ juce::Image PictureLoader::get (const juce::File& file)
             }
 
             juce::MessageManager::callAsync (
-                [loader, path, image]
+                [loader, file, image]
                 {
                     if (auto* l = loader.get())
-                        l->decoded (path, image);
+                        l->decoded (file, image);
                 });
         });
     return {};
 }
 
-void PictureLoader::decoded (const juce::String& path, const juce::Image& image)
+void PictureLoader::decoded (const juce::File& file, const juce::Image& image)
 {
-    pictures[path] = image;
+    pictures[file.getFullPathName()] = image;
     if (image.isValid() && onReady)
-        onReady();
+        onReady (file);
 }
 } // namespace mirapp

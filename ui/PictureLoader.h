@@ -19,11 +19,11 @@ public:
         usable picture stays an invalid image. */
     juce::Image get (const juce::File& file);
 
-    /** Told on the message thread whenever a picture has been decoded. */
-    std::function<void()> onReady;
+    /** Told on the message thread, with its file, whenever a picture has been decoded. */
+    std::function<void (const juce::File&)> onReady;
 
 private:
-    void decoded (const juce::String& path, const juce::Image& image);
+    void decoded (const juce::File& file, const juce::Image& image);
 
     std::map<juce::String, juce::Image> pictures; // by path; invalid while being decoded or unusable
     juce::ThreadPool pool { 1 };
