@@ -4,8 +4,8 @@
 
 namespace mirapp
 {
-/** True when the thread pool job this runs in (if any) has been asked to exit: the view asks its
-    running job to when it closes. Long waits on the worker check it so that closing never waits. */
+/** True when the thread pool job this runs in (if any) has been asked to exit: the model asks its
+    running jobs to when it goes. Long waits on a queue check it so that closing never waits. */
 inline bool currentJobShouldExit()
 {
     const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();

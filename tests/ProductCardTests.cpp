@@ -113,10 +113,12 @@ TEST (ProductCard, GridCardLayout)
     EXPECT_EQ (card.moreButton.getBounds(), Rect (409, 148, 40, 36));
     EXPECT_EQ (card.mainButton.getBounds(), Rect (291, 148, 110, 36)); // ends 8 pixels before "..."
 
-    // Busy: the activity takes a line of its own above the buttons, across the card.
+    // Busy: the activity takes a line of its own above the buttons, across the card. The picture's
+    // square spans the name and the version at the top right, 12 pixels from them.
     const auto rows = card.rows();
-    EXPECT_EQ (rows.name, Rect (20, 16, 429, 30));
-    EXPECT_EQ (rows.version, Rect (20, 48, 429, 18));
+    EXPECT_EQ (rows.picture, Rect (399, 16, 50, 50));
+    EXPECT_EQ (rows.name, Rect (20, 16, 367, 30));
+    EXPECT_EQ (rows.version, Rect (20, 48, 367, 18));
     EXPECT_EQ (rows.description, Rect (20, 74, 429, 40));
     EXPECT_EQ (rows.activity, Rect (20, 116, 429, 22));
 
@@ -273,10 +275,10 @@ TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
             EXPECT_TRUE (lines[2].endsWithChar ((juce::juce_wchar) 0x2026));
         }
 
-        // Wider, the name fits again and the tooltip goes.
+        // Wider, the name fits again beside the picture and the tooltip goes.
         if (c.productName != "Alpha Reverb")
         {
-            card.setSize (900, 200);
+            card.setSize (1000, 200);
             EXPECT_EQ (card.getTooltip(), "");
         }
     }

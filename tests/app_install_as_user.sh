@@ -32,6 +32,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM # so that the rule and the daemons go then too
 fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
 waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
 
@@ -41,11 +42,13 @@ dbus-daemon --system --fork --print-pid > "$tmp/dbus.pid" || fail "the system bu
 "$polkitd" --no-debug > "$tmp/polkitd.log" 2>&1 & pids+=($!)
 waitFor "polkit on the system bus" dbus-send --system --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1
-# Only the user nobody, only pkexec, only programs below this test's folder.
+# Only the user nobody, only pkexec, only programs below this test's folder, and only for the next
+# five minutes: should this script be killed before it removes the rule, the rule ends by itself.
+deadline=$(( ($(date +%s) + 300) * 1000 ))
 cat > "$rule" << RULE
 polkit.addRule(function (action, subject) {
     if (action.id == "org.freedesktop.policykit.exec" && subject.user == "nobody"
-        && action.lookup("program").indexOf("$tmp/") == 0)
+        && action.lookup("program").indexOf("$tmp/") == 0 && Date.now() < $deadline)
         return polkit.Result.YES;
 });
 RULE
