@@ -6,7 +6,6 @@
 #include "model/GridShape.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"

@@ -1,7 +1,5 @@
 #include "ui/ProductCard.h"
 
-#include "platform/Platform.h"
-
 #include "model/MainAction.h"
 #include "model/ProductFilter.h"
 #include "store/Catalogue.h"
