@@ -76,14 +76,27 @@ void MirelundApplication::initialise (const juce::String& commandLine)
 
     model = std::make_unique<StoreModel>();
     mainWindow = std::make_unique<Window> (*model);
+    notifier = std::make_unique<platform::DesktopNotifier> ([this] { bringWindowForward(); });
+    notices = std::make_unique<WorkNotices> (
+        *model,
+        [this]
+        { return mainWindow != nullptr && mainWindow->isActiveWindow() && ! mainWindow->isMinimised(); },
+        [this] (const Notice& notice) { notifier->show (notice.summary, notice.body); });
     model->start();
     laterLaunches.start ([this] (const juce::String& handedOver) { anotherInstanceStarted (handedOver); });
 }
 
 void MirelundApplication::anotherInstanceStarted (const juce::String&)
 {
+    bringWindowForward();
+}
+
+void MirelundApplication::bringWindowForward()
+{
     if (mainWindow != nullptr)
     {
+        if (mainWindow->isMinimised())
+            mainWindow->setMinimised (false);
         mainWindow->toFront (true);
         if (auto* peer = mainWindow->getPeer())
             instance::comeForward (peer->getNativeHandle());
@@ -93,6 +106,8 @@ void MirelundApplication::anotherInstanceStarted (const juce::String&)
 void MirelundApplication::shutdown()
 {
     laterLaunches.stop();
+    notices = nullptr;
+    notifier = nullptr;
     mainWindow = nullptr;
     // Its jobs stop here; a log-out the user just asked for gets a moment to reach the store.
     model = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/StoreModel.h"
+#include "model/WorkNotices.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/InstanceChannel.h"
 #include "ui/RepaintFallback.h"
 
@@ -54,7 +56,15 @@ public:
     std::unique_ptr<StoreModel> model;
     std::unique_ptr<Window> mainWindow;
 
+    /** Brings the window forward, out of the taskbar when it was minimised, with the keyboard. */
+    void bringWindowForward();
+
 private:
+    // Tells the desktop of work that ends while the window is not active; a click on a notice
+    // brings the window forward.
+    std::unique_ptr<platform::DesktopNotifier> notifier;
+    std::unique_ptr<WorkNotices> notices;
+
     // Hears later launches where JUCE's own mechanism cannot tell us of them.
     instance::Listener laterLaunches;
 };

@@ -28,19 +28,22 @@ set(mirelund_service_sources
     installer/UnpackerLibarchive.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
+    platform/DesktopNotifier${mirelund_system}.cpp
     platform/UnpackFolder${mirelund_system}.cpp
     # The model the views listen to, and the rules of the products they draw, callable without a
     # window.
     model/DownloadMeter.cpp
     model/GridShape.cpp
     model/MainAction.cpp
+    model/NoticeText.cpp
     model/ProductFilter.cpp
     model/ProductSort.cpp
     model/StoreModel.cpp
     model/StoreModelAccount.cpp
     model/StoreModelAppUpdate.cpp
     model/StoreModelCatalogue.cpp
-    model/StoreModelInstall.cpp)
+    model/StoreModelInstall.cpp
+    model/WorkNotices.cpp)
 
 # Everything of the app but its entry point; the app and the tests both link it.
 set(mirelund_app_sources

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/OperationOutcome.h"
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
 #include "store/Account.h"
@@ -50,6 +51,12 @@ public:
         virtual void statusChanged() {}
         /** The shared progress (the queue of operations or the app's own update) moved on. */
         virtual void progressChanged() {}
+        /** A product's operation ended (done, failed or cancelled); told after its product is idle
+            again and its record read. */
+        virtual void operationEnded (const OperationOutcome& outcome) { juce::ignoreUnused (outcome); }
+        /** A catalogue reload the user did not ask for found updates that were not offered before,
+            each named "Name version". */
+        virtual void updatesFound (const juce::StringArray& found) { juce::ignoreUnused (found); }
         /** A sign-in or registration was answered: error is empty when the account is now signed in. */
         virtual void signInFinished (const juce::String& error, bool created)
         {
@@ -202,10 +209,11 @@ private:
     void signInReplied (const Account& account, const juce::String& error, bool created);
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
         double value);
-    /** Ends the product's operation: outcome goes to the status line, failure (empty when there
-        is none) stays with the product, with whether it was a removal's. */
-    void operationFinished (const juce::String& id, const juce::String& outcome, bool failed,
-        const juce::String& failure = {}, bool removal = false);
+    /** Ends the product's operation: statusLine goes to the status line, a failure stays with the
+        product. */
+    void operationFinished (const OperationOutcome& outcome, const juce::String& statusLine);
+    /** "Name version" of each product the catalogue offers an update of. */
+    juce::StringArray offeredUpdates() const;
     /** Puts the product's step on the shared progress (value is its own part; -1 while its
         installer runs). */
     void showProgressOf (const juce::String& id, double value);

@@ -58,10 +58,19 @@ void StoreModel::catalogueReplied (const juce::var& catalogue, const juce::Strin
     retryDelay = 0;
     nextRetry = 0;
     fetchedThisRun = true;
+    const auto offeredBefore = offeredUpdates();
     applyCatalogue (catalogue);
 
     if (! askedByUser)
+    {
         report ({}, false);
+        juce::StringArray found;
+        for (const auto& update : offeredUpdates())
+            if (! offeredBefore.contains (update))
+                found.add (update);
+        if (! found.isEmpty())
+            tell ([&found] (Listener& l) { l.updatesFound (found); });
+    }
     else if (const auto updates = updatesAvailable(); updates == 0)
         report ("Everything is up to date.", false);
     else
@@ -178,6 +187,15 @@ int StoreModel::updatesAvailable() const
         if (hasUpdate (record))
             ++count;
     return count;
+}
+
+juce::StringArray StoreModel::offeredUpdates() const
+{
+    juce::StringArray offered;
+    for (const auto& record : productStates)
+        if (hasUpdate (record))
+            offered.add (record.info[key::name].toString() + " " + record.info[key::version].toString());
+    return offered;
 }
 
 CatalogueState StoreModel::catalogueState() const

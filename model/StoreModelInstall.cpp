@@ -128,16 +128,20 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
     }
 
     const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
+    const auto kind = operation == Operation::remove ? OperationKind::removal
+                      : reinstall                    ? OperationKind::reinstall
+                      : hasUpdate (record)           ? OperationKind::update
+                                                     : OperationKind::install;
     const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
     // The shared progress covers every operation queued since it last stood still.
     if (! operationsUnderway())
         queueDone = queueSize = 0;
     ++queueSize;
-    record.operationVerb = operation == Operation::remove ? "Removing"
-                           : reinstall                    ? "Reinstalling"
-                           : hasUpdate (record)           ? "Updating"
-                                                          : "Installing";
+    record.operationVerb = kind == OperationKind::removal     ? "Removing"
+                           : kind == OperationKind::reinstall ? "Reinstalling"
+                           : kind == OperationKind::update    ? "Updating"
+                                                              : "Installing";
 
     // Behind another job it only waits, and says so until its own turn comes.
     const bool waits = pool.getNumJobs() > 0;
@@ -156,7 +160,7 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
 
     runJob (
         [model = juce::WeakReference<StoreModel> (this), clock = clock, operation, url, id, name, version,
-            recorded, checksum, reinstall, cancelled]
+            recorded, checksum, kind, cancelled]
         {
             const auto post = [model, id] (ProductPhase phase, const juce::String& text, double value)
             {
@@ -197,28 +201,36 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
             }
 
             juce::MessageManager::callAsync (
-                [model, operation, id, name, version, error, reinstall, cancelled]
+                [model, id, name, version, kind, error, cancelled]
                 {
-                    if (auto* m = model.get())
+                    auto* m = model.get();
+                    if (m == nullptr)
+                        return;
+
+                    // Said with the names of the product as it was queued: a catalogue reloaded
+                    // meanwhile may have dropped it, and its record is still written.
+                    OperationOutcome outcome { id, name, version, kind, OperationOutcome::Result::done, {} };
+                    const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
+                    juce::String line;
+                    if (error == cancelledMessage && cancelled->load())
                     {
-                        // Said with the names of the product as it was queued: a catalogue reloaded
-                        // meanwhile may have dropped it, and its record is still written.
-                        const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
-                        if (error == cancelledMessage && cancelled->load())
-                            m->operationFinished (id, name + ": " + cancelledMessage, false);
-                        else if (error.isNotEmpty())
-                            m->operationFinished (id, name + ": " + error, true, error,
-                                operation == Operation::remove);
-                        else if (operation == Operation::remove)
-                            m->operationFinished (id, name + " was removed.", false);
-                        else if (reinstall)
-                            m->operationFinished (id, named + " was reinstalled.", false);
-                        else
-                            m->operationFinished (id,
-                                named
-                                    + " is installed. Open your DAW and rescan plug-ins if it does not show up.",
-                                false);
+                        outcome.result = OperationOutcome::Result::cancelled;
+                        line = name + ": " + cancelledMessage;
                     }
+                    else if (error.isNotEmpty())
+                    {
+                        outcome.result = OperationOutcome::Result::failed;
+                        outcome.failure = error;
+                        line = name + ": " + error;
+                    }
+                    else if (kind == OperationKind::removal)
+                        line = name + " was removed.";
+                    else if (kind == OperationKind::reinstall)
+                        line = named + " was reinstalled.";
+                    else
+                        line = named
+                               + " is installed. Open your DAW and rescan plug-ins if it does not show up.";
+                    m->operationFinished (outcome, line);
                 });
         });
 }
@@ -239,14 +251,14 @@ void StoreModel::operationReported (const juce::String& id, ProductPhase phase, 
         onActivity (id, text, value);
 }
 
-void StoreModel::operationFinished (const juce::String& id, const juce::String& outcome, bool failed,
-    const juce::String& failure, bool removal)
+void StoreModel::operationFinished (const OperationOutcome& outcome, const juce::String& statusLine)
 {
-    if (const auto index = indexOf (id); index >= 0)
+    const bool failed = outcome.result == OperationOutcome::Result::failed;
+    if (const auto index = indexOf (outcome.id); index >= 0)
     {
         auto& finished = productStates.getReference (index);
-        finished.failure = failure;
-        finished.failedRemoval = failure.isNotEmpty() && removal;
+        finished.failure = outcome.failure;
+        finished.failedRemoval = failed && outcome.kind == OperationKind::removal;
         finished.activity = {};
         finished.phase = ProductPhase::idle;
         finished.cancelled.reset();
@@ -257,7 +269,8 @@ void StoreModel::operationFinished (const juce::String& id, const juce::String& 
     if (! operationsUnderway())
         setProgress (false, {}, -1.0);
 
-    report (outcome, failed);
+    report (statusLine, failed);
     refreshLocal();
+    tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
 }
 } // namespace mirapp

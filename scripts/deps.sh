@@ -10,6 +10,7 @@ packages=(
     libcurl4-openssl-dev  # transfers (also what JUCE's networking links)
     libarchive-dev        # unpacking installer archives
     libsodium-dev         # catalogue signatures
+    libglib2.0-dev        # notifications through the desktop's session bus
     fonts-inter           # the embedded typeface
     libsqlite3-dev libcpp-httplib-dev  # the development store of the demo
     xauth                 # for running on a display

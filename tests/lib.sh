@@ -66,7 +66,8 @@ keep_screenshot() {
 # The scripts that drive the app against the demo: fail and waitFor that keep a screenshot in shots
 # on failure, and a demo folder (installers only ever write below its marker) whose app data points
 # at a devstore of the demo content, trusting its key. Needs use_private_home, shots, devstore and
-# content; sets demo, data, store (the devstore's pid) and address.
+# content (and files_rate, in kB/s, to serve files slowly); sets demo, data, store (the devstore's pid)
+# and address.
 fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
 waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
 start_demo_store() {
@@ -76,7 +77,8 @@ start_demo_store() {
     touch "$demo/.mirelund-demo"
     export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime HOME=$demo
 
-    "$devstore" --content "$content" --data "$demo/store-data" > "$tmp/address" & store=$!; pids+=("$store")
+    "$devstore" --content "$content" --data "$demo/store-data" ${files_rate:+--files-rate "$files_rate"} \
+        > "$tmp/address" & store=$!; pids+=("$store")
     waitFor "the store to start" test -s "$tmp/address"
     address=$(head -n 1 "$tmp/address")
     printf '%s' "$address" > "$data/server.txt"

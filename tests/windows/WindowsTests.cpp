@@ -10,10 +10,14 @@
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/Unpacker.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shellapi.h>
 
 TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
 {
@@ -165,4 +169,31 @@ int main (int argc, char** argv)
     const mirtest::ScopedDataFolder data;
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The shell tells the notifier's message-only window of clicks with this message; Wine shows no
+// notification area without a desktop, so the shell's messages are sent here as it would send them.
+TEST (WindowsNotifier, ABalloonOrIconClickReachesTheAppAndNothingElseDoes)
+{
+    constexpr UINT trayMessage = WM_APP + 17;
+    int clicks = 0;
+    {
+        mirapp::platform::DesktopNotifier notifier ([&] { ++clicks; });
+        // Longer than the balloon's fields: cut to fit.
+        notifier.show (juce::String::repeatedString ("Aurora Reverb ", 20),
+            juce::String::repeatedString ("body ", 200));
+
+        const auto window = FindWindowExW (HWND_MESSAGE, nullptr, L"MirelundAudioNotifier", nullptr);
+        ASSERT_NE (window, nullptr);
+        for (const auto event : { NIN_BALLOONSHOW, NIN_BALLOONTIMEOUT, NIN_BALLOONHIDE, (UINT) WM_MOUSEMOVE })
+            SendMessageW (window, trayMessage, 0, MAKELPARAM (event, 1));
+        EXPECT_EQ (clicks, 0);
+
+        SendMessageW (window, trayMessage, 0, MAKELPARAM (NIN_BALLOONUSERCLICK, 1));
+        EXPECT_EQ (clicks, 1);
+        SendMessageW (window, trayMessage, 0, MAKELPARAM (NIN_SELECT, 1));
+        EXPECT_EQ (clicks, 2);
+    }
+    // Gone with the notifier: nothing is left to hear a late message.
+    EXPECT_EQ (FindWindowExW (HWND_MESSAGE, nullptr, L"MirelundAudioNotifier", nullptr), nullptr);
 }

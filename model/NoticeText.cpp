@@ -1,0 +1,144 @@
+#include "model/NoticeText.h"
+
+namespace mirapp
+{
+namespace
+{
+using Result = OperationOutcome::Result;
+
+const char* pastOf (OperationKind kind)
+{
+    switch (kind)
+    {
+        case OperationKind::install:
+            return "installed";
+        case OperationKind::update:
+            return "updated";
+        case OperationKind::reinstall:
+            return "reinstalled";
+        case OperationKind::removal:
+            return "removed";
+    }
+    return "installed";
+}
+
+// The order kinds are counted in: what most often ends together first.
+constexpr OperationKind kindOrder[] { OperationKind::update, OperationKind::install, OperationKind::reinstall,
+    OperationKind::removal };
+
+juce::String named (const OperationOutcome& outcome)
+{
+    return outcome.version.isNotEmpty() ? outcome.name + " " + outcome.version : outcome.name;
+}
+
+juce::String plugIns (int count)
+{
+    return juce::String (count) + (count == 1 ? " plug-in" : " plug-ins");
+}
+
+/** "installed or removed": the kinds present among the outcomes, in kindOrder. */
+juce::String pastOfKinds (const juce::Array<OperationOutcome>& outcomes)
+{
+    juce::StringArray words;
+    for (const auto kind : kindOrder)
+        for (const auto& outcome : outcomes)
+            if (outcome.kind == kind)
+            {
+                words.add (pastOf (kind));
+                break;
+            }
+    return words.joinIntoString (" or ");
+}
+
+/** Cuts the text at the last space before the limit, with an ellipsis. */
+juce::String withinLimit (const juce::String& text)
+{
+    if (text.length() <= noticeBodyLimit)
+        return text;
+    auto cut = text.substring (0, noticeBodyLimit - 1);
+    if (const auto space = cut.lastIndexOfChar (' '); space > noticeBodyLimit / 2)
+        cut = cut.substring (0, space);
+    return cut.trimEnd() + juce::String::charToString (0x2026);
+}
+
+Notice noticeOfOne (const OperationOutcome& outcome)
+{
+    if (outcome.result == Result::failed)
+        return { outcome.name + " could not be " + pastOf (outcome.kind) + ".",
+            withinLimit (outcome.failure) };
+
+    constexpr const char* rescan = "Open your DAW and rescan plug-ins if it does not show up.";
+    switch (outcome.kind)
+    {
+        case OperationKind::install:
+            return { named (outcome) + " is installed.", rescan };
+        case OperationKind::update:
+            return { outcome.version.isNotEmpty() ? outcome.name + " is updated to " + outcome.version + "."
+                                                  : outcome.name + " is updated.",
+                rescan };
+        case OperationKind::reinstall:
+            return { named (outcome) + " was reinstalled.", {} };
+        case OperationKind::removal:
+            return { outcome.name + " was removed.", {} };
+    }
+    return {};
+}
+} // namespace
+
+Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes)
+{
+    juce::Array<OperationOutcome> done, failed;
+    for (const auto& outcome : outcomes)
+        if (outcome.result == Result::done)
+            done.add (outcome);
+        else if (outcome.result == Result::failed)
+            failed.add (outcome);
+
+    if (done.size() + failed.size() == 0)
+        return {};
+    if (done.size() + failed.size() == 1)
+        return noticeOfOne (done.isEmpty() ? failed.getReference (0) : done.getReference (0));
+
+    // "2 plug-ins updated, 1 installed; Tapeline Delay could not be updated."
+    juce::StringArray counted;
+    for (const auto kind : kindOrder)
+    {
+        int count = 0;
+        for (const auto& outcome : done)
+            count += outcome.kind == kind ? 1 : 0;
+        if (count > 0)
+            counted.add ((counted.isEmpty() ? plugIns (count) : juce::String (count)) + " " + pastOf (kind));
+    }
+
+    juce::String summary = counted.joinIntoString (", ");
+    if (failed.size() == 1)
+        summary << (summary.isEmpty() ? "" : "; ") << failed.getReference (0).name << " could not be "
+                << pastOf (failed.getReference (0).kind);
+    else if (failed.size() > 1)
+        summary << (summary.isEmpty() ? plugIns (failed.size()) : "; " + juce::String (failed.size()))
+                << " could not be " << pastOfKinds (failed);
+    summary << ".";
+
+    juce::StringArray lines;
+    if (failed.isEmpty())
+    {
+        juce::StringArray names;
+        for (const auto& outcome : done)
+            names.add (named (outcome));
+        lines.add (names.joinIntoString (", ") + ".");
+    }
+    for (const auto& outcome : failed)
+        lines.add (outcome.name + ": " + outcome.failure);
+
+    return { summary, withinLimit (lines.joinIntoString ("\n")) };
+}
+
+Notice noticeOfUpdates (const juce::StringArray& found)
+{
+    if (found.isEmpty())
+        return {};
+    return { found.size() == 1 ? juce::String ("1 update is available.")
+                               : juce::String (found.size()) + " updates are available.",
+        withinLimit (found.joinIntoString (", ") + ".") };
+}
+} // namespace mirapp

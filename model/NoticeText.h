@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/OperationOutcome.h"
+
+namespace mirapp
+{
+/** A desktop notification's two lines; empty when there is nothing to say. */
+struct Notice
+{
+    juce::String summary, body;
+    bool isEmpty() const { return summary.isEmpty(); }
+    bool operator== (const Notice&) const = default;
+};
+
+/** The notice for operations that ended together ("Aurora Reverb 1.4.2 is installed.", "3 plug-ins
+    updated."). Cancelled ones are left out: the user who cancelled knows. */
+Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes);
+
+/** The notice for updates a reload found ("2 updates are available."), each named "Name version". */
+Notice noticeOfUpdates (const juce::StringArray& found);
+
+/** The longest body a notice carries; the rest is cut at a word. */
+constexpr int noticeBodyLimit = 400;
+} // namespace mirapp

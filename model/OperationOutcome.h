@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** What an operation on a product set out to do. */
+enum class OperationKind
+{
+    install,
+    update,
+    reinstall,
+    removal
+};
+
+/** How an operation on a product ended, with the product's names as they were when it was queued. */
+struct OperationOutcome
+{
+    enum class Result
+    {
+        done,
+        failed,
+        cancelled
+    };
+
+    juce::String id, name, version;
+    OperationKind kind = OperationKind::install;
+    Result result = Result::done;
+    juce::String failure; // why it failed, a finished sentence; empty unless it did
+};
+} // namespace mirapp
