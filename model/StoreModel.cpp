@@ -111,9 +111,13 @@ void StoreModel::tick()
 {
     const auto now = clock();
 
-    // About every three seconds, keyed to the wall clock.
-    if (! rescanPaused && now % 3000 < 1000)
-        refreshLocal();
+    // About every three seconds, keyed to the wall clock; the views hear of it only when a record
+    // changed, so an idle grid is not rebuilt.
+    if (! rescanPaused && now % 3000 < 1000
+        && (platform::folderStamp (installRecordsFolder()) != recordsStamp
+            || now - lastRecordsRead >= fullRescanEveryMs)
+        && readInstallRecords())
+        tell ([] (Listener& l) { l.productsChanged(); });
 
     if (now - lastRequest > reloadEveryMs)
         reloadCatalogue();

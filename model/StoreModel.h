@@ -111,10 +111,13 @@ public:
     void applyCatalogue (const juce::var& catalogue);
     /** Reads the install records again. */
     void refreshLocal();
-    /** What the timer does every second: rescans the install records about every three seconds
-        (unless paused), reloads the catalogue every half hour, and tries an unreachable store
-        again when its time comes. */
+    /** What the timer does every second: about every three seconds (unless paused) looks whether
+        the install records' folder changed and reads the records again when it did, or when they
+        were last read fullRescanEveryMs ago; reloads the catalogue every half hour, and tries an
+        unreachable store again when its time comes. */
     void tick();
+    /** Records rewritten in place leave their folder as it was; they are read at least this often. */
+    static constexpr juce::int64 fullRescanEveryMs = 30000;
     /** True once start() has started the timer. */
     bool isTicking() const { return isTimerRunning(); }
     /** While paused (a form is open) the install records are not rescanned. */
@@ -195,6 +198,8 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    /** Reads every install record; true when an installed version changed. */
+    bool readInstallRecords();
 
     enum class Operation
     {
@@ -240,6 +245,8 @@ private:
     bool lastFetchFailed = false;
     juce::int64 issued = 0, lastRequest = 0, retryDelay = 0, nextRetry = 0;
     bool rescanPaused = false;
+    juce::String recordsStamp; // the records' folder as it was when they were last read
+    juce::int64 lastRecordsRead = 0;
     ProductSort sort = ProductSort::recentlyUpdated;
 
     bool appUpdateShown = false, appUpdating = false;

@@ -3,6 +3,7 @@
 
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
@@ -169,15 +170,30 @@ void StoreModel::pictureArrived (const juce::String& url, const juce::File& file
 
 void StoreModel::refreshLocal()
 {
-    // The records are read afresh on every pass; only the folder is worked out once per pass.
+    readInstallRecords();
+    tell ([] (Listener& l) { l.productsChanged(); });
+}
+
+bool StoreModel::readInstallRecords()
+{
+    // The folder first: a record written while they are read changes it again.
     const auto records = installRecordsFolder();
+    recordsStamp = platform::folderStamp (records);
+    lastRecordsRead = clock();
+
+    // The records are read afresh on every pass; only the folder is worked out once per pass.
+    bool changed = false;
     for (auto& record : productStates)
     {
         const auto file = installRecordFile (record.info[key::id].toString(), records);
-        record.installedVersion = readTextFile (file, readLimit::smallText).trim();
+        auto version = readTextFile (file, readLimit::smallText).trim();
+        if (version != record.installedVersion)
+        {
+            record.installedVersion = std::move (version);
+            changed = true;
+        }
     }
-
-    tell ([] (Listener& l) { l.productsChanged(); });
+    return changed;
 }
 
 int StoreModel::updatesAvailable() const

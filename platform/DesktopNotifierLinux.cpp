@@ -4,6 +4,7 @@
 
 #include "platform/DesktopNotifier.h"
 
+#include <atomic>
 #include <gio/gio.h>
 #include <juce_events/juce_events.h>
 #include <optional>
@@ -54,8 +55,13 @@ struct DesktopNotifier::Native
     guint32 shownId = 0;         // the notice shown, which the next one replaces
     std::optional<Text> waiting; // the newest notice not yet sent
 
+    // The newest notice handed over by the message thread and not yet taken by the bus thread;
+    // whoever takes the pointer out owns it.
+    std::atomic<Text*> handed { nullptr };
+
     ~Native()
     {
+        delete handed.exchange (nullptr);
         g_object_unref (cancellable);
         g_main_loop_unref (loop);
         g_main_context_unref (context);
@@ -248,21 +254,20 @@ DesktopNotifier::~DesktopNotifier()
 
 void DesktopNotifier::show (const juce::String& summary, const juce::String& body)
 {
-    struct Handed
-    {
-        Native* native;
-        Text text;
-    };
-    g_main_context_invoke_full (
-        native->context, G_PRIORITY_DEFAULT,
+    // A newer notice replaces one the bus thread has not taken yet.
+    delete native->handed.exchange (new Text { summary.toStdString(), body.toStdString() });
+    g_main_context_invoke (
+        native->context,
         [] (gpointer data) -> gboolean
         {
-            auto& handed = *static_cast<Handed*> (data);
-            handed.native->waiting = std::move (handed.text);
-            handed.native->sendWaiting();
+            auto& n = *static_cast<Native*> (data);
+            if (std::unique_ptr<Text> text { n.handed.exchange (nullptr) })
+            {
+                n.waiting = std::move (*text);
+                n.sendWaiting();
+            }
             return G_SOURCE_REMOVE;
         },
-        new Handed { native.get(), { summary.toStdString(), body.toStdString() } },
-        [] (gpointer data) { delete static_cast<Handed*> (data); });
+        native.get());
 }
 } // namespace mirapp::platform

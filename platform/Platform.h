@@ -58,6 +58,11 @@ void keepPrivate (const juce::File& file);
     waits for a writer. */
 bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content);
 
+/** What changes whenever an entry is added to the folder, removed from it or renamed in it (its
+    identity and modification time, to the finest the system keeps); empty when there is no folder.
+    A file rewritten in place does not change it. */
+juce::String folderStamp (const juce::File& folder);
+
 /** Deletes the folder and everything below it, at any depth and whatever the length of the paths
     below it, never following a link (a link is deleted, not what it points at). A file is deleted
     as well. True when nothing is left there. */

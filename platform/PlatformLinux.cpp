@@ -219,6 +219,18 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return ok;
 }
 
+juce::String folderStamp (const juce::File& folder)
+{
+    struct stat info
+    {
+    };
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return {};
+    return juce::String ((juce::int64) info.st_dev) + ":" + juce::String ((juce::int64) info.st_ino) + ":"
+           + juce::String ((juce::int64) info.st_mtim.tv_sec) + "."
+           + juce::String ((juce::int64) info.st_mtim.tv_nsec);
+}
+
 bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
 {
     content.reset();

@@ -65,6 +65,19 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
     return file.replaceWithData (content.getData(), content.getSize());
 }
 
+juce::String folderStamp (const juce::File& folder)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info {};
+    if (! GetFileAttributesExW (folder.getFullPathName().toWideCharPointer(), GetFileExInfoStandard, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return {};
+    // The folder's last write time, in 100 ns steps, changes with every entry added, removed or renamed.
+    const auto time = [] (const FILETIME& t)
+    { return ((juce::uint64) t.dwHighDateTime << 32) | t.dwLowDateTime; };
+    return juce::String ((juce::int64) time (info.ftCreationTime)) + ":"
+           + juce::String ((juce::int64) time (info.ftLastWriteTime));
+}
+
 bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
 {
     content.reset();

@@ -190,3 +190,48 @@ TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)
     EXPECT_EQ (store.catalogueRequests(), 1);
     EXPECT_FALSE (mirapp::catalogueCacheFile().existsAsFile());
 }
+
+TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatChanged)
+{
+    mirtest::ScopedDataFolder data;
+    mirapp::StoreModel model;
+    juce::int64 now = 3000; // each step below is in the first second of a three-second period
+    model.clock = [&] { return now; };
+    model.applyCatalogue (juce::JSON::parse (
+        R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.4.2"}, {"id": "beta", "name": "Beta"}]})"));
+    Recorder recorder (model);
+    const auto alpha = mirapp::installRecordFile ("alpha");
+    const auto tickAt = [&] (juce::int64 when)
+    {
+        now = when;
+        model.tick();
+        return recorder.heard.size();
+    };
+
+    EXPECT_EQ (tickAt (3000), 0); // nothing changed: nobody is told
+
+    ASSERT_TRUE (mirapp::writeTextFile (alpha, "1.0")); // written as the app writes, in one step
+    EXPECT_EQ (tickAt (6000), 1);
+    EXPECT_EQ (model.products()[0].installedVersion, "1.0");
+    EXPECT_EQ (tickAt (9000), 1);
+
+    // Rewritten in place, the folder stays as it was: read at the latest after fullRescanEveryMs.
+    {
+        juce::FileOutputStream out (alpha);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.writeText ("1.4.2", false, false, nullptr);
+    }
+    EXPECT_EQ (tickAt (12000), 1);
+    EXPECT_EQ (model.products()[0].installedVersion, "1.0");
+    EXPECT_EQ (tickAt (6000 + mirapp::StoreModel::fullRescanEveryMs), 2);
+    EXPECT_EQ (model.products()[0].installedVersion, "1.4.2");
+
+    // A record removed by someone else (the folder's time moves in steps of a few milliseconds).
+    juce::Thread::sleep (50);
+    ASSERT_TRUE (alpha.deleteFile());
+    EXPECT_EQ (tickAt (39000), 3);
+    EXPECT_EQ (model.products()[0].installedVersion, "");
+    EXPECT_EQ (recorder.heard, juce::StringArray ({ "products", "products", "products" }));
+}

@@ -185,7 +185,7 @@ TEST (WindowsNotifier, ABalloonOrIconClickReachesTheAppAndNothingElseDoes)
 
         const auto window = FindWindowExW (HWND_MESSAGE, nullptr, L"MirelundAudioNotifier", nullptr);
         ASSERT_NE (window, nullptr);
-        for (const auto event : { NIN_BALLOONSHOW, NIN_BALLOONTIMEOUT, NIN_BALLOONHIDE, (UINT) WM_MOUSEMOVE })
+        for (const int event : { NIN_BALLOONSHOW, NIN_BALLOONTIMEOUT, NIN_BALLOONHIDE, WM_MOUSEMOVE })
             SendMessageW (window, trayMessage, 0, MAKELPARAM (event, 1));
         EXPECT_EQ (clicks, 0);
 
