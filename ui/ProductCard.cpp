@@ -49,9 +49,25 @@ ProductCard::ProductCard()
     };
 }
 
+bool ProductCard::alreadyShows (const ProductState& s) const
+{
+    // The catalogue entry is never changed, so the same object is the same entry.
+    return shownOnce && s.info.getDynamicObject() == state.info.getDynamicObject()
+           && s.installedVersion == state.installedVersion && s.picture == state.picture
+           && s.activity == state.activity && s.phase == state.phase && s.operationVerb == state.operationVerb
+           && s.failure == state.failure && s.failedRemoval == state.failedRemoval && picture == shownPicture;
+}
+
 void ProductCard::set (const ProductState& newState)
 {
+    if (alreadyShows (newState))
+    {
+        state.cancelled = newState.cancelled;
+        return;
+    }
     state = newState;
+    shownOnce = true;
+    shownPicture = picture;
     const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();

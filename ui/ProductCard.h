@@ -19,7 +19,8 @@ class ProductCard
 public:
     ProductCard();
 
-    /** Shows the record: texts, the main button's style, enabling and tooltips. */
+    /** Shows the record: texts, the main button's style, enabling and tooltips. A record and picture
+        the card already shows cost nothing, so a pass over every card after one changed stays cheap. */
     void set (const ProductState& newState);
 
     void paint (juce::Graphics&) override;
@@ -67,6 +68,11 @@ private:
 
     /** The bottom row inside the card's padding, where the buttons and the activity line sit. */
     juce::Rectangle<int> bottomRow() const;
+
+    /** True when the record and the picture are what the card shows already. */
+    bool alreadyShows (const ProductState& newState) const;
+    bool shownOnce = false;
+    juce::Image shownPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
 };
