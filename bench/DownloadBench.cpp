@@ -3,25 +3,16 @@
 // and prints the throughputs, their ratios and the peak memory.
 // Usage: download_bench [size-in-MiB]   (default 512)
 
+#include "LoopbackFiles.h"
+#include "Timing.h"
 #include "store/Downloader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <httplib.h>
 #include <iomanip>
 #include <iostream>
 #include <sys/resource.h>
-#include <thread>
 
-namespace
-{
-double secondsFor (const std::function<void()>& work)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    work();
-    return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-}
-} // namespace
+using mirbench::secondsFor;
 
 int main (int argc, char* argv[])
 {
@@ -41,28 +32,8 @@ int main (int argc, char* argv[])
             out.write (block.get(), (size_t) juce::jmin<juce::int64> (1 << 20, size - written));
     }
 
-    httplib::Server server;
-    const auto path = source.getFullPathName().toStdString();
-    server.Get ("/big.bin",
-        [&] (const httplib::Request&, httplib::Response& res)
-        {
-            auto file = std::make_shared<std::ifstream> (path, std::ios::binary);
-            res.set_content_provider ((size_t) size, "application/octet-stream",
-                [file] (size_t offset, size_t length, httplib::DataSink& sink)
-                {
-                    std::vector<char> buffer (std::min<size_t> (length, 1 << 20));
-                    file->seekg ((std::streamoff) offset);
-                    file->read (buffer.data(), (std::streamsize) buffer.size());
-                    sink.write (buffer.data(), (size_t) file->gcount());
-                    return true;
-                });
-        });
-    const int port = server.bind_to_any_port ("127.0.0.1");
-    std::thread thread ([&] { server.listen_after_bind(); });
-    while (! server.is_running())
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-    const auto url = "http://127.0.0.1:" + juce::String (port) + "/big.bin";
+    mirbench::LoopbackFile served (source, "big.bin");
+    const auto url = served.url;
     const auto target = folder.getFile().getChildFile ("got.bin");
 
     // Each side runs six times, taking turns, and the file is removed after every run, so that no
@@ -109,9 +80,6 @@ int main (int argc, char* argv[])
             measure (*side.first, *side.second);
         }
     }
-
-    server.stop();
-    thread.join();
 
     if (error.isNotEmpty() || ! complete)
     {

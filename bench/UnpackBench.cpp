@@ -2,6 +2,8 @@
 // one run: one large file, and a few thousand small ones. Prints both times and their ratio.
 // Usage: unpack_bench [large-file-MiB] [small-file-count]   (defaults 256 and 4000)
 
+#include "SampleArchives.h"
+#include "Timing.h"
 #include "installer/InstallerRunner.h"
 
 #include <iomanip>
@@ -9,33 +11,9 @@
 
 namespace
 {
-double secondsFor (const std::function<void()>& work)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    work();
-    return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-}
-
-void writeArchive (const juce::File& zip,
-    const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
-{
-    juce::ZipFile::Builder builder;
-    for (const auto& [name, data] : entries)
-        builder.addEntry (new juce::MemoryInputStream (data, true), 6, name, juce::Time::getCurrentTime());
-    juce::FileOutputStream out (zip);
-    builder.writeToStream (out, nullptr);
-}
-
-/** Bytes that compress about as well as a plug-in's binaries do: half random, half repeats. */
-juce::MemoryBlock sampleBytes (size_t size, int seed)
-{
-    juce::MemoryBlock block (size);
-    juce::Random random (seed);
-    auto* p = static_cast<unsigned char*> (block.getData());
-    for (size_t i = 0; i < size; ++i)
-        p[i] = (i / 64) % 2 == 0 ? (unsigned char) random.nextInt (256) : (unsigned char) (i % 7);
-    return block;
-}
+using mirbench::sampleBytes;
+using mirbench::secondsFor;
+using mirbench::writeArchive;
 
 void compare (const char* name, const juce::File& zip, const juce::File& work)
 {
