@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Start-up against a minimal JUCE window, and the idle cost and memory of the app showing 1,000
-# cards. Needs an X server (run under xvfb-run) and xdotool.
+# Start-up against a minimal JUCE window, and the idle cost and memory of the app showing 1,000,
+# 10,000 and 100,000 products. Needs an X server (run under xvfb-run) and xdotool.
 # Usage: app_figures.sh APP MINIMAL-WINDOW [IDLE-SECONDS]
 set -u
 app=$1 minimal=$2 idle=${3:-60}
 tmp=$(mktemp -d)
-trap 'kill $apid 2>/dev/null; rm -rf "$tmp"' EXIT
+apid=""
+trap '[[ -n $apid ]] && kill $apid 2>/dev/null; rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime HOME=$tmp
 data="$XDG_CONFIG_HOME/Mirelund Audio"
 mkdir -p "$data" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -28,31 +29,50 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 ours=$(for _ in 1 2 3 4 5 6 7; do startup "Mirelund Audio" "$app"; done | median)
 theirs=$(for _ in 1 2 3 4 5 6 7; do startup "Minimal Window" "$minimal"; done | median)
-echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}")"
+echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}") (goal <= 1.1)"
 
-# 1,000 products in the cache, half of them installed.
-python3 - "$data" << 'PY'
+# The app with COUNT products in the cache, half of them installed: its memory once it has settled,
+# and its share of a core while nobody touches it.
+figures() {
+    local count=$1 memoryGoal=$2 idleGoal=$3
+    rm -rf "$data/Cache" "$data/Installed"
+    python3 - "$data" "$count" << 'PY'
 import json, os, sys
-data = sys.argv[1]
+data, count = sys.argv[1], int(sys.argv[2])
 os.makedirs(os.path.join(data, "Cache"), exist_ok=True)
 os.makedirs(os.path.join(data, "Installed"), exist_ok=True)
 products = [{"id": "plugin-%d" % i, "name": "Plug-in %d" % i, "version": "1.2.%d" % (i % 7),
              "description": "A description long enough to wrap onto a second line of the card.",
-             "downloads": {"linux": "https://cdn.example.com/plugin-%d.zip" % i}} for i in range(1000)]
+             "downloads": {"linux": "https://cdn.example.com/plugin-%d.zip" % i}} for i in range(count)]
 with open(os.path.join(data, "Cache", "catalog.json"), "w") as f:
     json.dump({"products": products}, f)
-for i in range(0, 1000, 2):
+for i in range(0, count, 2):
     with open(os.path.join(data, "Installed", "plugin-%d.txt" % i), "w") as f:
         f.write("1.2.0")
 PY
 
-"$app" & apid=$!
-sleep 5
-rss=$(awk '/VmRSS/ {print $2}' /proc/$apid/status)
-ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }
-before=$(ticks)
-sleep "$idle"
-after=$(ticks)
-hz=$(getconf CLK_TCK)
-echo "memory with 1000 cards: $((rss / 1024)) MiB resident"
-echo "idle with 1000 cards: $(awk "BEGIN {printf \"%.2f\", 100 * ($after - $before) / $hz / $idle}") % of one core over ${idle} s"
+    "$app" & apid=$!
+    # Settled: the window is up and the first catalogue request has given up.
+    for _ in $(seq 600); do xdotool search --onlyvisible --name "^Mirelund Audio" > /dev/null 2>&1 && break; sleep 0.1; done
+    sleep 10
+    local rss before after hz
+    rss=$(awk '/VmRSS/ {print $2}' /proc/$apid/status)
+    ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }
+    before=$(ticks)
+    sleep "$idle"
+    after=$(ticks)
+    hz=$(getconf CLK_TCK)
+    echo "memory with $count products: $((rss / 1024)) MiB resident${memoryGoal:+ (goal < $memoryGoal MiB)}"
+    echo "idle with $count products: $(awk "BEGIN {printf \"%.2f\", 100 * ($after - $before) / $hz / $idle}") % of one core over ${idle} s (goal < $idleGoal %)"
+    kill $apid; wait $apid 2> /dev/null
+}
+
+# FIGURE_COUNTS narrows the run to some of the sizes.
+for count in ${FIGURE_COUNTS:-1000 10000 100000}; do
+    case $count in
+        1000) figures 1000 "" 0.5 ;;
+        10000) figures 10000 "" 0.5 ;;
+        100000) figures 100000 150 1 ;;
+        *) figures "$count" "" 1 ;;
+    esac
+done

@@ -117,7 +117,7 @@ public:
         unreachable store again when its time comes. */
     void tick();
     /** Records rewritten in place leave their folder as it was; they are read at least this often. */
-    static constexpr juce::int64 fullRescanEveryMs = 30000;
+    static constexpr juce::int64 fullRescanEveryMs = 300000;
     /** True once start() has started the timer. */
     bool isTicking() const { return isTimerRunning(); }
     /** While paused (a form is open) the install records are not rescanned. */

@@ -231,7 +231,7 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     // A record removed by someone else (the folder's time moves in steps of a few milliseconds).
     juce::Thread::sleep (50);
     ASSERT_TRUE (alpha.deleteFile());
-    EXPECT_EQ (tickAt (39000), 3);
+    EXPECT_EQ (tickAt (9000 + mirapp::StoreModel::fullRescanEveryMs), 3);
     EXPECT_EQ (model.products()[0].installedVersion, "");
     EXPECT_EQ (recorder.heard, juce::StringArray ({ "products", "products", "products" }));
 }
