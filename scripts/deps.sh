@@ -22,6 +22,7 @@ test_packages=(
     openssl               # certificates for the tests' own https server
     libgtest-dev
     xvfb openbox xdotool x11-utils imagemagick
+    dbus-daemon           # a session bus of the tests' own, for the notifications
     dpkg-dev file appstream
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
     autoconf automake libtool  # the Windows libraries, built from Debian's sources

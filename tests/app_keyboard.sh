@@ -88,4 +88,43 @@ sleep 0.5
 "$app" > /dev/null 2>&1
 sleep 1
 keysReach 07-after-second-launch || fail "after a second launch, the keys did not reach the window"
-echo "PASS: the keyboard reached the app at the start, after a keyboard install, around the notes and after a second launch"
+# 5. Return on a card itself opens its details; Escape returns to the grid with the keyboard on that
+#    card, so the next Tab reaches its button.
+found=""
+for _ in $(seq 30); do
+    xdotool key Tab && sleep 0.2
+    face tabbed
+    same shown tabbed || { found=yes; break; }
+done
+[[ -n $found ]] || fail "Tab never reached the first card's button again"
+xdotool key shift+Tab Return
+sleep 0.6
+shot 08-details-from-the-keyboard
+face details
+same shown details && fail "Return on the card did not open its details"
+xdotool key Escape
+sleep 0.5
+face back
+same shown back || fail "Escape did not bring the grid back"
+xdotool key Tab && sleep 0.3
+face tabbedAgain
+same shown tabbedAgain && fail "after the details, the keyboard was not on the card"
+shot 09-back-on-the-card
+
+# 6. The password can be read before it is sent: the Show button after the field, pressed from the
+#    keyboard, turns the dots into the letters.
+read -r ax ay <<< "${at[account]}"
+xdotool mousemove --window "$wid" "$ax" "$ay" click 1
+sleep 0.6
+read -r px py <<< "${at[form.password]}"
+field() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -crop "300x36+$((px - 205))+$((py - 18))" "$tmp/$1.png"; } # the text starts at the left
+xdotool type --delay 30 "user@example.com"
+xdotool key Tab && xdotool type --delay 30 "letters1" && sleep 0.3
+field hidden
+xdotool key Tab Return
+sleep 0.3
+field revealed
+shot 10-password-shown
+same hidden revealed && fail "the Show button, pressed from the keyboard, did not show the password"
+xdotool key Escape
+echo "PASS: the keyboard reached the app at the start, after a keyboard install, around the notes, after a second launch, into and out of the details, and shows the password"
