@@ -64,7 +64,8 @@ PY
     hz=$(getconf CLK_TCK)
     echo "memory with $count products: $((rss / 1024)) MiB resident${memoryGoal:+ (goal < $memoryGoal MiB)}"
     echo "idle with $count products: $(awk "BEGIN {printf \"%.2f\", 100 * ($after - $before) / $hz / $idle}") % of one core over ${idle} s (goal < $idleGoal %)"
-    kill $apid; wait $apid 2> /dev/null
+    kill $apid; wait $apid 2> /dev/null || true
+    apid=""
 }
 
 # FIGURE_COUNTS narrows the run to some of the sizes.

@@ -166,7 +166,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
 
                 // The kept part is read once, so the checksum covers the whole file.
                 hash.reset();
-                if (! hash.addFile (partFile, from))
+                if (sha256 != nullptr && ! hash.addFile (partFile, from))
                 {
                     attempt.error = "Could not read " + partFile.getFullPathName();
                     return false;
@@ -216,7 +216,9 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 attempt.error = tooMuch;
                 return false;
             }
-            hash.add (data, size);
+            // Only when asked for: hashing runs slower than a loopback transfer.
+            if (sha256 != nullptr)
+                hash.add (data, size);
 
             if (onProgress && ! onProgress ({ received, total }))
             {
