@@ -31,6 +31,18 @@ ours=$(for _ in 1 2 3 4 5 6 7; do startup "Mirelund Audio" "$app"; done | median
 theirs=$(for _ in 1 2 3 4 5 6 7; do startup "Minimal Window" "$minimal"; done | median)
 echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}") (goal <= 1.1)"
 
+# The floor: JUCE 7.0.5's Linux windows wake for every display refresh (a timer at the display's
+# rate, 100 Hz where none is known), drawn or not, so a window that does nothing costs this much.
+"$minimal" & apid=$!
+sleep 3
+ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }
+before=$(ticks)
+sleep "$idle"
+after=$(ticks)
+echo "idle, minimal JUCE window: $(awk "BEGIN {printf \"%.2f\", 100 * ($after - $before) / $(getconf CLK_TCK) / $idle}") % of one core over ${idle} s"
+kill $apid; wait $apid 2> /dev/null || true
+apid=""
+
 # The app with COUNT products in the cache, half of them installed: its memory once it has settled,
 # and its share of a core while nobody touches it.
 figures() {
