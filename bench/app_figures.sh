@@ -64,9 +64,10 @@ for i in range(0, count, 2):
 PY
 
     "$app" & apid=$!
-    # Settled: the window is up and the first catalogue request has given up.
+    # Settled: the window is up, the first catalogue request has given up and the cards are built
+    # (a few more seconds per 10,000 products).
     for _ in $(seq 600); do xdotool search --onlyvisible --name "^Mirelund Audio" > /dev/null 2>&1 && break; sleep 0.1; done
-    sleep 10
+    sleep $((10 + count / 5000))
     local rss before after hz
     rss=$(awk '/VmRSS/ {print $2}' /proc/$apid/status)
     ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }
