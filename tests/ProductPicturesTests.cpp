@@ -84,7 +84,8 @@ TEST (ProductPictures, ACardShowsItsPictureAndAnythingElseLeavesThePlaceholder)
     mirtest::pointStoreAt ("http://127.0.0.1:9"); // nobody answers there
     mirtest::TestApp offline;
     ASSERT_TRUE (mirtest::runUntil ([&] { return offline.view.cards.size() == 4; }));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return offline.view.cards[0]->picture.isValid(); }));
-    EXPECT_TRUE (offline.view.cards[3]->picture.isValid());
+    // Decoded one after another, in no promised order.
+    EXPECT_TRUE (mirtest::runUntil ([&]
+        { return offline.view.cards[0]->picture.isValid() && offline.view.cards[3]->picture.isValid(); }));
     EXPECT_FALSE (offline.view.cards[1]->picture.isValid());
 }
