@@ -35,6 +35,16 @@ keysReach() {
     same shown cleared
 }
 
+# Presses Tab until the first card's button region changes: its ring (or its neighbour's) shows.
+tabToFirstCard() {
+    for _ in $(seq 30); do
+        xdotool key Tab && sleep 0.2
+        face tabbed
+        same shown tabbed || return 0
+    done
+    return 1
+}
+
 "$app" & apid=$!; pids+=("$apid")
 waitFor "the app's window" find_app_window
 waitFor "the catalogue" test -f "$data/Cache/catalog.json"
@@ -48,13 +58,7 @@ keysReach 01-start-search || fail "right after the start, Ctrl+F and typing did 
 
 # 2. Tab to the first card's Install (its ring shows) and press Return: the button goes grey once
 #    installed, and the keyboard still works.
-found=""
-for _ in $(seq 30); do
-    xdotool key Tab && sleep 0.2
-    face tabbed
-    same shown tabbed || { found=yes; break; }
-done
-[[ -n $found ]] || fail "Tab never reached the first card's button"
+tabToFirstCard || fail "Tab never reached the first card's button"
 shot 02-install-has-the-keyboard
 xdotool key Return
 waitFor "the install record" test -f "$data/Installed/aurora.txt"
@@ -90,13 +94,7 @@ sleep 1
 keysReach 07-after-second-launch || fail "after a second launch, the keys did not reach the window"
 # 5. Return on a card itself opens its details; Escape returns to the grid with the keyboard on that
 #    card, so the next Tab reaches its button.
-found=""
-for _ in $(seq 30); do
-    xdotool key Tab && sleep 0.2
-    face tabbed
-    same shown tabbed || { found=yes; break; }
-done
-[[ -n $found ]] || fail "Tab never reached the first card's button again"
+tabToFirstCard || fail "Tab never reached the first card's button again"
 xdotool key shift+Tab Return
 sleep 0.6
 shot 08-details-from-the-keyboard
