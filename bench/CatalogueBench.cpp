@@ -1,7 +1,7 @@
-// Times the catalogue's work on the message thread at scale: one applyCatalogue (building every
-// record and card) and one refreshLocal (re-reading every install record and re-setting every card)
-// for 100, 1,000 and 5,000 products, half of them installed. Runs inside a JUCE application, as the
-// app does; needs an X server.
+// Times the catalogue's work on the message thread at scale, for 100, 1,000 and 10,000 products,
+// half of them installed: applyCatalogue (building every record and the cards in sight), the first
+// paint after it, refreshLocal (re-reading every install record) and a key in the search field. Runs inside a
+// JUCE application, as the app does; needs an X server.
 
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
@@ -73,7 +73,7 @@ public:
 
         // CATALOGUE_COUNTS narrows the run, for a profile of one size.
         auto counts = juce::StringArray::fromTokens (
-            juce::SystemStats::getEnvironmentVariable ("CATALOGUE_COUNTS", "100 1000 5000"), false);
+            juce::SystemStats::getEnvironmentVariable ("CATALOGUE_COUNTS", "100 1000 10000"), false);
         for (const auto& countText : counts)
         {
             const int count = countText.getIntValue();
@@ -81,19 +81,37 @@ public:
             for (int i = 0; i < count; i += 2)
                 mirapp::writeTextFile (mirapp::installRecordFile ("plugin-" + juce::String (i)), "1.2.0");
 
-            std::vector<double> apply, refresh;
+            std::vector<double> apply, paint, refresh, key;
             for (int run = 0; run < 5; ++run)
             {
                 mirapp::StoreModel model; // not started: nothing but what is measured
                 mirapp::AppView view (model);
-                apply.push_back (millisecondsFor ([&] { model.applyCatalogue (catalogue); }));
+                // The catalogue arrives, and the window is drawn with it.
+                paint.push_back (millisecondsFor (
+                    [&]
+                    {
+                        apply.push_back (millisecondsFor ([&] { model.applyCatalogue (catalogue); }));
+                        view.createComponentSnapshot (view.getLocalBounds());
+                    }));
                 for (int i = 0; i < 5; ++i)
                     refresh.push_back (millisecondsFor ([&] { model.refreshLocal(); }));
+                // A key in the search field: the grid filtered and drawn again, the field emptied.
+                for (const auto* text : { "9", "" })
+                    key.push_back (millisecondsFor (
+                        [&]
+                        {
+                            view.searchField.setText (text, false);
+                            view.applyFilter();
+                            view.createComponentSnapshot (view.getLocalBounds());
+                        }));
             }
 
             std::cout << std::fixed << std::setprecision (2) << "catalogue " << count
-                      << " products: applyCatalogue " << median (apply) << " ms, refreshLocal "
-                      << median (refresh) << " ms" << std::endl;
+                      << " products: applyCatalogue " << median (apply) << " ms, first paint "
+                      << median (paint) << " ms" << (count == 10000 ? " (goal < 150 ms)" : "")
+                      << ", refreshLocal " << median (refresh) << " ms"
+                      << (count == 1000 ? " (goal < 8 ms)" : "") << ", a search key " << median (key) << " ms"
+                      << (count == 10000 ? " (goal < 16.7 ms, one frame)" : "") << std::endl;
         }
 
         // Near the 32 MiB a store answer may hold: every description as long as a card keeps.

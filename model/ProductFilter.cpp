@@ -115,7 +115,19 @@ bool hasUpdate (const ProductState& product)
            && isNewerVersion (product.info[key::version].toString(), product.installedVersion);
 }
 
+juce::StringArray searchWords (const juce::String& query)
+{
+    auto words = juce::StringArray::fromTokens (foldForSearch (query), " ", {});
+    words.removeEmptyStrings();
+    return words;
+}
+
 bool productShown (const ProductState& product, ProductView view, const juce::String& query)
+{
+    return productShown (product, view, searchWords (query));
+}
+
+bool productShown (const ProductState& product, ProductView view, const juce::StringArray& words)
 {
     if (view == ProductView::installed && product.installedVersion.isEmpty())
         return false;
@@ -123,8 +135,8 @@ bool productShown (const ProductState& product, ProductView view, const juce::St
         return false;
 
     const auto text = product.searchText.isNotEmpty() ? product.searchText : searchTextOf (product.info);
-    for (const auto& word : juce::StringArray::fromTokens (foldForSearch (query), " ", {}))
-        if (word.isNotEmpty() && ! text.contains (word))
+    for (const auto& word : words)
+        if (! text.contains (word))
             return false;
 
     return true;

@@ -28,4 +28,9 @@ bool hasUpdate (const ProductState& product);
 /** True when the product belongs in the view and every word of the query appears in its name or
     description, whatever the letter case and accents. An empty query matches everything. */
 bool productShown (const ProductState& product, ProductView view, const juce::String& query);
+
+/** The words of a query as productShown looks for them: folded, split at blanks. */
+juce::StringArray searchWords (const juce::String& query);
+/** productShown with the query's words made once, for a pass over a whole catalogue. */
+bool productShown (const ProductState& product, ProductView view, const juce::StringArray& words);
 } // namespace mirapp

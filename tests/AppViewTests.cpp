@@ -12,6 +12,16 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
+/** A catalogue of count products, p0, p1, ..., each with a download for this system. */
+juce::var catalogueOf (int count)
+{
+    juce::String products;
+    for (int i = 0; i < count; ++i)
+        products << (i > 0 ? "," : "") << "{\"id\": \"p" << i << "\", \"name\": \"P" << i
+                 << "\", \"version\": \"1\", \"downloads\": {\"linux\": \"http://127.0.0.1:9/p.zip\"}}";
+    return juce::JSON::parse ("{\"products\": [" + products + "]}");
+}
+
 struct LayoutCase
 {
     const char* name;
@@ -181,12 +191,11 @@ TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentredOrOneCol
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.width) + " wide, " + juce::String (c.cards) + " cards");
-        mirtest::TestApp app;
+        mirtest::ScopedDataFolder data;
+        mirtest::TestApp app (mirtest::TestApp::Start::no);
         auto& view = app.view;
         view.setSize (c.width, 1200); // tall enough that no scroll bar takes width
-        for (int i = 0; i < c.cards; ++i)
-            view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
-        view.layoutCards();
+        view.model.applyCatalogue (catalogueOf (c.cards));
 
         EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), c.width);
         EXPECT_EQ (view.grid.getHeight(), c.gridHeight);
@@ -194,26 +203,25 @@ TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentredOrOneCol
         for (int i = 0; i < c.cards; ++i)
         {
             const int column = i % c.columns, row = i / c.columns;
-            EXPECT_EQ (view.cards[i]->getBounds(),
+            EXPECT_EQ (view.cardFor (i)->getBounds(),
                 Rect (c.left + 18 + column * (c.cardWidth + 18), 18 + row * 218, c.cardWidth, 200))
                 << i;
         }
         // The cards sit in the middle: as much room on the right as on the left, give or take a pixel.
         if (c.cards > 0)
         {
-            const int right = c.width - view.cards[juce::jmin (c.cards, c.columns) - 1]->getRight();
-            EXPECT_NEAR (right, view.cards[0]->getX(), 1);
+            const int right = c.width - view.cardFor (juce::jmin (c.cards, c.columns) - 1)->getRight();
+            EXPECT_NEAR (right, view.cardFor (0)->getX(), 1);
         }
     }
 }
 
 TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
 {
-    mirtest::TestApp app;
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view; // 1000 x 680: the grid is 512 pixels tall
-    for (int i = 0; i < 5; ++i)
-        view.grid.addAndMakeVisible (view.cards.add (new mirapp::ProductCard()));
-    view.layoutCards();
+    view.model.applyCatalogue (catalogueOf (5));
 
     // Three rows need the scroll bar; the cards already stand beside it.
     const int thickness = view.viewport.getScrollBarThickness();
@@ -222,15 +230,73 @@ TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000 - thickness);
     EXPECT_EQ (view.grid.getHeight(), 18 + 3 * 218);
     const int cardWidth = (1000 - thickness - 18) / 2 - 18;
-    EXPECT_EQ (view.cards[4]->getBounds(), Rect (18, 18 + 2 * 218, cardWidth, 200));
-    EXPECT_EQ (view.cards[3]->getBounds(), Rect (36 + cardWidth, 18 + 218, cardWidth, 200));
+    EXPECT_EQ (view.cardFor (4)->getBounds(), Rect (18, 18 + 2 * 218, cardWidth, 200));
+    EXPECT_EQ (view.cardFor (3)->getBounds(), Rect (36 + cardWidth, 18 + 218, cardWidth, 200));
 
     // Two cards fit: the scroll bar goes and the cards take its width back in the same pass.
-    view.cards.removeRange (2, 3);
-    view.layoutCards();
+    view.searchField.setText ("p1", false); // P1 alone
+    view.applyFilter();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
-    EXPECT_EQ (view.cards[1]->getBounds(), Rect (36 + 473, 18, 473, 200));
+    EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (18, 18, 473, 200));
+    view.model.applyCatalogue (catalogueOf (2));
+    view.searchField.clear();
+    view.applyFilter();
+    EXPECT_EQ (view.grid.getWidth(), 1000);
+    EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
+    EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (36 + 473, 18, 473, 200));
+}
+
+TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsThatComeIntoSight)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view; // 1000 x 680: two columns, a little more than two rows in sight
+    view.model.applyCatalogue (catalogueOf (1000));
+    EXPECT_EQ (view.shownProducts.size(), 1000);
+    EXPECT_EQ (view.grid.getHeight(), 18 + 500 * 218);
+    const auto built = view.cards.size();
+    EXPECT_LE (built, 10);
+
+    // Each product in sight has a card where its place is, showing it.
+    const auto checkSight = [&]
+    {
+        const auto sight = view.viewport.getViewArea();
+        for (int slot = 0; slot < view.shownProducts.size(); ++slot)
+        {
+            const int top = 18 + (slot / 2) * 218;
+            if (top >= sight.getBottom() || top + 200 <= sight.getY())
+                continue;
+            auto* card = view.cardFor (view.shownProducts[slot]);
+            ASSERT_NE (card, nullptr) << slot;
+            EXPECT_TRUE (card->isVisible()) << slot;
+            EXPECT_EQ (card->getY(), top) << slot;
+            EXPECT_EQ (card->state.info["id"].toString(), "p" + juce::String (view.shownProducts[slot]));
+        }
+    };
+    checkSight();
+
+    // Far down and back: the same few cards serve, and the first products' cards are given up.
+    view.viewport.setViewPosition (0, 400 * 218);
+    checkSight();
+    EXPECT_EQ (view.cardFor (0), nullptr);
+    view.viewport.setViewPosition (0, view.grid.getHeight());
+    checkSight();
+    EXPECT_NE (view.cardFor (999), nullptr);
+    view.viewport.setViewPosition (0, 0);
+    checkSight();
+    EXPECT_LE (view.cards.size(), 12); // at most four rows in sight, and one more on each side
+
+    // A search shows what it finds from the top, and the cards of the rest are hidden.
+    view.searchField.setText ("p99", false);
+    view.applyFilter();
+    EXPECT_EQ (view.shownProducts,
+        juce::Array<int> ({ 99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999 }));
+    checkSight();
+    int visible = 0;
+    for (auto* card : view.cards)
+        visible += card->isVisible() ? 1 : 0;
+    EXPECT_EQ (visible, 8); // four rows of two: those in sight and the next
 }
 
 TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)
@@ -355,11 +421,7 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app;
     auto& view = app.view;
-    juce::String products;
-    for (int i = 0; i < 9; ++i)
-        products << (i > 0 ? "," : "") << "{\"id\": \"p" << i << "\", \"name\": \"P" << i
-                 << "\", \"version\": \"1\", \"downloads\": {\"linux\": \"http://127.0.0.1:9/p.zip\"}}";
-    view.model.applyCatalogue (juce::JSON::parse ("{\"products\": [" + products + "]}"));
+    view.model.applyCatalogue (catalogueOf (30));
     view.addToDesktop (0);
     view.setVisible (true);
     view.grabKeyboardFocus();
@@ -369,18 +431,21 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
 
-    // Onwards to the last card's main button, which lies below the visible part of the grid.
-    auto& last = view.cards.getLast()->mainButton;
-    EXPECT_FALSE (
-        view.viewport.getViewArea().contains (view.grid.getLocalArea (&last, last.getLocalBounds())));
-    for (int i = 0; i < 40 && juce::Component::getCurrentlyFocusedComponent() != &last; ++i)
+    // Onwards, key after key with no pause, to the last card's main button, far below the visible
+    // part of the grid, where no card is built until the keyboard comes near.
+    EXPECT_EQ (view.cardFor (29), nullptr);
+    const auto onLast = [&]
+    {
+        auto* card = view.cardFor (29);
+        return card != nullptr && juce::Component::getCurrentlyFocusedComponent() == &card->mainButton;
+    };
+    for (int i = 0; i < 150 && ! onLast(); ++i)
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &last);
-    EXPECT_TRUE (mirtest::runUntil ( // the desktop tells of focus changes asynchronously
-        [&] {
-            return view.viewport.getViewArea().contains (
-                view.grid.getLocalArea (&last, last.getLocalBounds()));
-        }));
+    ASSERT_TRUE (onLast());
+    auto& last = view.cardFor (29)->mainButton;
+    EXPECT_TRUE (
+        view.viewport.getViewArea().contains (view.grid.getLocalArea (&last, last.getLocalBounds())));
+    EXPECT_LE (view.cards.size(), 12); // what the window shows and a row on each side
 
     // Tab never leaves the view: it wraps around to the first control.
     for (int i = 0; i < 3 && juce::Component::getCurrentlyFocusedComponent() != &view.accountButton; ++i)
@@ -465,7 +530,8 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
     {
         juce::Array<mirapp::ProductCard*> cards;
         for (auto* card : view.cards)
-            cards.add (card);
+            if (card->isVisible())
+                cards.add (card);
         std::sort (cards.begin(), cards.end(),
             [] (auto* x, auto* y)
             { return x->getY() != y->getY() ? x->getY() < y->getY() : x->getX() < y->getX(); });
@@ -536,7 +602,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     view.setVisible (true);
 
     // The keyboard is on Aurora's card; Return on it opens the details.
-    auto& card = *view.cards[0];
+    auto& card = *view.cardFor (0);
     card.grabKeyboardFocus();
     ASSERT_TRUE (mirtest::runUntil ([&] { return card.hasKeyboardFocus (false); }));
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
@@ -569,7 +635,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     ASSERT_TRUE (view.details.isVisible());
     view.details.backButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.details.isVisible(); }));
-    view.cards[1]->onOpen();
+    view.cardFor (1)->onOpen();
     EXPECT_EQ (view.details.mainButton.getButtonText(), "Not available for Linux");
     EXPECT_FALSE (view.details.mainButton.isEnabled());
     EXPECT_TRUE (view.details.backButton.hasKeyboardFocus (false)); // the only thing to press

@@ -53,9 +53,9 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndCachesTheDocumentInMultiLineForm
     EXPECT_EQ (view.model.statusText(), "");
     EXPECT_FALSE (view.model.statusIsError());
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha");
-    ASSERT_EQ (view.cards.size(), 1);
-    EXPECT_EQ (view.cards[0]->state.info["name"].toString(), "Alpha");
-    EXPECT_EQ (view.grid.getChildComponent (0), view.cards[0]);
+    ASSERT_EQ (view.shownProducts.size(), 1);
+    EXPECT_EQ (view.cardFor (0)->state.info["name"].toString(), "Alpha");
+    EXPECT_EQ (view.grid.getChildComponent (0), view.cardFor (0));
 
     juce::MemoryBlock cached;
     ASSERT_TRUE (mirapp::catalogueCacheFile().loadFileAsData (cached));
@@ -89,7 +89,7 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (view.model.statusText(), "The store answered with an error (500).  (showing the last list)");
     EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_EQ (view.cards.size(), 5);
+    EXPECT_EQ (view.shownProducts.size(), 5);
     EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
         juce::String (fiveProducts).replace ("\n", "\r\n"));
 }
@@ -161,7 +161,7 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
         ASSERT_TRUE (waitForCatalogue (view));
         EXPECT_EQ (view.model.statusText(), c.status + "  (showing the last list)");
         EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_EQ (view.cards.size(), 5);
+        EXPECT_EQ (view.shownProducts.size(), 5);
         EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
     }
 }
@@ -176,7 +176,7 @@ TEST (Catalogue, ADamagedOrDeeplyNestedCacheStartsWithAnEmptyGrid)
         mirtest::TestApp app;
         auto& view = app.view; // refused before the parser could run out of stack
         EXPECT_TRUE (view.model.products().isEmpty());
-        EXPECT_EQ (view.cards.size(), 0);
+        EXPECT_EQ (view.shownProducts.size(), 0);
         ASSERT_TRUE (waitForCatalogue (view));
     }
 }
@@ -192,7 +192,7 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     mirtest::TestApp app;
 
     auto& view = app.view;
-    EXPECT_EQ (view.cards.size(), 5);
+    EXPECT_EQ (view.shownProducts.size(), 5);
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha,bravo,charlie,delta,echo");
     EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
     EXPECT_EQ (store.catalogueRequests(), 0);
@@ -200,7 +200,7 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     store.release();
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (ids (view).joinIntoString (","), "zulu");
-    EXPECT_EQ (view.cards.size(), 1);
+    EXPECT_EQ (view.shownProducts.size(), 1);
 }
 
 TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
@@ -229,8 +229,8 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     EXPECT_EQ (view.model.products()[0].activity, "Waiting...");
     EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::waiting);
     EXPECT_EQ (view.model.products()[1].activity, "");
-    EXPECT_EQ (view.cards.size(), 3);
-    EXPECT_EQ (view.cards[0]->state.activity, "Waiting...");
+    EXPECT_EQ (view.shownProducts.size(), 3);
+    EXPECT_EQ (view.cardFor (0)->state.activity, "Waiting...");
 
     // It can still be cancelled after the catalogue changed under it.
     view.model.cancel ("delta");
@@ -240,8 +240,9 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
 
     view.model.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
     EXPECT_TRUE (view.model.products().isEmpty());
-    EXPECT_EQ (view.cards.size(), 0);
-    EXPECT_EQ (view.grid.getNumChildComponents(), 0);
+    EXPECT_EQ (view.shownProducts.size(), 0);
+    for (auto* card : view.grid.getChildren())
+        EXPECT_FALSE (card->isVisible());
     EXPECT_EQ (view.grid.getHeight(), 18);
 }
 
@@ -254,15 +255,15 @@ TEST (Catalogue, TwoEntriesWithOneIdBothGetCardsAndBothActOnTheFirst)
         {"id": "twin", "name": "First", "version": "1.0"},
         {"id": "twin", "name": "Second", "version": "1.0"}]})"));
 
-    ASSERT_EQ (view.cards.size(), 2);
+    ASSERT_EQ (view.shownProducts.size(), 2);
     EXPECT_EQ (view.model.indexOf ("twin"), 0);
     EXPECT_EQ (view.model.indexOf ("nobody"), -1);
 
     // Neither has a download, so a press reports the first one's name.
-    view.cards[1]->onInstall();
+    view.cardFor (1)->onInstall();
     EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
     view.model.report ({}, false);
-    view.cards[0]->onInstall();
+    view.cardFor (0)->onInstall();
     EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
 }
 
@@ -304,12 +305,12 @@ TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
     view.model.refreshLocal();
 
     EXPECT_EQ (view.model.products()[0].installedVersion, "1.2.0");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Update to 1.4.2");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
     EXPECT_EQ (view.model.products()[2].installedVersion, "");
 
     mirapp::installRecordFile ("alpha").replaceWithText ("1.4.2");
     view.model.refreshLocal();
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
@@ -334,7 +335,7 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
     now = 6000;
     view.model.tick();
     EXPECT_EQ (view.model.products()[0].installedVersion, "1.0");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Update to 1.4.2");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
     EXPECT_EQ (view.model.storeJobsQueued(), 0); // no reload before half an hour
 }
 
@@ -455,7 +456,7 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
 
         store.start();
         view.tryAgainButton.triggerClick();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.cards.size() == 5; }));
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 5; }));
         EXPECT_EQ (view.gridMessage(), "");
         EXPECT_FALSE (view.tryAgainButton.isVisible());
     }

@@ -57,11 +57,11 @@ TEST (Installation, FromClickToRecord)
     auto app = f.startApp();
     auto& view = app->view;
 
-    view.cards[0]->onInstall(); // what the main button calls, without waiting for the click's message
+    view.cardFor (0)->onInstall(); // what the main button calls, without waiting for the click's message
     EXPECT_EQ (view.model.products()[0].activity, "Downloading...");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Cancel"); // until the installer runs
-    EXPECT_TRUE (view.cards[0]->mainButton.isEnabled());
-    EXPECT_FALSE (view.cards[0]->moreButton.isEnabled());
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Cancel"); // until the installer runs
+    EXPECT_TRUE (view.cardFor (0)->mainButton.isEnabled());
+    EXPECT_FALSE (view.cardFor (0)->moreButton.isEnabled());
     EXPECT_TRUE (view.progressBar.isVisible());
     EXPECT_EQ (view.progress, 0.0);
 
@@ -92,7 +92,7 @@ TEST (Installation, FromClickToRecord)
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
     EXPECT_EQ (view.model.products()[0].activity, "");
     EXPECT_EQ (view.model.products()[0].installedVersion, "1.4.2");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
 
     EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -142,7 +142,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         EXPECT_EQ (f.log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         // The card keeps the sentence, drawn in red above a button that tries again.
-        auto& card = *view.cards[0];
+        auto& card = *view.cardFor (0);
         EXPECT_EQ ("Alpha Reverb: " + card.state.failure, c.expected);
         EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
         EXPECT_TRUE (card.mainButton.isEnabled());
@@ -158,7 +158,7 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
-    ASSERT_EQ (view.cards[0]->state.failure, "Download failed (404).");
+    ASSERT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
 
     // The status line moves on; the card keeps what happened to it.
     const auto requests = f.store.catalogueRequests();
@@ -166,22 +166,22 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return f.store.catalogueRequests() > requests && ! view.model.catalogueLoading(); }));
     EXPECT_EQ (view.model.statusText(), "Everything is up to date.");
-    EXPECT_EQ (view.cards[0]->state.failure, "Download failed (404).");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Try again");
+    EXPECT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Try again");
 
     // So does a new catalogue, and a rescan.
     view.model.applyCatalogue (juce::JSON::parse (f.catalogue));
-    EXPECT_EQ (view.cards[0]->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
 
     // Trying again clears it at once, and the install goes through.
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
-    view.cards[0]->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.cards[0]->state.failure.isEmpty(); }));
+    view.cardFor (0)->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.cardFor (0)->state.failure.isEmpty(); }));
     ASSERT_TRUE (mirtest::runUntil ([&]
         { return mirapp::installRecordFile ("alpha").existsAsFile() && ! view.model.operationsUnderway(); },
         20000));
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Up to date");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Installation, MissingDownloadIsReportedAtTheClick)
@@ -296,7 +296,7 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
         });
     auto app = f.startApp();
     auto& view = app->view;
-    view.cards[0]->mainButton.triggerClick();
+    view.cardFor (0)->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; }));
 
     app.reset(); // the destructor asks the running job to stop and waits for it
@@ -350,7 +350,7 @@ TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
                                   .toStdString());
         auto app = f.startApp();
         auto& view = app->view;
-        view.cards[0]->mainButton.triggerClick();
+        view.cardFor (0)->mainButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 1; })); // the body has begun
 
         const auto closing = juce::Time::getMillisecondCounter();
@@ -377,7 +377,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
     auto app = f.startApp();
 
     auto& view = app->view;
-    view.cards[0]->mainButton.triggerClick();
+    view.cardFor (0)->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return pidFile.getSize() > 0; }, 20000)); // the installer sleeps
 
     const auto closing = juce::Time::getMillisecondCounter();
@@ -410,7 +410,7 @@ TEST (Installation, AProductWithoutAVersionIsRecordedAsZeroAndShowsInstalled)
         "Alpha Reverb is installed. Open your DAW and rescan plug-ins if it does not show up.");
     EXPECT_EQ (rawRecord ("alpha"), "0");
     EXPECT_EQ (view.model.products()[0].installedVersion, "0");
-    EXPECT_NE (view.cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_NE (view.cardFor (0)->mainButton.getButtonText(), "Install");
 }
 
 TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
@@ -429,7 +429,7 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
                           + f.store.server.url ("/held/alpha.zip").toStdString() + "\"}}]}");
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.cards.size() == 1; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 1; }));
 
     view.model.install ("alpha");
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));

@@ -52,7 +52,7 @@ struct OperationsFixture : mirtest::AppFixture
     std::unique_ptr<mirtest::TestApp> makeApp (int products)
     {
         auto app = startApp();
-        EXPECT_EQ (app->view.cards.size(), products);
+        EXPECT_EQ (app->view.shownProducts.size(), products);
         return app;
     }
 };
@@ -120,14 +120,14 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; })); // the first is downloading
     for (int i : { 0, 1 })
     {
-        EXPECT_EQ (view.cards[i]->mainButton.getButtonText(), "Cancel") << i;
-        EXPECT_TRUE (view.cards[i]->mainButton.isEnabled()) << i;
+        EXPECT_EQ (view.cardFor (i)->mainButton.getButtonText(), "Cancel") << i;
+        EXPECT_TRUE (view.cardFor (i)->mainButton.isEnabled()) << i;
     }
 
     // The waiting one first, then the one that downloads; both through their cards' buttons.
-    view.cards[1]->mainButton.triggerClick();
+    view.cardFor (1)->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.products()[1].activity == "Cancelling..."; }));
-    view.cards[0]->mainButton.triggerClick();
+    view.cardFor (0)->mainButton.triggerClick();
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 5000));
     EXPECT_EQ (view.model.statusText(), "Product queued: Cancelled.");
@@ -143,8 +143,8 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     for (int i : { 0, 1 })
     {
         EXPECT_EQ (view.model.products()[i].phase, mirapp::ProductPhase::idle);
-        EXPECT_EQ (view.cards[i]->mainButton.getButtonText(), "Install");
-        EXPECT_TRUE (view.cards[i]->mainButton.isEnabled());
+        EXPECT_EQ (view.cardFor (i)->mainButton.getButtonText(), "Install");
+        EXPECT_TRUE (view.cardFor (i)->mainButton.isEnabled());
     }
 }
 
@@ -165,7 +165,7 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
     view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("p: Installing..."); }, 20000));
     EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::running);
-    EXPECT_FALSE (view.cards[0]->mainButton.isEnabled());
+    EXPECT_FALSE (view.cardFor (0)->mainButton.isEnabled());
 
     view.model.cancel (idOf (view, 0)); // as a stale click would
     mirtest::pumpMessages (100);
@@ -209,8 +209,8 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     EXPECT_EQ (lines[3], "arg [--uninstall]");
     EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
     EXPECT_TRUE (mirapp::installRecordFile ("other").existsAsFile());
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
-    EXPECT_TRUE (view.cards[0]->mainButton.isEnabled());
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_TRUE (view.cardFor (0)->mainButton.isEnabled());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
@@ -239,7 +239,7 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
         // The card keeps why, and its button tries the removal again.
-        const auto& card = *view.cards[c.index];
+        const auto& card = *view.cardFor (c.index);
         EXPECT_EQ (card.state.failure, juce::String (c.status).fromFirstOccurrenceOf (": ", false, false));
         EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
         EXPECT_TRUE (card.state.failedRemoval);
@@ -247,12 +247,12 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
 
     // Trying again removes again; once it works, the card says nothing more of the failure.
     f.store.serveFile ("/files/p.zip", mirtest::zipWithInstaller (0));
-    ASSERT_TRUE (f.actAndWait (view.model, [&] { view.cards[0]->mainButton.triggerClick(); }));
+    ASSERT_TRUE (f.actAndWait (view.model, [&] { view.cardFor (0)->mainButton.triggerClick(); }));
     EXPECT_EQ (view.model.statusText(), "Product p was removed.");
     EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
-    EXPECT_EQ (view.cards[0]->state.failure, "");
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
-    EXPECT_EQ (view.cards[1]->mainButton.getButtonText(), "Try again"); // the other keeps its own
+    EXPECT_EQ (view.cardFor (0)->state.failure, "");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.cardFor (1)->mainButton.getButtonText(), "Try again"); // the other keeps its own
 }
 
 TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
@@ -262,7 +262,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
     auto& view = app.view;
     juce::DocumentWindow window ("Mirelund Audio", juce::Colours::black, 0);
     window.setContentNonOwned (&view, true);
-    mirtest::runUntil ([&] { return view.cards.size() == 2; });
+    mirtest::runUntil ([&] { return view.shownProducts.size() == 2; });
 
     struct Case
     {
@@ -299,8 +299,8 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     const auto shown = [&]
     {
         juce::StringArray ids;
-        for (int i = 0; i < view.cards.size(); ++i)
-            if (view.cards[i]->isVisible())
+        for (const auto i : view.shownProducts)
+            if (auto* card = view.cardFor (i); card != nullptr && card->isVisible())
                 ids.add (view.model.products()[i].info["id"].toString());
         return ids;
     };
@@ -315,8 +315,8 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     view.searchField.insertTextAtCaret ("GRAIN");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == juce::StringArray ({ "grain" }); }));
     EXPECT_EQ (view.gridMessage(), "");
-    EXPECT_EQ (view.cards[2]->getY(), 18); // in the first place of the grid
-    EXPECT_EQ (view.cards[2]->getX(), view.cards[0]->getX());
+    EXPECT_EQ (view.cardFor (2)->getPosition(), juce::Point<int> (18, 18)); // in the grid's first place
+    EXPECT_EQ (view.cardFor (0), nullptr);
 
     view.searchField.setText ("nothing like it");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown().isEmpty(); }));
@@ -395,7 +395,7 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     EXPECT_TRUE (demo.getChildFile ("plug-ins/install.log")
                      .loadFileAsString()
                      .contains ("Aurora Reverb 1.4.2 removed with arguments: --silent --uninstall"));
-    EXPECT_EQ (view.cards[0]->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
 }
 #endif
 

@@ -93,7 +93,7 @@ TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
     view.showMore (-1);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
 
-    view.cards[0]->moreButton.triggerClick();
+    view.cardFor (0)->moreButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());

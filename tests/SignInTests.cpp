@@ -200,7 +200,7 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     // Every control below counts what reaches it.
     int below = 0;
     for (auto* button : { &view.accountButton, &view.refreshButton, &view.tryAgainButton, &view.updateButton,
-             &view.cards[0]->mainButton, &view.cards[0]->moreButton })
+             &view.cardFor (0)->mainButton, &view.cardFor (0)->moreButton })
         button->onClick = [&below] { ++below; };
 
     auto* peer = view.getPeer();
@@ -240,7 +240,8 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     }
 
     // A click anywhere lands on the sheet.
-    const auto card = view.getLocalArea (view.cards[0], view.cards[0]->mainButton.getBounds()).getCentre();
+    const auto card =
+        view.getLocalArea (view.cardFor (0), view.cardFor (0)->mainButton.getBounds()).getCentre();
     auto* hit = view.getComponentAt (card);
     EXPECT_TRUE (hit == &sheet || sheet.isParentOf (hit));
 

@@ -127,6 +127,7 @@ AppView::AppView (StoreModel& storeModel)
         button->setMouseClickGrabsKeyboardFocus (false);
 
     viewport.setViewedComponent (&grid, false);
+    viewport.onVisibleAreaChanged = [this] { bindCards(); };
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setWantsKeyboardFocus (false); // the cards' buttons take the keyboard instead
     viewport.setMouseClickGrabsKeyboardFocus (false);
@@ -147,9 +148,11 @@ AppView::AppView (StoreModel& storeModel)
     pictures.onReady = [this] (const juce::File& file)
     {
         const auto& products = model.products();
-        for (int i = 0; i < products.size(); ++i)
-            if (products.getReference (i).picture == file)
-                productChanged (products.getReference (i).info[key::id].toString());
+        for (auto* card : cards)
+            if (card->product >= 0 && products.getReference (card->product).picture == file)
+                bindCard (*card, card->product);
+        if (details.isVisible())
+            productChanged (detailsId);
     };
     details.onBack = [this] { closeDetails(); };
     details.onMain = [this] { mainActionFor (detailsId); };
@@ -183,6 +186,7 @@ AppView::AppView (StoreModel& storeModel)
 AppView::~AppView()
 {
     stopTimer();
+    viewport.onVisibleAreaChanged = nullptr;
     model.removeListener (this);
     model.setRescanPaused (false);
     sheet.removeComponentListener (this);
@@ -244,7 +248,12 @@ void AppView::globalFocusChanged (juce::Component* focused)
         return;
     }
 
-    if (! grid.isParentOf (focused))
+    bringIntoSight (focused);
+}
+
+void AppView::bringIntoSight (juce::Component* focused)
+{
+    if (focused == nullptr || ! grid.isParentOf (focused))
         return;
 
     const auto area = grid.getLocalArea (focused, focused->getLocalBounds()).expanded (0, 24);
@@ -358,30 +367,16 @@ void AppView::layoutCards()
 {
     // Whether the scroll bar will show is worked out here, before the grid changes size, so the
     // cards never wait for the viewport to notice.
-    // Only the cards the filter lets through take a place, in the order the sort asks for.
-    juce::Array<ProductCard*> shown;
-    const bool sorted = displayOrder.size() == cards.size();
-    for (int i = 0; i < cards.size(); ++i)
-        if (auto* card = cards[sorted ? displayOrder[i] : i]; card != nullptr && card->isVisible())
-            shown.add (card);
-
     int width = viewport.getWidth();
-    auto shape = gridShape (width, shown.size());
+    shape = gridShape (width, shownProducts.size());
     if (shape.height > viewport.getHeight())
     {
         width = juce::jmax (0, width - viewport.getScrollBarThickness());
-        shape = gridShape (width, shown.size());
-    }
-
-    for (int i = 0; i < shown.size(); ++i)
-    {
-        const int column = i % shape.columns;
-        const int row = i / shape.columns;
-        shown[i]->setBounds (shape.left + cardGap + column * (shape.cardWidth + cardGap),
-            cardGap + row * (cardHeight + cardGap), shape.cardWidth, cardHeight);
+        shape = gridShape (width, shownProducts.size());
     }
 
     grid.setSize (width, shape.height);
+    bindCards();
 }
 
 juce::String AppView::statusLine() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/GridShape.h"
 #include "model/ProductFilter.h"
 #include "model/ProductState.h"
 #include "model/StoreModel.h"
 #include "ui/AppLnF.h"
+#include "ui/GridViewport.h"
 #include "ui/PictureLoader.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
@@ -71,6 +73,8 @@ public:
     /** Shows the cards the search and the view let through, and updates the view buttons' counts,
         "Update all" and the window's title. */
     void applyFilter();
+    /** Only which products show, in their order (shownProducts), without laying them out. */
+    void filterProducts();
     /** "Mirelund Audio", with the number of waiting updates when there are any. */
     juce::String windowTitle() const;
     /** Shows the grid's "Try again" button and loading bar as the catalogue's state asks. */
@@ -113,10 +117,18 @@ public:
     /** Where the status text is drawn: beside the progress bar while that is visible. */
     juce::Rectangle<int> statusTextArea() const;
 
-    juce::OwnedArray<ProductCard> cards; // one per product of the model, in its order
-    ProductDetails details;              // in the grid's place while open
-    PictureLoader pictures;              // the products' pictures, decoded
-    juce::String detailsId;              // the product it shows
+    /** The cards built: one for each product shown in or next to the grid's visible part (and
+        one that holds the keyboard), the others hidden until a scroll needs them. A catalogue of
+        any size costs only the cards a window can show. */
+    juce::OwnedArray<ProductCard> cards;
+    /** The card that shows the product at this position of the model; nullptr while it has none
+        (filtered out, or scrolled far from sight). */
+    ProductCard* cardFor (int productIndex) const;
+    /** The positions of the model's products that the grid shows, in the order it shows them. */
+    juce::Array<int> shownProducts;
+    ProductDetails details; // in the grid's place while open
+    PictureLoader pictures; // the products' pictures, decoded
+    juce::String detailsId; // the product it shows
     juce::Component::SafePointer<juce::Component> focusBeforeDetails;
     Sheet sheet;
     AppLnF appLnF;
@@ -134,12 +146,12 @@ public:
     /** The sort menu: each order, the one in use ticked. */
     juce::PopupMenu sortMenu();
     void showSortMenu();
-    /** The positions of the model's products in the order the grid shows them. */
+    /** The positions of the model's products in the order the sort asks for. */
     juce::Array<int> displayOrder;
     ProductView productView = ProductView::all;
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
-    juce::Viewport viewport;
+    GridViewport viewport; // a scroll hands the cards on to the products that come into sight
     juce::Component grid;
     double progress = -1.0; // what the shared bar shows
     juce::ProgressBar progressBar { progress };
@@ -166,6 +178,13 @@ private:
     void timerCallback() override;
     /** Scrolls a card that takes the keyboard into sight. */
     void globalFocusChanged (juce::Component* focused) override;
+    void bringIntoSight (juce::Component* focused);
+
+    /** Gives the products in and next to the visible part of the grid their cards, taking them
+        from the products that left it. */
+    void bindCards();
+    void bindCard (ProductCard& card, int productIndex);
+    GridShape shape {}; // as laid out last
     /** The install records are not rescanned while a form is open. */
     void componentVisibilityChanged (juce::Component&) override;
 

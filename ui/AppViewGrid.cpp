@@ -1,4 +1,4 @@
-// The grid: a card per product of the model, the search and the views that filter them, and what
+// The grid: cards for the products in sight, the search and the views that filter them, and what
 // the grid says while it shows none.
 
 #include "model/DownloadMeter.h"
@@ -8,31 +8,31 @@
 
 namespace mirapp
 {
+namespace
+{
+constexpr int cardHeight = GridShape::cardHeight;
+constexpr int cardGap = GridShape::cardGap;
+} // namespace
+
 void AppView::productsChanged()
 {
     const auto& products = model.products();
 
-    while (cards.size() > products.size())
-        cards.removeLast();
-
-    while (cards.size() < products.size())
-        grid.addAndMakeVisible (cards.add (new ProductCard()));
-
-    for (int i = 0; i < products.size(); ++i)
+    // A card stays with its product wherever the catalogue moved it; the others wait for a place.
+    for (auto* card : cards)
     {
-        const auto id = products.getReference (i).info[key::id].toString();
-        auto* card = cards[i];
-        // The catalogue may be reordered before a click, so each click names the product.
-        card->onInstall = [this, id] { model.install (id); };
-        card->onCancel = [this, id] { model.cancel (id); };
-        card->onRetry = [this, id] { model.retry (id); };
-        card->onOpen = [this, id] { openDetails (id); };
-        card->onMore = [this, id] { showMore (model.indexOf (id)); };
-        card->picture = pictures.get (products.getReference (i).picture);
-        card->set (products.getReference (i));
+        if (card->product < 0)
+            continue;
+        const auto id = card->state.info[key::id].toString();
+        if (! juce::isPositiveAndBelow (card->product, products.size())
+            || products.getReference (card->product).info[key::id].toString() != id)
+            card->product = model.indexOf (id);
+        if (card->product >= 0)
+            bindCard (*card, card->product);
     }
 
     displayOrder = sortedOrder (products, model.productSort());
+    filterProducts(); // before anything lays the grid out again
 
     // The details follow their product; a product the catalogue no longer has closes them.
     if (details.isVisible())
@@ -88,17 +88,101 @@ void AppView::productChanged (const juce::String& id)
     const auto& products = model.products();
     if (const auto index = model.indexOf (id); index >= 0)
     {
-        const auto picture = pictures.get (products.getReference (index).picture);
-        if (auto* card = cards[index])
-        {
-            card->picture = picture;
-            card->set (products.getReference (index));
-        }
+        if (auto* card = cardFor (index))
+            bindCard (*card, index);
         if (details.isVisible() && id == detailsId)
         {
-            details.picture = picture;
+            details.picture = pictures.get (products.getReference (index).picture);
             details.show (products.getReference (index));
         }
+    }
+}
+
+ProductCard* AppView::cardFor (int productIndex) const
+{
+    for (auto* card : cards)
+        if (card->product == productIndex && productIndex >= 0)
+            return card;
+    return nullptr;
+}
+
+void AppView::bindCard (ProductCard& card, int productIndex)
+{
+    const auto& product = model.products().getReference (productIndex);
+    const auto id = product.info[key::id].toString();
+    card.product = productIndex;
+    // The catalogue may be reordered before a click, so each click names the product.
+    card.onInstall = [this, id] { model.install (id); };
+    card.onCancel = [this, id] { model.cancel (id); };
+    card.onRetry = [this, id] { model.retry (id); };
+    card.onOpen = [this, id] { openDetails (id); };
+    card.onMore = [this, id] { showMore (model.indexOf (id)); };
+    card.picture = pictures.get (product.picture);
+    card.set (product);
+}
+
+void AppView::bindCards()
+{
+    const int rowPitch = cardHeight + cardGap;
+    const auto sight = viewport.getViewArea();
+    // A row more on each side, so that Tab and a short scroll find their cards already built.
+    const int firstRow = juce::jmax (0, (sight.getY() - cardGap) / rowPitch - 1);
+    const int lastRow = juce::jmax (0, sight.getBottom() / rowPitch + 1);
+    const int columns = juce::jmax (1, shape.columns);
+    const int first = juce::jmin (shownProducts.size(), firstRow * columns);
+    const int end = juce::jmin (shownProducts.size(), (lastRow + 1) * columns);
+    const auto inSight = [&] (int productIndex)
+    {
+        for (int slot = first; slot < end; ++slot)
+            if (shownProducts.getUnchecked (slot) == productIndex)
+                return true;
+        return false;
+    };
+    const auto slotBounds = [&] (int slot)
+    {
+        return juce::Rectangle<int> (shape.left + cardGap + (slot % columns) * (shape.cardWidth + cardGap),
+            cardGap + (slot / columns) * rowPitch, shape.cardWidth, cardHeight);
+    };
+
+    // The card with the keyboard keeps its product while that is shown, however far it scrolled.
+    juce::Array<ProductCard*> spare;
+    for (auto* card : cards)
+    {
+        if (card->product >= 0 && inSight (card->product))
+            continue;
+        if (card->product >= 0 && card->hasKeyboardFocus (true))
+            if (const auto slot = shownProducts.indexOf (card->product); slot >= 0)
+            {
+                card->setBounds (slotBounds (slot));
+                continue;
+            }
+        card->product = -1;
+        card->setVisible (false);
+        spare.add (card);
+    }
+
+    for (int slot = first; slot < end; ++slot)
+    {
+        const auto productIndex = shownProducts.getUnchecked (slot);
+        auto* card = cardFor (productIndex);
+        if (card == nullptr)
+        {
+            if (spare.isEmpty())
+            {
+                card = cards.add (new ProductCard());
+                // At once, before the next key, so that Tab always finds the next card built.
+                card->onKeyboardFocus = [this]
+                { bringIntoSight (juce::Component::getCurrentlyFocusedComponent()); };
+            }
+            else
+            {
+                card = spare.removeAndReturn (spare.size() - 1);
+            }
+            grid.addChildComponent (card);
+            bindCard (*card, productIndex);
+        }
+        card->setBounds (slotBounds (slot));
+        card->setVisible (true);
     }
 }
 
@@ -154,8 +238,8 @@ void AppView::closeDetails()
     if (auto* before = focusBeforeDetails.getComponent(); before != nullptr && before->isShowing())
         before->grabKeyboardFocus();
     else if (const auto index = model.indexOf (detailsId);
-             index >= 0 && cards[index] != nullptr && cards[index]->isShowing())
-        cards[index]->grabKeyboardFocus();
+             index >= 0 && cardFor (index) != nullptr && cardFor (index)->isShowing())
+        cardFor (index)->grabKeyboardFocus();
     else
         grabKeyboardFocus();
     focusBeforeDetails = nullptr;
@@ -166,12 +250,20 @@ void AppView::catalogueStateChanged()
     updateGridState();
 }
 
-void AppView::applyFilter()
+void AppView::filterProducts()
 {
     const auto& products = model.products();
-    const auto query = searchField.getText();
-    for (int i = 0; i < cards.size() && i < products.size(); ++i)
-        cards[i]->setVisible (productShown (products.getReference (i), productView, query));
+    const auto words = searchWords (searchField.getText());
+    shownProducts.clearQuick();
+    for (const auto index : displayOrder)
+        if (juce::isPositiveAndBelow (index, products.size())
+            && productShown (products.getReference (index), productView, words))
+            shownProducts.add (index);
+}
+
+void AppView::applyFilter()
+{
+    filterProducts();
 
     const auto updates = model.updatesAvailable();
     updatesButton.setButtonText ("Updates (" + juce::String (updates) + ")");
@@ -200,9 +292,8 @@ juce::String AppView::gridMessage() const
         case CatalogueState::shown:
         case CatalogueState::shownFromCache:
         {
-            for (auto* card : cards)
-                if (card->isVisible())
-                    return {};
+            if (! shownProducts.isEmpty())
+                return {};
 
             if (const auto query = searchField.getText().trim(); query.isNotEmpty())
                 return "No plug-ins match \"" + query + "\".";

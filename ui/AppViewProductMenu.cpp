@@ -43,8 +43,10 @@ void AppView::showMore (int index)
 
     const auto id = model.products().getReference (index).info[key::id].toString();
 
+    auto* card = cardFor (index);
     productMenu (index).showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (&cards[index]->moreButton),
+        card != nullptr ? juce::PopupMenu::Options().withTargetComponent (&card->moreButton)
+                        : juce::PopupMenu::Options(),
         [view = juce::Component::SafePointer<AppView> (this), id] (int result)
         {
             if (view != nullptr)

@@ -49,6 +49,19 @@ ProductCard::ProductCard()
     };
 }
 
+void ProductCard::focusGained (FocusChangeType)
+{
+    repaint();
+    if (onKeyboardFocus)
+        onKeyboardFocus();
+}
+
+void ProductCard::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (hasKeyboardFocus (true) && onKeyboardFocus)
+        onKeyboardFocus();
+}
+
 bool ProductCard::alreadyShows (const ProductState& s) const
 {
     // The catalogue entry is never changed, so the same object is the same entry.

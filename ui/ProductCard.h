@@ -29,7 +29,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     /** Return on the card itself opens its details. */
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override { repaint(); }
+    void focusGained (FocusChangeType) override;
+    /** The keyboard came to the card or into it. */
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void focusLost (FocusChangeType) override { repaint(); }
 
     /** Where each text row is drawn, worked out from the card's size. */
@@ -53,6 +55,7 @@ public:
     juce::Colour versionColour() const;
 
     ProductState state;
+    int product = -1;    // the position in the model of the product it shows; -1 while it is spare
     juce::Image picture; // the product's picture once decoded; the name's initials until then
     juce::TextButton mainButton;
     juce::TextButton moreButton { "..." };
@@ -61,6 +64,7 @@ public:
     std::function<void()> onRetry;
     std::function<void()> onOpen;
     std::function<void()> onMore;
+    std::function<void()> onKeyboardFocus; // the card or one of its buttons took the keyboard
 
 private:
     /** A cut name or description can be read whole in the card's tooltip. */

@@ -23,10 +23,10 @@ void printLayout (const juce::File& catalogue)
     centre ("account", view.accountButton);
     centre ("refresh", view.refreshButton);
     centre ("update", view.updateButton);
-    for (int i = 0; i < view.cards.size(); ++i)
+    for (int i = 0; i < view.model.products().size() && view.cardFor (i) != nullptr; ++i)
     {
-        centre (("card" + std::to_string (i) + ".main").c_str(), view.cards[i]->mainButton);
-        centre (("card" + std::to_string (i) + ".more").c_str(), view.cards[i]->moreButton);
+        centre (("card" + std::to_string (i) + ".main").c_str(), view.cardFor (i)->mainButton);
+        centre (("card" + std::to_string (i) + ".more").c_str(), view.cardFor (i)->moreButton);
     }
 
     view.showLogin ({});
