@@ -288,8 +288,10 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
     EXPECT_LE (view.cards.size(), 12); // at most four rows in sight, and one more on each side
 
     // A search shows what it finds from the top, and the cards of the rest are hidden.
-    view.searchField.setText ("p99", false);
-    view.applyFilter();
+    view.viewport.setViewPosition (0, 100 * 218);
+    view.searchField.setText ("p99", true);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 11; }));
+    EXPECT_EQ (view.viewport.getViewPositionY(), 0);
     EXPECT_EQ (view.shownProducts,
         juce::Array<int> ({ 99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999 }));
     checkSight();

@@ -76,13 +76,13 @@ AppView::AppView (StoreModel& storeModel)
     searchField.onTextChange = [this]
     {
         clearSearchButton.setVisible (searchField.getText().isNotEmpty());
-        applyFilter();
+        filterChanged();
     };
     searchField.onEscapeKey = [this]
     {
         searchField.clear();
         clearSearchButton.setVisible (false);
-        applyFilter();
+        filterChanged();
     };
     addAndMakeVisible (searchField);
 
@@ -94,7 +94,7 @@ AppView::AppView (StoreModel& storeModel)
     {
         searchField.clear();
         clearSearchButton.setVisible (false);
-        applyFilter();
+        filterChanged();
     };
     addChildComponent (clearSearchButton);
 
@@ -108,7 +108,7 @@ AppView::AppView (StoreModel& storeModel)
         button->onClick = [this, shows = shows]
         {
             productView = shows;
-            applyFilter();
+            filterChanged();
         };
         addAndMakeVisible (button);
     }

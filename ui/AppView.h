@@ -73,6 +73,8 @@ public:
     /** Shows the cards the search and the view let through, and updates the view buttons' counts,
         "Update all" and the window's title. */
     void applyFilter();
+    /** A new search or view: the grid shows what it lets through from the top. */
+    void filterChanged();
     /** Only which products show, in their order (shownProducts), without laying them out. */
     void filterProducts();
     /** "Mirelund Audio", with the number of waiting updates when there are any. */

@@ -250,6 +250,12 @@ void AppView::catalogueStateChanged()
     updateGridState();
 }
 
+void AppView::filterChanged()
+{
+    applyFilter();
+    viewport.setViewPosition (0, 0);
+}
+
 void AppView::filterProducts()
 {
     const auto& products = model.products();
