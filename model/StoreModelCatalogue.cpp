@@ -11,6 +11,8 @@
 #include "store/StoreClient.h"
 #include "store/Version.h"
 
+#include <unordered_map>
+
 namespace mirapp
 {
 void StoreModel::reloadCatalogue (bool askedByUser)
@@ -84,8 +86,15 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
 {
     juce::Array<ProductState> records;
 
+    // The first product of each id, as everywhere, found at once: a catalogue of any size is
+    // applied in time linear in its length.
+    std::unordered_map<juce::String, int> carried;
+    for (int i = 0; i < productStates.size(); ++i)
+        carried.emplace (productStates.getReference (i).info[key::id].toString(), i);
+
     if (const auto* products = catalogue[key::products].getArray())
     {
+        records.ensureStorageAllocated (products->size());
         for (const auto& entry : *products)
         {
             // The id names the install record's file, so only a plain file name will do.
@@ -98,9 +107,9 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
             record.searchText = searchTextOf (record.info);
 
             // An operation under way carries over, with the means to cancel it.
-            if (const auto previous = indexOf (id); previous >= 0)
+            if (const auto previous = carried.find (id); previous != carried.end())
             {
-                const auto& before = productStates.getReference (previous);
+                const auto& before = productStates.getReference (previous->second);
                 record.activity = before.activity;
                 record.phase = before.phase;
                 record.operationVerb = before.operationVerb;

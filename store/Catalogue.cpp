@@ -3,6 +3,8 @@
 #include "platform/Platform.h"
 #include "store/TextBuilder.h"
 
+#include <tuple>
+
 namespace mirapp
 {
 namespace
@@ -68,15 +70,28 @@ juce::String shownText (const juce::var& value, int maxCharacters, bool keepLine
         return {};
 
     const auto text = value.toString();
+    const auto dropped = [keepLineBreaks] (juce::juce_wchar c)
+    {
+        const bool control = (c < 0x20 && ! (keepLineBreaks && c == '\n')) || (c >= 0x7f && c <= 0x9f);
+        const bool bidi = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+        return control || bidi;
+    };
+
+    // A text that needs nothing changed is kept as it is, shared rather than copied.
+    int length = 0;
+    bool clean = true;
+    for (auto p = text.getCharPointer(); clean && ! p.isEmpty(); ++length)
+        clean = length < maxCharacters && ! dropped (p.getAndAdvance());
+    if (clean)
+        return text;
+
     TextBuilder shown ((size_t) juce::jmin (text.length(), maxCharacters));
     for (auto p = text.getCharPointer(); ! p.isEmpty() && (int) shown.length() < maxCharacters;)
     {
         auto c = p.getAndAdvance();
         if (c == '\t')
             c = ' ';
-        const bool control = (c < 0x20 && ! (keepLineBreaks && c == '\n')) || (c >= 0x7f && c <= 0x9f);
-        const bool bidi = (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-        if (! control && ! bidi)
+        if (! dropped (c))
             shown.add (c);
     }
     return shown.toString();
@@ -88,12 +103,25 @@ juce::var readableEntry (const juce::var& entry)
     if (object == nullptr)
         return entry;
 
-    auto copy = object->clone();
-    copy->setProperty (key::name, shownText (entry[key::name], textLimit::name));
-    copy->setProperty (key::version, shownText (entry[key::version], textLimit::version));
-    copy->setProperty (key::description, shownText (entry[key::description], textLimit::description, true));
-    copy->setProperty (key::notes, shownText (entry[key::notes], textLimit::notes, true));
-    return juce::var (copy.get());
+    const std::tuple<juce::Identifier, int, bool> texts[] = { { key::name, textLimit::name, false },
+        { key::version, textLimit::version, false }, { key::description, textLimit::description, true },
+        { key::notes, textLimit::notes, true } };
+
+    // An entry whose texts need nothing changed is used as it is; otherwise a shallow copy with the
+    // texts changed. Either way nobody changes the entry afterwards, so a large catalogue is held
+    // once.
+    juce::DynamicObject::Ptr copy;
+    for (const auto& [name, limit, keepLineBreaks] : texts)
+    {
+        const auto& value = entry[name];
+        const auto shown = shownText (value, limit, keepLineBreaks);
+        if (value.isString() ? value.toString() == shown : value.isVoid())
+            continue;
+        if (copy == nullptr)
+            copy = new juce::DynamicObject (*object);
+        copy->setProperty (name, shown);
+    }
+    return copy != nullptr ? juce::var (copy.get()) : entry;
 }
 
 bool isPlainFileName (const juce::String& name)
