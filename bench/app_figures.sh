@@ -17,13 +17,15 @@ startup() {
     local title=$1; shift
     local start=$(date +%s%N) w
     "$@" & local pid=$!
-    while :; do
+    for _ in $(seq 4000); do
         for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
             eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
             [[ ${WIDTH:-0} == 1000 ]] && { echo $(( ($(date +%s%N) - start) / 1000000 )); kill $pid; wait $pid 2>/dev/null; return; }
         done
         sleep 0.005
     done
+    echo "no 1000 x 680 window titled '$title' showed" >&2
+    kill $pid; wait $pid 2>/dev/null
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -31,8 +33,9 @@ ours=$(for _ in 1 2 3 4 5 6 7; do startup "Mirelund Audio" "$app"; done | median
 theirs=$(for _ in 1 2 3 4 5 6 7; do startup "Minimal Window" "$minimal"; done | median)
 echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}") (goal <= 1.1)"
 
-# The floor: JUCE 7.0.5's Linux windows wake for every display refresh (a timer at the display's
-# rate, 100 Hz where none is known), drawn or not, so a window that does nothing costs this much.
+# The yardstick: JUCE 7.0.5's Linux windows wake for every display refresh (a timer at the
+# display's rate, 100 Hz where none is known, as on Xvfb), drawn or not, so a window that does
+# nothing costs this much.
 "$minimal" & apid=$!
 sleep 3
 ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }

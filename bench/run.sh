@@ -3,7 +3,7 @@
 # the same run. Sizes can be set: DOWNLOAD_MIB, UNPACK_MIB, UNPACK_FILES, INSTALL_MIB, IDLE_SECONDS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" curl unzip
+"$root/scripts/deps.sh" curl unzip xdotool
 "$root/scripts/build.sh" -DMIRELUND_BENCHMARKS=ON > /dev/null
 bench="$root/build/bench"
 xvfb-run -a "$bench/catalogue_bench"
