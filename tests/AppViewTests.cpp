@@ -455,6 +455,46 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
 }
 
+TEST (AppViewKeys,
+    TheCardWithTheKeyboardKeepsItsProductWhenScrolledAwayAndASearchThatHidesItLeavesTheKeysInTheView)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    view.model.applyCatalogue (catalogueOf (30));
+    view.addToDesktop (0);
+    view.setVisible (true);
+    auto* card = view.cardFor (5);
+    ASSERT_NE (card, nullptr);
+    card->mainButton.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return card->mainButton.hasKeyboardFocus (false); }));
+
+    // Scrolled far away, as a wheel does: the card stays with its product and keeps the keyboard.
+    view.viewport.setViewPosition (0, 12 * 218);
+    EXPECT_EQ (view.cardFor (5), card);
+    EXPECT_TRUE (card->mainButton.hasKeyboardFocus (false));
+    EXPECT_NE (view.cardFor (28), nullptr);
+
+    // A search that leaves it out hides it; the keys stay in the view.
+    view.searchField.setText ("p2", true); // P2, P20 to P29
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 11; }));
+    EXPECT_EQ (view.cardFor (5), nullptr);
+    EXPECT_TRUE (mirtest::runUntil (
+        [&]
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return focused != nullptr && (focused == &view || view.isParentOf (focused));
+        }));
+    for (const auto index : view.shownProducts)
+    {
+        if (auto* shown = view.cardFor (index); shown != nullptr && shown->isVisible())
+        {
+            EXPECT_EQ (shown->state.info["id"].toString(), "p" + juce::String (index));
+        }
+    }
+    view.removeFromDesktop();
+}
+
 TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
 {
     mirtest::TestApp app;

@@ -185,6 +185,8 @@ private:
     /** Gives the products in and next to the visible part of the grid their cards, taking them
         from the products that left it. */
     void bindCards();
+    void bindCardsOnce();
+    bool bindingCards = false, bindAgain = false;
     void bindCard (ProductCard& card, int productIndex);
     GridShape shape {}; // as laid out last
     /** The install records are not rescanned while a form is open. */

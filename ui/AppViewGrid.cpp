@@ -123,6 +123,23 @@ void AppView::bindCard (ProductCard& card, int productIndex)
 
 void AppView::bindCards()
 {
+    // Hiding a card that holds the keyboard hands it to another card, which scrolls it into sight,
+    // which binds the cards again: that pass waits for this one to end.
+    if (bindingCards)
+    {
+        bindAgain = true;
+        return;
+    }
+    const juce::ScopedValueSetter<bool> busy (bindingCards, true);
+    do
+    {
+        bindAgain = false;
+        bindCardsOnce();
+    } while (bindAgain);
+}
+
+void AppView::bindCardsOnce()
+{
     const int rowPitch = cardHeight + cardGap;
     const auto sight = viewport.getViewArea();
     // A row more on each side, so that Tab and a short scroll find their cards already built.
