@@ -29,6 +29,22 @@ startup() {
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+
+# CPU time of every thread of apid in ns (the scheduler's own count: exact however short each
+# wake-up is) and how often its threads went to sleep, which is how often they woke.
+cpu_ns() { cat /proc/$apid/task/*/schedstat | awk '{s += $1} END {printf "%d", s}'; }
+wakeups() { cat /proc/$apid/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+# apid's share of one core and its wake-ups a second over the idle time, the pointer parked in a
+# corner away from the window: nobody touches it.
+idle_figure() {
+    xdotool mousemove 0 0
+    sleep 1
+    local cpu=$(cpu_ns) woke=$(wakeups)
+    sleep "$idle"
+    awk -v cpu=$(($(cpu_ns) - cpu)) -v woke=$(($(wakeups) - woke)) -v secs="$idle" \
+        'BEGIN {printf "%.2f %% of one core, %d wake-ups a second over %d s", 100 * cpu / 1e9 / secs, woke / secs, secs}'
+}
+
 ours=$(for _ in 1 2 3 4 5 6 7; do startup "Mirelund Audio" "$app"; done | median)
 theirs=$(for _ in 1 2 3 4 5 6 7; do startup "Minimal Window" "$minimal"; done | median)
 echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}") (goal <= 1.1)"
@@ -38,11 +54,7 @@ echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN
 # nothing costs this much.
 "$minimal" & apid=$!
 sleep 3
-ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }
-before=$(ticks)
-sleep "$idle"
-after=$(ticks)
-echo "idle, minimal JUCE window: $(awk "BEGIN {printf \"%.2f\", 100 * ($after - $before) / $(getconf CLK_TCK) / $idle}") % of one core over ${idle} s"
+echo "idle, minimal JUCE window: $(idle_figure)"
 kill $apid; wait $apid 2> /dev/null || true
 apid=""
 
@@ -71,15 +83,10 @@ PY
     # (a few more seconds per 10,000 products).
     for _ in $(seq 600); do xdotool search --onlyvisible --name "^Mirelund Audio" > /dev/null 2>&1 && break; sleep 0.1; done
     sleep $((10 + count / 5000))
-    local rss before after hz
+    local rss
     rss=$(awk '/VmRSS/ {print $2}' /proc/$apid/status)
-    ticks() { awk '{print $14 + $15}' /proc/$apid/stat; }
-    before=$(ticks)
-    sleep "$idle"
-    after=$(ticks)
-    hz=$(getconf CLK_TCK)
     echo "memory with $count products: $((rss / 1024)) MiB resident${memoryGoal:+ (goal < $memoryGoal MiB)}"
-    echo "idle with $count products: $(awk "BEGIN {printf \"%.2f\", 100 * ($after - $before) / $hz / $idle}") % of one core over ${idle} s (goal < $idleGoal %)"
+    echo "idle with $count products: $(idle_figure) (goal < $idleGoal %)"
     kill $apid; wait $apid 2> /dev/null || true
     apid=""
 }

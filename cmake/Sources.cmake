@@ -55,6 +55,7 @@ set(mirelund_app_sources
     ui/AppViewProductMenu.cpp
     ui/AppViewSignIn.cpp
     ui/FontLnF.cpp
+    ui/HoverTooltips.cpp
     ui/PictureLoader.cpp
     ui/ProductCard.cpp
     ui/ProductDetails.cpp

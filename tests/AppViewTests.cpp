@@ -142,6 +142,45 @@ TEST (AppViewLayout, TinySizesNeverGoNegative)
     EXPECT_TRUE (view.statusArea.isEmpty());
 }
 
+TEST (AppViewTooltips, TheTooltipWindowComesWithThePointerAndGoesWithIt)
+{
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    auto& tooltips = view.tooltips;
+    EXPECT_EQ (tooltips.window(), nullptr); // nobody has pointed at the view yet
+
+    // Onto a control: the tips lie above every other child, the sheet too, and let clicks through.
+    tooltips.pointerMovedTo (&view.refreshButton);
+    auto* const tips = tooltips.window();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (view.getChildComponent (view.getNumChildComponents() - 1), tips);
+    EXPECT_FALSE (tips->isOpaque());
+    bool clicks = true, childClicks = true;
+    tips->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+
+    // Within the view (a card in the grid, the view itself) they stay as they are.
+    juce::Component* const within[] = { &view.grid, &view.searchField, &view };
+    for (auto* place : within)
+    {
+        tooltips.pointerMovedTo (place);
+        EXPECT_EQ (tooltips.window(), tips);
+    }
+
+    // Out of it, to nothing of ours or another window, they go; and come back with the pointer.
+    juce::Component elsewhere;
+    juce::Component* const outside[] = { nullptr, &elsewhere };
+    for (auto* place : outside)
+    {
+        tooltips.pointerMovedTo (place);
+        EXPECT_EQ (tooltips.window(), nullptr);
+        EXPECT_EQ (view.getIndexOfChildComponent (tips), -1);
+        tooltips.pointerMovedTo (&view.sheet);
+        ASSERT_NE (tooltips.window(), nullptr);
+        EXPECT_EQ (view.getChildComponent (view.getNumChildComponents() - 1), tooltips.window());
+    }
+}
+
 TEST (AppViewLayout, ConstructionOrderAndInitialState)
 {
     mirtest::TestApp app;
@@ -151,11 +190,11 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_EQ (&view.getLookAndFeel(), &view.appLnF);
     EXPECT_EQ (&view.refreshButton.getLookAndFeel(), &view.appLnF);
 
-    // Children bottom to top: the sheet lies over everything but the tooltips.
+    // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer).
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
         &view.searchField, &view.clearSearchButton, &view.allButton, &view.installedButton,
         &view.updatesButton, &view.updateAllButton, &view.sortButton, &view.viewport, &view.progressBar,
-        &view.tryAgainButton, &view.details, &view.loadingBar, &view.sheet, &view.tooltipWindow };
+        &view.tryAgainButton, &view.details, &view.loadingBar, &view.sheet };
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;

@@ -45,8 +45,6 @@ AppView::AppView (StoreModel& storeModel)
     : model (storeModel)
 {
     setLookAndFeel (&appLnF);
-    tooltipWindow.setOpaque (false); // its corners are round
-    tooltipWindow.setInterceptsMouseClicks (false, false);
     logo = juce::ImageCache::getFromMemory (BinaryData::mirelund_logo_png, BinaryData::mirelund_logo_pngSize);
 
     addAndMakeVisible (accountButton);

@@ -6,6 +6,7 @@
 #include "model/StoreModel.h"
 #include "ui/AppLnF.h"
 #include "ui/GridViewport.h"
+#include "ui/HoverTooltips.h"
 #include "ui/PictureLoader.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
@@ -161,8 +162,7 @@ public:
     juce::TextButton tryAgainButton { "Try again" };
     double loadingValue = -1.0;
     juce::ProgressBar loadingBar { loadingValue };
-    // The view's tooltips, drawn and placed in its own look; it lies above every other child.
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    HoverTooltips tooltips { *this, 700 };
     juce::Rectangle<int> headerArea, bannerArea, statusArea;
     juce::Rectangle<int> brandArea; // the logo and the name, which the account button stops short of
 
