@@ -114,12 +114,15 @@ void MirelundApplication::shutdown()
 }
 
 MirelundApplication::Window::Window (StoreModel& model)
-    : juce::DocumentWindow ("Mirelund Audio", col::bg, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Mirelund Audio", col::bg, juce::DocumentWindow::allButtons, false)
 {
+    // Set up before it goes on the desktop: on it, the title bar and the resizing each make the
+    // native window again (tens of milliseconds each at start-up).
     setUsingNativeTitleBar (true);
     setContentOwned (new AppView (model), true);
     setResizable (true, false);
     setResizeLimits (720, 520, 4000, 3000);
+    addToDesktop();
 
     // The size and place the user left it at, when they still fit a display.
     const auto saved = readTextFile (windowStateFile(), readLimit::smallText).trim();
@@ -133,10 +136,17 @@ MirelundApplication::Window::Window (StoreModel& model)
     setWantsKeyboardFocus (false);
     getContentComponent()->grabKeyboardFocus(); // so that the first Tab enters the view
 
-    // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar.
-    const auto icon = juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);
-    if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
-        peer->setIcon (icon);
+    // The window manager's icon: DocumentWindow::setIcon only draws in JUCE's own title bar. Made a
+    // moment later, so decoding it does not hold up the window's first showing.
+    juce::MessageManager::callAsync (
+        [window = juce::Component::SafePointer<Window> (this)]
+        {
+            const auto icon =
+                juce::ImageCache::getFromMemory (BinaryData::icon256_png, BinaryData::icon256_pngSize);
+            if (auto* peer = window != nullptr ? window->getPeer() : nullptr;
+                peer != nullptr && icon.isValid())
+                peer->setIcon (icon);
+        });
 }
 
 void MirelundApplication::Window::keepOnDisplays (int triesLeft)

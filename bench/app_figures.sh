@@ -45,8 +45,12 @@ idle_figure() {
         'BEGIN {printf "%.2f %% of one core, %d wake-ups a second over %d s", 100 * cpu / 1e9 / secs, woke / secs, secs}'
 }
 
-ours=$(for _ in 1 2 3 4 5 6 7; do startup "Mirelund Audio" "$app"; done | median)
-theirs=$(for _ in 1 2 3 4 5 6 7; do startup "Minimal Window" "$minimal"; done | median)
+# The two take turns, so a machine that gets busier or quieter in between weighs on both alike.
+for _ in $(seq 9); do
+    startup "Mirelund Audio" "$app" >> "$tmp/ours"
+    startup "Minimal Window" "$minimal" >> "$tmp/theirs"
+done
+ours=$(median < "$tmp/ours") theirs=$(median < "$tmp/theirs")
 echo "start-up: app $ours ms, minimal JUCE window $theirs ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}") (goal <= 1.1)"
 
 # The yardstick: JUCE 7.0.5's Linux windows wake for every display refresh (a timer at the
