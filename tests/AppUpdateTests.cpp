@@ -146,6 +146,7 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
     const auto pressed = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (view.updateButton.isEnabled());
     EXPECT_TRUE (view.progressBar.isVisible());
+    EXPECT_TRUE (view.clockRunning()); // the bar's label moves with it
     EXPECT_EQ (view.model.statusText(), "Downloading the new Mirelund Audio app...");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::quitRequests() == quits + 1; }, 20000));
@@ -158,6 +159,7 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
     EXPECT_TRUE (f.downloads().getChildFile ("Setup-2.0.sh").existsAsFile()); // kept
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
     EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_FALSE (view.clockRunning());
     // The window says what happens before it closes, and offers nothing more meanwhile.
     EXPECT_EQ (view.model.statusText(),
         "The installer of Mirelund Audio 2.0 is starting; this window closes in a moment.");

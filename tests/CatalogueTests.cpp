@@ -425,6 +425,7 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         EXPECT_EQ (view.gridMessage(), "Loading the catalogue...");
         EXPECT_TRUE (view.loadingBar.isVisible());
         EXPECT_FALSE (view.tryAgainButton.isVisible());
+        EXPECT_FALSE (view.clockRunning());                 // the loading bar moves by itself
         EXPECT_NE (view.accountButton.getButtonText(), ""); // labelled from the start
         store.release();
         ASSERT_TRUE (waitForCatalogue (view));
@@ -453,12 +454,14 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
             << view.gridMessage();
         EXPECT_TRUE (view.tryAgainButton.isVisible());
         EXPECT_FALSE (view.loadingBar.isVisible());
+        EXPECT_TRUE (view.clockRunning()); // the countdown moves with it
 
         store.start();
         view.tryAgainButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 5; }));
         EXPECT_EQ (view.gridMessage(), "");
         EXPECT_FALSE (view.tryAgainButton.isVisible());
+        EXPECT_FALSE (view.clockRunning()); // a grid of cards left alone does not wake every second
     }
 }
 

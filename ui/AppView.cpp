@@ -177,7 +177,6 @@ AppView::AppView (StoreModel& storeModel)
     catalogueStateChanged();
     progressChanged();
 
-    startTimer (1000);
     setSize (1000, 680);
 }
 
@@ -484,6 +483,14 @@ void AppView::paint (juce::Graphics& g)
     g.drawFittedText (statusLine(), statusTextArea(), juce::Justification::centredLeft, 2, 1.0f);
 }
 
+void AppView::runClockWhileNeeded()
+{
+    if (! (progressBar.isVisible() || tryAgainButton.isVisible()))
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (1000);
+}
+
 void AppView::timerCallback()
 {
     if (progressBar.isVisible())
@@ -511,6 +518,7 @@ void AppView::progressChanged()
     progressBarText = model.progressLabel();
     progressBar.setTextToDisplay (progressBarText);
     progressBar.setVisible (model.progressShown());
+    runClockWhileNeeded();
     updateAllButton.setEnabled (! model.operationsUnderway());
     updateButton.setEnabled (! model.appUpdateRunning());
     resized();

@@ -119,6 +119,7 @@ public:
 
     /** Where the status text is drawn: beside the progress bar while that is visible. */
     juce::Rectangle<int> statusTextArea() const;
+    bool clockRunning() const { return isTimerRunning(); }
 
     /** The cards built: one for each product shown in or next to the grid's visible part (and
         one that holds the keyboard), the others hidden until a scroll needs them. A catalogue of
@@ -178,6 +179,8 @@ private:
 
     /** Repaints what moves with the clock: the running bar and the offline grid's countdown. */
     void timerCallback() override;
+    /** The clock runs only while one of them shows, so an idle view does not wake for it. */
+    void runClockWhileNeeded();
     /** Scrolls a card that takes the keyboard into sight. */
     void globalFocusChanged (juce::Component* focused) override;
     void bringIntoSight (juce::Component* focused);

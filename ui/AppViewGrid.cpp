@@ -349,6 +349,7 @@ void AppView::updateGridState()
     const auto state = model.catalogueState();
     tryAgainButton.setVisible (state == CatalogueState::offline && ! details.isVisible());
     loadingBar.setVisible (state == CatalogueState::loading && ! details.isVisible());
+    runClockWhileNeeded();
     resized();
     repaint();
 }
