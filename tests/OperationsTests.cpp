@@ -305,11 +305,13 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
         return ids;
     };
 
-    // Ctrl+F from anywhere in the view goes to the search field.
+    // Ctrl+F from anywhere in the view goes to the search field, whose caret blinks only then.
     view.grabKeyboardFocus();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
+    EXPECT_FALSE (view.searchField.isCaretVisible());
     view.getPeer()->handleKeyPress (juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0));
     EXPECT_TRUE (view.searchField.hasKeyboardFocus (false));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return view.searchField.isCaretVisible(); }));
 
     // The editor tells of a change by a message of its own, so each step waits for it.
     view.searchField.insertTextAtCaret ("GRAIN");
@@ -326,6 +328,9 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.searchField.isEmpty(); }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "tape", "grain" }));
+    EXPECT_TRUE (view.searchField.isCaretVisible()); // the keyboard is still in the field
+    view.grabKeyboardFocus();
+    EXPECT_TRUE (mirtest::runUntil ([&] { return ! view.searchField.isCaretVisible(); }));
 
     view.updatesButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.productView == mirapp::ProductView::updates; }));

@@ -71,6 +71,7 @@ AppView::AppView (StoreModel& storeModel)
     searchField.setJustification (juce::Justification::centredLeft);
     searchField.setTitle ("Search plug-ins");
     searchField.setTooltip ("Find a plug-in by its name or description (Ctrl+F)");
+    searchField.setCaretVisible (false); // until it has the keyboard
     searchField.onTextChange = [this]
     {
         clearSearchButton.setVisible (searchField.getText().isNotEmpty());
@@ -217,6 +218,8 @@ void AppView::parentHierarchyChanged()
 void AppView::globalFocusChanged (juce::Component* focused)
 {
     repaint (searchField.getBounds()); // its magnifier follows the keyboard
+    // JUCE's caret keeps its blink timer whether its field has the keyboard or not.
+    searchField.setCaretVisible (focused == &searchField);
 
     // Focus in another window (a menu, another app's) is left alone.
     if (focused != nullptr && ! isParentOf (focused) && focused != this)
