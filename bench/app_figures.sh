@@ -32,8 +32,8 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # CPU time of every thread of apid in ns (the scheduler's own count: exact however short each
 # wake-up is) and how often its threads went to sleep, which is how often they woke.
-cpu_ns() { cat /proc/$apid/task/*/schedstat | awk '{s += $1} END {printf "%d", s}'; }
-wakeups() { cat /proc/$apid/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+cpu_ns() { cat /proc/$apid/task/*/schedstat | awk '{s += $1} END {printf "%.0f", s}'; }
+wakeups() { cat /proc/$apid/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {printf "%.0f", s}'; }
 # apid's share of one core and its wake-ups a second over the idle time, the pointer parked in a
 # corner away from the window: nobody touches it.
 idle_figure() {
