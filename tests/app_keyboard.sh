@@ -2,7 +2,8 @@
 # The keyboard is never lost, as a person finds it with real key presses on the real app (a devstore
 # with the demo content, a private X server with a window manager): right after the start, after
 # an install started from the keyboard turns its button grey, in release notes opened from a card's
-# menu, and after a second launch brings the window forward. Screenshots go to $TEST_ARTIFACTS/keyboard.
+# menu, after a second launch brings the window forward, and down through cards that are built only
+# as a small window's grid scrolls to them. Screenshots go to $TEST_ARTIFACTS/keyboard.
 # Usage: app_keyboard.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -125,4 +126,22 @@ field revealed
 shot 10-password-shown
 same hidden revealed && fail "the Show button, pressed from the keyboard, did not show the password"
 xdotool key Escape
-echo "PASS: the keyboard reached the app at the start, after a keyboard install, around the notes, after a second launch, into and out of the details, and shows the password"
+sleep 0.5
+
+# 7. A window too small for all the cards to be built at once (one column, under two rows in sight):
+#    from the first card's button, Tab walks down through every card, the grid building and
+#    scrolling as it goes, and Return on the last card's button installs its product (the oldest,
+#    last in the "Recent" order).
+tabToFirstCard || fail "Tab never reached the first card's button before the window shrank"
+xdotool windowsize "$wid" 720 520
+waitFor "the window at 720 x 520" find_app_window 720x520
+sleep 0.5
+shot 11-small-window
+# From the first card's menu (its button is grey: up to date): each card is a stop, then its button
+# and its menu, but Prism EQ's button is grey too (not for Linux). Ten reach Northgate's button.
+for _ in $(seq 10); do xdotool key Tab && sleep 0.2; done
+shot 12-on-the-last-card
+xdotool key Return
+waitFor "Return on the last card's button to install its product" test -f "$data/Installed/northgate.txt"
+shot 13-last-card-installed
+echo "PASS: the keyboard reached the app at the start, after a keyboard install, around the notes, after a second launch, into and out of the details, shows the password, and walks to a card built as the grid scrolls"
