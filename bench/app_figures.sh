@@ -29,7 +29,6 @@ startup() {
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-
 # CPU time of every thread of apid in ns (the scheduler's own count: exact however short each
 # wake-up is) and how often its threads went to sleep, which is how often they woke.
 cpu_ns() { cat /proc/$apid/task/*/schedstat | awk '{s += $1} END {printf "%.0f", s}'; }
