@@ -119,9 +119,9 @@ void StoreModel::tick()
         && readInstallRecords())
         tell ([] (Listener& l) { l.productsChanged(); });
 
-    if (now - lastRequest > reloadEveryMs)
-        reloadCatalogue();
-    else if (nextRetry > 0 && now >= nextRetry && productStates.isEmpty() && ! loading)
+    // With nothing shown after a failure, the retries' own timing counts; else the half-hourly round.
+    const bool retrying = nextRetry > 0 && productStates.isEmpty();
+    if (retrying ? now >= nextRetry && ! loading : now >= nextReload)
         reloadCatalogue();
 }
 

@@ -4,6 +4,7 @@
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
 #include "store/Account.h"
+#include "store/StoreClient.h"
 
 #include <juce_events/juce_events.h>
 
@@ -99,10 +100,14 @@ public:
     juce::int64 nextRetryMs() const { return nextRetry; }
     /** When the catalogue was last asked for (on clock()). */
     juce::int64 lastCatalogueMs() const { return lastRequest; }
+    /** When the catalogue is next asked for on the half-hourly round (on clock()). */
+    juce::int64 nextReloadMs() const { return nextReload; }
     /** The "issued" of the catalogue shown; an older one is refused. */
     juce::int64 shownIssued() const { return issued; }
     static constexpr juce::int64 firstRetryDelayMs = 30000, longestRetryDelayMs = 1800000;
-    static constexpr juce::int64 reloadEveryMs = 1800000;
+    /** The catalogue is reloaded every half hour, give or take reloadSpreadMs picked afresh each
+        time, so that clients started together do not ask together. */
+    static constexpr juce::int64 reloadEveryMs = 1800000, reloadSpreadMs = reloadEveryMs / 10;
 
     /** Fetches the catalogue in the background, caches it and applies it; returns at once. Asked for
         by the user, it says so and ends by telling how many updates there are. */
@@ -207,7 +212,9 @@ private:
         remove
     };
     void startOperation (const juce::String& id, Operation operation);
-    void catalogueReplied (const juce::var& catalogue, const juce::String& error, bool askedByUser);
+    void catalogueReplied (const CatalogueReply& reply, bool askedByUser);
+    /** Tells how the request that just ended went: the count of updates when the user asked. */
+    void reportReload (bool askedByUser, const juce::StringArray& offeredBefore);
     /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
     void fetchPictures();
     void pictureArrived (const juce::String& url, const juce::File& file);
@@ -243,7 +250,9 @@ private:
     bool arrived = false;        // a catalogue (fetched or cached) has been applied
     bool fetchedThisRun = false; // the catalogue shown came from the store in this run
     bool lastFetchFailed = false;
-    juce::int64 issued = 0, lastRequest = 0, retryDelay = 0, nextRetry = 0;
+    juce::int64 issued = 0, lastRequest = 0, nextReload = reloadEveryMs, retryDelay = 0, nextRetry = 0;
+    CatalogueValidator shownValidator; // of the catalogue shown, when it came from the store this run
+    juce::Random reloadSpread;
     bool rescanPaused = false;
     juce::String recordsStamp; // the records' folder as it was when they were last read
     juce::int64 lastRecordsRead = 0;

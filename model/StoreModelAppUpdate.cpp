@@ -26,7 +26,7 @@ void StoreModel::updateApp()
         return;
     }
 
-    if (source.checksum.isEmpty() && ! trustedStoreKeys().empty())
+    if (source.checksum.isEmpty() && trustedStoreKeys().signatureRequired())
     {
         report ("The app update cannot be installed: the catalogue gives no checksum for its download.",
             true);

@@ -18,27 +18,31 @@ namespace mirapp
 void StoreModel::reloadCatalogue (bool askedByUser)
 {
     lastRequest = clock();
+    nextReload =
+        lastRequest + reloadEveryMs - reloadSpreadMs + reloadSpread.nextInt ((int) (2 * reloadSpreadMs + 1));
     loading = true;
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
     report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
 
     runStoreJob (
-        [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued]
+        [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued,
+            validator = shownValidator]
         {
             // What the user already has stays when the answer is no catalogue.
-            const auto reply = fetchCatalogue (shown);
+            const auto reply = fetchCatalogue (shown, validator);
 
             juce::MessageManager::callAsync (
                 [model, reply, askedByUser]
                 {
                     if (auto* m = model.get())
-                        m->catalogueReplied (reply.catalogue, reply.error, askedByUser);
+                        m->catalogueReplied (reply, askedByUser);
                 });
         });
 }
 
-void StoreModel::catalogueReplied (const juce::var& catalogue, const juce::String& error, bool askedByUser)
+void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser)
 {
+    const auto& error = reply.error;
     loading = false;
     lastFetchFailed = error.isNotEmpty();
 
@@ -57,13 +61,28 @@ void StoreModel::catalogueReplied (const juce::var& catalogue, const juce::Strin
         return;
     }
 
-    writeTextFile (catalogueCacheFile(), juce::JSON::toString (catalogue, false, 15));
     retryDelay = 0;
     nextRetry = 0;
-    fetchedThisRun = true;
     const auto offeredBefore = offeredUpdates();
-    applyCatalogue (catalogue);
 
+    // Unchanged since it came, the catalogue shown stays as it is, cache and all.
+    if (! reply.unchanged)
+    {
+        writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.catalogue, false, 15));
+        fetchedThisRun = true;
+        applyCatalogue (reply.catalogue);
+        shownValidator = reply.validator;
+    }
+    else
+    {
+        tell ([] (Listener& l) { l.catalogueStateChanged(); });
+    }
+
+    reportReload (askedByUser, offeredBefore);
+}
+
+void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offeredBefore)
+{
     if (! askedByUser)
     {
         report ({}, false);
@@ -125,6 +144,7 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
     productStates.swapWith (records);
     arrived = true;
     issued = issuedOf (catalogue);
+    shownValidator = {};
 
     appVersion = shownText (catalogue[key::app][key::version], textLimit::version);
     appUpdateShown = appVersion.isNotEmpty() && isNewerVersion (appVersion, runningVersion());

@@ -121,7 +121,7 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
     const auto checksum = expectedChecksum (record.info);
 
     // A signed catalogue vouches for a download only through its checksum.
-    if (checksum.isEmpty() && ! trustedStoreKeys().empty())
+    if (checksum.isEmpty() && trustedStoreKeys().signatureRequired())
     {
         report (name + " cannot be installed: the catalogue gives no checksum for its download.", true);
         return;

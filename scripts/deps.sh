@@ -20,6 +20,8 @@ packages=(
 # window manager and the tools that drive it, the package checks, and the Windows half under Wine.
 test_packages=(
     openssl               # certificates for the tests' own https server
+    minisign              # the vendor's signing tool, whose signatures the app checks
+    nginx-light           # a static web host for the store's files
     libgtest-dev
     xvfb openbox xdotool x11-utils imagemagick
     dbus-daemon           # a session bus of the tests' own, for the notifications

@@ -30,7 +30,7 @@ for b in "${binaries[@]}"; do
     key+="${source}_${version},"
 done
 # The recipe below is part of the key too: raise its number when a change to it should build anew.
-recipe=1
+recipe=2
 key+="recipe $recipe,$(sha256sum "$toolchain" | cut -c1-12)"
 prefix="$cache/$(sha256sum <<< "$key" | cut -c1-16)"
 
@@ -110,7 +110,8 @@ src=$(fetch libcurl4) || exit 1
 cmake_build "$src" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
     -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
     -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DENABLE_MANUAL=OFF -DCURL_STATICLIB=ON \
-    -DHTTP_ONLY=ON -DCURL_USE_LIBPSL=OFF
+    -DHTTP_ONLY=ON -DCURL_USE_LIBPSL=OFF -DCURL_ZLIB=ON -DZLIB_LIBRARY=/usr/$host/lib/libz.a \
+    -DZLIB_INCLUDE_DIR=/usr/$host/include
 
 src=$(fetch libarchive13) || exit 1
 # libarchive's configure runs test programs: Wine runs them.

@@ -1,8 +1,11 @@
 #include "store/CatalogueSignature.h"
 
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 
+#include <cstring>
+#include <optional>
 #include <sodium.h>
 
 namespace mirapp
@@ -17,7 +20,7 @@ bool sodiumReady()
     return ready;
 }
 
-/** The bytes of strict base64 text, or an empty block when it is none. */
+/** The bytes of strict base64 text, or an empty block when it is none or not expectedSize long. */
 juce::MemoryBlock fromBase64 (const juce::String& text, size_t expectedSize)
 {
     const auto ascii = text.toStdString();
@@ -31,27 +34,113 @@ juce::MemoryBlock fromBase64 (const juce::String& text, size_t expectedSize)
         return {};
     return bytes;
 }
-} // namespace
 
-std::vector<juce::MemoryBlock> readStoreKeys (const juce::String& text)
+const unsigned char* bytesOf (const juce::MemoryBlock& block)
 {
-    std::vector<juce::MemoryBlock> keys;
-    for (const auto& line : juce::StringArray::fromLines (text))
-        if (const auto trimmed = line.trim(); trimmed.isNotEmpty() && ! trimmed.startsWithChar ('#'))
-            keys.push_back (fromBase64 (trimmed, crypto_sign_PUBLICKEYBYTES));
-    return keys;
+    return static_cast<const unsigned char*> (block.getData());
 }
 
-std::vector<juce::MemoryBlock> trustedStoreKeys()
+bool verifies (const juce::MemoryBlock& signature, const unsigned char* message, size_t size,
+    const StoreKey& key)
 {
-    auto keys = readStoreKeys (vendorStoreKeys);
-    for (auto& key : readStoreKeys (readTextFile (trustedKeysFile(), readLimit::trustedKeys)))
-        keys.push_back (std::move (key));
-    return keys;
+    return signature.getSize() == crypto_sign_BYTES && key.publicKey.getSize() == crypto_sign_PUBLICKEYBYTES
+           && crypto_sign_verify_detached (bytesOf (signature), message, size, bytesOf (key.publicKey)) == 0;
+}
+
+// minisign's layouts: a public key is "Ed", the key id and the key; a signature is "Ed" (over the
+// bytes) or "ED" (over their BLAKE2b-512), the key id and the signature.
+constexpr size_t minisignAlgorithmBytes = 2, minisignKeyIdBytes = 8;
+constexpr size_t minisignKeyBytes = minisignAlgorithmBytes + minisignKeyIdBytes + crypto_sign_PUBLICKEYBYTES;
+constexpr size_t minisignSignatureBytes = minisignAlgorithmBytes + minisignKeyIdBytes + crypto_sign_BYTES;
+constexpr const char* untrustedComment = "untrusted comment:";
+constexpr const char* trustedComment = "trusted comment: ";
+
+/** A key line of either form, or a key with no public key when the line is neither. */
+StoreKey keyFromLine (const juce::String& line)
+{
+    if (auto bare = fromBase64 (line, crypto_sign_PUBLICKEYBYTES); ! bare.isEmpty())
+        return { std::move (bare), {} };
+
+    const auto minisign = fromBase64 (line, minisignKeyBytes);
+    if (minisign.isEmpty() || minisign[0] != 'E' || minisign[1] != 'd')
+        return {};
+
+    const auto* bytes = bytesOf (minisign);
+    return { juce::MemoryBlock (bytes + minisignAlgorithmBytes + minisignKeyIdBytes,
+                 crypto_sign_PUBLICKEYBYTES),
+        juce::MemoryBlock (bytes + minisignAlgorithmBytes, minisignKeyIdBytes) };
+}
+
+bool isKeyFileComment (const juce::String& line)
+{
+    return line.isEmpty() || line.startsWithChar ('#') || line.startsWith (untrustedComment);
+}
+
+/** The text of bytes when they are UTF-8 without a NUL (which would hide what follows it). */
+std::optional<juce::String> strictText (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    if (std::memchr (data, 0, bytes.getSize()) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
+        return std::nullopt;
+    return juce::String::fromUTF8 (data, (int) bytes.getSize());
+}
+} // namespace
+
+TrustedKeys readStoreKeys (const juce::String& text, const juce::String& badLine)
+{
+    TrustedKeys trusted;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto trimmed = line.trim();
+        if (isKeyFileComment (trimmed))
+            continue;
+
+        auto key = keyFromLine (trimmed);
+        if (key.publicKey.isEmpty())
+            trusted.problem = badLine;
+        else
+            trusted.keys.push_back (std::move (key));
+    }
+    return trusted;
+}
+
+TrustedKeys trustedStoreKeys()
+{
+    auto trusted = readStoreKeys (vendorStoreKeys, damagedBuiltInKeys);
+    if (trusted.problem.isNotEmpty())
+        return trusted;
+
+    // Only a file that is not there at all adds nothing: anything else in its place, or a file
+    // that cannot be read whole, must not quietly turn the check off.
+    const auto file = trustedKeysFile();
+    juce::MemoryBlock bytes;
+    if (! platform::readSmallFile (file, readLimit::trustedKeys, bytes))
+    {
+        if (file.exists() || file.isSymbolicLink())
+            trusted.problem = unreadableKeysFile;
+        return trusted;
+    }
+
+    const auto text = strictText (bytes);
+    if (! text)
+    {
+        trusted.problem = unreadableKeysFile;
+        return trusted;
+    }
+
+    auto fromFile = readStoreKeys (*text, keysFileWithJunk);
+    if (fromFile.problem.isEmpty() && fromFile.keys.empty())
+        fromFile.problem = keysFileWithoutKey;
+
+    trusted.problem = fromFile.problem;
+    for (auto& key : fromFile.keys)
+        trusted.keys.push_back (std::move (key));
+    return trusted;
 }
 
 bool isSignedByOneOf (const juce::MemoryBlock& body, const juce::StringArray& headerLines,
-    const std::vector<juce::MemoryBlock>& keys)
+    const std::vector<StoreKey>& keys)
 {
     // Two signatures would leave open which one was meant.
     if (headerLines.size() != 1 || ! sodiumReady())
@@ -62,15 +151,56 @@ bool isSignedByOneOf (const juce::MemoryBlock& body, const juce::StringArray& he
         return false;
 
     const auto signature = fromBase64 (value.substring (8).trim(), crypto_sign_BYTES);
-    if (signature.getSize() != crypto_sign_BYTES)
+    for (const auto& key : keys)
+        if (verifies (signature, bytesOf (body), body.getSize(), key))
+            return true;
+
+    return false;
+}
+
+bool isMinisignedByOneOf (const juce::MemoryBlock& body, const juce::MemoryBlock& signatureFile,
+    const std::vector<StoreKey>& keys)
+{
+    const auto text = strictText (signatureFile);
+    if (! text || ! sodiumReady())
         return false;
 
+    // Four lines, as minisign writes them; a line break at the end or not.
+    auto lines = juce::StringArray::fromLines (*text);
+    if (lines.size() == 5 && lines[4].isEmpty())
+        lines.remove (4);
+    if (lines.size() != 4 || ! lines[0].startsWith (untrustedComment)
+        || ! lines[2].startsWith (trustedComment))
+        return false;
+
+    const auto signatureLine = fromBase64 (lines[1].trim(), minisignSignatureBytes);
+    const auto globalSignature = fromBase64 (lines[3].trim(), crypto_sign_BYTES);
+    if (signatureLine.isEmpty() || globalSignature.isEmpty() || signatureLine[0] != 'E')
+        return false;
+
+    const bool prehashed = signatureLine[1] == 'D';
+    if (! prehashed && signatureLine[1] != 'd')
+        return false;
+
+    const auto* bytes = bytesOf (signatureLine);
+    const juce::MemoryBlock keyId (bytes + minisignAlgorithmBytes, minisignKeyIdBytes);
+    const juce::MemoryBlock signature (bytes + minisignAlgorithmBytes + minisignKeyIdBytes,
+        crypto_sign_BYTES);
+
+    unsigned char hash[crypto_generichash_BYTES_MAX];
+    if (prehashed)
+        crypto_generichash (hash, sizeof (hash), bytesOf (body), body.getSize(), nullptr, 0);
+    const auto* message = prehashed ? hash : bytesOf (body);
+    const auto messageSize = prehashed ? sizeof (hash) : body.getSize();
+
+    // The global signature covers the file's signature and the trusted comment as written.
+    const auto comment = lines[2].fromFirstOccurrenceOf (trustedComment, false, false).toStdString();
+    juce::MemoryBlock signedComment (signature);
+    signedComment.append (comment.data(), comment.size());
+
     for (const auto& key : keys)
-        if (key.getSize() == crypto_sign_PUBLICKEYBYTES
-            && crypto_sign_verify_detached (static_cast<const unsigned char*> (signature.getData()),
-                   static_cast<const unsigned char*> (body.getData()), body.getSize(),
-                   static_cast<const unsigned char*> (key.getData()))
-                   == 0)
+        if (key.keyId == keyId && verifies (signature, message, messageSize, key)
+            && verifies (globalSignature, bytesOf (signedComment), signedComment.getSize(), key))
             return true;
 
     return false;

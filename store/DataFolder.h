@@ -45,7 +45,7 @@ juce::File appUpdateFolder();
 namespace readLimit
 {
 inline constexpr size_t smallText = 4096;              // server.txt, a record, the window's place
-inline constexpr size_t trustedKeys = 64 * 1024;       // trusted-keys.txt
+inline constexpr size_t trustedKeys = 256 * 1024;      // trusted-keys.txt: hundreds of keys
 inline constexpr size_t account = 64 * 1024;           // account.json
 inline constexpr size_t catalogue = (size_t) 33 << 20; // the cache: a store answer is at most 32 MiB
 } // namespace readLimit

@@ -17,7 +17,7 @@ juce::String storeBaseAddress()
 }
 
 Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
-    const juce::String& token)
+    const juce::String& token, const CallExtras& extras)
 {
     Reply reply;
     const bool post = method == "POST";
@@ -26,11 +26,13 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
     request.url = storeBaseAddress() + path;
     request.connectTimeoutMs = 15000;
     request.totalTimeoutMs = 60000;
-    request.maxBodyBytes = maxAnswerBytes;
+    request.maxBodyBytes = extras.maxBytes;
+    request.acceptCompressed = extras.compressed;
     // A body, with a password in it perhaps, goes to the store and nowhere else.
     request.redirects = post ? TransferRequest::Redirects::never : TransferRequest::Redirects::withinOrigin;
-    request.keptHeaders.add (signatureHeader);
+    request.keptHeaders.addArray ({ signatureHeader, "ETag", "Last-Modified" });
     request.headers.add ("Accept: application/json");
+    request.headers.addArray (extras.headers);
     if (token.isNotEmpty())
         request.headers.add ("Authorization: Bearer " + token);
 
@@ -89,25 +91,105 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
     return reply;
 }
 
-CatalogueReply fetchCatalogue (juce::int64 shownIssued)
+namespace
 {
-    const auto reply = call ("GET", "/api/catalog", {}, {});
+/** The values of the header lines called name, as "Name: value" lines give them. */
+juce::StringArray valuesNamed (const juce::StringArray& lines, const juce::String& name)
+{
+    juce::StringArray values;
+    for (const auto& line : lines)
+        if (line.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase (name))
+            values.add (line.fromFirstOccurrenceOf (":", false, false).trim());
+    return values;
+}
+
+/** One header's value when it came once and can be sent back as it is: visible ASCII only. */
+juce::String validatorNamed (const juce::StringArray& lines, const juce::String& name)
+{
+    const auto values = valuesNamed (lines, name);
+    if (values.size() != 1)
+        return {};
+    for (const auto c : values[0])
+        if (c < 0x20 || c > 0x7e)
+            return {};
+    return values[0];
+}
+
+/** The catalogue's detached signature, or nothing when the store has none to give. */
+juce::MemoryBlock detachedSignature()
+{
+    CallExtras extras;
+    extras.maxBytes = maxDetachedSignatureBytes;
+    const auto reply = call ("GET", catalogueSignaturePath, {}, {}, extras);
+    return reply.error.isEmpty() && reply.status == 200 ? reply.body : juce::MemoryBlock();
+}
+
+CatalogueReply refused (const juce::String& sentence)
+{
+    CatalogueReply reply;
+    reply.error = sentence;
+    return reply;
+}
+
+bool isSignedBy (const Reply& reply, const std::vector<StoreKey>& keys)
+{
+    juce::StringArray signatureLines;
+    for (const auto& value : valuesNamed (reply.headers, signatureHeader))
+        signatureLines.add (juce::String (signatureHeader) + ": " + value);
+
+    // A store that adds the header says which signature it means; a static host serves the file.
+    return signatureLines.isEmpty() ? isMinisignedByOneOf (reply.body, detachedSignature(), keys)
+                                    : isSignedByOneOf (reply.body, signatureLines, keys);
+}
+} // namespace
+
+CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator& shown)
+{
+    // A key list that cannot be used refuses every catalogue, before anything is asked.
+    const auto trusted = trustedStoreKeys();
+    if (trusted.problem.isNotEmpty())
+        return refused (trusted.problem);
+
+    CallExtras extras;
+    extras.compressed = true;
+    if (shown.etag.isNotEmpty())
+        extras.headers.add ("If-None-Match: " + shown.etag);
+    else if (shown.lastModified.isNotEmpty())
+        extras.headers.add ("If-Modified-Since: " + shown.lastModified);
+
+    const auto reply = call ("GET", cataloguePath, {}, {}, extras);
     if (reply.error.isNotEmpty())
-        return { {}, reply.error };
+        return refused (reply.error);
+
+    // The catalogue shown was checked when it came; without one, a 304 answers nothing asked.
+    if (reply.status == 304)
+    {
+        if (shown.isEmpty())
+            return refused (unreadableAnswer);
+
+        CatalogueReply unchanged;
+        unchanged.unchanged = true;
+        unchanged.validator = shown;
+        return unchanged;
+    }
 
     // With a key to check against, the bytes must be the vendor's before anything reads them.
-    const auto keys = trustedStoreKeys();
-    if (! keys.empty() && ! isSignedByOneOf (reply.body, reply.headers, keys))
-        return { {}, notSignedCatalogue };
+    if (! trusted.keys.empty() && ! isSignedBy (reply, trusted.keys))
+        return refused (notSignedCatalogue);
 
     if (reply.json.getDynamicObject() == nullptr)
-        return { {}, unreadableAnswer };
+        return refused (unreadableAnswer);
 
     // An old signed catalogue stays signed; replayed, it could bring back what was withdrawn.
-    if (! keys.empty() && issuedOf (reply.json) < shownIssued)
-        return { {}, olderCatalogue };
+    if (! trusted.keys.empty() && issuedOf (reply.json) < shownIssued)
+        return refused (olderCatalogue);
 
-    return { reply.json, {} };
+    CatalogueReply accepted;
+    accepted.catalogue = reply.json;
+    accepted.validator.etag = validatorNamed (reply.headers, "ETag");
+    if (accepted.validator.etag.isEmpty())
+        accepted.validator.lastModified = validatorNamed (reply.headers, "Last-Modified");
+    return accepted;
 }
 
 namespace

@@ -22,7 +22,15 @@ struct Reply
     int status = 0;            // the response's status code; 0 when none arrived
     juce::String error;        // empty on success, otherwise a sentence to show the user
     juce::MemoryBlock body;    // the bytes as they came
-    juce::StringArray headers; // the answer's signature header lines (signatureHeader)
+    juce::StringArray headers; // the answer's kept header lines: the signature and the validators
+};
+
+/** What a request may add to the usual ones. */
+struct CallExtras
+{
+    juce::StringArray headers;             // more request header lines, in this order
+    juce::int64 maxBytes = maxAnswerBytes; // of the body as decoded
+    bool compressed = false;               // the store may send the body compressed
 };
 
 /** The base address every request path is appended to: the override in "server.txt" when that
@@ -32,17 +40,29 @@ juce::String storeBaseAddress();
 /** Sends one request to the store and waits for the whole answer. "POST" sends body as JSON (an empty
     object when void); anything else sends a GET. A non-empty token is sent as a bearer token.
     A POST follows no redirect and a GET none that leaves the store's origin: either is a failure.
-    An answer that is cut, stalled or takes over a minute counts as none; one over maxAnswerBytes
+    An answer that is cut, stalled or takes over a minute counts as none; one over extras.maxBytes
     is unreadable. An "error" member counts only when it is text.
     Blocks for the connection and the transfer, so it runs on a background thread only. */
 Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
-    const juce::String& token);
+    const juce::String& token, const CallExtras& extras = {});
 
-/** What a catalogue request gives back: the document, always an object, or a sentence. */
+/** What identifies the catalogue shown, as its answer named it: its ETag, else its Last-Modified.
+    Empty when the answer gave neither. */
+struct CatalogueValidator
+{
+    juce::String etag, lastModified;
+
+    bool isEmpty() const { return etag.isEmpty() && lastModified.isEmpty(); }
+};
+
+/** What a catalogue request gives back: the document, always an object, or a sentence; or, for a
+    conditional request, that the catalogue shown is still the store's. */
 struct CatalogueReply
 {
     juce::var catalogue;
     juce::String error;
+    bool unchanged = false;       // the store answered 304 to the shown catalogue's validator
+    CatalogueValidator validator; // of this answer's catalogue, to ask with next time
 };
 
 /** The longest token a sign-in may give. */
@@ -61,11 +81,18 @@ inline constexpr const char* notSignedCatalogue =
 inline constexpr const char* olderCatalogue =
     "The Mirelund store sent an older catalogue than the one shown, so it was not used.";
 
-/** GET "/api/catalog". Anything but an object (a portal's page, "null", a refused text) is
-    unreadable. When a store key is trusted (trustedStoreKeys), the body must be signed by one, and
-    its "issued" may not be lower than shownIssued, the one of the catalogue shown. Blocks; for a
+/** The path of the catalogue, and of its detached signature in minisign's format. */
+inline constexpr const char* cataloguePath = "/api/catalog";
+inline constexpr const char* catalogueSignaturePath = "/api/catalog.minisig";
+
+/** GET cataloguePath, compressed if the store likes, and conditional when shown names the catalogue
+    shown: a 304 then leaves it in place (unchanged), and a 304 to a request that named none is
+    unreadable. Anything but an object (a portal's page, "null", a refused text) is unreadable.
+    When a signature is required (trustedStoreKeys), the body must be signed by a trusted key, in
+    the answer's signatureHeader or else in the detached signature at catalogueSignaturePath, and its
+    "issued" may not be lower than shownIssued, the one of the catalogue shown. Blocks; for a
     background thread. */
-CatalogueReply fetchCatalogue (juce::int64 shownIssued = 0);
+CatalogueReply fetchCatalogue (juce::int64 shownIssued = 0, const CatalogueValidator& shown = {});
 
 /** POST "/api/account/login" with the e-mail and password. A success counts only when it names
     the account (a text token that is not empty, and a text e-mail). Blocks. */

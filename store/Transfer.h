@@ -28,7 +28,8 @@ struct TransferRequest
     /** Fewer than stallBytesPerSecond for stallSeconds in a row ends the exchange as interrupted. */
     int stallBytesPerSecond = 1024;
     int stallSeconds = 30;
-    juce::int64 maxBodyBytes = 0; // 0: no limit
+    juce::int64 maxBodyBytes = 0;  // 0: no limit; of the body as decoded
+    bool acceptCompressed = false; // the answer may come in any encoding the library decodes
     Redirects redirects = Redirects::follow;
     /** Names of the final answer's header lines to hand back in the result (case ignored). */
     juce::StringArray keptHeaders;

@@ -219,6 +219,9 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
     curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, &Exchange::onTick);
     curl_easy_setopt (handle, CURLOPT_XFERINFODATA, &exchange);
     curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+    // The bytes handed on are decoded ones, so every limit above counts what the answer expands to.
+    if (request.acceptCompressed)
+        curl_easy_setopt (handle, CURLOPT_ACCEPT_ENCODING, "");
 
     if (request.post)
     {

@@ -96,7 +96,8 @@ TEST (CatalogueSignature, OnlyACatalogueTheTrustedKeySignedAndNoOlderOneIsUsed)
             body, 0, ok },
         { "comments and blank lines around the key", "# the vendor\n\n  " + vendor.publicLine() + "  \n",
             { signedBy (vendor) }, body, 0, ok },
-        { "a mistyped key still asks for a signature", "not-a-key", {}, body, 0, notSigned },
+        { "a mistyped key refuses even a signed catalogue", vendor.publicLine() + "\nnot-a-key",
+            { signedBy (vendor) }, body, 0, mirapp::keysFileWithJunk },
     };
 
     for (const auto& c : cases)

@@ -355,11 +355,11 @@ TEST (Catalogue, TimerReloadsAfterHalfAnHourEvenWithTheSheetOpen)
     EXPECT_EQ (view.model.lastCatalogueMs(), now);
 
     view.sheet.setVisible (true);
-    now += 1000000; // not yet half an hour
+    now = view.model.nextReloadMs() - 1; // not yet
     view.model.tick();
     EXPECT_EQ (view.model.statusText(), "");
 
-    now += 800500;
+    now += 1;
     view.model.tick();
     EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
     EXPECT_EQ (view.model.lastCatalogueMs(), now);

@@ -238,6 +238,7 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         const char* path;
         juce::String error;
         bool object;
+        bool compressed = false;
     };
     const Case cases[] = {
         { "a chunked body without its end", "/chunked-cut", noAnswer, false },
@@ -249,12 +250,16 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         { "nesting 256 deep", "/deep-enough", "", true },
         { "over 32 MiB", "/oversize", unreadable, false },
         { "a body without end", "/endless", unreadable, false },
+        { "compressed", "/gzip-whole", "", true, true },
+        { "compressed, 40 MiB once decoded", "/gzip-bomb", unreadable, false, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto reply = mirapp::call ("GET", c.path, {}, {});
+        mirapp::CallExtras extras;
+        extras.compressed = c.compressed;
+        const auto reply = mirapp::call ("GET", c.path, {}, {}, extras);
         EXPECT_EQ (reply.error, c.error);
         EXPECT_EQ (reply.json.isObject(), c.object);
         if (! c.object)
@@ -367,4 +372,77 @@ TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
     EXPECT_EQ (paths[1], "/api/account/login");
     EXPECT_EQ (paths[2], "/api/account/register");
     EXPECT_EQ (paths.back(), "/api/account/logout");
+}
+
+TEST (StoreClient, ACatalogueIsSentAgainOnlyWhenItChanged)
+{
+    ScopedDataFolder data;
+    const std::string catalogue = R"({"products": [{"id": "aurora"}]})";
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const auto withBody = [&catalogue] (const std::string& head)
+    {
+        return head + "Content-Length: " + std::to_string (catalogue.size()) + "\r\nConnection: close\r\n\r\n"
+               + catalogue;
+    };
+    const auto compressed = mirtest::gzipped (catalogue);
+    const std::string notModified = "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
+    const mirapp::CatalogueValidator none, tagged { "\"v1\"", {} },
+        dated { {}, "Wed, 21 Oct 2026 07:28:00 GMT" };
+    const juce::String unreadable = mirapp::unreadableAnswer;
+
+    struct Case
+    {
+        const char* name;
+        mirapp::CatalogueValidator shown;
+        std::string answer;
+        const char* askedWith; // the conditional header line sent, if any
+        juce::String error;
+        bool unchanged;
+        mirapp::CatalogueValidator next;
+    };
+    const Case cases[] = {
+        { "200 with an ETag", none, withBody (ok + "ETag: \"v1\"\r\nLast-Modified: x\r\n"), nullptr, {},
+            false, tagged },
+        { "200 with Last-Modified only", none,
+            withBody (ok + "Last-Modified: " + dated.lastModified.toStdString() + "\r\n"), nullptr, {}, false,
+            dated },
+        { "304 to the shown ETag", tagged, notModified, "If-None-Match: \"v1\"", {}, true, tagged },
+        { "304 to the shown date", dated, notModified, "If-Modified-Since: Wed, 21 Oct 2026 07:28:00 GMT", {},
+            true, dated },
+        { "304 with nothing shown", none, notModified, nullptr, unreadable, false, none },
+        { "200 after a change", tagged, withBody (ok + "ETag: \"v2\"\r\n"), "If-None-Match: \"v1\"", {},
+            false, { "\"v2\"", {} } },
+        { "a store that ignores validators", tagged, withBody (ok), "If-None-Match: \"v1\"", {}, false,
+            none },
+        { "an ETag that cannot be sent back", none, withBody (ok + "ETag: \"a\x01z\"\r\n"), nullptr, {},
+            false, none },
+        { "an ETag given twice", none, withBody (ok + "ETag: \"a\"\r\nETag: \"b\"\r\n"), nullptr, {}, false,
+            none },
+        { "compressed", none,
+            ok + "Content-Encoding: gzip\r\nETag: \"z\"\r\nContent-Length: "
+                + std::to_string (compressed.size()) + "\r\nConnection: close\r\n\r\n" + compressed,
+            nullptr, {}, false, { "\"z\"", {} } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HttpTestServer server (c.answer);
+        mirtest::pointStoreAt (server.url());
+
+        const auto reply = mirapp::fetchCatalogue (0, c.shown);
+        EXPECT_EQ (reply.error, c.error);
+        EXPECT_EQ (reply.unchanged, c.unchanged);
+        EXPECT_EQ (reply.catalogue.isObject(), c.error.isEmpty() && ! c.unchanged);
+        EXPECT_EQ (reply.validator.etag, c.next.etag);
+        EXPECT_EQ (reply.validator.lastModified, c.next.lastModified);
+
+        const auto requests = server.requests();
+        ASSERT_EQ (requests.size(), 1u);
+        const auto lines = headerLines (requests[0]);
+        const auto encodings = indexStartingWith (lines, "Accept-Encoding:");
+        EXPECT_TRUE (encodings >= 0 && lines[encodings].contains ("gzip")) << lines.joinIntoString (" | ");
+        const auto conditional = indexStartingWith (lines, "If-");
+        EXPECT_EQ (conditional >= 0 ? lines[conditional] : juce::String(), juce::String (c.askedWith));
+    }
 }

@@ -2,12 +2,15 @@
 // its own clock, against a loopback store.
 
 #include "AppFixture.h"
+#include "HttpTestServer.h"
 #include "StoreFixture.h"
+#include "TestFolders.h"
 #include "TestSupport.h"
 #include "model/StoreModel.h"
 #include "store/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -234,4 +237,62 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     EXPECT_EQ (tickAt (9000 + mirapp::StoreModel::fullRescanEveryMs), 3);
     EXPECT_EQ (model.products()[0].installedVersion, "");
     EXPECT_EQ (recorder.heard, juce::StringArray ({ "products", "products", "products" }));
+}
+
+TEST (StoreModel, AnUnchangedCatalogueKeepsWhatIsShownAndReloadsAreSpreadAroundHalfAnHour)
+{
+    mirtest::ScopedDataFolder data;
+    const std::string oneProduct = R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.0"}]})";
+    mirtest::HttpTestServer server;
+    server.on ("/api/catalog",
+        [&oneProduct] (const mirtest::HttpTestServer::Request& request,
+            mirtest::HttpTestServer::Answer& answer)
+        {
+            if (request.header ("If-None-Match") == "\"v1\"")
+                answer.write ("HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\nConnection: close\r\n\r\n");
+            else
+                answer.write (
+                    "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: " + std::to_string (oneProduct.size())
+                    + "\r\nConnection: close\r\n\r\n" + oneProduct);
+        });
+    server.start();
+    mirtest::pointStoreAt (server.url());
+
+    juce::int64 now = 1'000'000'000;
+    mirapp::StoreModel model;
+    model.clock = [&] { return now; };
+    model.start (false);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+    ASSERT_EQ (model.products().size(), 1);
+
+    // A 304 leaves the products and the kept copy as they are, and counts as a good answer.
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::catalogueCacheFile(), "kept"));
+    std::set<juce::int64> delays;
+    for (int reload = 0; reload < 4; ++reload)
+    {
+        SCOPED_TRACE (reload);
+        now = model.nextReloadMs() - 1;
+        model.tick();
+        ASSERT_FALSE (model.catalogueLoading());
+        now += 1;
+        model.tick();
+        ASSERT_TRUE (model.catalogueLoading());
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+
+        EXPECT_EQ (model.products().size(), 1);
+        EXPECT_EQ (stateName (model.catalogueState()), std::string ("shown"));
+        EXPECT_FALSE (model.statusIsError());
+        EXPECT_EQ (juce::String (server.requests().back()).contains ("If-None-Match: \"v1\""), true);
+
+        const auto delay = model.nextReloadMs() - model.lastCatalogueMs();
+        EXPECT_GE (delay, mirapp::StoreModel::reloadEveryMs - mirapp::StoreModel::reloadSpreadMs);
+        EXPECT_LE (delay, mirapp::StoreModel::reloadEveryMs + mirapp::StoreModel::reloadSpreadMs);
+        delays.insert (delay);
+    }
+    EXPECT_GT (delays.size(), 1u); // not every client in step
+    EXPECT_EQ (mirapp::readTextFile (mirapp::catalogueCacheFile(), 100), "kept");
+
+    model.reloadCatalogue (true);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+    EXPECT_EQ (model.statusText(), "Everything is up to date.");
 }

@@ -22,7 +22,25 @@ void redirect (Answer& answer, const juce::String& location, const std::string& 
     answer.write ("HTTP/1.1 " + status + "\r\nLocation: " + location.toStdString()
                   + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
+
+/** A whole answer with a gzip-compressed body. */
+void sendGzipped (Answer& answer, const std::string& compressed)
+{
+    answer.write ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                  "Content-Length: "
+                  + std::to_string (compressed.size()) + "\r\nConnection: close\r\n\r\n" + compressed);
+}
 } // namespace
+
+std::string gzipped (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream gzip (out, 9, 15 + 16); // 16 more: gzip's wrapper, not zlib's
+        gzip.write (bytes.data(), bytes.size());
+    }
+    return { static_cast<const char*> (out.getData()), out.getDataSize() };
+}
 
 std::string nestedArrays (size_t depth)
 {
@@ -78,6 +96,15 @@ HostileServer::HostileServer()
                 while (answer.write (piece))
                 {
                 }
+        });
+    server.on ("/gzip-whole", [] (const Request&, Answer& answer)
+        { sendGzipped (answer, gzipped (R"({"products": [{"id": "aurora"}]})")); });
+    server.on ("/gzip-bomb",
+        [] (const Request&, Answer& answer)
+        {
+            // 40 MiB of spaces, about 40 kB on the wire: past the answer cap only once decoded.
+            static const auto bomb = gzipped (std::string ((size_t) 40 << 20, ' '));
+            sendGzipped (answer, bomb);
         });
     server.on ("/html", [] (const Request&, Answer& answer)
         { answer.send (200, "text/html", "<html><body>Sign in to the hotel Wi-Fi</body></html>"); });

@@ -22,6 +22,9 @@ struct HostileServer
     HttpTestServer server;
 };
 
+/** bytes in gzip's format, as a web server compresses an answer. */
+std::string gzipped (const std::string& bytes);
+
 /** A text nested the given number of levels deep: "[[[...]]]". */
 std::string nestedArrays (size_t depth);
 } // namespace mirtest
