@@ -1,6 +1,7 @@
 // devstore: a small store web service for development, demos and end-to-end tests.
 //
 // Usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0] [--unsigned]
+//        devstore check FOLDER [--last-issued N]
 //
 // Serves FOLDER/catalog.json at GET /api/catalog, with every download address that is not already
 // a web address rewritten to point at FOLDER/files on this server, and runs the account endpoints
@@ -10,6 +11,7 @@
 
 #include "AccountBook.h"
 #include "CatalogueSigner.h"
+#include "PublishingCheck.h"
 
 #include <chrono>
 #include <httplib.h>
@@ -100,6 +102,28 @@ void serveFilesSlowly (httplib::Server& server, const juce::File& folder, int ki
                 });
         });
 }
+/** "devstore check FOLDER": what a customer would hit, a line each; 1 when anything is wrong. */
+int checkCommand (const juce::String& folder, juce::int64 lastIssued)
+{
+    const auto content = juce::File::getCurrentWorkingDirectory().getChildFile (folder);
+    if (folder.isEmpty() || ! content.isDirectory())
+    {
+        std::cerr << "usage: devstore check FOLDER [--last-issued N]   (FOLDER holds catalog.json and files/)"
+                  << std::endl;
+        return 2;
+    }
+
+    const auto report = checkForPublishing (content, lastIssued);
+    for (const auto& note : report.notes)
+        std::cout << "note: " << note << "\n";
+    for (const auto& problem : report.problems)
+        std::cout << problem << "\n";
+    std::cout << (report.problems.isEmpty()
+                      ? juce::String ("Ready to publish.")
+                      : juce::String (report.problems.size()) + " problem(s) to mend before publishing.")
+              << std::endl;
+    return report.problems.isEmpty() ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -113,6 +137,9 @@ int main (int argc, char* argv[])
         const auto at = args.indexOf (name);
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
     };
+
+    if (args[0] == "check")
+        return checkCommand (args[1], option ("--last-issued", "0").getLargeIntValue());
 
     const juce::File content (
         juce::File::getCurrentWorkingDirectory().getChildFile (option ("--content", {})));

@@ -212,3 +212,103 @@ TEST (DevStore, ARateServesFilesSlowlyWholeAndOnlyFromItsFilesFolder)
             mirapp::download (store.address + path, store.storeData.folder.getChildFile ("x"), nullptr), "")
             << path;
 }
+
+TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
+{
+    mirtest::TempFolder content;
+    const auto files = content.folder.getChildFile ("files");
+    ASSERT_TRUE (files.createDirectory().wasOk());
+    ASSERT_TRUE (files.getChildFile ("a.zip").replaceWithText ("an installer"));
+    const juce::String sum = "c8d1d4ff3f9cb4e37ee7e8aa8b8e4bc0bb09b42dd0ec1d17a1bb27e4e6e76c7b";
+    ASSERT_TRUE (files.getChildFile ("not-a-picture.png").replaceWithText ("<html>"));
+    // The smallest PNG head that says 4096 x 1 pixels: over the side limit.
+    const unsigned char wide[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
+        'R', 0, 0, 0x10, 0, 0, 0, 0, 1, 8, 6, 0, 0, 0 };
+    ASSERT_TRUE (files.getChildFile ("wide.png").replaceWithData (wide, sizeof (wide)));
+
+    const auto realSum = [&]
+    {
+        juce::ChildProcess sha;
+        sha.start (juce::StringArray { "sha256sum", files.getChildFile ("a.zip").getFullPathName() });
+        return sha.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+    }();
+    ASSERT_EQ (realSum.length(), 64);
+
+    const auto catalogue = [&] (const juce::String& product, const juce::String& issued = "\"issued\": 3, ")
+    { return "{" + issued + "\"products\": [" + product + "]}"; };
+    const auto good =
+        R"({"id": "aurora", "name": "Aurora", "released": "2026-11-20", "downloads": {"linux": "a.zip"},
+        "sha256": {"linux": ")"
+        + realSum + "\"}}";
+
+    struct Case
+    {
+        const char* name;
+        juce::String catalogue;
+        juce::String line; // a line the check must print; empty: none but the verdict
+        int exitCode;
+        juce::int64 lastIssued = 0;
+    };
+    const Case cases[] = {
+        { "all well", catalogue (good), "Ready to publish.", 0 },
+        { "not JSON", "{\"products\": [", "catalog.json: is not a JSON object", 1 },
+        { "no issued", catalogue (good, ""), "catalog.json: has no \"issued\" whole number", 1 },
+        { "issued not raised", catalogue (good), "catalog.json: \"issued\" is 3, not above the published 3",
+            1, 3 },
+        { "no checksum", catalogue (R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "a.zip"}})"),
+            "aurora: the linux download has no sha256 of 64 hex digits", 1 },
+        { "a checksum that does not match",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "a.zip"}, "sha256": {"linux": ")"
+                + sum + "\"}}"),
+            "aurora: the linux sha256 does not match files/a.zip", 1 },
+        { "a file that is not there",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "b.zip"}, "sha256": {"linux": ")"
+                + sum + "\"}}"),
+            "aurora: the linux download names files/b.zip, which is not there", 1 },
+        { "plain http elsewhere",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "http://cdn.example.com/a.zip"},
+                "sha256": {"linux": ")"
+                + sum + "\"}}"),
+            "aurora: the linux download is not an https address: http://cdn.example.com/a.zip", 1 },
+        { "plain http on loopback is fine",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "http://127.0.0.1:8080/a.zip"},
+                "sha256": {"linux": ")"
+                + sum + "\"}}"),
+            "Ready to publish.", 0 },
+        { "a picture that is none",
+            catalogue (R"({"id": "aurora", "name": "Aurora", "image": "not-a-picture.png"})"),
+            "aurora: the picture files/not-a-picture.png is not a PNG or JPEG", 1 },
+        { "a picture too wide", catalogue (R"({"id": "aurora", "name": "Aurora", "image": "wide.png"})"),
+            "aurora: the picture files/wide.png is not a PNG or JPEG", 1 },
+        { "a member of the wrong type", catalogue (R"({"id": "aurora", "name": ["Aurora"]})"),
+            "aurora: \"name\" is not a text", 1 },
+        { "downloads of the wrong type",
+            catalogue (R"({"id": "aurora", "name": "Aurora", "downloads": "a.zip"})"),
+            "aurora: \"downloads\" is not an object", 1 },
+        { "an impossible date", catalogue (R"({"id": "aurora", "name": "Aurora", "released": "2026-13-45"})"),
+            "aurora: \"released\" is not a date (YYYY-MM-DD): 2026-13-45", 1 },
+        { "an id that cannot name a file", catalogue (R"({"id": "../aurora", "name": "Aurora"})"),
+            "../aurora: has no \"id\" that can name a file", 1 },
+        { "an id twice", catalogue (good + ", " + good), "aurora: the id is used by an earlier product too",
+            1 },
+        { "no download for a system is only a note", catalogue (good), "note: aurora: no windows download",
+            0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (content.folder.getChildFile ("catalog.json").replaceWithText (c.catalogue));
+        juce::ChildProcess check;
+        ASSERT_TRUE (check.start (juce::StringArray { MIRELUND_DEVSTORE, "check",
+            content.folder.getFullPathName(), "--last-issued", juce::String (c.lastIssued) }));
+        const auto output = check.readAllProcessOutput();
+        ASSERT_TRUE (check.waitForProcessToFinish (10000));
+        EXPECT_EQ ((int) check.getExitCode(), c.exitCode) << output;
+        EXPECT_TRUE (output.contains (c.line)) << output;
+    }
+}

@@ -27,6 +27,7 @@ juce::String minisign (juce::StringArray args)
         return {};
     }
     const auto output = tool.readAllProcessOutput();
+    EXPECT_TRUE (tool.waitForProcessToFinish (10000));
     EXPECT_EQ (tool.getExitCode(), 0u) << args.joinIntoString (" ") << "\n" << output;
     return output;
 }

@@ -1,0 +1,206 @@
+#include "PublishingCheck.h"
+
+#include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
+#include "store/Picture.h"
+
+#include <sodium.h>
+
+namespace
+{
+const char* const systems[] = { "linux", "windows" };
+
+bool isLoopbackHost (const juce::String& host)
+{
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+bool isDate (const juce::String& text)
+{
+    if (text.length() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const auto digits = text.substring (0, 4) + text.substring (5, 7) + text.substring (8, 10);
+    if (! digits.containsOnly ("0123456789"))
+        return false;
+    const int year = text.substring (0, 4).getIntValue(), month = text.substring (5, 7).getIntValue(),
+              day = text.substring (8, 10).getIntValue();
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month >= 1 && month <= 12 && day >= 1 && day <= days[month - 1];
+}
+
+juce::String sha256Of (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256 (hash, static_cast<const unsigned char*> (bytes.getData()), bytes.getSize());
+    return juce::String::toHexString (hash, (int) sizeof (hash), 0);
+}
+
+struct Checker
+{
+    juce::File files;
+    PublishingReport report;
+
+    void problem (const juce::String& who, const juce::String& what)
+    {
+        report.problems.add (who + ": " + what);
+    }
+
+    /** A file the catalogue names: a bare name in files/, or an address. */
+    void checkAddress (const juce::String& who, const juce::String& what, const juce::String& value,
+        const std::function<void (const juce::File&)>& checkFile)
+    {
+        if (value.startsWith ("http://") || value.startsWith ("https://"))
+        {
+            const juce::URL url (value);
+            if (value.startsWith ("http://") && ! isLoopbackHost (url.getDomain()))
+                problem (who, what + " is not an https address: " + value);
+            return;
+        }
+        if (! mirapp::isPlainFileName (value))
+            return problem (who, what + " is neither an address nor a file name in files/: " + value);
+
+        const auto file = files.getChildFile (value);
+        if (! file.existsAsFile())
+            return problem (who, what + " names files/" + value + ", which is not there");
+        checkFile (file);
+    }
+
+    void checkDownloads (const juce::String& who, const juce::var& entry)
+    {
+        const auto& downloads = entry[mirapp::key::downloads];
+        const auto& sums = entry[mirapp::key::sha256];
+        if (! downloads.isVoid() && downloads.getDynamicObject() == nullptr)
+            return problem (who, "\"downloads\" is not an object");
+        if (! sums.isVoid() && sums.getDynamicObject() == nullptr)
+            return problem (who, "\"sha256\" is not an object");
+
+        for (const auto* system : systems)
+        {
+            const auto& download = downloads[system];
+            if (download.isVoid())
+            {
+                report.notes.add (who + ": no " + system + " download");
+                continue;
+            }
+            if (! download.isString())
+            {
+                problem (who, juce::String ("the ") + system + " download is not a text");
+                continue;
+            }
+
+            const auto& sum = sums[system];
+            const auto expected = sum.toString().toLowerCase();
+            if (! sum.isString() || expected.length() != 64 || ! expected.containsOnly ("0123456789abcdef"))
+            {
+                problem (who,
+                    juce::String ("the ") + system
+                        + " download has no sha256 of 64 hex digits, so no signed catalogue can install it");
+                continue;
+            }
+
+            checkAddress (who, juce::String ("the ") + system + " download", download.toString(),
+                [&] (const juce::File& file)
+                {
+                    if (sha256Of (file) != expected)
+                        problem (who, juce::String ("the ") + system + " sha256 does not match files/"
+                                          + file.getFileName());
+                });
+        }
+    }
+
+    void checkProduct (int index, const juce::var& entry, juce::StringArray& ids)
+    {
+        const auto id = entry[mirapp::key::id];
+        const auto who = id.isString() ? id.toString() : "product " + juce::String (index + 1);
+        if (entry.getDynamicObject() == nullptr)
+            return problem (who, "is not an object");
+        if (! id.isString() || ! mirapp::isPlainFileName (id.toString()))
+            return problem (who, "has no \"id\" that can name a file");
+        if (ids.contains (id.toString()))
+            problem (who, "the id is used by an earlier product too");
+        ids.add (id.toString());
+
+        for (const auto& member : { mirapp::key::name, mirapp::key::version, mirapp::key::description,
+                 mirapp::key::notes, juce::Identifier ("image"), juce::Identifier ("released") })
+            if (const auto& value = entry[member]; ! value.isVoid() && ! value.isString())
+                problem (who, "\"" + member.toString() + "\" is not a text");
+
+        if (! entry[mirapp::key::name].isString())
+            problem (who, "has no \"name\"");
+        if (const auto& released = entry["released"]; released.isString() && ! isDate (released.toString()))
+            problem (who, "\"released\" is not a date (YYYY-MM-DD): " + released.toString());
+
+        if (const auto& image = entry["image"]; image.isString())
+            checkAddress (who, "the picture", image.toString(),
+                [&] (const juce::File& file)
+                {
+                    juce::MemoryBlock bytes;
+                    if (file.getSize() > mirapp::maxPictureBytes || ! file.loadFileAsData (bytes)
+                        || ! mirapp::isUsablePicture (bytes))
+                        problem (who, "the picture files/" + file.getFileName()
+                                          + " is not a PNG or JPEG of at most 2 MiB and 2048 pixels a side");
+                });
+
+        checkDownloads (who, entry);
+    }
+};
+} // namespace
+
+PublishingReport checkForPublishing (const juce::File& content, juce::int64 lastIssued)
+{
+    Checker checker { content.getChildFile ("files"), {} };
+    const auto catalogueFile = content.getChildFile ("catalog.json");
+
+    juce::var catalogue;
+    if (const auto parsed = juce::JSON::parse (catalogueFile.loadFileAsString(), catalogue);
+        parsed.failed() || catalogue.getDynamicObject() == nullptr)
+    {
+        checker.problem ("catalog.json", "is not a JSON object");
+        return checker.report;
+    }
+
+    const auto issued = mirapp::issuedOf (catalogue);
+    if (issued <= 0)
+        checker.problem ("catalog.json",
+            "has no \"issued\" whole number, so the app cannot refuse an older one");
+    else if (issued <= lastIssued)
+        checker.problem ("catalog.json", "\"issued\" is " + juce::String (issued)
+                                             + ", not above the published " + juce::String (lastIssued));
+
+    const auto* products = catalogue[mirapp::key::products].getArray();
+    if (products == nullptr)
+        checker.problem ("catalog.json", "has no \"products\" list");
+    else
+    {
+        juce::StringArray ids;
+        for (int i = 0; i < products->size(); ++i)
+            checker.checkProduct (i, products->getReference (i), ids);
+    }
+
+    if (const auto& app = catalogue[mirapp::key::app]; ! app.isVoid())
+    {
+        if (! app[mirapp::key::version].isString())
+            checker.problem ("app", "has no \"version\" text");
+        if (const auto& download = app[mirapp::key::download]; download.isString())
+        {
+            // The one-download form: "download" with one "sha256" text.
+            const auto expected = app[mirapp::key::sha256].toString().toLowerCase();
+            if (! app[mirapp::key::sha256].isString() || expected.length() != 64)
+                checker.problem ("app", "the download has no sha256 of 64 hex digits");
+            else
+                checker.checkAddress ("app", "the download", download.toString(),
+                    [&] (const juce::File& file)
+                    {
+                        if (sha256Of (file) != expected)
+                            checker.problem ("app", "the sha256 does not match files/" + file.getFileName());
+                    });
+        }
+        else
+            checker.checkDownloads ("app", app);
+    }
+    return checker.report;
+}
