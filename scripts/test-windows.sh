@@ -4,7 +4,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-windows"
-"$root/scripts/build-windows.sh" || exit 1
+"$root/scripts/build-windows.sh" -DMIRELUND_PACKAGE_WITHOUT_STORE_KEY=ON || exit 1
 # No display and no Mono or Gecko: a new prefix would otherwise open a dialog that waits for a click.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY

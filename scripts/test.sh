@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" -DMIRELUND_TESTS=ON
+# The repository's own packages are development packages: the store key list ships empty.
+"$root/scripts/build.sh" -DMIRELUND_TESTS=ON -DMIRELUND_PACKAGE_WITHOUT_STORE_KEY=ON
 export TEST_ARTIFACTS="$root/test-artifacts"
 mkdir -p "$TEST_ARTIFACTS"
 cd "$root/build"

@@ -37,4 +37,29 @@ for f in ./usr/bin/mirelund-audio ./usr/share/applications/mirelund-audio.deskto
 done
 dpkg-deb -x "$deb" "$tmp/root"
 file "$tmp/root/usr/bin/mirelund-audio" | grep -q 'ELF 64-bit' || fail "the packaged program is not an executable"
+
+# Made for real, a package that would trust no store key is refused before anything is packed; the
+# build reads each form of the list.
+keys=$(dirname "$0")/../cmake/StoreKeys.cmake
+printf '# none yet\n\n' > "$tmp/none.txt"
+printf 'untrusted comment: minisign public key\nRWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3\n' > "$tmp/minisign.txt"
+printf '# old\n11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n' > "$tmp/bare.txt"
+printf '11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\nnot-a-key\n' > "$tmp/junk.txt"
+while read -r list require want message; do
+    out=$(cmake -DKEYS="$tmp/$list" -DREQUIRE_KEY="$require" -P "$keys" 2>&1)
+    status=$?
+    [[ $want == ok && $status == 0 ]] || [[ $want == refused && $status != 0 ]] || fail "$list, key required $require: $status: $out"
+    [[ $message == - ]] || tr -s ' \n' ' ' <<< "$out" | grep -q "$message" || fail "$list: no '$message' in: $out"
+done << 'TABLE'
+none.txt ON refused holds no store key
+none.txt OFF ok -
+minisign.txt ON ok 1 store key
+bare.txt ON ok 1 store key
+junk.txt OFF refused line 2: not a store key
+TABLE
+mkdir "$tmp/refused"
+out=$(cd "$tmp/refused" && cpack --config "$build/CPackConfig.cmake" -G DEB -D CPACK_MIRELUND_REQUIRE_KEY=ON 2>&1) &&
+    fail "a package with no store key was made: $out"
+tr -s ' \n' ' ' <<< "$out" | grep -q "holds no store key" || fail "cpack did not say why: $out"
+ls "$tmp/refused"/*.deb > /dev/null 2>&1 && fail "a refused package left a .deb"
 echo "PASS: $(basename "$deb"): $depends"
