@@ -11,6 +11,7 @@
 
 #include "AccountBook.h"
 #include "CatalogueSigner.h"
+#include "ConnectionThreads.h"
 #include "PublishingCheck.h"
 
 #include <chrono>
@@ -20,6 +21,11 @@
 
 namespace
 {
+/** Connections served at once; more wait their turn. */
+constexpr size_t maxConnectionThreads = 2048;
+/** Header lines a request may have; real clients send about ten. */
+constexpr size_t maxRequestHeaders = 100;
+
 void answer (httplib::Response& res, int status, const juce::var& json)
 {
     res.status = status;
@@ -102,6 +108,28 @@ void serveFilesSlowly (httplib::Server& server, const juce::File& folder, int ki
                 });
         });
 }
+/** What keeps slow, half-open and oversized requests from holding up anyone else. */
+void holdUnderLoad (httplib::Server& server)
+{
+    // A thread a connection: a client that sends nothing holds its own thread only, and loses it
+    // after two quiet seconds.
+    server.new_task_queue = [] { return new ConnectionThreads (maxConnectionThreads); };
+    server.set_read_timeout (2, 0);
+    server.set_write_timeout (10, 0);
+    server.set_keep_alive_timeout (2);
+    server.set_keep_alive_max_count (20);
+    // Account requests are a few hundred bytes.
+    server.set_payload_max_length (64 * 1024);
+    server.set_pre_routing_handler (
+        [] (const httplib::Request& req, httplib::Response& res)
+        {
+            if (req.headers.size() <= maxRequestHeaders)
+                return httplib::Server::HandlerResponse::Unhandled;
+            answer (res, 431, errorObject ("The request has too many header lines."));
+            return httplib::Server::HandlerResponse::Handled;
+        });
+}
+
 /** "devstore check FOLDER": what a customer would hit, a line each; 1 when anything is wrong. */
 int checkCommand (const juce::String& folder, juce::int64 lastIssued)
 {
@@ -173,6 +201,7 @@ int main (int argc, char* argv[])
     }
 
     httplib::Server server;
+    holdUnderLoad (server);
     const auto filesRate = option ("--files-rate", "0").getIntValue();
     if (filesRate > 0)
         serveFilesSlowly (server, content.getChildFile ("files"), filesRate);

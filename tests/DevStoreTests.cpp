@@ -312,3 +312,42 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
         EXPECT_TRUE (output.contains (c.line)) << output;
     }
 }
+
+TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesAreRefused)
+{
+    DevStore store;
+    ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
+    const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
+
+    // Clients that connect and stop part way through their request head.
+    juce::OwnedArray<juce::StreamingSocket> halfOpen;
+    for (int i = 0; i < 300; ++i)
+    {
+        auto* client = halfOpen.add (new juce::StreamingSocket());
+        ASSERT_TRUE (client->connect ("127.0.0.1", port, 2000)) << i;
+        const std::string start = "POST /api/account/login HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ (client->write (start.data(), (int) start.size()), (int) start.size());
+    }
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto signedIn = mirapp::signIn ("ana@example.com", "password1");
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_EQ (signedIn.error, "");
+    EXPECT_LT (took, 1000.0) << "a sign-in waited behind the half-open connections";
+
+    const auto headWith = [port] (int lines)
+    {
+        juce::StreamingSocket client;
+        EXPECT_TRUE (client.connect ("127.0.0.1", port, 2000));
+        std::string head = "GET /api/catalog HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        for (int i = 0; i < lines; ++i)
+            head += "X-Filler-" + std::to_string (i) + ": x\r\n";
+        head += "\r\n";
+        client.write (head.data(), (int) head.size());
+        char status[12] = {};
+        client.read (status, (int) sizeof (status), true);
+        return std::string (status, sizeof (status));
+    };
+    EXPECT_EQ (headWith (90), "HTTP/1.1 200");
+    EXPECT_EQ (headWith (1000), "HTTP/1.1 431");
+}
