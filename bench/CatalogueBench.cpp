@@ -3,6 +3,7 @@
 // paint after it, refreshLocal (re-reading every install record) and a key in the search field. Runs inside a
 // JUCE application, as the app does; needs an X server.
 
+#include "SampleCatalogue.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
@@ -15,35 +16,6 @@
 
 namespace
 {
-juce::var makeCatalogue (int count, int descriptionWords = 0)
-{
-    juce::String longText;
-    for (int word = 0; word < descriptionWords; ++word)
-        longText << (word % 11 == 0 ? "Reverb " : "tail ");
-
-    juce::Array<juce::var> products;
-    for (int i = 0; i < count; ++i)
-    {
-        auto* downloads = new juce::DynamicObject();
-        downloads->setProperty ("linux",
-            "https://cdn.example.com/files/plugin-" + juce::String (i) + "-1.2.3.zip");
-        auto* product = new juce::DynamicObject();
-        product->setProperty ("id", "plugin-" + juce::String (i));
-        product->setProperty ("name", "Plug-in number " + juce::String (i));
-        product->setProperty ("version", "1.2." + juce::String (i % 7));
-        product->setProperty ("description",
-            descriptionWords > 0
-                ? longText
-                : juce::String (
-                    "A description long enough to wrap onto a second line of the card, as real ones do."));
-        product->setProperty ("downloads", juce::var (downloads));
-        products.add (juce::var (product));
-    }
-    auto* catalogue = new juce::DynamicObject();
-    catalogue->setProperty ("products", products);
-    return catalogue;
-}
-
 double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
@@ -77,7 +49,7 @@ public:
         for (const auto& countText : counts)
         {
             const int count = countText.getIntValue();
-            const auto catalogue = makeCatalogue (count);
+            const auto catalogue = mirbench::makeCatalogue (count);
             for (int i = 0; i < count; i += 2)
                 mirapp::writeTextFile (mirapp::installRecordFile ("plugin-" + juce::String (i)), "1.2.0");
 
@@ -127,7 +99,7 @@ public:
     /** The start from a cache near the size cap: reading it, showing it, one key in the search. */
     static void largeCatalogue()
     {
-        const auto text = juce::JSON::toString (makeCatalogue (3800, 1600), true);
+        const auto text = juce::JSON::toString (mirbench::makeCatalogue (3800, 1600), true);
         mirapp::writeTextFile (mirapp::catalogueCacheFile(), text);
 
         juce::var parsed;

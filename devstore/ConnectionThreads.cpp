@@ -2,7 +2,10 @@
 
 #include <thread>
 
-ConnectionThreads::ConnectionThreads (size_t max) : maxThreads (max) {}
+ConnectionThreads::ConnectionThreads (size_t max)
+    : maxThreads (max)
+{
+}
 
 ConnectionThreads::~ConnectionThreads()
 {
@@ -18,7 +21,8 @@ void ConnectionThreads::enqueue (std::function<void()> connection)
         return;
     }
     ++running;
-    std::thread ([this, connection = std::move (connection)]() mutable { run (std::move (connection)); }).detach();
+    std::thread ([this, connection = std::move (connection)]() mutable { run (std::move (connection)); })
+        .detach();
 }
 
 void ConnectionThreads::run (std::function<void()> connection)
