@@ -17,6 +17,7 @@
 #include <chrono>
 #include <httplib.h>
 #include <iostream>
+#include <sys/socket.h>
 #include <thread>
 
 namespace
@@ -108,9 +109,16 @@ void serveFilesSlowly (httplib::Server& server, const juce::File& folder, int ki
                 });
         });
 }
-/** What keeps slow, half-open and oversized requests from holding up anyone else. */
-void holdUnderLoad (httplib::Server& server)
+/** What keeps slow, half-open and oversized requests from holding up anyone else. listening is
+    set to the socket the server listens on, for listenForMany. */
+void holdUnderLoad (httplib::Server& server, int& listening)
 {
+    server.set_socket_options (
+        [&listening] (socket_t socket)
+        {
+            httplib::default_socket_options (socket);
+            listening = socket;
+        });
     // A thread a connection: a client that sends nothing holds its own thread only, and loses it
     // after two quiet seconds.
     server.new_task_queue = [] { return new ConnectionThreads (maxConnectionThreads); };
@@ -128,6 +136,14 @@ void holdUnderLoad (httplib::Server& server)
             answer (res, 431, errorObject ("The request has too many header lines."));
             return httplib::Server::HandlerResponse::Handled;
         });
+}
+
+/** The library listens with a backlog of 5: a burst of connections past it has its handshakes
+    dropped and retried a second later. Listening again on the bound socket only widens the queue. */
+void listenForMany (int listening)
+{
+    if (listening >= 0)
+        ::listen (listening, SOMAXCONN);
 }
 
 /** "devstore check FOLDER": what a customer would hit, a line each; 1 when anything is wrong. */
@@ -201,7 +217,8 @@ int main (int argc, char* argv[])
     }
 
     httplib::Server server;
-    holdUnderLoad (server);
+    int listening = -1;
+    holdUnderLoad (server, listening);
     const auto filesRate = option ("--files-rate", "0").getIntValue();
     if (filesRate > 0)
         serveFilesSlowly (server, content.getChildFile ("files"), filesRate);
@@ -274,6 +291,7 @@ int main (int argc, char* argv[])
         std::cerr << "could not listen on " << host << ":" << requestedPort << std::endl;
         return 1;
     }
+    listenForMany (listening);
 
     std::cout << base() << std::endl;
     return server.listen_after_bind() ? 0 : 1;
