@@ -11,7 +11,9 @@
 
 namespace
 {
-/** A private session bus, named in DBUS_SESSION_BUS_ADDRESS for as long as it lives. */
+/** A private session bus, named in DBUS_SESSION_BUS_ADDRESS for as long as it lives. Its
+    configuration is its own: no service the machine has installed (a desktop's notification
+    service among them) can be started on it, only those in serviceFolder when one is given. */
 struct SessionBus
 {
     explicit SessionBus (const juce::File& socket)
@@ -20,10 +22,22 @@ struct SessionBus
         ::setenv ("DBUS_SESSION_BUS_ADDRESS", address.toRawUTF8(), 1);
     }
 
-    bool start()
+    bool start (const juce::File& serviceFolder = {})
     {
         const auto socket = juce::File (address.fromFirstOccurrenceOf ("unix:path=", false, false));
-        daemon.start (juce::StringArray { "dbus-daemon", "--session", "--nofork", "--address=" + address });
+        const auto config = socket.getSiblingFile ("bus.conf");
+        config.replaceWithText (
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <type>session</type>\n  <listen>"
+            + address + "</listen>\n"
+            + (serviceFolder == juce::File()
+                    ? juce::String()
+                    : "  <servicedir>" + serviceFolder.getFullPathName() + "</servicedir>\n")
+            + "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+              "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        daemon.start (
+            juce::StringArray { "dbus-daemon", "--nofork", "--config-file=" + config.getFullPathName() });
         return mirtest::runUntil ([&] { return socket.exists(); }, 10000);
     }
 
@@ -162,6 +176,24 @@ TEST_F (DesktopNotifierTest, NoBusOrNoServiceShowsNothingAndTheNextNoticeFindsOn
     const auto notices = service.notices();
     ASSERT_EQ (notices.size(), 1);
     EXPECT_EQ (notices[0]["summary"].toString(), "Aurora Reverb 1.4.2 is installed.");
+}
+
+TEST_F (DesktopNotifierTest, ANotificationServiceTheDesktopStartsOnDemandIsStartedByTheFirstNotice)
+{
+    // As a desktop installs one (dunst, for one): a D-Bus service file that the bus starts it from.
+    const auto services = temp.folder.getChildFile ("services");
+    ASSERT_TRUE (services.createDirectory().wasOk());
+    const auto record = temp.folder.getChildFile ("activated.jsonl");
+    ASSERT_TRUE (services.getChildFile ("org.freedesktop.Notifications.service")
+                     .replaceWithText ("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec="
+                                       + juce::String (MIRELUND_NOTIFICATION_SERVICE) + " "
+                                       + record.getFullPathName() + "\n"));
+    ASSERT_TRUE (bus.start (services));
+
+    mirapp::platform::DesktopNotifier notifier ([this] { ++clicks; });
+    notifier.show ("Aurora Reverb 1.4.2 is installed.", {});
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return record.loadFileAsString().contains ("Aurora Reverb 1.4.2"); }, 10000));
 }
 
 TEST_F (DesktopNotifierTest, AServiceThatNeverAnswersHoldsUpNeitherTheNextNoticeNorTheEnd)

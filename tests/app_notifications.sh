@@ -7,7 +7,25 @@
 # Usage: app_notifications.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT NOTIFICATION-SERVICE
 set -u
 if [[ -z ${NOTIFICATIONS_TEST_BUS:-} ]]; then
-    NOTIFICATIONS_TEST_BUS=1 exec dbus-run-session -- "$0" "$@"
+    # The bus's configuration is its own: no service the machine has installed (a desktop's
+    # notification service, dunst for one) can be started on it in the recording service's place.
+    config=$(mktemp)
+    trap 'rm -f "$config"' EXIT
+    cat > "$config" << 'CONFIG'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONFIG
+    NOTIFICATIONS_TEST_BUS=1 dbus-run-session --config-file="$config" -- "$0" "$@"
+    exit $?
 fi
 source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4 service=$5
