@@ -65,8 +65,12 @@ StoreModel::~StoreModel()
 
 void StoreModel::start (bool withTimer)
 {
-    signedIn = loadAccount();
+    const auto stored = loadStoredAccount();
+    signedIn = stored.account;
     tell ([] (Listener& l) { l.accountChanged(); });
+    // A sign-in that cannot be used is sent nowhere, not even to log it out; the file stays as it
+    // is until the next sign-in replaces it.
+    startNotice = stored.problem;
     sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
 
     if (const auto cache = catalogueCacheFile(); cache.existsAsFile())

@@ -252,6 +252,7 @@ private:
     bool lastFetchFailed = false;
     juce::int64 issued = 0, lastRequest = 0, nextReload = reloadEveryMs, retryDelay = 0, nextRetry = 0;
     CatalogueValidator shownValidator; // of the catalogue shown, when it came from the store this run
+    juce::String startNotice;          // for the status line once the first check has ended
     juce::Random reloadSpread;
     bool rescanPaused = false;
     juce::String recordsStamp; // the records' folder as it was when they were last read

@@ -85,7 +85,9 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
 {
     if (! askedByUser)
     {
-        report ({}, false);
+        // A sign-in dropped at start is said once the first check has ended, where it stays.
+        report (startNotice, startNotice.isNotEmpty());
+        startNotice = {};
         juce::StringArray found;
         for (const auto& update : offeredUpdates())
             if (! offeredBefore.contains (update))

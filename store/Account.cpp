@@ -30,12 +30,34 @@ void saveAccount (const Account& account)
     platform::writePrivateFile (file, text.getMemoryBlock());
 }
 
-Account loadAccount()
+bool isUsableToken (const juce::var& token)
+{
+    return token.isString() && token.toString().isNotEmpty()
+           && token.toString().getNumBytesAsUTF8() <= maxTokenBytes
+           && shownText (token, (int) maxTokenBytes) == token.toString();
+}
+
+StoredAccount loadStoredAccount()
 {
     const auto file = accountFile();
+    if (! file.exists())
+        return {};
+
     // A token left readable by others (an old copy, a restored backup) is narrowed to its owner.
     platform::keepPrivate (file);
     const auto json = parseOutsideJson (file, readLimit::account);
-    return { json[key::email].toString(), json[key::token].toString() };
+    const auto& token = json[key::token];
+    if (! isUsableToken (token))
+        return {
+            {},
+            "The saved sign-in could not be used, so you are logged out. Log in again to use your Mirelund ID."
+        };
+
+    return { { json[key::email].toString(), token.toString() }, {} };
+}
+
+Account loadAccount()
+{
+    return loadStoredAccount().account;
 }
 } // namespace mirapp

@@ -204,14 +204,10 @@ SignInReply sendCredentials (const char* path, const juce::String& email, const 
     if (reply.error.isNotEmpty())
         return { {}, reply.error };
 
-    // The token goes into every later request's head: a line break or other control character
-    // there would add lines of the store's choosing, and no real token is kilobytes long. Any
-    // character a shown text would drop counts as such a character.
+    // The token goes into every later request's head.
     const auto& token = reply.json[key::token];
     const auto& named = reply.json[key::email];
-    if (! token.isString() || token.toString().isEmpty() || ! named.isString()
-        || token.toString().getNumBytesAsUTF8() > maxTokenBytes
-        || shownText (token, maxTokenBytes) != token.toString())
+    if (! isUsableToken (token) || ! named.isString())
         return { {}, unreadableAnswer };
 
     return { { named.toString(), token.toString() }, {} };

@@ -65,9 +65,6 @@ struct CatalogueReply
     CatalogueValidator validator; // of this answer's catalogue, to ask with next time
 };
 
-/** The longest token a sign-in may give. */
-inline constexpr size_t maxTokenBytes = 4096;
-
 /** What a sign-in or registration gives back: the account the store named, or a sentence. */
 struct SignInReply
 {

@@ -382,3 +382,22 @@ TEST (SignIn, ReplyAfterTheViewHasClosedIsDropped)
     EXPECT_EQ (s.requests().size(), 1u);
     EXPECT_FALSE (accountFile().exists());
 }
+
+TEST (SignOut, APlantedTokenIsNotUsedSentNowhereAndSaidInTheStatusLine)
+{
+    AccountStore s;
+    ASSERT_TRUE (mirapp::makeFolder (accountFile().getParentDirectory()));
+    ASSERT_TRUE (
+        accountFile().replaceWithText (R"({"email": "ana@example.com", "token": "tok\r\nX-Evil: 1"})"));
+
+    mirtest::TestApp app;
+    auto& view = app.view;
+    EXPECT_EQ (view.model.account().token, "");
+    EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
+    EXPECT_EQ (view.model.statusText(),
+        "The saved sign-in could not be used, so you are logged out. Log in again to use your Mirelund ID.");
+    EXPECT_TRUE (view.model.statusIsError());
+
+    EXPECT_TRUE (s.requests().empty()); // the token went nowhere, not even to log it out
+}
