@@ -7,7 +7,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/close_range.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,8 +45,23 @@ juce::String silentParameter()
     return "--silent";
 }
 
-/** Starts argv[0] (looked up on PATH when it has no slash) with the arguments, no shell involved.
-    Returns the process id, or -1 when it could not be started. */
+namespace
+{
+/** The program's file: name itself when it has a slash, else the first executable of that name in
+    a folder of PATH; empty when there is none. */
+std::string programFile (const juce::String& name)
+{
+    if (name.containsChar ('/'))
+        return name.toStdString();
+    for (const auto& folder :
+        juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (const auto candidate = (folder + "/" + name).toStdString();
+            folder.isNotEmpty() && ::access (candidate.c_str(), X_OK) == 0)
+            return candidate;
+    return {};
+}
+} // namespace
+
 pid_t spawn (const juce::StringArray& arguments, int output)
 {
     std::vector<std::string> storage;
@@ -58,24 +73,53 @@ pid_t spawn (const juce::StringArray& arguments, int output)
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
-    // The program gets standard input, output and error and nothing else of ours: no socket, no lock
-    // file, no descriptor some library opened without close-on-exec.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init (&actions);
-    if (output >= 0)
-    {
-        ::posix_spawn_file_actions_adddup2 (&actions, output, STDOUT_FILENO);
-        ::posix_spawn_file_actions_adddup2 (&actions, output, STDERR_FILENO);
-    }
-    ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
-
-    pid_t pid = -1;
-    const auto started = ::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy (&actions);
-
-    if (started != 0)
+    const auto program = programFile (arguments[0]);
+    if (program.empty())
         return -1;
 
+    // The child tells through this pipe why its exec failed; a pipe closed by the exec means it ran.
+    int failure[2];
+    if (::pipe2 (failure, O_CLOEXEC) != 0)
+        return -1;
+
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        // Only calls that are safe in the child of a threaded program, up to the exec. The program
+        // makes files with the usual modes whatever umask the app was started with (000 would leave
+        // an installer's plug-ins writable by everyone), and gets standard input, output and error
+        // and nothing else of ours: no socket, no lock file, no descriptor some library opened
+        // without close-on-exec.
+        ::umask (022);
+        if (output >= 0)
+        {
+            ::dup2 (output, STDOUT_FILENO);
+            ::dup2 (output, STDERR_FILENO);
+        }
+        if (::close_range (3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) // kernels before 5.11
+            for (int descriptor = 3; descriptor < 65536; ++descriptor)
+                ::fcntl (descriptor, F_SETFD, FD_CLOEXEC);
+        ::execve (program.c_str(), argv.data(), environ);
+        const int error = errno;
+        [[maybe_unused]] const auto written = ::write (failure[1], &error, sizeof (error));
+        ::_exit (127);
+    }
+
+    ::close (failure[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read (failure[0], &error, sizeof (error))) < 0 && errno == EINTR)
+    {
+    }
+    ::close (failure[0]);
+
+    if (pid < 0)
+        return -1;
+    if (got > 0)
+    {
+        waitForExit (pid);
+        return -1;
+    }
     return pid;
 }
 

@@ -181,3 +181,22 @@ TEST (InstallerRunner, AFailedInstallersLastLineOfOutputEndsItsMessage)
         EXPECT_EQ (mirapp::runInstallerProgram (installer, mirapp::platform::silentParameter()), c.message);
     }
 }
+
+TEST (InstallerRunner, AnInstallerMakesFilesWithTheUsualModesWhateverUmaskTheAppHas)
+{
+    TempFolder temp;
+    const auto report = temp.folder.getChildFile ("umask.txt");
+    const auto installer = temp.folder.getChildFile ("install.sh");
+    mirtest::writeScript (installer, "#!/bin/sh\numask > '" + report.getFullPathName() + "'\nexit 0\n");
+
+    for (const mode_t appUmask : { 0000u, 0077u, 0022u })
+    {
+        SCOPED_TRACE (appUmask);
+        report.deleteFile();
+        const auto before = ::umask (appUmask);
+        const auto error = mirtest::runDownloadedInstaller (installer, temp.folder, true);
+        ::umask (before);
+        EXPECT_EQ (error, "");
+        EXPECT_EQ (report.loadFileAsString().trim(), "0022");
+    }
+}
