@@ -40,10 +40,11 @@ void StoreModel::updateApp()
     runJob (
         [model = juce::WeakReference<StoreModel> (this), source]
         {
-            const auto downloads = downloadsFolder();
+            const InstallerSource download { source.url, source.checksum, downloadsFolder(),
+                "app-installer.bin" };
             juce::File installer;
             const auto error = fetchInstaller (
-                { source.url, source.checksum, downloads, "app-installer.bin" }, appUpdateFolder(),
+                download, appUpdateFolder(),
                 [model] (const DownloadProgress& reading)
                 {
                     const auto fraction = reading.fraction();
@@ -56,6 +57,13 @@ void StoreModel::updateApp()
                     return jobMayContinue();
                 },
                 installer);
+
+            // A download that failed (its checksum, for one) is of no use to anyone: gone at once.
+            if (error.isNotEmpty())
+            {
+                download.target().deleteFile();
+                platform::deleteTree (appUpdateFolder());
+            }
 
             juce::MessageManager::callAsync (
                 [model, error, installer]

@@ -100,13 +100,14 @@ private:
 const char* const tooMuch =
     "The download server sent more than any installer can hold; the download was stopped.";
 
+const char* const diskFilled = "Not enough disk space: the disk filled while downloading.";
+
 /** How one request of a download ended. */
 struct Attempt
 {
     TransferEnd end = TransferEnd::complete;
-    juce::String error;        // when the download cannot go on
-    juce::String validator;    // the answer's strong ETag, else its Last-Modified
-    bool keepPartFile = false; // a write failed: the part stays for whoever looks into it
+    juce::String error;     // when the download cannot go on
+    juce::String validator; // the answer's strong ETag, else its Last-Modified
 };
 } // namespace
 
@@ -203,8 +204,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
         {
             if (! out->write (data, size))
             {
-                attempt.error = "Not enough disk space?";
-                attempt.keepPartFile = true;
+                attempt.error = diskFilled;
                 return false;
             }
 
@@ -237,16 +237,12 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
         {
             out->flush();
             if (out->getStatus().failed())
-            {
-                attempt.error = "Not enough disk space?";
-                attempt.keepPartFile = true;
-            }
+                attempt.error = diskFilled;
         }
         return attempt;
     };
 
     juce::String error, validator;
-    bool keepPartFile = false;
     for (int retry = 0;; ++retry)
     {
         const auto from = validator.isNotEmpty() && partOpened ? partFile.getSize() : (juce::int64) 0;
@@ -255,7 +251,6 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             validator = attempt.validator;
 
         error = attempt.error;
-        keepPartFile = attempt.keepPartFile;
         if (error.isNotEmpty())
             break;
 
@@ -304,9 +299,10 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
         break;
     }
 
+    // Nothing of a download that failed stays, least of all on a disk it filled.
     if (error.isNotEmpty())
     {
-        if (partOpened && ! keepPartFile)
+        if (partOpened)
             partFile.deleteFile();
         return error;
     }

@@ -200,6 +200,8 @@ TEST (AppUpdate, ZipWithoutInstallerSaysSoThenARetryWorks)
     f.pressAndWait (view);
     EXPECT_EQ (view.model.statusText(), "App update: The download has no installer for this system.");
     EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_FALSE (f.downloads().getChildFile ("app.zip").exists());
+    EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
     EXPECT_TRUE (view.updateButton.isEnabled());
 
     // The store fixes its archive; pressing again starts from scratch.
@@ -270,6 +272,6 @@ TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
     f.pressAndWait (view);
     EXPECT_EQ (view.model.statusText(),
         "App update: The download is damaged (its checksum does not match). Please try again.");
-    EXPECT_TRUE (f.downloads().getChildFile ("app-installer.bin").existsAsFile());
-    EXPECT_FALSE (f.log.file.exists()); // nothing was started
+    EXPECT_FALSE (f.downloads().getChildFile ("app-installer.bin").exists()); // not kept to the next start
+    EXPECT_FALSE (f.log.file.exists());                                       // nothing was started
 }

@@ -254,7 +254,7 @@ TEST (Downloader, FailedRenameKeepsThePartFileAndReportsTheTarget)
 
 #if ! JUCE_WINDOWS
 // A file-size limit for one process exists on POSIX systems only.
-TEST (Downloader, WriteFailureLeavesThePartFile)
+TEST (Downloader, AWriteFailureSaysTheDiskFilledAndLeavesNothing)
 {
     // A child process with a file-size limit of 200 KB fails its writes for real.
     DownloadServer server;
@@ -269,11 +269,9 @@ TEST (Downloader, WriteFailureLeavesThePartFile)
     const auto output = child.readAllProcessOutput();
     ASSERT_TRUE (child.waitForProcessToFinish (30000));
 
-    EXPECT_EQ (output.trim(), "Not enough disk space?");
+    EXPECT_EQ (output.trim(), "Not enough disk space: the disk filled while downloading.");
     EXPECT_FALSE (target.exists());
-    const auto part = temp.folder.getChildFile ("big.zip.part");
-    ASSERT_TRUE (part.existsAsFile());
-    EXPECT_LE (part.getSize(), 200000);
+    EXPECT_FALSE (temp.folder.getChildFile ("big.zip.part").exists());
 }
 #endif
 
