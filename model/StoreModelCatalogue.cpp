@@ -12,6 +12,7 @@
 #include "store/Version.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mirapp
 {
@@ -116,11 +117,13 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
     if (const auto* products = catalogue[key::products].getArray())
     {
         records.ensureStorageAllocated (products->size());
+        std::unordered_set<juce::String> ids;
         for (const auto& entry : *products)
         {
-            // The id names the install record's file, so only a plain file name will do.
+            // The id names the install record's file, so only a plain file name will do; a second
+            // entry of one id would share the first one's record and work, so only the first counts.
             const auto id = entry[key::id].toString();
-            if (! isPlainFileName (id))
+            if (! isPlainFileName (id) || ! ids.insert (id).second)
                 continue;
 
             ProductState record;

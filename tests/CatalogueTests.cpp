@@ -246,23 +246,23 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     EXPECT_EQ (view.grid.getHeight(), 18);
 }
 
-TEST (Catalogue, TwoEntriesWithOneIdBothGetCardsAndBothActOnTheFirst)
+TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
 {
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "twin", "name": "First", "version": "1.0"},
-        {"id": "twin", "name": "Second", "version": "1.0"}]})"));
+        {"id": "other", "name": "Other", "version": "1.0"},
+        {"id": "twin", "name": "Second", "version": "2.0"}]})"));
 
     ASSERT_EQ (view.shownProducts.size(), 2);
+    EXPECT_EQ (view.model.products().size(), 2);
     EXPECT_EQ (view.model.indexOf ("twin"), 0);
+    EXPECT_EQ (view.model.indexOf ("other"), 1);
     EXPECT_EQ (view.model.indexOf ("nobody"), -1);
+    EXPECT_EQ (view.model.products()[0].info["name"].toString(), "First");
 
-    // Neither has a download, so a press reports the first one's name.
-    view.cardFor (1)->onInstall();
-    EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
-    view.model.report ({}, false);
     view.cardFor (0)->onInstall();
     EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
 }

@@ -34,3 +34,33 @@ TEST (JsonText, NestingIsCountedOutsideStringsAndRefusedPast256Levels)
         EXPECT_EQ (! mirapp::parseOutsideJson (juce::String (c.text)).isVoid(), c.parsed);
     }
 }
+
+TEST (JsonText, AnEscapedNulIsDroppedFromItsStringAndTheRestIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* name0; // products[0].name, or nullptr when nothing parses
+    };
+    const Case cases[] = {
+        { "a NUL inside a name", R"({"products": [{"name": "Aur\u0000ora"}]})", "Aurora" },
+        { "several, and one in a key's neighbour",
+            R"({"products": [{"x": "\u0000", "name": "\u0000A\u0000"}]})", "A" },
+        { "an escaped backslash before u0000 is text", R"({"products": [{"name": "a\\u0000b"}]})",
+            "a\\u0000b" },
+        { "outside a string it stays a fault", R"({"products": [{"name": "A"}] \u0000})", nullptr },
+        { "another escape is kept", R"({"products": [{"name": "A\u0041"}]})", "AA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parsed = mirapp::parseOutsideJson (juce::String (c.text));
+        if (c.name0 == nullptr)
+        {
+            EXPECT_TRUE (parsed.isVoid());
+            continue;
+        }
+        EXPECT_EQ (parsed["products"][0]["name"].toString(), juce::String (c.name0));
+    }
+}
