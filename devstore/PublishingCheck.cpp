@@ -1,5 +1,6 @@
 #include "PublishingCheck.h"
 
+#include "model/ProductSort.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/Picture.h"
@@ -13,20 +14,6 @@ const char* const systems[] = { "linux", "windows" };
 bool isLoopbackHost (const juce::String& host)
 {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
-
-bool isDate (const juce::String& text)
-{
-    if (text.length() < 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    const auto digits = text.substring (0, 4) + text.substring (5, 7) + text.substring (8, 10);
-    if (! digits.containsOnly ("0123456789"))
-        return false;
-    const int year = text.substring (0, 4).getIntValue(), month = text.substring (5, 7).getIntValue(),
-              day = text.substring (8, 10).getIntValue();
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int days[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return month >= 1 && month <= 12 && day >= 1 && day <= days[month - 1];
 }
 
 juce::String sha256Of (const juce::File& file)
@@ -131,7 +118,9 @@ struct Checker
 
         if (! entry[mirapp::key::name].isString())
             problem (who, "has no \"name\"");
-        if (const auto& released = entry["released"]; released.isString() && ! isDate (released.toString()))
+        // By the app's own rule: what it would not sort as a date.
+        if (const auto& released = entry["released"];
+            released.isString() && mirapp::releasedDate (entry).isEmpty())
             problem (who, "\"released\" is not a date (YYYY-MM-DD): " + released.toString());
 
         if (const auto& image = entry["image"]; image.isString())

@@ -47,8 +47,12 @@ juce::String releasedDate (const juce::var& entry)
             return {};
     }
 
-    const auto month = text.substring (5, 7).getIntValue(), day = text.substring (8, 10).getIntValue();
-    if (month < 1 || month > 12 || day < 1 || day > 31)
+    // Only a day the calendar has: "2026-02-30" would otherwise sort as a real date.
+    const auto year = text.substring (0, 4).getIntValue(), month = text.substring (5, 7).getIntValue(),
+               day = text.substring (8, 10).getIntValue();
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int daysIn[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (month < 1 || month > 12 || day < 1 || day > daysIn[month - 1])
         return {};
     return text.substring (0, 10);
 }

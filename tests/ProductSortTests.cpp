@@ -68,6 +68,10 @@ TEST (ProductSort, OnlyAnIsoDateCountsAsReleased)
              Case { R"({"released": "2026-12-14T08:30:00+01:00"})", "2026-12-14" },
              Case { R"({"released": "2026-12-14 08:30"})", "2026-12-14" },
              Case { R"({"released": "2026-13-01"})", "" }, Case { R"({"released": "2026-1-14"})", "" },
+             Case { R"({"released": "2026-13-45"})", "" }, Case { R"({"released": "2026-02-29"})", "" },
+             Case { R"({"released": "2028-02-29"})", "2028-02-29" },
+             Case { R"({"released": "2026-04-31"})", "" }, Case { R"({"released": "2100-02-29"})", "" },
+             Case { R"({"released": "2000-02-29"})", "2000-02-29" },
              Case { R"({"released": "14.12.2026"})", "" }, Case { R"({"released": "2026-12-14x"})", "" },
              Case { R"({"released": 20261214})", "" }, Case { R"({"released": ["2026-12-14"]})", "" },
              Case { R"({})", "" } })
