@@ -38,6 +38,8 @@ inline constexpr const char* damaged =
     "The download is damaged (its contents do not check out). Please try again.";
 inline constexpr const char* outside =
     "The download tries to place files outside its own folder, so it was not unpacked.";
+inline constexpr const char* specialFile =
+    "The download is damaged (it holds a special file), so it was not unpacked.";
 inline constexpr const char* tooLarge =
     "The download unpacks to far more than it should, so it was not unpacked.";
 inline constexpr const char* diskFull = "Not enough disk space?";

@@ -136,9 +136,10 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         const auto type = archive_entry_filetype (entry);
 
         // A zip cannot carry hard links; devices, pipes and sockets have no place in an installer.
-        if (! staysInside (path) || archive_entry_hardlink (entry) != nullptr
-            || (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK))
+        if (! staysInside (path) || archive_entry_hardlink (entry) != nullptr)
             return unpackMessage::outside;
+        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
+            return unpackMessage::specialFile;
 
         auto parts = juce::StringArray::fromTokens (path.replaceCharacter ('\\', '/'), "/", "");
         parts.removeEmptyStrings();

@@ -99,6 +99,12 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         { "a path that climbs out", { { "../escape.txt", "x" }, { install, installer } }, {},
             message::outside, {} },
         { "a bad CRC", { { install, installer, Kind::file, true } }, {}, message::damaged, {} },
+        // libarchive reads a pipe's zip entry as an empty regular file: nothing special is made.
+        { "a pipe", { { "pipe", "", Kind::fifo }, { install, installer } }, {}, "", install },
+        { "a device", { { "disk", "", Kind::device }, { install, installer } }, {}, message::specialFile,
+            {} },
+        { "a socket", { { "sock", "", Kind::socket }, { install, installer } }, {}, message::specialFile,
+            {} },
         { "the same name twice", { { install, installer }, { install, installer } }, {}, message::sameName,
             {} },
         { "a file and a folder of one name",

@@ -24,6 +24,12 @@ juce::uint32 unixMode (RawZipEntry::Kind kind)
             return 040755;
         case RawZipEntry::Kind::link:
             return 0120777;
+        case RawZipEntry::Kind::fifo:
+            return 010644;
+        case RawZipEntry::Kind::device:
+            return 020644;
+        case RawZipEntry::Kind::socket:
+            return 0140644;
         case RawZipEntry::Kind::file:
             break;
     }

@@ -11,7 +11,10 @@ struct RawZipEntry
     {
         file,
         folder,
-        link
+        link,
+        fifo,
+        device,
+        socket
     };
 
     juce::String name;
@@ -22,7 +25,8 @@ struct RawZipEntry
     juce::uint32 claimedSize = 0;
 };
 
-/** Writes the entries stored (not compressed), with Unix modes that mark folders and links, and
+/** Writes the entries stored (not compressed), with Unix modes that mark folders, links and special
+    files, and
     the zip64 end records when there are more than 65,535 entries. */
 void writeRawZip (const juce::File& zip, const std::vector<RawZipEntry>& entries);
 } // namespace mirtest
