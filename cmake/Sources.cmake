@@ -11,6 +11,7 @@ endif()
 set(mirelund_service_sources
     store/Account.cpp
     store/Catalogue.cpp
+    store/CatalogueCache.cpp
     store/CatalogueSignature.cpp
     store/DataFolder.cpp
     store/DiskSpace.cpp

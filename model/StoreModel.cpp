@@ -1,6 +1,7 @@
 // The model's life, its queues, its timer and its status line.
 
 #include "model/StoreModel.h"
+#include "store/CatalogueCache.h"
 
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
@@ -73,8 +74,15 @@ void StoreModel::start (bool withTimer)
     startNotice = stored.problem;
     sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
 
-    if (const auto cache = catalogueCacheFile(); cache.existsAsFile())
-        applyCatalogue (parseOutsideJson (cache, readLimit::catalogue));
+    // Only a kept catalogue that checks out is shown; one that does not is said once the first
+    // check has ended, and the next answer replaces it.
+    if (const auto cached = readCatalogueCache(); cached.problem.isNotEmpty())
+    {
+        startNotice = juce::StringArray { startNotice, cached.problem }.joinIntoString (" ").trim();
+        refreshLocal();
+    }
+    else if (catalogueCacheFile().existsAsFile())
+        applyCatalogue (cached.catalogue);
     else
         refreshLocal();
 

@@ -4,6 +4,7 @@
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueCache.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
@@ -15,8 +16,15 @@ void StoreModel::updateApp()
     if (appUpdating)
         return;
 
-    // The app's entry is read from the cache on disk, not from the catalogue in memory.
-    const auto app = parseOutsideJson (catalogueCacheFile(), readLimit::catalogue)[key::app];
+    // The app's entry is read from the kept catalogue, checked as it was at start, not from the
+    // catalogue in memory.
+    const auto cached = readCatalogueCache();
+    if (cached.problem.isNotEmpty())
+    {
+        report (cached.problem, true);
+        return;
+    }
+    const auto app = cached.catalogue[key::app];
 
     const auto source = appUpdateSource (app);
 

@@ -5,6 +5,7 @@
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueCache.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/Picture.h"
@@ -58,7 +59,11 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
             nextRetry = clock() + retryDelay;
         }
         tell ([] (Listener& l) { l.catalogueStateChanged(); });
-        report (productStates.isEmpty() ? error : error + "  (showing the last list)", true);
+        // The grid says the store is out of reach; a start's own news goes first in the line.
+        if (startNotice.isNotEmpty())
+            report (std::exchange (startNotice, {}), true);
+        else
+            report (productStates.isEmpty() ? error : error + "  (showing the last list)", true);
         return;
     }
 
@@ -69,7 +74,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
     if (! reply.unchanged)
     {
-        writeTextFile (catalogueCacheFile(), juce::JSON::toString (reply.catalogue, false, 15));
+        writeCatalogueCache (reply.answer);
         fetchedThisRun = true;
         applyCatalogue (reply.catalogue);
         shownValidator = reply.validator;

@@ -206,6 +206,13 @@ bool isMinisignedByOneOf (const juce::MemoryBlock& body, const juce::MemoryBlock
     return false;
 }
 
+bool isSignedByOneOf (const SignedCatalogue& catalogue, const std::vector<StoreKey>& keys)
+{
+    // A store that adds the header says which signature it means; a static host serves the file.
+    return catalogue.headerLines.isEmpty() ? isMinisignedByOneOf (catalogue.body, catalogue.detached, keys)
+                                           : isSignedByOneOf (catalogue.body, catalogue.headerLines, keys);
+}
+
 juce::int64 issuedOf (const juce::var& catalogue)
 {
     const auto& issued = catalogue[key::issued];

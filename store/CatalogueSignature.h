@@ -64,6 +64,19 @@ bool isSignedByOneOf (const juce::MemoryBlock& body, const juce::StringArray& he
 bool isMinisignedByOneOf (const juce::MemoryBlock& body, const juce::MemoryBlock& signatureFile,
     const std::vector<StoreKey>& keys);
 
+/** A catalogue's bytes with what signed them: the answer's signatureHeader lines ("Name: value"),
+    or, when it had none, the detached signature file. As received, and as the cache keeps them. */
+struct SignedCatalogue
+{
+    juce::MemoryBlock body;
+    juce::StringArray headerLines;
+    juce::MemoryBlock detached;
+};
+
+/** True when the header lines, when there are any, else the detached signature, sign the body
+    under one of keys (isSignedByOneOf, isMinisignedByOneOf). */
+bool isSignedByOneOf (const SignedCatalogue& catalogue, const std::vector<StoreKey>& keys);
+
 /** The catalogue's "issued": an integer the store raises with every new catalogue; 0 when it has
     none that is a whole number. */
 juce::int64 issuedOf (const juce::var& catalogue);

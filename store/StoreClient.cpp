@@ -131,15 +131,16 @@ CatalogueReply refused (const juce::String& sentence)
     return reply;
 }
 
-bool isSignedBy (const Reply& reply, const std::vector<StoreKey>& keys)
+/** The answer's bytes with its signature header lines, or, with none and a key to check against,
+    the detached signature fetched beside it. */
+SignedCatalogue signedAnswer (const Reply& reply, bool signatureRequired)
 {
-    juce::StringArray signatureLines;
+    SignedCatalogue answer { reply.body, {}, {} };
     for (const auto& value : valuesNamed (reply.headers, signatureHeader))
-        signatureLines.add (juce::String (signatureHeader) + ": " + value);
-
-    // A store that adds the header says which signature it means; a static host serves the file.
-    return signatureLines.isEmpty() ? isMinisignedByOneOf (reply.body, detachedSignature(), keys)
-                                    : isSignedByOneOf (reply.body, signatureLines, keys);
+        answer.headerLines.add (juce::String (signatureHeader) + ": " + value);
+    if (answer.headerLines.isEmpty() && signatureRequired)
+        answer.detached = detachedSignature();
+    return answer;
 }
 } // namespace
 
@@ -174,7 +175,8 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
     }
 
     // With a key to check against, the bytes must be the vendor's before anything reads them.
-    if (! trusted.keys.empty() && ! isSignedBy (reply, trusted.keys))
+    auto answer = signedAnswer (reply, ! trusted.keys.empty());
+    if (! trusted.keys.empty() && ! isSignedByOneOf (answer, trusted.keys))
         return refused (notSignedCatalogue);
 
     if (reply.json.getDynamicObject() == nullptr)
@@ -186,6 +188,7 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
 
     CatalogueReply accepted;
     accepted.catalogue = reply.json;
+    accepted.answer = std::move (answer);
     accepted.validator.etag = validatorNamed (reply.headers, "ETag");
     if (accepted.validator.etag.isEmpty())
         accepted.validator.lastModified = validatorNamed (reply.headers, "Last-Modified");

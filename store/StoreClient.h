@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Account.h"
+#include "store/CatalogueSignature.h"
 
 #include <juce_core/juce_core.h>
 
@@ -63,6 +64,7 @@ struct CatalogueReply
     juce::String error;
     bool unchanged = false;       // the store answered 304 to the shown catalogue's validator
     CatalogueValidator validator; // of this answer's catalogue, to ask with next time
+    SignedCatalogue answer;       // the bytes and their signature as they came, for the cache
 };
 
 /** What a sign-in or registration gives back: the account the store named, or a sentence. */

@@ -1,8 +1,10 @@
 #include "Installers.h"
+#include "SigningKey.h"
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
 #include "store/Catalogue.h"
+#include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 
@@ -19,13 +21,17 @@ struct AppUpdateFixture
 
     void serve (const std::string& path, const std::string& content) { store.serveFile (path, content); }
 
-    /** The store and the cache both hold a catalogue with this app entry. */
+    /** The store and the cache both hold a catalogue with this app entry, the cache signed by
+        signer. */
     void cacheApp (const juce::String& appJson)
     {
-        const auto catalogue = R"({"products": [], "app": )" + appJson + "}";
-        store.setCatalogue (catalogue.toStdString());
-        mirapp::writeTextFile (mirapp::catalogueCacheFile(), catalogue);
+        const auto catalogue = (R"({"products": [], "app": )" + appJson + "}").toStdString();
+        store.setCatalogue (catalogue);
+        ASSERT_TRUE (mirapp::writeCatalogueCache ({ juce::MemoryBlock (catalogue.data(), catalogue.size()),
+            { signer.headerFor (catalogue) }, {} }));
     }
+
+    mirtest::SigningKey signer;
 
     juce::String url (const juce::String& path) { return store.server.url (path); }
 
@@ -116,13 +122,32 @@ TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
     }
 }
 
+TEST (AppUpdate, WithATrustedStoreKeyOnlyTheCheckedCatalogueCounts)
+{
+    AppUpdateFixture f;
+    auto app = f.makeApp();
+    auto& view = app->view;
+    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/a.sh") + R"(", "sha256": ")"
+                + juce::String (std::string (64, 'a')) + "\"}");
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), f.signer.publicLine()));
+
+    // The kept copy edited on disk: its address pointed elsewhere, with a checksum to match.
+    auto edited = mirapp::catalogueCacheFile().loadFileAsString().replace ("a.sh", "b.sh");
+    ASSERT_TRUE (mirapp::catalogueCacheFile().replaceWithText (edited));
+    view.model.updateApp();
+    EXPECT_EQ (view.model.statusText(), mirapp::unsignedCache);
+    EXPECT_TRUE (view.model.statusIsError());
+    mirtest::pumpMessages (300);
+    EXPECT_TRUE (f.requests().empty());
+}
+
 TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
 {
     AppUpdateFixture f;
     auto app = f.makeApp();
     auto& view = app->view;
     f.cacheApp (R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/a.sh") + "\"}}");
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), f.signer.publicLine()));
 
     view.model.updateApp();
     EXPECT_EQ (view.model.statusText(),

@@ -1,4 +1,5 @@
 #include "HttpTestServer.h"
+#include "SigningKey.h"
 #include "TestFolders.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
@@ -12,37 +13,7 @@ using mirtest::ScopedDataFolder;
 
 namespace
 {
-std::string base64 (const void* bytes, size_t size)
-{
-    std::string text (sodium_base64_encoded_len (size, sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64 (text.data(), text.size(), static_cast<const unsigned char*> (bytes), size,
-        sodium_base64_VARIANT_ORIGINAL);
-    text.pop_back();
-    return text;
-}
-
-/** A store's key pair, as a store operator would keep one. */
-struct StoreKey
-{
-    StoreKey()
-    {
-        EXPECT_GE (sodium_init(), 0);
-        crypto_sign_keypair (publicKey, secretKey);
-    }
-
-    std::string publicLine() const { return base64 (publicKey, sizeof (publicKey)); }
-
-    std::string signatureOf (const std::string& body) const
-    {
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached (signature, nullptr, reinterpret_cast<const unsigned char*> (body.data()),
-            body.size(), secretKey);
-        return base64 (signature, sizeof (signature));
-    }
-
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
-};
+using StoreKey = mirtest::SigningKey;
 
 std::string catalogueIssued (int issued)
 {
@@ -83,8 +54,9 @@ TEST (CatalogueSignature, OnlyACatalogueTheTrustedKeySignedAndNoOlderOneIsUsed)
         { "a signature that is no base64", vendor.publicLine(),
             { "Mirelund-Signature: ed25519 !!not base64!!" }, body, 0, notSigned },
         { "a signature one byte short", vendor.publicLine(),
-            { "Mirelund-Signature: ed25519 " + base64 (shortSignature.data(), shortSignature.size()) }, body,
-            0, notSigned },
+            { "Mirelund-Signature: ed25519 "
+                + StoreKey::base64 (shortSignature.data(), shortSignature.size()) },
+            body, 0, notSigned },
         { "another kind of signature", vendor.publicLine(),
             { "Mirelund-Signature: rsa " + vendor.signatureOf (body) }, body, 0, notSigned },
         { "the header twice", vendor.publicLine(), { signedBy (vendor), signedBy (vendor) }, body, 0,

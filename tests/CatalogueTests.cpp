@@ -38,7 +38,7 @@ juce::StringArray ids (const mirapp::AppView& view)
 
 } // namespace
 
-TEST (Catalogue, SuccessfulReloadFillsTheGridAndCachesTheDocumentInMultiLineForm)
+TEST (Catalogue, SuccessfulReloadFillsTheGridAndKeepsTheBytesAsTheyCame)
 {
     StoreFixture store;
     store.setCatalogue (
@@ -57,12 +57,9 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndCachesTheDocumentInMultiLineForm
     EXPECT_EQ (view.cardFor (0)->state.info["name"].toString(), "Alpha");
     EXPECT_EQ (view.grid.getChildComponent (0), view.cardFor (0));
 
-    juce::MemoryBlock cached;
-    ASSERT_TRUE (mirapp::catalogueCacheFile().loadFileAsData (cached));
-    EXPECT_EQ (cached.toString(),
-        "{\r\n  \"products\": [\r\n    {\r\n      \"id\": \"alpha\",\r\n      \"name\": \"Alpha\",\r\n"
-        "      \"version\": \"1.0\",\r\n      \"n\": 1.5\r\n    }\r\n  ],\r\n"
-        "  \"app\": {\r\n    \"version\": \"1.0.0\"\r\n  }\r\n}");
+    // Exactly what was received, so it can be checked again and always read back.
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()),
+        R"({"products":[{"id":"alpha","name":"Alpha","version":"1.0","n":1.5}],"app":{"version":"1.0.0"}})");
 }
 
 TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)

@@ -3,11 +3,14 @@
 
 #include "AppFixture.h"
 #include "HttpTestServer.h"
+#include "SigningKey.h"
 #include "StoreFixture.h"
 #include "TestFolders.h"
 #include "TestSupport.h"
 #include "model/StoreModel.h"
+#include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
+#include "store/StoreClient.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -295,4 +298,66 @@ TEST (StoreModel, AnUnchangedCatalogueKeepsWhatIsShownAndReloadsAreSpreadAroundH
     model.reloadCatalogue (true);
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
     EXPECT_EQ (model.statusText(), "Everything is up to date.");
+}
+
+TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIssuedCounts)
+{
+    const mirtest::SigningKey vendor, other;
+    const std::string body =
+        R"({"issued": 5, "products": [{"id": "alpha", "name": "Alpha", "version": "1.0"}]})";
+    auto edited = body;
+    edited[edited.find ("Alpha")] = 'a';
+    const auto block = [] (const std::string& bytes)
+    { return juce::MemoryBlock (bytes.data(), bytes.size()); };
+    const juce::String reformatted = juce::JSON::toString (juce::JSON::parse (juce::String (body)));
+
+    struct Case
+    {
+        const char* name;
+        mirapp::SignedCatalogue kept;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "signed by the trusted key", { block (body), { vendor.headerFor (body) }, {} }, true },
+        { "a byte edited on disk", { block (edited), { vendor.headerFor (body) }, {} }, false },
+        { "no signature kept", { block (body), {}, {} }, false },
+        { "cut short", { block (body.substr (0, body.size() / 2)), { vendor.headerFor (body) }, {} }, false },
+        { "signed by another key", { block (body), { other.headerFor (body) }, {} }, false },
+        { "the re-formatted document of earlier versions",
+            { block (reformatted.toStdString()), { vendor.headerFor (body) }, {} }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::ScopedDataFolder data; // the store cannot be reached
+        ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicLine()));
+        ASSERT_TRUE (mirapp::writeCatalogueCache (c.kept));
+
+        mirapp::StoreModel model;
+        model.start (false);
+        EXPECT_EQ (model.products().size(), c.shown ? 1 : 0);
+        EXPECT_EQ (model.shownIssued(), c.shown ? 5 : 0);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+        if (! c.shown)
+        {
+            EXPECT_EQ (model.statusText(), mirapp::unsignedCache);
+        }
+    }
+
+    // The kept catalogue's number holds across the restart: an older one, signed, is refused.
+    mirtest::ScopedDataFolder data;
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicLine()));
+    ASSERT_TRUE (mirapp::writeCatalogueCache ({ block (body), { vendor.headerFor (body) }, {} }));
+    const std::string older = R"({"issued": 4, "products": []})";
+    mirtest::HttpTestServer server ("HTTP/1.1 200 OK\r\n" + vendor.headerFor (older)
+                                    + "\r\nContent-Length: " + std::to_string (older.size())
+                                    + "\r\nConnection: close\r\n\r\n" + older);
+    mirtest::pointStoreAt (server.url());
+    mirapp::StoreModel model;
+    model.start (false);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+    EXPECT_EQ (model.statusText(), juce::String (mirapp::olderCatalogue) + "  (showing the last list)");
+    EXPECT_EQ (model.products().size(), 1);
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), body);
 }

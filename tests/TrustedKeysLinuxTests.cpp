@@ -3,6 +3,7 @@
 
 #include "HttpTestServer.h"
 #include "TestFolders.h"
+#include "store/CatalogueCache.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/StoreClient.h"
@@ -288,4 +289,29 @@ TEST (TrustedKeys, AnUnchangedCatalogueIsNotCheckedAgain)
     EXPECT_EQ (second.error, "");
     EXPECT_TRUE (second.unchanged);
     EXPECT_EQ (store.signatureRequests, 1);
+}
+
+TEST (TrustedKeys, AKeptCatalogueKeepsItsDetachedSignatureAndIsCheckedWithIt)
+{
+    ScopedDataFolder data;
+    const MinisignKey vendor (data.folder().getChildFile ("vendor"));
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicText()));
+
+    DetachedStore store;
+    const auto body = catalogueIssued (5);
+    store.serve (body, vendor.sign (body));
+    const auto reply = mirapp::fetchCatalogue();
+    ASSERT_EQ (reply.error, "");
+    ASSERT_TRUE (mirapp::writeCatalogueCache (reply.answer));
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), body);
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueSignatureCacheFile()), vendor.sign (body));
+
+    EXPECT_EQ (mirapp::issuedOf (mirapp::readCatalogueCache().catalogue), 5);
+
+    auto edited = body;
+    edited[edited.find ("Aurora")] = 'a';
+    ASSERT_TRUE (mirapp::catalogueCacheFile().replaceWithData (edited.data(), edited.size()));
+    const auto cached = mirapp::readCatalogueCache();
+    EXPECT_TRUE (cached.catalogue.isVoid());
+    EXPECT_EQ (cached.problem, mirapp::unsignedCache);
 }

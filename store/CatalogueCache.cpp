@@ -1,0 +1,73 @@
+#include "store/CatalogueCache.h"
+
+#include "platform/Platform.h"
+#include "store/DataFolder.h"
+#include "store/JsonText.h"
+
+namespace mirapp
+{
+juce::File catalogueSignatureCacheFile()
+{
+    return catalogueCacheFile().getSiblingFile ("catalog.sig");
+}
+
+bool writeCatalogueCache (const SignedCatalogue& answer)
+{
+    const auto signature = catalogueSignatureCacheFile();
+    if (! makeFolder (signature.getParentDirectory()))
+        return false;
+
+    // The signature first: bytes that outlive a failed write fail their check, never pass it.
+    bool written = true;
+    if (! answer.headerLines.isEmpty())
+    {
+        const auto lines = answer.headerLines.joinIntoString ("\n");
+        written = platform::writePrivateFile (signature,
+            juce::MemoryBlock (lines.toRawUTF8(), lines.getNumBytesAsUTF8()));
+    }
+    else if (! answer.detached.isEmpty())
+        written = platform::writePrivateFile (signature, answer.detached);
+    else
+        signature.deleteFile();
+
+    return written && platform::writePrivateFile (catalogueCacheFile(), answer.body);
+}
+
+CachedCatalogue readCatalogueCache()
+{
+    const auto file = catalogueCacheFile();
+    if (! file.existsAsFile())
+        return {};
+
+    const auto trusted = trustedStoreKeys();
+    if (! trusted.signatureRequired())
+        return { parseOutsideJson (file, readLimit::catalogue), {} };
+    if (trusted.problem.isNotEmpty())
+        return { {}, trusted.problem };
+
+    SignedCatalogue kept;
+    juce::MemoryBlock signature;
+    if (! platform::readSmallFile (file, readLimit::catalogue, kept.body)
+        || ! platform::readSmallFile (catalogueSignatureCacheFile(), (size_t) maxDetachedSignatureBytes,
+            signature))
+        return { {}, unsignedCache };
+
+    const auto text = signature.toString();
+    if (text.startsWith (juce::String (signatureHeader) + ":"))
+        kept.headerLines = juce::StringArray::fromLines (text);
+    else
+        kept.detached = signature;
+
+    if (! isSignedByOneOf (kept, trusted.keys))
+        return { {}, unsignedCache };
+
+    const auto* bytes = static_cast<const char*> (kept.body.getData());
+    const auto size = (int) kept.body.getSize();
+    const auto catalogue = juce::CharPointer_UTF8::isValidString (bytes, size)
+                               ? parseOutsideJson (juce::String::fromUTF8 (bytes, size))
+                               : juce::var();
+    if (catalogue.getDynamicObject() == nullptr)
+        return { {}, unsignedCache };
+    return { catalogue, {} };
+}
+} // namespace mirapp

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/CatalogueSignature.h"
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** "Cache"/"catalog.sig": what signed the kept catalogue, beside catalogueCacheFile(). */
+juce::File catalogueSignatureCacheFile();
+
+/** Keeps the catalogue as it came, so that a start without the store shows it: the exact bytes in
+    catalogueCacheFile() and what signed them in catalogueSignatureCacheFile() (the header lines, or
+    the detached signature file as it was), each written whole or not at all. False when either
+    could not be written. */
+bool writeCatalogueCache (const SignedCatalogue& answer);
+
+/** The sentence for a kept catalogue that does not check out. */
+inline constexpr const char* unsignedCache =
+    "The kept copy of the catalogue is not signed by Mirelund, so it was not used.";
+
+/** The kept catalogue, read back: nothing when there is none. When a signature is required
+    (trustedStoreKeys) it is checked as an answer is, and one that fails gives nothing and a
+    sentence (unsignedCache, or the key list's own). */
+struct CachedCatalogue
+{
+    juce::var catalogue;
+    juce::String problem;
+};
+
+CachedCatalogue readCatalogueCache();
+} // namespace mirapp
