@@ -218,6 +218,8 @@ private:
     /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
     void fetchPictures();
     void pictureArrived (const juce::String& url, const juce::File& file);
+    /** Removes the kept pictures the catalogue shown no longer names, and the oldest past the cap. */
+    void prunePictures();
     void signInReplied (const Account& account, const juce::String& error, bool created);
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
         double value);

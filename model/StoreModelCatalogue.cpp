@@ -78,6 +78,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
         fetchedThisRun = true;
         applyCatalogue (reply.catalogue);
         shownValidator = reply.validator;
+        prunePictures();
     }
     else
     {
@@ -193,6 +194,17 @@ void StoreModel::fetchPictures()
                 });
         }
     }
+}
+
+void StoreModel::prunePictures()
+{
+    juce::StringArray inUse;
+    for (const auto& record : productStates)
+        if (const auto url = pictureAddress (record.info); url.isNotEmpty())
+            inUse.add (url);
+
+    // On the pictures' own queue, after the fetches this catalogue asked for.
+    picturePool.addJob ([inUse] { prunePictureCache (inUse); });
 }
 
 void StoreModel::pictureArrived (const juce::String& url, const juce::File& file)

@@ -6,6 +6,9 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace mirapp
 {
 juce::String pictureAddress (const juce::var& entry)
@@ -96,6 +99,36 @@ juce::File pictureCacheFile (const juce::String& url)
 {
     const auto name = juce::SHA256 (url.toUTF8()).toHexString() + ".img";
     return catalogueCacheFile().getParentDirectory().getChildFile ("pictures").getChildFile (name);
+}
+
+void prunePictureCache (const juce::StringArray& addressesInUse, juce::int64 maxBytes)
+{
+    std::unordered_set<juce::String> kept;
+    for (const auto& url : addressesInUse)
+        kept.insert (pictureCacheFile (url).getFileName());
+
+    juce::Array<juce::File> inUse;
+    for (const auto& entry : juce::RangedDirectoryIterator (pictureCacheFile ({}).getParentDirectory(), false,
+             "*.img", juce::File::findFiles))
+        if (const auto file = entry.getFile(); kept.count (file.getFileName()) == 0)
+            file.deleteFile();
+        else
+            inUse.add (file);
+
+    // Oldest first, until the rest fit.
+    std::sort (inUse.begin(), inUse.end(),
+        [] (const juce::File& a, const juce::File& b)
+        { return a.getLastModificationTime() < b.getLastModificationTime(); });
+    juce::int64 total = 0;
+    for (const auto& file : inUse)
+        total += file.getSize();
+    for (const auto& file : inUse)
+    {
+        if (total <= maxBytes)
+            break;
+        total -= file.getSize();
+        file.deleteFile();
+    }
 }
 
 bool fetchPicture (const juce::String& url, int totalTimeoutMs)

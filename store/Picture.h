@@ -29,6 +29,14 @@ bool isUsablePicture (const juce::MemoryBlock& bytes);
     so that a start without the store shows it. */
 juce::File pictureCacheFile (const juce::String& url);
 
+/** The most the kept pictures may take together. */
+inline constexpr juce::int64 maxPictureCacheBytes = (juce::int64) 256 << 20;
+
+/** Removes the kept pictures of every address not in addressesInUse (the shown catalogue's), then,
+    while the rest take more than maxBytes, the oldest. Only the cache's own picture files are
+    touched. Reads the folder: for a background thread. */
+void prunePictureCache (const juce::StringArray& addressesInUse, juce::int64 maxBytes = maxPictureCacheBytes);
+
 /** Fetches the picture at url into its cache file. A picture that is not one, too large, cut or
     too slow (totalTimeoutMs at most) leaves nothing and gives false; nobody is told why. Blocks: for a
     background thread. */

@@ -553,3 +553,37 @@ TEST (Picture, DecodingTakesWholePicturesAndRefusesDamagedOnesQuietly)
         EXPECT_EQ (picture.rgba[3], 0xff);      // opaque
     }
 }
+
+TEST (Picture, TheCacheKeepsOnlyThePicturesTheCatalogueNamesWithinItsCap)
+{
+    mirtest::ScopedDataFolder data;
+    const juce::StringArray urls { "https://cdn.example.com/a.png", "https://cdn.example.com/b.png",
+        "https://cdn.example.com/c.png" };
+    const auto now = juce::Time::getCurrentTime();
+    for (int i = 0; i < urls.size(); ++i)
+    {
+        const auto file = mirapp::pictureCacheFile (urls[i]);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 1000)));
+        ASSERT_TRUE (file.setLastModificationTime (now - juce::RelativeTime::hours (3 - i))); // a oldest
+    }
+    const auto folder = mirapp::pictureCacheFile (urls[0]).getParentDirectory();
+    const auto other = folder.getChildFile ("half-written.img.tmp-1234");
+    ASSERT_TRUE (other.replaceWithText ("not ours to judge"));
+
+    // A catalogue that no longer names b.
+    mirapp::prunePictureCache ({ urls[0], urls[2] });
+    EXPECT_TRUE (mirapp::pictureCacheFile (urls[0]).existsAsFile());
+    EXPECT_FALSE (mirapp::pictureCacheFile (urls[1]).exists());
+    EXPECT_TRUE (mirapp::pictureCacheFile (urls[2]).existsAsFile());
+    EXPECT_TRUE (other.existsAsFile());
+
+    // Past the cap, the oldest goes first.
+    mirapp::prunePictureCache ({ urls[0], urls[2] }, 1500);
+    EXPECT_FALSE (mirapp::pictureCacheFile (urls[0]).exists());
+    EXPECT_TRUE (mirapp::pictureCacheFile (urls[2]).existsAsFile());
+
+    // A catalogue without pictures leaves none.
+    mirapp::prunePictureCache ({});
+    EXPECT_FALSE (mirapp::pictureCacheFile (urls[2]).exists());
+}
