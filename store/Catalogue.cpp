@@ -61,7 +61,17 @@ juce::String downloadFileName (const juce::String& url, const juce::String& fall
         if (c < 0x20 || c == 0x7f)
             return fallback;
 
-    return name;
+    // A name past what file systems take could never be written: its start and its extension,
+    // which tells an archive from an installer, are kept.
+    if (name.getNumBytesAsUTF8() <= maxDownloadNameBytes)
+        return name;
+    auto extension = name.fromLastOccurrenceOf (".", true, false);
+    if (extension.length() > 16)
+        extension = {};
+    auto stem = name.dropLastCharacters (extension.length());
+    while (stem.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() > maxDownloadNameBytes)
+        stem = stem.dropLastCharacters (1);
+    return stem + extension;
 }
 
 juce::String shownText (const juce::var& value, int maxCharacters, bool keepLineBreaks)

@@ -73,6 +73,18 @@ TEST (CatalogueRules, DownloadFileNameComesFromTheAddressUnlessItCouldLeaveTheFo
 
     for (const auto& c : cases)
         EXPECT_EQ (mirapp::downloadFileName (c.url, "alpha.bin"), c.expected) << c.url;
+
+    // A last part of 300 characters: cut to what any file system takes, the extension kept.
+    const auto longName = juce::String::repeatedString ("n", 296) + ".zip";
+    const auto cut = mirapp::downloadFileName ("https://cdn.example.com/files/" + longName, "alpha.bin");
+    EXPECT_EQ (cut, juce::String::repeatedString ("n", 96) + ".zip");
+    const auto wide =
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200) + ".sh"; // 2 bytes each
+    EXPECT_LE (mirapp::downloadFileName ("https://x/" + juce::URL::addEscapeChars (wide, false), "a")
+                   .getNumBytesAsUTF8(),
+        mirapp::maxDownloadNameBytes);
+    EXPECT_TRUE (mirapp::downloadFileName ("https://x/" + juce::URL::addEscapeChars (wide, false), "a")
+                     .endsWith (".sh"));
 }
 
 TEST (CatalogueRules, DownloadAndChecksumAreReadForThisSystem)
