@@ -35,6 +35,9 @@ juce::String privateFolder()
     return folder;
 }
 
+/** What the running instance answers once it has a launch's whole command line. */
+constexpr char handedOver = '1';
+
 bool socketAddress (sockaddr_un& address)
 {
     const auto folder = privateFolder();
@@ -113,6 +116,16 @@ bool handOver (const juce::String& commandLine)
         }
     }
 
+    // Counted only once the running instance says it has it: anything else that listens in its
+    // place (a planted socket that never reads) gives no answer, and a silent instance none either.
+    if (delivered)
+    {
+        ::shutdown (fd, SHUT_WR);
+        ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof (timeout));
+        char answer = 0;
+        delivered = ::recv (fd, &answer, 1, 0) == 1 && answer == handedOver;
+    }
+
     ::close (fd);
     return delivered;
 }
@@ -173,6 +186,8 @@ struct Listener::Impl
         // Unregistering from inside its own callback is allowed; the text is kept before the entry goes.
         const auto text = juce::String::fromUTF8 (clients[fd].data(), (int) clients[fd].size());
         juce::LinuxEventLoop::unregisterFdCallback (fd);
+        if (deliver)
+            ::send (fd, &handedOver, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close (fd);
         clients.erase (fd);
 

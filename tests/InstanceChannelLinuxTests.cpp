@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "platform/InstanceChannel.h"
 
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +29,17 @@ struct ScopedRuntimeFolder
     juce::String previous;
 };
 
+/** A hand-over from another thread, as from another launch, with this thread's messages (where the
+    listener answers) pumped meanwhile. */
+bool handOverFromAnotherLaunch (const juce::String& commandLine)
+{
+    auto result =
+        std::async (std::launch::async, [commandLine] { return mirapp::instance::handOver (commandLine); });
+    mirtest::runUntil (
+        [&] { return result.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000);
+    return result.get();
+}
+
 /** Runs the hand-over in a child process as another user and tells what it got. */
 juce::String handOverAsNobody (const juce::String& text)
 {
@@ -48,8 +61,8 @@ TEST (InstanceChannelLinux, CommandLineReachesTheListenerOnTheMessageThread)
             onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         }));
 
-    EXPECT_TRUE (mirapp::instance::handOver ("--first \"with spaces\""));
-    EXPECT_TRUE (mirapp::instance::handOver (""));
+    EXPECT_TRUE (handOverFromAnotherLaunch ("--first \"with spaces\""));
+    EXPECT_TRUE (handOverFromAnotherLaunch (""));
     ASSERT_TRUE (mirtest::runUntil ([&] { return heard.size() == 2; }));
     EXPECT_EQ (heard[0], "--first \"with spaces\"");
     EXPECT_EQ (heard[1], "");
@@ -84,9 +97,25 @@ TEST (InstanceChannelLinux, StaleEndpointNeitherStopsNorHoldsUpAStart)
     juce::StringArray heard;
     mirapp::instance::Listener listener;
     ASSERT_TRUE (listener.start ([&] (const juce::String& commandLine) { heard.add (commandLine); }));
-    EXPECT_TRUE (mirapp::instance::handOver ("--third"));
+    EXPECT_TRUE (handOverFromAnotherLaunch ("--third"));
     ASSERT_TRUE (mirtest::runUntil ([&] { return heard.size() == 1; }));
     EXPECT_EQ (heard[0], "--third");
+}
+
+TEST (InstanceChannelLinux, ASocketThatTakesTheLaunchButNeverAnswersIsNoInstance)
+{
+    ScopedRuntimeFolder runtime;
+
+    // Planted in the instance's place: it listens and takes the bytes, and never says it has them.
+    const int planted = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy (address.sun_path, runtime.socket().getFullPathName().toRawUTF8());
+    ASSERT_EQ (::bind (planted, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (planted, 8), 0);
+
+    EXPECT_FALSE (mirapp::instance::handOver ("--second"));
+    ::close (planted);
 }
 
 TEST (InstanceChannelLinux, AnotherUserCannotReachIt)
