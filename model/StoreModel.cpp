@@ -24,7 +24,15 @@ public:
 
     JobStatus runJob() override
     {
-        job();
+        // JUCE's thread swallows what a job throws and ends with it: the queue's only thread gone,
+        // every later job would wait for ever. Jobs say their own failures; this keeps the queue.
+        try
+        {
+            job();
+        }
+        catch (...)
+        {
+        }
         return jobHasFinished;
     }
 

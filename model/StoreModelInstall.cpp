@@ -17,6 +17,24 @@ namespace
 const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
 
 constexpr const char* cancelledMessage = "Cancelled.";
+
+/** What work gives back, or, whatever a library throws from inside it, a sentence: the operation
+    still ends with one outcome, and its queue goes on. */
+juce::String endingWithASentence (const std::function<juce::String()>& work)
+{
+    try
+    {
+        return work();
+    }
+    catch (const std::exception& e)
+    {
+        return "It stopped unexpectedly (" + juce::String (e.what()) + ").";
+    }
+    catch (...)
+    {
+        return "It stopped unexpectedly.";
+    }
+}
 } // namespace
 
 void StoreModel::install (const juce::String& id)
@@ -172,13 +190,7 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
                     });
             };
 
-            juce::String error;
-
-            if (cancelled->load())
-            {
-                error = cancelledMessage;
-            }
-            else
+            const auto work = [&]() -> juce::String
             {
                 post (ProductPhase::downloading, "Downloading...", 0.0);
 
@@ -193,12 +205,13 @@ void StoreModel::startOperation (const juce::String& id, Operation operation)
                     [&] { return ! jobMayContinue() || cancelled->load(); } };
 
                 if (operation == Operation::remove)
-                    error = removeProduct (source, installRecordFile (id), onProgress,
+                    return removeProduct (source, installRecordFile (id), onProgress,
                         [&] { post (ProductPhase::running, "Removing...", -1.0); });
-                else
-                    error = installProduct (source, installRecordFile (id), recorded, onProgress,
-                        [&] { post (ProductPhase::running, "Installing...", -1.0); });
-            }
+                return installProduct (source, installRecordFile (id), recorded, onProgress,
+                    [&] { post (ProductPhase::running, "Installing...", -1.0); });
+            };
+            const juce::String error =
+                cancelled->load() ? juce::String (cancelledMessage) : endingWithASentence (work);
 
             juce::MessageManager::callAsync (
                 [model, id, name, version, kind, error, cancelled]

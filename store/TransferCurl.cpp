@@ -1,6 +1,8 @@
 #include "store/Transfer.h"
 
 #include <curl/curl.h>
+#include <exception>
+#include <utility>
 
 namespace mirapp
 {
@@ -17,6 +19,7 @@ struct Exchange
     bool forced = false;
     int headStatus = 0; // of the answer whose header lines arrive
     juce::StringArray keptHeaders {};
+    std::exception_ptr thrown {}; // by a callback of ours, thrown again after libcurl returns
 
     bool giveHead()
     {
@@ -34,7 +37,40 @@ struct Exchange
         forcedEnd = end;
     }
 
-    static size_t onData (char* data, size_t, size_t count, void* context)
+    /** Runs a callback's body; what it throws must not cross libcurl's C frames, so it ends the
+        exchange and is thrown again once libcurl has returned. */
+    template <typename Body>
+    static auto guarded (void* context, decltype (std::declval<Body>()()) onThrow, Body&& body)
+    {
+        auto& self = *static_cast<Exchange*> (context);
+        try
+        {
+            return body();
+        }
+        catch (...)
+        {
+            self.thrown = std::current_exception();
+            self.force (TransferEnd::refused);
+            return onThrow;
+        }
+    }
+
+    static size_t onData (char* data, size_t size, size_t count, void* context)
+    {
+        return guarded (context, (size_t) 0, [&] { return receiveData (data, size, count, context); });
+    }
+
+    static size_t onHeaderLine (char* data, size_t size, size_t count, void* context)
+    {
+        return guarded (context, (size_t) 0, [&] { return receiveHeaderLine (data, size, count, context); });
+    }
+
+    static int onTick (void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return guarded (context, 1, [&] { return tick (context); });
+    }
+
+    static size_t receiveData (char* data, size_t, size_t count, void* context)
     {
         auto& self = *static_cast<Exchange*> (context);
 
@@ -66,7 +102,7 @@ struct Exchange
         return count;
     }
 
-    static size_t onHeaderLine (char* data, size_t, size_t count, void* context)
+    static size_t receiveHeaderLine (char* data, size_t, size_t count, void* context)
     {
         auto& self = *static_cast<Exchange*> (context);
         const auto line = juce::String::fromUTF8 (data, (int) count).trimEnd();
@@ -139,7 +175,7 @@ struct Exchange
 
     // curl calls this about once a second even while nothing arrives, so a stalled exchange still
     // notices that it should stop.
-    static int onTick (void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    static int tick (void* context)
     {
         auto& self = *static_cast<Exchange*> (context);
 
@@ -231,6 +267,8 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
     }
 
     const auto code = curl_easy_perform (handle);
+    if (exchange.thrown)
+        std::rethrow_exception (exchange.thrown);
 
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);

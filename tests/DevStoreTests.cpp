@@ -319,6 +319,12 @@ TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesA
     ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
     const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
 
+    // What a sign-in costs on this machine (its password hash takes most of it; far more under
+    // ThreadSanitizer), so that only a wait behind the others counts below.
+    const auto alone = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_EQ (mirapp::signIn ("ana@example.com", "password1").error, "");
+    const auto aloneTook = juce::Time::getMillisecondCounterHiRes() - alone;
+
     // Clients that connect and stop part way through their request head.
     juce::OwnedArray<juce::StreamingSocket> halfOpen;
     for (int i = 0; i < 300; ++i)
@@ -333,7 +339,7 @@ TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesA
     const auto signedIn = mirapp::signIn ("ana@example.com", "password1");
     const auto took = juce::Time::getMillisecondCounterHiRes() - started;
     EXPECT_EQ (signedIn.error, "");
-    EXPECT_LT (took, 1000.0) << "a sign-in waited behind the half-open connections";
+    EXPECT_LT (took, aloneTook + 1000.0) << "a sign-in waited behind the half-open connections";
 
     const auto headWith = [port] (int lines)
     {

@@ -361,3 +361,39 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
     EXPECT_EQ (model.products().size(), 1);
     EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), body);
 }
+
+TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGoesOn)
+{
+    mirtest::StoreFixture store;
+    store.start();
+    store.serveFile ("/files/a.zip", mirtest::zipWithInstaller (0));
+    store.setCatalogue (
+        R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.0", "downloads": {"linux": ")"
+        + store.server.url ("/files/a.zip").toStdString() + "\"}}]}");
+
+    mirapp::StoreModel model;
+    model.start (false);
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return model.products().size() == 1 && ! model.catalogueLoading(); }));
+
+    // The clock the download's meter reads throws, as a library might, on the worker only.
+    std::atomic<bool> breaks { true };
+    model.clock = [&breaks]() -> juce::int64
+    {
+        if (breaks && ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            throw std::runtime_error ("the clock broke");
+        return juce::Time::currentTimeMillis();
+    };
+
+    model.install ("alpha");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+    EXPECT_EQ (model.products()[0].failure, "It stopped unexpectedly (the clock broke).");
+    EXPECT_EQ (model.products()[0].installedVersion, "");
+    EXPECT_FALSE (model.progressShown());
+
+    // The install queue's thread is still there for the next one.
+    breaks = false;
+    model.install ("alpha");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+    EXPECT_EQ (model.products()[0].installedVersion, "1.0");
+}
