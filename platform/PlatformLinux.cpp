@@ -229,10 +229,10 @@ juce::File applicationDataDirectory()
 bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
 {
     // A sibling created owner-only from the start, then renamed over the target: the file is never
-    // readable by others, not even while it is being replaced.
-    const auto temp =
-        file.getSiblingFile (file.getFileName() + ".tmp-"
-                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    // readable by others, not even while it is being replaced. Its name comes from a Random of its
+    // own: the shared one is not safe for the threads that write files at once.
+    const auto temp = file.getSiblingFile (
+        file.getFileName() + ".tmp-" + juce::String::toHexString (juce::Random().nextInt64()));
     const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
         S_IRUSR | S_IWUSR);
 
