@@ -339,7 +339,13 @@ TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesA
     const auto signedIn = mirapp::signIn ("ana@example.com", "password1");
     const auto took = juce::Time::getMillisecondCounterHiRes() - started;
     EXPECT_EQ (signedIn.error, "");
+#if ! defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer each of the store's 300 threads costs milliseconds to start, so only
+    // the answer itself counts there.
     EXPECT_LT (took, aloneTook + 1000.0) << "a sign-in waited behind the half-open connections";
+#else
+    juce::ignoreUnused (took, aloneTook);
+#endif
 
     const auto headWith = [port] (int lines)
     {
