@@ -25,6 +25,19 @@ struct ScopedRuntimeFolder
 
     juce::File socket() const { return temp.folder.getChildFile ("mirelund-audio.sock"); }
 
+    /** A socket of someone else's bound where the instance's would be; -1 when it cannot be. */
+    int bindInTheInstancesPlace() const
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy (address.sun_path, socket().getFullPathName().toRawUTF8());
+        if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+            return fd;
+        ::close (fd);
+        return -1;
+    }
+
     mirtest::TempFolder temp;
     juce::String previous;
 };
@@ -84,11 +97,8 @@ TEST (InstanceChannelLinux, StaleEndpointNeitherStopsNorHoldsUpAStart)
     ScopedRuntimeFolder runtime;
 
     // A socket left behind by an instance that crashed: bound, never listened on again.
-    const int stale = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy (address.sun_path, runtime.socket().getFullPathName().toRawUTF8());
-    ASSERT_EQ (::bind (stale, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    const int stale = runtime.bindInTheInstancesPlace();
+    ASSERT_GE (stale, 0);
     ::close (stale);
     ASSERT_TRUE (runtime.socket().exists());
 
@@ -107,11 +117,8 @@ TEST (InstanceChannelLinux, ASocketThatTakesTheLaunchButNeverAnswersIsNoInstance
     ScopedRuntimeFolder runtime;
 
     // Planted in the instance's place: it listens and takes the bytes, and never says it has them.
-    const int planted = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strcpy (address.sun_path, runtime.socket().getFullPathName().toRawUTF8());
-    ASSERT_EQ (::bind (planted, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    const int planted = runtime.bindInTheInstancesPlace();
+    ASSERT_GE (planted, 0);
     ASSERT_EQ (::listen (planted, 8), 0);
 
     EXPECT_FALSE (mirapp::instance::handOver ("--second"));

@@ -36,9 +36,11 @@ struct Recorder : mirapp::StoreModel::Listener
     void statusChanged() override { heard.add ("status " + model.statusText()); }
     void progressChanged() override { heard.add ("progress"); }
     void signInFinished (const juce::String& error, bool) override { heard.add ("signed in " + error); }
+    void operationEnded (const mirapp::OperationOutcome&) override { ++ended; }
 
     mirapp::StoreModel& model;
     juce::StringArray heard;
+    int ended = 0; // operations that told their outcome
 };
 
 const char* stateName (mirapp::CatalogueState state)
@@ -400,30 +402,6 @@ TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGo
     EXPECT_EQ (model.products()[0].installedVersion, "1.0");
 }
 
-namespace
-{
-/** Counts the outcomes the model tells, by product. */
-struct OutcomeCounter : mirapp::StoreModel::Listener
-{
-    explicit OutcomeCounter (mirapp::StoreModel& m)
-        : model (m)
-    {
-        model.addListener (this);
-    }
-    ~OutcomeCounter() override { model.removeListener (this); }
-
-    void operationEnded (const mirapp::OperationOutcome& outcome) override
-    {
-        ++ended;
-        perProduct[outcome.id]++;
-    }
-
-    mirapp::StoreModel& model;
-    int ended = 0;
-    std::map<juce::String, int> perProduct;
-};
-} // namespace
-
 TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNothingStaysStuck)
 {
     mirtest::StoreFixture store;
@@ -447,7 +425,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
     store.setCatalogue (catalogues[0]);
 
     mirapp::StoreModel model;
-    OutcomeCounter outcomes (model);
+    Recorder outcomes (model);
     model.start (false);
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return model.products().size() == 5 && ! model.catalogueLoading(); }));
