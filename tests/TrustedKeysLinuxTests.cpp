@@ -114,6 +114,16 @@ struct DetachedStore
     HttpTestServer server;
 };
 
+/** A data folder that trusts a vendor's minisign key, and a store that serves beside it. */
+struct TrustedVendor
+{
+    TrustedVendor() { EXPECT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicText())); }
+
+    ScopedDataFolder data;
+    MinisignKey vendor { data.folder().getChildFile ("vendor") };
+    DetachedStore store;
+};
+
 /** The text with one of its lines (counted from 0) replaced. */
 std::string replaceLine (const std::string& text, int line, const std::string& with)
 {
@@ -264,11 +274,8 @@ TEST (TrustedKeys, ACatalogueCountsAsSignedOnlyByAWholeMinisignSignatureOfATrust
 
 TEST (TrustedKeys, AnUnchangedCatalogueIsNotCheckedAgain)
 {
-    ScopedDataFolder data;
-    const MinisignKey vendor (data.folder().getChildFile ("vendor"));
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicText()));
-
-    DetachedStore store;
+    TrustedVendor trusted;
+    auto& [data, vendor, store] = trusted;
     const auto body = catalogueIssued (5);
     store.serve (body, vendor.sign (body), "ETag: \"v5\"\r\n");
 
@@ -293,11 +300,8 @@ TEST (TrustedKeys, AnUnchangedCatalogueIsNotCheckedAgain)
 
 TEST (TrustedKeys, AKeptCatalogueKeepsItsDetachedSignatureAndIsCheckedWithIt)
 {
-    ScopedDataFolder data;
-    const MinisignKey vendor (data.folder().getChildFile ("vendor"));
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicText()));
-
-    DetachedStore store;
+    TrustedVendor trusted;
+    auto& [data, vendor, store] = trusted;
     const auto body = catalogueIssued (5);
     store.serve (body, vendor.sign (body));
     const auto reply = mirapp::fetchCatalogue();
