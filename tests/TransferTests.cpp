@@ -54,12 +54,12 @@ Outcome fetch (mirapp::TransferRequest request)
 
 TEST (Transfer, EndsTheWayTheTransportSawIt)
 {
-    HostileServer server;
-
+    // Each case has a server of its own: one still writing into a connection the client hung up
+    // on (slow to notice under Wine) must not hold up the next case's answer.
     struct Case
     {
         const char* name;
-        juce::String url;
+        juce::String url; // a path on the case's server, or a whole address where "PORT" is its port
         TransferEnd expected;
         int stallSeconds = 2;
         int totalTimeoutMs = 0;
@@ -67,40 +67,40 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         Redirects redirects = Redirects::follow;
     };
     const Case cases[] = {
-        { "a whole body", server.url ("/whole"), TransferEnd::complete },
-        { "a chunked body without its end", server.url ("/chunked-cut"), TransferEnd::interrupted },
-        { "a body shorter than its length", server.url ("/length-cut"), TransferEnd::interrupted },
-        { "a body that stops coming", server.url ("/stall"), TransferEnd::interrupted },
-        { "a server that never answers", server.url ("/stall-before-head"), TransferEnd::noAnswer },
-        { "200 bytes a second", server.url ("/trickle"), TransferEnd::interrupted, 2 },
-        { "steady but over time", server.url ("/trickle"), TransferEnd::interrupted, 60, 1500 },
-        { "a body without end", server.url ("/endless"), TransferEnd::tooLarge, 2, 0, 1 << 20 },
-        { "a redirect on the same server", server.url ("/redirect-home"), TransferEnd::complete },
-        { "a redirect to a local file", server.url ("/redirect-file"), TransferEnd::noAnswer },
-        { "redirects without end", server.url ("/redirect-loop"), TransferEnd::noAnswer },
-        { "a redirect within the origin, kept there", server.url ("/redirect-home"), TransferEnd::complete, 2,
-            0, 0, Redirects::withinOrigin },
-        { "a redirect to another origin, kept there", server.url ("/redirect-away"), TransferEnd::redirected,
-            2, 0, 0, Redirects::withinOrigin },
-        { "a redirect to a local file, kept there", server.url ("/redirect-file"), TransferEnd::redirected, 2,
-            0, 0, Redirects::withinOrigin },
-        { "a redirect within the origin, none allowed", server.url ("/redirect-home"),
-            TransferEnd::redirected, 2, 0, 0, Redirects::never },
-        { "no redirect, none allowed", server.url ("/whole"), TransferEnd::complete, 2, 0, 0,
+        { "a whole body", "/whole", TransferEnd::complete },
+        { "a chunked body without its end", "/chunked-cut", TransferEnd::interrupted },
+        { "a body shorter than its length", "/length-cut", TransferEnd::interrupted },
+        { "a body that stops coming", "/stall", TransferEnd::interrupted },
+        { "a server that never answers", "/stall-before-head", TransferEnd::noAnswer },
+        { "200 bytes a second", "/trickle", TransferEnd::interrupted, 2 },
+        { "steady but over time", "/trickle", TransferEnd::interrupted, 60, 1500 },
+        { "a body without end", "/endless", TransferEnd::tooLarge, 2, 0, 1 << 20 },
+        { "a redirect on the same server", "/redirect-home", TransferEnd::complete },
+        { "a redirect to a local file", "/redirect-file", TransferEnd::noAnswer },
+        { "redirects without end", "/redirect-loop", TransferEnd::noAnswer },
+        { "a redirect within the origin, kept there", "/redirect-home", TransferEnd::complete, 2, 0, 0,
+            Redirects::withinOrigin },
+        { "a redirect to another origin, kept there", "/redirect-away", TransferEnd::redirected, 2, 0, 0,
+            Redirects::withinOrigin },
+        { "a redirect to a local file, kept there", "/redirect-file", TransferEnd::redirected, 2, 0, 0,
+            Redirects::withinOrigin },
+        { "a redirect within the origin, none allowed", "/redirect-home", TransferEnd::redirected, 2, 0, 0,
             Redirects::never },
+        { "no redirect, none allowed", "/whole", TransferEnd::complete, 2, 0, 0, Redirects::never },
         { "a local file",
             juce::URL (juce::File::getSpecialLocation (juce::File::currentExecutableFile)).toString (false),
             TransferEnd::noAnswer },
-        { "another scheme", "gopher://127.0.0.1:" + juce::String (server.server.port) + "/",
-            TransferEnd::noAnswer },
-        { "ftp", "ftp://127.0.0.1:" + juce::String (server.server.port) + "/x", TransferEnd::noAnswer },
+        { "another scheme", "gopher://127.0.0.1:PORT/", TransferEnd::noAnswer },
+        { "ftp", "ftp://127.0.0.1:PORT/x", TransferEnd::noAnswer },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        HostileServer server;
         mirapp::TransferRequest request;
-        request.url = c.url;
+        request.url = c.url.startsWithChar ('/') ? server.url (c.url)
+                                                 : c.url.replace ("PORT", juce::String (server.server.port));
         request.connectTimeoutMs = 3000;
         request.stallSeconds = c.stallSeconds;
         request.totalTimeoutMs = c.totalTimeoutMs;
@@ -117,10 +117,9 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         {
             EXPECT_EQ (outcome.bodyBytes, 0u);
         }
+        // Nothing was sent where a redirect was refused.
+        EXPECT_EQ (server.elsewhere.requests().size(), 0u);
     }
-
-    // Nothing was sent where a redirect was refused.
-    EXPECT_EQ (server.elsewhere.requests().size(), 0u);
 }
 
 TEST (Transfer, ReceiverSeesTheHeadOnceBeforeTheBodyAndCanRefuse)

@@ -68,7 +68,14 @@ keep_screenshot() {
 # at a devstore of the demo content, trusting its key. Needs use_private_home, shots, devstore and
 # content (and files_rate, in kB/s, to serve files slowly); sets demo, data, store (the devstore's pid)
 # and address.
-fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    if [[ -n ${wid:-} ]]; then
+        import -window "$wid" "$shots/failure.png" 2>/dev/null
+        import -window root "$shots/failure-screen.png" 2>/dev/null # what covered it, if anything
+    fi
+    exit 1
+}
 waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
 start_demo_store() {
     demo=$tmp/demo

@@ -8,7 +8,9 @@ set -u
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/wine.sh"
 setup=$1 next_setup=$2 next_app=$3 store=$4
-use_private_wine 290 || { echo "FAIL: no X server could be started"; exit 1; }
+use_private_wine 290 || fail "no X server could be started"
+shots=${TEST_ARTIFACTS:-$tmp}/windows-self-update-under-wine
+mkdir -p "$shots"
 
 # A silent install.
 cp "$setup" "$tmp/setup.exe"
@@ -16,9 +18,9 @@ timeout 120 $wine "$tmp/setup.exe" /S > /dev/null 2>&1
 program_dir="$WINEPREFIX/drive_c/Program Files/Mirelund Audio"
 program="$program_dir/Mirelund Audio.exe"
 for _ in $(seq 100); do [[ -f $program_dir/Uninstall.exe ]] && break; sleep 0.1; done
-[[ -f $program && -f $program_dir/Uninstall.exe ]] || { echo "FAIL: the silent setup installed no program or no uninstaller"; exit 1; }
+[[ -f $program && -f $program_dir/Uninstall.exe ]] || fail "the silent setup installed no program or no uninstaller"
 shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Mirelund Audio.lnk' | head -n 1)
-[[ -n $shortcut ]] || { echo "FAIL: no Start-menu entry"; exit 1; }
+[[ -n $shortcut ]] || fail "no Start-menu entry"
 echo "installed silently: $(ls "$program_dir" | tr '\n' ' ')and a Start-menu entry"
 
 # A store that offers the next version.
@@ -27,7 +29,7 @@ mkdir -p "$data" "$tmp/site/api" "$tmp/site/files"
 "$store" "$tmp/site" > "$tmp/port" & pids+=($!)
 for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
 port=$(head -n 1 "$tmp/port")
-[[ -n $port ]] || { echo "FAIL: the store did not start"; exit 1; }
+[[ -n $port ]] || fail "the store did not start"
 name=$(basename "$next_setup")
 next_version=${name#MirelundAudio-}
 next_version=${next_version%-setup.exe}
@@ -37,7 +39,7 @@ printf '{"products": [], "app": {"version": "%s", "download": "http://127.0.0.1:
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
 
 $wine "$program" > /dev/null 2>&1 & apid=$!; pids+=("$apid")
-wait_for_wine_app_window || { echo "FAIL: the installed app showed no 1000 x 680 window"; exit 1; }
+wait_for_wine_app_window || fail "the installed app showed no 1000 x 680 window"
 for _ in $(seq 200); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
 sleep 1
 keep_screenshot windows-app-update-offered.png
@@ -53,14 +55,14 @@ echo "the app quit after starting the setup of $next_version"
 # The setup asks where to install; Return takes the place it offers.
 setup_window=""
 for _ in $(seq 300); do setup_window=$(xdotool search --onlyvisible --name 'Mirelund Audio .* Setup' 2>/dev/null | head -n 1); [[ -n $setup_window ]] && break; sleep 0.1; done
-[[ -n $setup_window ]] || { echo "FAIL: the setup showed no window"; exit 1; }
+[[ -n $setup_window ]] || fail "the setup showed no window"
 sleep 1
 xdotool windowactivate --sync "$setup_window" key --clearmodifiers Return
 
 # The setup ends by starting the new app.
 wid=""
-wait_for_wine_app_window || { echo "FAIL: the new app did not start"; exit 1; }
-cmp -s "$program" "$next_app" || { echo "FAIL: the installed program is not the new one"; exit 1; }
+wait_for_wine_app_window || fail "the new app did not start"
+cmp -s "$program" "$next_app" || fail "the installed program is not the new one"
 for _ in $(seq 100); do [[ -z $(xdotool search --onlyvisible --name 'Mirelund Audio .* Setup' 2>/dev/null) ]] && break; sleep 0.1; done
 sleep 1
 keep_screenshot windows-app-updated.png
@@ -72,6 +74,6 @@ for _ in $(seq 100); do [[ -z $(xdotool search --onlyvisible --name "$app_title"
 # A silent removal.
 timeout 120 $wine "$program_dir/Uninstall.exe" /S > /dev/null 2>&1
 for _ in $(seq 100); do [[ ! -e $program_dir ]] && break; sleep 0.1; done
-[[ ! -e $program_dir ]] || { echo "FAIL: the uninstaller left $(ls "$program_dir")"; exit 1; }
-[[ ! -e $shortcut ]] || { echo "FAIL: the uninstaller left the Start-menu entry"; exit 1; }
+[[ ! -e $program_dir ]] || fail "the uninstaller left $(ls "$program_dir")"
+[[ ! -e $shortcut ]] || fail "the uninstaller left the Start-menu entry"
 echo "PASS: installed silently, updated itself to $next_version from the banner, removed silently"
