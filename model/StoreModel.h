@@ -131,19 +131,21 @@ public:
     /** The time in milliseconds; tests replace it. */
     std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
 
-    // Operations on products; each finds the product by its id and ignores an unknown one.
+    // Operations on products; each finds the product by its id and ignores an unknown one. The id
+    // is taken by value: the caller's text may belong to a view that the listeners told of the
+    // operation rebuild while it starts.
     /** Downloads, unpacks and runs the product's installer, then records it. */
-    void install (const juce::String& id);
+    void install (juce::String id);
     /** Runs the product's installer to remove it (fetched as for an install), then deletes its
         record. */
-    void remove (const juce::String& id);
+    void remove (juce::String id);
     /** Stops the product's download, or its job before it starts; an installer that runs is not
         stopped. */
-    void cancel (const juce::String& id);
+    void cancel (juce::String id);
     /** Queues an update of every product that has one, in catalogue order, one after another. */
     void updateAll();
     /** Runs the product's failed operation (install, update or removal) once more. */
-    void retry (const juce::String& id);
+    void retry (juce::String id);
 
     /** Told of every activity an operation reports (product id, text, progress value), after the
         product holds it. Optional; the tests listen here. */
@@ -211,7 +213,7 @@ private:
         install,
         remove
     };
-    void startOperation (const juce::String& id, Operation operation);
+    void startOperation (juce::String id, Operation operation);
     void catalogueReplied (const CatalogueReply& reply, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore);

@@ -37,24 +37,24 @@ juce::String endingWithASentence (const std::function<juce::String()>& work)
 }
 } // namespace
 
-void StoreModel::install (const juce::String& id)
+void StoreModel::install (juce::String id)
 {
-    startOperation (id, Operation::install);
+    startOperation (std::move (id), Operation::install);
 }
 
-void StoreModel::remove (const juce::String& id)
+void StoreModel::remove (juce::String id)
 {
-    startOperation (id, Operation::remove);
+    startOperation (std::move (id), Operation::remove);
 }
 
-void StoreModel::retry (const juce::String& id)
+void StoreModel::retry (juce::String id)
 {
     if (const auto index = indexOf (id); index >= 0)
         startOperation (id,
             productStates.getReference (index).failedRemoval ? Operation::remove : Operation::install);
 }
 
-void StoreModel::cancel (const juce::String& id)
+void StoreModel::cancel (juce::String id)
 {
     const auto index = indexOf (id);
     if (index < 0)
@@ -114,7 +114,7 @@ void StoreModel::showProgressOf (const juce::String& id, double value)
     setProgress (true, label, whole);
 }
 
-void StoreModel::startOperation (const juce::String& id, Operation operation)
+void StoreModel::startOperation (juce::String id, Operation operation)
 {
     const auto index = indexOf (id);
     if (index < 0)

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
+#include "platform/Platform.h"
 #include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
 #include "store/StoreClient.h"
@@ -181,6 +182,50 @@ TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
     model.install ("nothing");
     model.cancel ("nothing");
     EXPECT_TRUE (recorder.heard.isEmpty());
+}
+
+TEST (StoreModel, AnOperationKeepsItsProductWhenAListenerChangesTheTextItWasAskedWith)
+{
+    // A card's button asks with a text the card owns; told of the change, the view binds the card
+    // anew and that text is gone or names another product.
+    mirtest::StoreFixture store;
+    store.start();
+    store.serveFile ("/files/a.zip", mirtest::zipWithInstaller (0));
+    const auto product = [&] (const char* id, const char* name)
+    {
+        return juce::String (R"({"id": ")") + id + R"(", "name": ")" + name
+               + R"(", "version": "1.0", "downloads": {")" + mirapp::platform::downloadKey() + R"(": ")"
+               + store.server.url ("/files/a.zip") + "\"}}";
+    };
+    store.setCatalogue (
+        ("{\"products\": [" + product ("alpha", "Alpha") + ", " + product ("beta", "Beta") + "]}")
+            .toStdString());
+
+    mirapp::StoreModel model;
+    model.start (false);
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return model.products().size() == 2 && ! model.catalogueLoading(); }));
+
+    struct Rebinder : mirapp::StoreModel::Listener
+    {
+        juce::String asked;
+        void productChanged (const juce::String&) override { asked = "beta"; }
+    } view;
+    model.addListener (&view);
+
+    for (const auto& act : std::vector<std::function<void()>> { [&] { model.install (view.asked); },
+             [&] { model.cancel (view.asked); } })
+    {
+        view.asked = "alpha";
+        act();
+    }
+    model.removeListener (&view);
+
+    EXPECT_TRUE (model.progressLabel().contains ("Alpha")) << model.progressLabel();
+    EXPECT_EQ (model.products()[0].activity, "Cancelling...");
+    EXPECT_EQ (model.products()[1].phase, mirapp::ProductPhase::idle);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+    EXPECT_EQ (model.statusText(), "Alpha: Cancelled.");
 }
 
 TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)
