@@ -87,7 +87,9 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
     if (piped)
         ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
 
-    const auto pid = mirapp::platform::spawn (arguments, piped ? pipeEnds[1] : -1);
+    // pkexec cleans what it passes on as well; as root nothing else would.
+    const auto pid = mirapp::platform::spawn (arguments, piped ? pipeEnds[1] : -1,
+        mirapp::platform::Environment::installer);
     if (piped)
         ::close (pipeEnds[1]);
     const int outputEnd = piped ? pipeEnds[0] : -1;

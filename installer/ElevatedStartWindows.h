@@ -9,9 +9,19 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <string>
+
 namespace mirapp::platform
 {
 /** "runas" on the file, waiting for it and keeping its process handle; an empty parameter string
     is sent as none at all. */
 SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* parameters);
+
+/** Whether this process already runs with administrator rights (then no prompt is shown, and the
+    shell would hand the program this process's own environment). */
+bool runsElevated();
+
+/** The environment a program started by this user gets from the system (what the elevation prompt
+    gives an elevated program), as a block for CreateProcessW; empty when it cannot be made. */
+std::wstring cleanEnvironmentBlock();
 } // namespace mirapp::platform

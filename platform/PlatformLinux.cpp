@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,7 +63,35 @@ std::string programFile (const juce::String& name)
 }
 } // namespace
 
-pid_t spawn (const juce::StringArray& arguments, int output)
+std::vector<std::string> installerEnvironment()
+{
+    std::vector<std::string> variables { "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+        "SHELL=/bin/sh" };
+
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer (16384);
+    if (::getpwuid_r (::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    {
+        variables.push_back (std::string ("HOME=") + entry.pw_dir);
+        variables.push_back (std::string ("USER=") + entry.pw_name);
+        variables.push_back (std::string ("LOGNAME=") + entry.pw_name);
+    }
+
+    // A locale is a name; a value with a slash would be a path to locale files of anyone's making.
+    for (const char* name : { "LANG", "LANGUAGE", "LC_ALL", "LC_ADDRESS", "LC_COLLATE", "LC_CTYPE",
+             "LC_IDENTIFICATION", "LC_MEASUREMENT", "LC_MESSAGES", "LC_MONETARY", "LC_NAME", "LC_NUMERIC",
+             "LC_PAPER", "LC_TELEPHONE", "LC_TIME" })
+    {
+        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        if (value.isNotEmpty() && value.length() <= 256
+            && value.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-@:"))
+            variables.push_back (std::string (name) + "=" + value.toStdString());
+    }
+    return variables;
+}
+
+pid_t spawn (const juce::StringArray& arguments, int output, Environment environment)
 {
     std::vector<std::string> storage;
     for (const auto& a : arguments)
@@ -72,6 +101,16 @@ pid_t spawn (const juce::StringArray& arguments, int output)
     for (auto& a : storage)
         argv.push_back (a.data());
     argv.push_back (nullptr);
+
+    // Made before the fork: the child of a threaded program may not allocate.
+    auto variables =
+        environment == Environment::installer ? installerEnvironment() : std::vector<std::string>();
+    std::vector<char*> installerVariables;
+    for (auto& v : variables)
+        installerVariables.push_back (v.data());
+    installerVariables.push_back (nullptr);
+    char** const childEnvironment =
+        environment == Environment::installer ? installerVariables.data() : environ;
 
     const auto program = programFile (arguments[0]);
     if (program.empty())
@@ -99,7 +138,7 @@ pid_t spawn (const juce::StringArray& arguments, int output)
         if (::close_range (3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) // kernels before 5.11
             for (int descriptor = 3; descriptor < 65536; ++descriptor)
                 ::fcntl (descriptor, F_SETFD, FD_CLOEXEC);
-        ::execve (program.c_str(), argv.data(), environ);
+        ::execve (program.c_str(), argv.data(), childEnvironment);
         const int error = errno;
         [[maybe_unused]] const auto written = ::write (failure[1], &error, sizeof (error));
         ::_exit (127);

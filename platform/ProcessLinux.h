@@ -1,15 +1,29 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Linux only: starting and waiting for programs, shared by the platform file and the elevated start.
 namespace mirapp::platform
 {
-/** Starts argv[0] (looked up on PATH when it has no slash) with the arguments, no shell involved,
-    with no descriptor of ours but the standard three; with an output descriptor, its standard output
-    and error go there instead. Returns the process id, or -1. */
-pid_t spawn (const juce::StringArray& arguments, int output = -1);
+/** What a started program's environment is made of. */
+enum class Environment
+{
+    inherited, // the app's own: a program the user starts through the app
+    installer  // a clean one of known variables, whatever the app was started with
+};
+
+/** Starts argv[0] (looked up on the app's PATH when it has no slash) with the arguments, no shell
+    involved, with no descriptor of ours but the standard three; with an output descriptor, its
+    standard output and error go there instead. Returns the process id, or -1. */
+pid_t spawn (const juce::StringArray& arguments, int output = -1,
+    Environment environment = Environment::inherited);
+
+/** The environment an installer starts with: a fixed search path, the home and names of the user it
+    runs as, a plain shell and the locale (when it names one); nothing else of the app's. */
+std::vector<std::string> installerEnvironment();
 
 /** The exit code a wait status stands for (128 + signal when a signal ended the process). */
 int exitCodeOf (int status);

@@ -200,3 +200,87 @@ TEST (InstallerRunner, AnInstallerMakesFilesWithTheUsualModesWhateverUmaskTheApp
         EXPECT_EQ (report.loadFileAsString().trim(), "0022");
     }
 }
+
+TEST (InstallerRunner, AnInstallerStartsWithACleanEnvironmentOfKnownVariables)
+{
+    // What the app was started with reaches no installer, as root or through pkexec: not a planted
+    // search path or library folder, not a shell's start file, nothing unknown; the locale does
+    // when it names one.
+    TempFolder temp;
+    temp.folder.setExecutePermission (true); // reachable by nobody
+    const auto planted = temp.folder.getChildFile ("planted");
+    const auto reports = temp.folder.getChildFile ("reports");
+    planted.createDirectory();
+    reports.createDirectory();
+    ::chmod (reports.getFullPathName().toRawUTF8(), 0777);
+    const auto report = reports.getChildFile ("environment.txt");
+    const auto installer = temp.folder.getChildFile ("install.sh");
+    mirtest::writeScript (installer, "#!/bin/sh\nenv > '" + report.getFullPathName() + "'\nexit 0\n");
+    const auto pkexec = temp.folder.getChildFile ("bin/pkexec");
+    pkexec.getParentDirectory().createDirectory();
+    mirtest::writeScript (pkexec, "#!/bin/sh\nexec \"$@\"\n");
+
+    const std::pair<const char*, juce::String> appEnvironment[] = {
+        { "PATH", planted.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}) },
+        { "LD_LIBRARY_PATH", planted.getFullPathName() },
+        { "BASH_ENV", planted.getChildFile ("start.sh").getFullPathName() },
+        { "MIRELUND_PLANTED", "1" },
+        { "LANG", "C.UTF-8" },
+        { "LC_TIME", "../../" + planted.getFullPathName() },
+    };
+    juce::StringPairArray before;
+    for (const auto& [name, value] : appEnvironment)
+    {
+        before.set (name, juce::SystemStats::getEnvironmentVariable (name, {}));
+        mirtest::setEnvironment (name, value);
+    }
+
+    const auto environmentSeen = [&]
+    {
+        juce::StringPairArray seen;
+        juce::StringArray lines;
+        report.readLines (lines);
+        for (const auto& line : lines)
+            if (line.isNotEmpty())
+                seen.set (line.upToFirstOccurrenceOf ("=", false, false),
+                    line.fromFirstOccurrenceOf ("=", false, false));
+        return seen;
+    };
+    const auto check = [&] (const juce::String& user)
+    {
+        const auto seen = environmentSeen();
+        for (const auto& name : seen.getAllKeys())
+            EXPECT_TRUE (juce::StringArray ({ "PATH", "HOME", "USER", "LOGNAME", "SHELL", "LANG", "PWD" })
+                             .contains (name))
+                << name << "=" << seen[name];
+        EXPECT_EQ (seen["PATH"], "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+        EXPECT_EQ (seen["USER"], user);
+        EXPECT_EQ (seen["LANG"], "C.UTF-8");
+    };
+
+    {
+        SCOPED_TRACE ("as root");
+        if (::geteuid() == 0)
+        {
+            EXPECT_EQ (mirtest::runDownloadedInstaller (installer, temp.folder, true), "");
+            check ("root");
+        }
+    }
+    {
+        SCOPED_TRACE ("through pkexec, as a user who is not root");
+        report.deleteFile();
+        if (::geteuid() == 0)
+        {
+            EXPECT_EQ (
+                mirtest::runSelfAsNobody ({ "--run-elevated", installer.getFullPathName(), "--silent" },
+                    pkexec.getParentDirectory().getFullPathName()),
+                "result 0 code 0");
+            check ("nobody");
+        }
+    }
+
+    for (const auto& [name, value] : appEnvironment)
+        mirtest::setEnvironment (name, before[name]);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run an installer without a password prompt";
+}

@@ -33,6 +33,9 @@ juce::String sha256 (const std::string& bytes)
 
 TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
 {
+    // Installers write to the log alive when they are made: one for the whole table.
+    mirtest::TempFolder logFolder;
+    mirtest::InstallerLog log (logFolder.folder);
     const auto install = mirtest::installerName ("install");
     const auto good = zipHolding ({ { "Plugin/" + install, mirtest::installerProgram (0) } });
     const auto failing = zipHolding ({ { install, mirtest::installerProgram (4) } });
@@ -71,7 +74,7 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
     {
         SCOPED_TRACE (c.name);
         mirtest::TempFolder temp;
-        mirtest::InstallerLog log (temp.folder);
+        log.file.deleteFile();
         const auto downloads = temp.folder.getChildFile ("Downloads");
         const auto record = temp.folder.getChildFile ("Installed/plugin.txt");
         if (c.recordBlocked)
@@ -103,6 +106,9 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
 
 TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyFailure)
 {
+    // Installers write to the log alive when they are made: one for the whole table.
+    mirtest::TempFolder logFolder;
+    mirtest::InstallerLog log (logFolder.folder);
     if (mirapp::platform::uninstallParameter().isEmpty())
         GTEST_SKIP() << "this system has no convention for removal";
 
@@ -142,7 +148,7 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
     {
         SCOPED_TRACE (c.name);
         mirtest::TempFolder temp;
-        mirtest::InstallerLog log (temp.folder);
+        log.file.deleteFile();
         const auto downloads = temp.folder.getChildFile ("Downloads");
         const auto record = temp.folder.getChildFile ("Installed/plugin.txt");
         if (c.recordStuck)

@@ -108,7 +108,9 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         bool runs = false;
     };
 
+    // Installers write to the log alive when they are made: one for the whole table.
     mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
     const auto noInstaller = temp.folder.getChildFile ("n.zip");
     mirtest::writeZip (noInstaller, { { "readme.txt", "no program here" } });
     const auto damaged = temp.folder.getChildFile ("d.zip");
@@ -129,6 +131,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        log.file.deleteFile();
         InstallFixture f;
         if (! c.content.empty())
             f.serve ("/files/alpha-1.4.2.zip", c.content);
@@ -139,7 +142,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         EXPECT_EQ (view.model.statusText(), c.expected);
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
-        EXPECT_EQ (f.log.file.exists(), c.runs);
+        EXPECT_EQ (log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         // The card keeps the sentence, drawn in red above a button that tries again.
         auto& card = *view.cardFor (0);

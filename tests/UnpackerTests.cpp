@@ -41,11 +41,13 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
     mirtest::TempFolder temp;
     const auto outside = temp.folder.getChildFile ("outside");
     const auto sentinel = outside.getChildFile ("evil.desktop");
+    mirtest::TempFolder made;
+    // Installers write to the log alive when they are made: one for the whole table.
+    mirtest::InstallerLog log (made.folder);
     const auto installer = mirtest::installerProgram (0);
     const auto install = installerName ("install");
 
     std::string zeros (20 << 20, '\0');
-    mirtest::TempFolder made;
     const auto bombFile = made.folder.getChildFile ("bomb.zip");
     mirtest::writeZip (bombFile, { { "data.bin", zeros }, { install, installer } });
     const auto bomb = mirtest::readBytes (bombFile);
@@ -148,7 +150,7 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
             ASSERT_TRUE (downloads.createDirectory()
                          && archive.replaceWithData (c.rawBytes.data(), c.rawBytes.size()));
 
-        mirtest::InstallerLog log (made.folder);
+        log.file.deleteFile();
         EXPECT_EQ (mirtest::runDownloadedInstaller (archive, downloads, true), c.expected);
 
         if (c.ran.isEmpty())

@@ -39,15 +39,30 @@ void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, 
     builder.writeToStream (out, nullptr);
 }
 
+namespace
+{
+juce::File& currentLog()
+{
+    static juce::File log;
+    return log;
+}
+} // namespace
+
 InstallerLog::InstallerLog (const juce::File& folder)
     : file (folder.getChildFile ("installer.log"))
+    , before (currentLog())
 {
-    setEnvironment ("MIRELUND_TEST_LOG", file.getFullPathName());
+    currentLog() = file;
 }
 
 InstallerLog::~InstallerLog()
 {
-    setEnvironment ("MIRELUND_TEST_LOG", {});
+    currentLog() = before;
+}
+
+juce::File InstallerLog::current()
+{
+    return currentLog();
 }
 
 juce::StringArray InstallerLog::lines() const

@@ -24,7 +24,8 @@ void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, 
     silent parameter when silent is set. Deletes nothing. */
 juce::String runDownloadedInstaller (const juce::File& download, const juce::File& folder, bool silent);
 
-/** Points MIRELUND_TEST_LOG at a fresh log file for as long as it lives. */
+/** A fresh log file that the installers made while it lives write to (installers start with a
+    clean environment, so the file is written into each of them). */
 class InstallerLog
 {
 public:
@@ -33,6 +34,12 @@ public:
 
     juce::StringArray lines() const;
 
+    /** The log of the newest InstallerLog alive, or none. */
+    static juce::File current();
+
     juce::File file;
+
+private:
+    juce::File before;
 };
 } // namespace mirtest

@@ -9,7 +9,7 @@ namespace mirtest
 void setEnvironment (const juce::String& name, const juce::String& value);
 
 /** The bytes of a real installer for this system that appends "ran <its path>", "args <count>" and
-    "arg [<argument>]" for each argument to the file named by MIRELUND_TEST_LOG, then exits with the
-    given code. */
+    "arg [<argument>]" for each argument to the log of the InstallerLog alive when it was made (if
+    any), then exits with the given code. */
 std::string installerProgram (juce::uint32 exitCode);
 } // namespace mirtest

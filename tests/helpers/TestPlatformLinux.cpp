@@ -1,5 +1,7 @@
 #include "TestPlatform.h"
 
+#include "Installers.h"
+
 #include <cstdlib>
 
 namespace mirtest
@@ -14,9 +16,10 @@ void setEnvironment (const juce::String& name, const juce::String& value)
 
 std::string installerProgram (juce::uint32 exitCode)
 {
+    const auto log = InstallerLog::current();
+    const auto target = log == juce::File() ? juce::String ("/dev/null") : log.getFullPathName();
     return "#!/bin/sh\n"
-           "{ echo \"ran $0\"; echo \"args $#\"; for a in \"$@\"; do echo \"arg [$a]\"; done; } >> \"$MIRELUND_TEST_LOG\"\n"
-           "exit "
-           + std::to_string (exitCode) + "\n";
+           "{ echo \"ran $0\"; echo \"args $#\"; for a in \"$@\"; do echo \"arg [$a]\"; done; } >> '"
+           + target.replace ("'", "'\\''").toStdString() + "'\nexit " + std::to_string (exitCode) + "\n";
 }
 } // namespace mirtest

@@ -1,5 +1,7 @@
 #include "TestPlatform.h"
 
+#include "Installers.h"
+
 #include <windows.h>
 
 namespace mirtest
@@ -23,13 +25,21 @@ std::string installerProgram (juce::uint32 exitCode)
         return std::string ((const char*) bytes.getData(), bytes.getSize());
     }();
 
-    // A program without the slot comes back empty, and fails to start where it is used.
-    const std::string slot = "MIRELUND-EXIT-CODE:";
-    const auto at = program.find (slot);
-    if (at == std::string::npos)
+    // A program without the slots comes back empty, and fails to start where it is used.
+    const std::string codeSlot = "MIRELUND-EXIT-CODE:", logSlot = "MIRELUND-LOG:";
+    const auto codeAt = program.find (codeSlot), logAt = program.find (logSlot);
+    if (codeAt == std::string::npos || logAt == std::string::npos)
         return {};
 
+    auto copy = program;
     const auto digits = juce::String (exitCode).paddedLeft ('0', 10).toStdString();
-    return std::string (program).replace (at + slot.size(), digits.size(), digits);
+    copy.replace (codeAt + codeSlot.size(), digits.size(), digits);
+    // The slot holds MAX_PATH bytes after its label: the path and its ending NUL.
+    const auto log = InstallerLog::current();
+    const auto path = log == juce::File() ? std::string() : log.getFullPathName().toStdString();
+    if (path.size() >= MAX_PATH)
+        return {};
+    copy.replace (logAt + logSlot.size(), path.size() + 1, path.c_str(), path.size() + 1);
+    return copy;
 }
 } // namespace mirtest

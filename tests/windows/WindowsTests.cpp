@@ -68,6 +68,32 @@ TEST (WindowsPlatform, StartResultsAndTheExitCodeLeftAloneWhenNothingStarted)
             "arg [/S]", "ran " + installer.getFullPathName(), "args 0" }));
 }
 
+TEST (WindowsPlatform, AnInstallerStartsWithTheEnvironmentTheSystemGivesNotTheApps)
+{
+    // Planted in the app's environment: a program the app starts as itself inherits it, an
+    // installer does not (through the prompt the system gives it the user's own; already elevated,
+    // the app gives it the same).
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto installer = temp.folder.getChildFile ("install.exe");
+    mirtest::writeInstaller (installer, 0);
+    mirtest::setEnvironment ("MIRELUND_PLANTED", "by the app's caller");
+
+    juce::ChildProcess inheriting;
+    ASSERT_TRUE (inheriting.start (installer.getFullPathName()));
+    inheriting.waitForProcessToFinish (20000);
+    EXPECT_TRUE (log.lines().contains ("planted by the app's caller")) << log.lines().joinIntoString (" | ");
+
+    log.file.deleteFile();
+    unsigned long code = 77;
+    EXPECT_EQ (mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(), L"/S", &code), 0);
+    EXPECT_EQ (code, 0u);
+    mirtest::setEnvironment ("MIRELUND_PLANTED", {});
+    EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> {
+                                "ran " + installer.getFullPathName(), "args 1", "arg [/S]" }));
+    EXPECT_FALSE (mirapp::platform::cleanEnvironmentBlock().empty());
+}
+
 TEST (WindowsPlatform, TheShellIsAskedToRunAsAdministratorAndWait)
 {
     const wchar_t* file = L"C:\\Downloads\\Setup.exe";

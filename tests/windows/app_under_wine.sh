@@ -9,20 +9,25 @@ set -u
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/wine.sh"
 app=$1 fake=$2 store=$3 tests=$4
-use_private_wine 260 || { echo "FAIL: no X server could be started"; exit 1; }
+use_private_wine 260 || fail "no X server could be started"
+shots=${TEST_ARTIFACTS:-$tmp}/windows-under-wine
+mkdir -p "$shots"
 
 data=$(wine_data_folder)
-[[ $data == /* ]] || { echo "FAIL: no application-data folder in the Wine prefix"; exit 1; }
+[[ $data == /* ]] || fail "no application-data folder in the Wine prefix"
 mkdir -p "$data" "$tmp/site/api" "$tmp/site/files"
 
 "$store" "$tmp/site" > "$tmp/port" & pids+=($!)
 for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
 port=$(head -n 1 "$tmp/port")
-[[ -n $port ]] || { echo "FAIL: the store did not start"; exit 1; }
+[[ -n $port ]] || fail "the store did not start"
 
 # The installer is a real Windows program in a zip; it writes down how it was started.
+# Installers start with a clean environment: the log's name is written into the program.
+log=$($wine winepath -w "$tmp/installer.log" 2> /dev/null | tr -d '\r')
+installer() { LOG=$log perl -0777 -pe 'my $p = $ENV{LOG}; my $n = length ($p) + 1; s/(MIRELUND-LOG:)\0{$n}/$1$p\0/' "$fake"; }
 mkdir -p "$tmp/zip/Setup"
-cp "$fake" "$tmp/zip/Setup/install.exe"
+installer > "$tmp/zip/Setup/install.exe"
 (cd "$tmp/zip" && zip -q -r "$tmp/site/files/reverb.zip" Setup)
 sha=$(sha256sum "$tmp/site/files/reverb.zip" | cut -d' ' -f1)
 cat > "$tmp/site/api/catalog" << EOF
@@ -34,17 +39,17 @@ cat > "$tmp/site/api/catalog" << EOF
 ]}
 EOF
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
-export MIRELUND_TEST_LOG="$($wine winepath -w "$tmp/installer.log" 2> /dev/null | tr -d '\r')"
 
 declare -A at
 while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$tmp/site/api/catalog")
-[[ -n ${at[card0.main]:-} ]] || { echo "FAIL: no layout"; exit 1; }
+[[ -n ${at[card0.main]:-} ]] || fail "no layout"
 
-# The window and the catalogue.
+# The window and the catalogue. What the app is started with does not reach its installers.
+export MIRELUND_PLANTED=1
 $wine "$app" > "$tmp/app.out" 2>&1 & apid=$!; pids+=("$apid")
-wait_for_wine_app_window || { echo "FAIL: no 1000 x 680 window"; exit 1; }
+wait_for_wine_app_window || fail "no 1000 x 680 window"
 for _ in $(seq 200); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
-[[ -f $data/Cache/catalog.json ]] || { echo "FAIL: the catalogue was never fetched"; exit 1; }
+[[ -f $data/Cache/catalog.json ]] || fail "the catalogue was never fetched"
 sleep 1
 keep_screenshot windows-catalogue.png
 
@@ -53,12 +58,13 @@ for _ in 1 2 3 4; do
     xdotool mousemove --window "$wid" ${at[card0.main]} click 1
     for _ in $(seq 100); do [[ -s $data/Installed/reverb.txt ]] && break 2; sleep 0.1; done
 done
-[[ -s $data/Installed/reverb.txt ]] || { echo "FAIL: no install record; the installer wrote: $(cat "$tmp/installer.log" 2>/dev/null)"; exit 1; }
-[[ $(tr -d '\r\n' < "$data/Installed/reverb.txt") == 1.4.2 ]] || { echo "FAIL: the record holds $(cat "$data/Installed/reverb.txt")"; exit 1; }
+[[ -s $data/Installed/reverb.txt ]] || fail "no install record; the installer wrote: $(cat "$tmp/installer.log" 2>/dev/null); the app printed: $(tail -n 5 "$tmp/app.out")"
+[[ $(tr -d '\r\n' < "$data/Installed/reverb.txt") == 1.4.2 ]] || fail "the record holds $(cat "$data/Installed/reverb.txt")"
 # Written by a Windows program, so its lines end in CR LF.
 tr -d '\r' < "$tmp/installer.log" > "$tmp/installer.txt"
 grep -q '^ran .*reverb-unpacked.Setup.install\.exe$' "$tmp/installer.txt" && grep -qx 'arg \[/S\]' "$tmp/installer.txt" \
-    || { echo "FAIL: the installer was not started as expected: $(cat "$tmp/installer.log")"; exit 1; }
+    || fail "the installer was not started as expected: $(cat "$tmp/installer.log")"
+! grep -q '^planted' "$tmp/installer.txt" || fail "the installer started with the app's environment"
 sleep 1
 keep_screenshot windows-installed.png
 echo "installed from a click: $(tr '\n' ' ' < "$tmp/installer.log")"
@@ -72,32 +78,41 @@ other=""
 for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name '^Other window$' 2>/dev/null | head -n 1); [[ -n $other ]] && break; sleep 0.1; done
 xdotool windowactivate --sync "$other" 2>/dev/null
 for _ in $(seq 50); do (( $(top_window) == other )) && break; sleep 0.1; done
-(( $(top_window) == other )) || { echo "FAIL: the other window did not come over the app's"; exit 1; }
+(( $(top_window) == other )) || fail "the other window did not come over the app's"
 timeout 60 $wine "$app" > /dev/null 2>&1; rc=$?
-[[ $rc != 124 ]] || { echo "FAIL: the second launch did not exit"; exit 1; }
+[[ $rc != 124 ]] || fail "the second launch did not exit"
 for _ in $(seq 100); do (( $(top_window) == wid )) && break; sleep 0.1; done
-(( $(top_window) == wid )) || { echo "FAIL: the first window did not come forward"; exit 1; }
-kill -0 "$apid" 2>/dev/null || { echo "FAIL: the first instance is gone"; exit 1; }
+(( $(top_window) == wid )) || fail "the first window did not come forward"
+kill -0 "$apid" 2>/dev/null || fail "the first instance is gone"
 windows=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | wc -l)
-[[ $windows == 1 ]] || { echo "FAIL: $windows app windows are open"; exit 1; }
+[[ $windows == 1 ]] || fail "$windows app windows are open"
 echo "a second launch exited with $rc and brought the first window to the top"
 
 # Closing while an installer runs: this one takes a minute. The app ends at once and leaves it be.
-perl -pe 's/MIRELUND-WAIT-MS:0000000000/MIRELUND-WAIT-MS:0000060000/' "$fake" > "$tmp/site/files/slow.exe"
+installer | perl -pe 's/MIRELUND-WAIT-MS:0000000000/MIRELUND-WAIT-MS:0000060000/' > "$tmp/site/files/slow.exe"
 : > "$tmp/installer.log"
 for _ in 1 2 3 4; do
     xdotool mousemove --window "$wid" ${at[card1.main]} click 1
     for _ in $(seq 100); do grep -q 'slow' "$tmp/installer.log" 2>/dev/null && break 2; sleep 0.1; done
 done
-grep -q 'slow' "$tmp/installer.log" || { echo "FAIL: the slow installer never started"; exit 1; }
+grep -q 'slow' "$tmp/installer.log" || fail "the slow installer never started"
 keep_screenshot windows-installing.png
+# Wine gives the installer, a console program, a console window that takes the keyboard as it
+# appears; the user comes back to the app's window and closes that one.
+for _ in $(seq 50); do xdotool search --onlyvisible --name 'slow\.exe$' > /dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 20); do
+    xdotool windowactivate --sync "$wid" 2> /dev/null
+    [[ $(xdotool getactivewindow 2> /dev/null) == "$wid" ]] && break
+    sleep 0.2
+done
+[[ $(xdotool getactivewindow 2> /dev/null) == "$wid" ]] || fail "the app's window could not be made active"
 start=$(date +%s%N)
-xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4
+xdotool key --clearmodifiers alt+F4
 for _ in $(seq 200); do kill -0 "$apid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$apid" 2>/dev/null && { echo "FAIL: the app still runs 10 s after its window was closed"; exit 1; }
+kill -0 "$apid" 2>/dev/null && fail "the app still runs 10 s after its window was closed"
 wait "$apid"; rc=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-[[ $rc == 0 ]] || { echo "FAIL: the app ended with $rc"; exit 1; }
-(( elapsed < 2500 )) || { echo "FAIL: closing took ${elapsed} ms"; exit 1; }
-[[ ! -e $data/Installed/delay.txt ]] || { echo "FAIL: a record was written for the unfinished install"; exit 1; }
+[[ $rc == 0 ]] || fail "the app ended with $rc"
+(( elapsed < 2500 )) || fail "closing took ${elapsed} ms"
+[[ ! -e $data/Installed/delay.txt ]] || fail "a record was written for the unfinished install"
 echo "PASS: the catalogue showed, a click installed, a second launch came to the first, closing took ${elapsed} ms"
