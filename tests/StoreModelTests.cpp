@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "HttpTestServer.h"
+#include "ModelRecorder.h"
 #include "SigningKey.h"
 #include "StoreFixture.h"
 #include "TestFolders.h"
@@ -20,29 +21,6 @@
 
 namespace
 {
-/** Writes down what the model tells, in order. */
-struct Recorder : mirapp::StoreModel::Listener
-{
-    explicit Recorder (mirapp::StoreModel& m)
-        : model (m)
-    {
-        model.addListener (this);
-    }
-    ~Recorder() override { model.removeListener (this); }
-
-    void productsChanged() override { heard.add ("products"); }
-    void productChanged (const juce::String& id) override { heard.add ("product " + id); }
-    void catalogueStateChanged() override { heard.add ("catalogue"); }
-    void accountChanged() override { heard.add ("account"); }
-    void statusChanged() override { heard.add ("status " + model.statusText()); }
-    void progressChanged() override { heard.add ("progress"); }
-    void signInFinished (const juce::String& error, bool) override { heard.add ("signed in " + error); }
-    void operationEnded (const mirapp::OperationOutcome&) override { ++ended; }
-
-    mirapp::StoreModel& model;
-    juce::StringArray heard;
-    int ended = 0; // operations that told their outcome
-};
 
 const char* stateName (mirapp::CatalogueState state)
 {
@@ -95,7 +73,7 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
     juce::int64 now = 1'000'000'000;
     mirapp::StoreModel model;
     model.clock = [&] { return now; };
-    Recorder recorder (model);
+    mirtest::ModelRecorder recorder (model);
     EXPECT_EQ (stateName (model.catalogueState()), std::string ("loading"));
 
     for (const auto& step : steps)
@@ -155,7 +133,7 @@ TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
         + store.server.url ("/files/a.zip").toStdString() + "\"}}]}");
 
     mirapp::StoreModel model;
-    Recorder recorder (model);
+    mirtest::ModelRecorder recorder (model);
     model.start (false);
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return model.products().size() == 1 && ! model.catalogueLoading(); }));
@@ -235,7 +213,7 @@ TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)
     store.holdCatalogueRequests();
     {
         mirapp::StoreModel model;
-        Recorder recorder (model);
+        mirtest::ModelRecorder recorder (model);
         model.start (false);
         mirtest::pumpMessages (300); // the request waits at the store
         store.release();             // answered while the model goes
@@ -254,7 +232,7 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     model.clock = [&] { return now; };
     model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.4.2"}, {"id": "beta", "name": "Beta"}]})"));
-    Recorder recorder (model);
+    mirtest::ModelRecorder recorder (model);
     const auto alpha = mirapp::installRecordFile ("alpha");
     const auto tickAt = [&] (juce::int64 when)
     {
@@ -445,94 +423,4 @@ TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGo
     model.install ("alpha");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
     EXPECT_EQ (model.products()[0].installedVersion, "1.0");
-}
-
-TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNothingStaysStuck)
-{
-    mirtest::StoreFixture store;
-    store.start();
-    const char* ids[] = { "alpha", "beta", "gamma", "delta", "epsilon" };
-    for (const auto* id : ids)
-        store.serveFile ("/files/" + std::string (id) + ".zip", mirtest::zipWithInstaller (0, 300000));
-
-    const auto catalogue = [&] (const char* version, const juce::String& without)
-    {
-        juce::StringArray entries;
-        for (const auto* id : ids)
-            if (without != id)
-                entries.add (juce::String (R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "version": ")"
-                             + version + R"(", "downloads": {"linux": ")" + store.server.url ("/files/") + id
-                             + ".zip\"}}");
-        return ("{\"products\": [" + entries.joinIntoString (", ") + "]}").toStdString();
-    };
-    const std::string catalogues[] = { catalogue ("1.0", {}), catalogue ("2.0", {}),
-        catalogue ("2.0", "gamma"), catalogue ("3.0", "alpha") };
-    store.setCatalogue (catalogues[0]);
-
-    mirapp::StoreModel model;
-    Recorder outcomes (model);
-    model.start (false);
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return model.products().size() == 5 && ! model.catalogueLoading(); }));
-
-    // A fixed seed, so that a failure can be run again step by step; bench/run.sh runs longer.
-    const auto seed =
-        juce::SystemStats::getEnvironmentVariable ("MIRELUND_STRESS_SEED", "20261214").getLargeIntValue();
-    const auto steps =
-        juce::SystemStats::getEnvironmentVariable ("MIRELUND_STRESS_STEPS", "120").getIntValue();
-    juce::Random random (seed);
-    int started = 0;
-    for (int step = 0; step < steps; ++step)
-    {
-        SCOPED_TRACE ("step " + juce::String (step) + " of seed " + juce::String (seed));
-        const auto id = juce::String (ids[random.nextInt (5)]);
-        const auto index = model.indexOf (id);
-        const bool idle = index >= 0 && model.products()[index].phase == mirapp::ProductPhase::idle;
-
-        switch (random.nextInt (7))
-        {
-            case 0:
-            case 1:
-                started += idle ? 1 : 0;
-                model.install (id);
-                break;
-            case 2:
-            case 3:
-                model.cancel (id);
-                break;
-            case 4:
-                model.reloadCatalogue (random.nextBool());
-                break;
-            case 5:
-                store.setCatalogue (catalogues[random.nextInt (4)]);
-                break;
-            default:
-                for (const auto& product : model.products())
-                    started +=
-                        mirapp::hasUpdate (product) && product.phase == mirapp::ProductPhase::idle ? 1 : 0;
-                model.updateAll();
-                break;
-        }
-        mirtest::pumpMessages (random.nextInt (40));
-
-        // The shared bar shows while anything of the shown catalogue is under way (and while the
-        // work of a product a reload dropped goes on).
-        if (model.operationsUnderway())
-        {
-            EXPECT_TRUE (model.progressShown());
-        }
-    }
-
-    // Every operation ends, once, and the bar and the cards are left at rest.
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return outcomes.ended == started && ! model.operationsUnderway(); }, 120000))
-        << outcomes.ended << " of " << started << " operations ended";
-    mirtest::pumpMessages (500);
-    EXPECT_EQ (outcomes.ended, started);
-    EXPECT_FALSE (model.progressShown());
-    for (const auto& product : model.products())
-    {
-        EXPECT_EQ (product.phase, mirapp::ProductPhase::idle) << product.info["id"].toString();
-        EXPECT_EQ (product.cancelled, nullptr) << product.info["id"].toString();
-    }
 }

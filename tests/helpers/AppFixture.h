@@ -19,10 +19,6 @@ struct TestProduct
     std::string sha256 = {}; // empty: the entry gives no checksum
 };
 
-/** A zip holding a logging installer for this system in folder, exiting with exitCode, and (when
-    fillerBytes is more than 0) a file of random letters beside it that makes the download long. */
-std::string zipWithInstaller (int exitCode, int fillerBytes = 0, const juce::String& folder = "P");
-
 /** A loopback store whose catalogue is made from a table of products, and the app put together on
     it. It listens to the app's model: the activities the model reports and how often its status
     line changed, so that a test waits on the model's events rather than on the status's words. */

@@ -39,6 +39,24 @@ void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, 
     builder.writeToStream (out, nullptr);
 }
 
+std::string zipWithInstaller (int exitCode, int fillerBytes, const juce::String& folder)
+{
+    std::string filler ((size_t) juce::jmax (0, fillerBytes), ' ');
+    juce::Random random (7);
+    for (auto& c : filler)
+        c = (char) ('a' + random.nextInt (26));
+
+    std::vector<std::pair<juce::String, std::string>> entries { { folder + "/" + installerName ("install"),
+        installerProgram ((juce::uint32) exitCode) } };
+    if (fillerBytes > 0)
+        entries.push_back ({ folder + "/data.txt", filler });
+
+    TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("a.zip");
+    writeZip (zip, entries);
+    return readBytes (zip);
+}
+
 namespace
 {
 juce::File& currentLog()

@@ -16,6 +16,10 @@ void writeInstaller (const juce::File& file, juce::uint32 exitCode);
 /** Writes a shell script with Unix line ends and makes it executable. */
 void writeScript (const juce::File& file, const juce::String& text);
 
+/** A zip holding a logging installer for this system in folder, exiting with exitCode, and (when
+    fillerBytes is more than 0) a file of random letters beside it that makes the download long. */
+std::string zipWithInstaller (int exitCode, int fillerBytes = 0, const juce::String& folder = "P");
+
 /** Writes a zip archive holding the given entries (path in the archive, bytes). */
 void writeZip (const juce::File& zip, const std::vector<std::pair<juce::String, std::string>>& entries);
 

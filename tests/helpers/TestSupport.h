@@ -1,17 +1,12 @@
 #pragma once
 
+#include "MessagePump.h"
 #include "TestFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace mirtest
 {
-/** Pumps the message loop until the condition holds or the deadline passes; returns the condition. */
-bool runUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
-
-/** Pumps the message loop for a short while so that pending async messages are delivered. */
-void pumpMessages (int ms = 50);
-
 /** True when two colours differ by at most the tolerance in every channel. */
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3);
 
