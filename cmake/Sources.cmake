@@ -27,6 +27,7 @@ set(mirelund_service_sources
     installer/InstallPipeline.cpp
     installer/Unpacker.cpp
     installer/UnpackerLibarchive.cpp
+    installer/ZipEntryTypes.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
     platform/DesktopNotifier${mirelund_system}.cpp

@@ -1,4 +1,5 @@
 #include "installer/Unpacker.h"
+#include "installer/ZipEntryTypes.h"
 #include "platform/UnpackFolder.h"
 #include "store/CurrentJob.h"
 #include "store/DiskSpace.h"
@@ -108,6 +109,8 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
     const auto announced = announcedSize (archiveFile);
     if (announced > byteLimit)
         return unpackMessage::tooLarge;
+    if (zipHoldsSpecialEntry (archiveFile))
+        return unpackMessage::specialFile;
     if (const auto shortage = spaceShortage (folder, announced, "unpacking"); shortage.isNotEmpty())
         return shortage;
     juce::int64 written = 0;

@@ -7,6 +7,7 @@
 #include "TestFolders.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
+#include "installer/ZipEntryTypes.h"
 #include "platform/UnpackFolder.h"
 #include "store/DiskSpace.h"
 
@@ -101,8 +102,7 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         { "a path that climbs out", { { "../escape.txt", "x" }, { install, installer } }, {},
             message::outside, {} },
         { "a bad CRC", { { install, installer, Kind::file, true } }, {}, message::damaged, {} },
-        // libarchive reads a pipe's zip entry as an empty regular file: nothing special is made.
-        { "a pipe", { { "pipe", "", Kind::fifo }, { install, installer } }, {}, "", install },
+        { "a pipe", { { "pipe", "", Kind::fifo }, { install, installer } }, {}, message::specialFile, {} },
         { "a device", { { "disk", "", Kind::device }, { install, installer } }, {}, message::specialFile,
             {} },
         { "a socket", { { "sock", "", Kind::socket }, { install, installer } }, {}, message::specialFile,
@@ -336,4 +336,49 @@ TEST (Unpacker, AnArchiveTheDiskCannotHoldIsRefusedBeforeAnythingIsWritten)
 
     // Within the usual limits the same archive is a bomb, refused as one.
     EXPECT_EQ (mirapp::unpackArchive (archive, folder), message::tooLarge);
+}
+
+TEST (Unpacker, ASpecialEntryIsFoundInTheDirectoryWhereverItStands)
+{
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("a.zip");
+
+    std::vector<mirtest::RawZipEntry> many;
+    for (int i = 0; i < 70000; ++i)
+        many.push_back ({ "f" + juce::String (i), "" });
+    auto manyWithAPipe = many;
+    manyWithAPipe.push_back ({ "pipe", "", Kind::fifo });
+
+    struct Case
+    {
+        const char* name;
+        std::vector<mirtest::RawZipEntry> entries;
+        bool special;
+    };
+    const Case cases[] = {
+        { "files, a folder and a link",
+            { { "a", "x" }, { "d/", "", Kind::folder }, { "l", "a", Kind::link } }, false },
+        { "a pipe last", { { "a", "x" }, { "pipe", "", Kind::fifo } }, true },
+        { "a device first", { { "disk", "", Kind::device }, { "a", "x" } }, true },
+        { "a socket", { { "sock", "", Kind::socket } }, true },
+        { "70,000 files (zip64)", many, false },
+        { "a pipe after 70,000 files (zip64)", manyWithAPipe, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::writeRawZip (zip, c.entries);
+        EXPECT_EQ (mirapp::zipHoldsSpecialEntry (zip), c.special);
+    }
+
+    // What is no zip, or a zip cut inside its directory, is left to the unpacking to judge.
+    mirtest::writeRawZip (zip, { { "a", "x" }, { "pipe", "", Kind::fifo } });
+    const auto bytes = mirtest::readBytes (zip);
+    for (const auto& damaged :
+        { std::string ("not a zip"), std::string(), bytes.substr (0, bytes.size() - 30),
+            bytes.substr (0, bytes.size() - 22) + std::string (22, '\0') })
+    {
+        zip.replaceWithData (damaged.data(), damaged.size());
+        EXPECT_FALSE (mirapp::zipHoldsSpecialEntry (zip));
+    }
 }
