@@ -216,7 +216,7 @@ private:
     void startOperation (juce::String id, Operation operation);
     void catalogueReplied (const CatalogueReply& reply, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
-    void reportReload (bool askedByUser, const juce::StringArray& offeredBefore);
+    void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool shownBefore);
     /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
     void fetchPictures();
     void pictureArrived (const juce::String& url, const juce::File& file);

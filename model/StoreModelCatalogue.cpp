@@ -70,6 +70,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
     retryDelay = 0;
     nextRetry = 0;
     const auto offeredBefore = offeredUpdates();
+    const bool shownBefore = ! productStates.isEmpty();
 
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
     if (! reply.unchanged)
@@ -85,10 +86,10 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
         tell ([] (Listener& l) { l.catalogueStateChanged(); });
     }
 
-    reportReload (askedByUser, offeredBefore);
+    reportReload (askedByUser, offeredBefore, shownBefore);
 }
 
-void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offeredBefore)
+void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool shownBefore)
 {
     if (! askedByUser)
     {
@@ -99,7 +100,8 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
         for (const auto& update : offeredUpdates())
             if (! offeredBefore.contains (update))
                 found.add (update);
-        if (! found.isEmpty())
+        // The first list of the run is what the window opens with: nothing in it is news.
+        if (! found.isEmpty() && shownBefore)
             tell ([&found] (Listener& l) { l.updatesFound (found); });
     }
     else if (const auto updates = updatesAvailable(); updates == 0)

@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "TestSupport.h"
+#include "model/ProductFilter.h"
 #include "model/WorkNotices.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,24 @@ TEST (WorkNotices, AReloadNobodyAskedForTellsOfNewUpdatesOnce)
     ASSERT_EQ (n.sent.size(), 2);
     EXPECT_EQ (n.sent[1],
         (mirapp::Notice { "2 updates are available.", "Aurora Reverb 1.4, Tapeline Delay 2.3." }));
+}
+
+TEST (WorkNotices, TheListTheWindowOpensWithIsNoNewsEvenBehindOtherWindows)
+{
+    // No cache: the first list of the run comes from the store while the window is not yet active.
+    mirtest::AppFixture f ({ { "a", "Aurora Reverb", "1.1", "/files/a.zip", 0 } });
+    mirtest::AppFixture::record ("a", "1.0");
+    mirapp::StoreModel model;
+    Notices n (model);
+    model.start (false);
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return model.products().size() == 1 && ! model.catalogueLoading(); }));
+    ASSERT_TRUE (mirapp::hasUpdate (model.products()[0]));
+    EXPECT_TRUE (n.sent.isEmpty());
+
+    // A later reload that finds a new update is news.
+    f.offer ({ { "a", "Aurora Reverb", "1.2", "/files/a.zip", 0 } });
+    ASSERT_TRUE (answered (model, false));
+    ASSERT_EQ (n.sent.size(), 1);
+    EXPECT_EQ (n.sent[0], (mirapp::Notice { "1 update is available.", "Aurora Reverb 1.2." }));
 }
