@@ -283,3 +283,39 @@ TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
         }
     }
 }
+
+TEST (ProductCard, APressSoonAfterTheButtonChangedIsTheRestOfADoubleClick)
+{
+    mirapp::ProductCard card;
+    card.setSize (469, 200);
+    card.set (product ("1.1", "", "", true));
+    int installs = 0, cancels = 0;
+    card.onInstall = [&] { ++installs; };
+    card.onCancel = [&] { ++cancels; };
+    const auto press = [&]
+    {
+        card.mainButtonPress.at = juce::Time::getCurrentTime();
+        card.mainButton.triggerClick();
+        mirtest::pumpMessages (100);
+    };
+
+    // A double-click on Install: the first click installs, Cancel takes its place, the second press
+    // lands on it.
+    press();
+    EXPECT_EQ (installs, 1);
+    auto downloading = product ("1.1", "", "Downloading 10 %", true);
+    downloading.phase = mirapp::ProductPhase::downloading;
+    card.set (downloading);
+    ASSERT_EQ (card.mainButton.getButtonText(), "Cancel");
+    press();
+    EXPECT_EQ (cancels, 0);
+
+    // Past the double-click time a press is a click of its own; so is one from the keyboard.
+    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
+    press();
+    EXPECT_EQ (cancels, 1);
+    card.set (product ("1.1", "", "", true));
+    card.set (downloading);
+    card.mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return cancels == 2; }));
+}

@@ -22,8 +22,16 @@ ProductCard::ProductCard()
     addAndMakeVisible (mainButton);
     addAndMakeVisible (moreButton);
 
+    mainButton.addMouseListener (&mainButtonPress, false);
     mainButton.onClick = [this]
     {
+        // The second press of a double-click lands on the button that took the first one's place
+        // (Cancel after Install): it is not a click of its own.
+        const auto pressedAfterChange = mainButtonPress.at - actionChangedAt;
+        if (actionChangedAt != juce::Time() && pressedAfterChange.inMilliseconds() >= 0
+            && pressedAfterChange.inMilliseconds() < juce::MouseEvent::getDoubleClickTimeout())
+            return;
+
         switch (mainActionOf (state).kind)
         {
             case MainAction::Kind::cancel:
@@ -79,12 +87,15 @@ void ProductCard::set (const ProductState& newState)
         return;
     }
     state = newState;
-    shownOnce = true;
+    const bool shownBefore = std::exchange (shownOnce, true);
     shownPicture = picture;
     const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();
     const auto action = mainActionOf (state);
+    if (shownBefore && action.kind != shownAction)
+        actionChangedAt = juce::Time::getCurrentTime();
+    shownAction = action.kind;
     mainButton.setButtonText (action.label);
     mainButton.getProperties().set ("primary", action.primary);
     mainButton.setEnabled (action.enabled);
