@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "ui/Palette.h"
 #include "ui/ProductCard.h"
+#include "ui/ProductDetails.h"
 
 #include "platform/Platform.h"
 
@@ -294,7 +295,7 @@ TEST (ProductCard, APressSoonAfterTheButtonChangedIsTheRestOfADoubleClick)
     card.onCancel = [&] { ++cancels; };
     const auto press = [&]
     {
-        card.mainButtonPress.at = juce::Time::getCurrentTime();
+        card.mainButtonGuard.pressedAt = juce::Time::getCurrentTime();
         card.mainButton.triggerClick();
         mirtest::pumpMessages (100);
     };
@@ -318,4 +319,31 @@ TEST (ProductCard, APressSoonAfterTheButtonChangedIsTheRestOfADoubleClick)
     card.set (downloading);
     card.mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return cancels == 2; }));
+}
+
+TEST (ProductDetails, ItsMainButtonTakesADoubleClickAsOneClickToo)
+{
+    mirapp::ProductDetails details;
+    details.setSize (900, 600);
+    details.show (product ("1.1", "", "", true));
+    int clicks = 0;
+    details.onMain = [&] { ++clicks; };
+    const auto press = [&]
+    {
+        details.mainButtonGuard.pressedAt = juce::Time::getCurrentTime();
+        details.mainButton.triggerClick();
+        mirtest::pumpMessages (100);
+    };
+
+    press();
+    EXPECT_EQ (clicks, 1);
+    auto downloading = product ("1.1", "", "Downloading 10 %", true);
+    downloading.phase = mirapp::ProductPhase::downloading;
+    details.show (downloading);
+    ASSERT_EQ (details.mainButton.getButtonText(), "Cancel");
+    press();
+    EXPECT_EQ (clicks, 1);
+    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
+    press();
+    EXPECT_EQ (clicks, 2);
 }

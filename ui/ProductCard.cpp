@@ -22,14 +22,9 @@ ProductCard::ProductCard()
     addAndMakeVisible (mainButton);
     addAndMakeVisible (moreButton);
 
-    mainButton.addMouseListener (&mainButtonPress, false);
     mainButton.onClick = [this]
     {
-        // The second press of a double-click lands on the button that took the first one's place
-        // (Cancel after Install): it is not a click of its own.
-        const auto pressedAfterChange = mainButtonPress.at - actionChangedAt;
-        if (actionChangedAt != juce::Time() && pressedAfterChange.inMilliseconds() >= 0
-            && pressedAfterChange.inMilliseconds() < juce::MouseEvent::getDoubleClickTimeout())
+        if (mainButtonGuard.swallowsClick())
             return;
 
         switch (mainActionOf (state).kind)
@@ -86,16 +81,17 @@ void ProductCard::set (const ProductState& newState)
         state.cancelled = newState.cancelled;
         return;
     }
+    // A spare card given another product has not changed its action under anybody's pointer.
+    if (state.info[key::id] != newState.info[key::id])
+        mainButtonGuard.startsOver();
     state = newState;
-    const bool shownBefore = std::exchange (shownOnce, true);
+    shownOnce = true;
     shownPicture = picture;
     const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();
     const auto action = mainActionOf (state);
-    if (shownBefore && action.kind != shownAction)
-        actionChangedAt = juce::Time::getCurrentTime();
-    shownAction = action.kind;
+    mainButtonGuard.shows ((int) action.kind);
     mainButton.setButtonText (action.label);
     mainButton.getProperties().set ("primary", action.primary);
     mainButton.setEnabled (action.enabled);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/MainAction.h"
 #include "model/ProductState.h"
+#include "ui/DoubleClickGuard.h"
 #include "ui/TextFit.h"
 
 #include <functional>
@@ -58,14 +58,8 @@ public:
     ProductState state;
     int product = -1;    // the position in the model of the product it shows; -1 while it is spare
     juce::Image picture; // the product's picture once decoded; the name's initials until then
-    /** When the mouse last went down on the main button. */
-    struct PressTime : juce::MouseListener
-    {
-        void mouseDown (const juce::MouseEvent& e) override { at = e.eventTime; }
-        juce::Time at;
-    };
-    PressTime mainButtonPress; // made before the button it listens to, and gone after it
     juce::TextButton mainButton;
+    DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };
     std::function<void()> onInstall;
     std::function<void()> onCancel;
@@ -85,8 +79,6 @@ private:
     bool alreadyShows (const ProductState& newState) const;
     bool shownOnce = false;
     juce::Image shownPicture;
-    MainAction::Kind shownAction = MainAction::Kind::none;
-    juce::Time actionChangedAt; // when the main button took another action's place
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
 };

@@ -76,7 +76,7 @@ ProductDetails::ProductDetails()
     };
     mainButton.onClick = [this]
     {
-        if (onMain)
+        if (onMain && ! mainButtonGuard.swallowsClick())
             onMain();
     };
     moreButton.onClick = [this]
@@ -112,6 +112,9 @@ void ProductDetails::show (const ProductState& product)
     state = product;
 
     const auto action = mainActionOf (state);
+    if (! sameProduct)
+        mainButtonGuard.startsOver();
+    mainButtonGuard.shows ((int) action.kind);
     mainButton.setButtonText (action.label);
     mainButton.getProperties().set ("primary", action.primary);
     mainButton.setEnabled (action.enabled);

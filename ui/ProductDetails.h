@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProductState.h"
+#include "ui/DoubleClickGuard.h"
 
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,7 @@ public:
     juce::Image picture; // decoded; the initials until then
     juce::TextButton backButton { "Back" };
     juce::TextButton mainButton;
+    DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };
     juce::TextEditor text; // the description and the release notes, scrolling
     juce::Rectangle<int> pictureArea, nameArea, versionArea, failureArea;
