@@ -285,65 +285,62 @@ TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
     }
 }
 
-TEST (ProductCard, APressSoonAfterTheButtonChangedIsTheRestOfADoubleClick)
+TEST (ProductCard, ItsMainButtonAndTheDetailsOneTakeADoubleClickAsOneClick)
 {
     mirapp::ProductCard card;
     card.setSize (469, 200);
-    card.set (product ("1.1", "", "", true));
-    int installs = 0, cancels = 0;
-    card.onInstall = [&] { ++installs; };
-    card.onCancel = [&] { ++cancels; };
-    const auto press = [&]
-    {
-        card.mainButtonGuard.pressedAt = juce::Time::getCurrentTime();
-        card.mainButton.triggerClick();
-        mirtest::pumpMessages (100);
-    };
-
-    // A double-click on Install: the first click installs, Cancel takes its place, the second press
-    // lands on it.
-    press();
-    EXPECT_EQ (installs, 1);
-    auto downloading = product ("1.1", "", "Downloading 10 %", true);
-    downloading.phase = mirapp::ProductPhase::downloading;
-    card.set (downloading);
-    ASSERT_EQ (card.mainButton.getButtonText(), "Cancel");
-    press();
-    EXPECT_EQ (cancels, 0);
-
-    // Past the double-click time a press is a click of its own; so is one from the keyboard.
-    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
-    press();
-    EXPECT_EQ (cancels, 1);
-    card.set (product ("1.1", "", "", true));
-    card.set (downloading);
-    card.mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return cancels == 2; }));
-}
-
-TEST (ProductDetails, ItsMainButtonTakesADoubleClickAsOneClickToo)
-{
     mirapp::ProductDetails details;
     details.setSize (900, 600);
-    details.show (product ("1.1", "", "", true));
-    int clicks = 0;
-    details.onMain = [&] { ++clicks; };
-    const auto press = [&]
-    {
-        details.mainButtonGuard.pressedAt = juce::Time::getCurrentTime();
-        details.mainButton.triggerClick();
-        mirtest::pumpMessages (100);
-    };
+    int cardClicks = 0, detailsClicks = 0;
+    card.onInstall = [&] { ++cardClicks; };
+    card.onCancel = [&] { ++cardClicks; };
+    details.onMain = [&] { ++detailsClicks; };
 
-    press();
-    EXPECT_EQ (clicks, 1);
+    struct Target
+    {
+        const char* name;
+        std::function<void (const mirapp::ProductState&)> show;
+        juce::Button& button;
+        mirapp::DoubleClickGuard& guard;
+        int& clicks;
+    };
+    const Target targets[] = {
+        { "the card", [&] (const mirapp::ProductState& s) { card.set (s); }, card.mainButton,
+            card.mainButtonGuard, cardClicks },
+        { "the details", [&] (const mirapp::ProductState& s) { details.show (s); }, details.mainButton,
+            details.mainButtonGuard, detailsClicks },
+    };
+    const auto idle = product ("1.1", "", "", true);
     auto downloading = product ("1.1", "", "Downloading 10 %", true);
     downloading.phase = mirapp::ProductPhase::downloading;
-    details.show (downloading);
-    ASSERT_EQ (details.mainButton.getButtonText(), "Cancel");
-    press();
-    EXPECT_EQ (clicks, 1);
-    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
-    press();
-    EXPECT_EQ (clicks, 2);
+
+    for (const auto& t : targets)
+    {
+        SCOPED_TRACE (t.name);
+        const auto press = [&]
+        {
+            t.guard.pressedAt = juce::Time::getCurrentTime();
+            t.button.triggerClick();
+            mirtest::pumpMessages (100);
+        };
+
+        // A double-click on Install: the first click installs, Cancel takes its place, the second
+        // press lands on it and is not a click.
+        t.show (idle);
+        press();
+        EXPECT_EQ (t.clicks, 1);
+        t.show (downloading);
+        ASSERT_EQ (t.button.getButtonText(), "Cancel");
+        press();
+        EXPECT_EQ (t.clicks, 1);
+
+        // Past the double-click time a press is a click of its own; so is one from the keyboard.
+        juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
+        press();
+        EXPECT_EQ (t.clicks, 2);
+        t.show (idle);
+        t.show (downloading);
+        t.button.triggerClick();
+        EXPECT_TRUE (mirtest::runUntil ([&] { return t.clicks == 3; }));
+    }
 }
