@@ -195,7 +195,6 @@ public:
     void runStoreJob (std::function<void()> job, const juce::String& name = {});
     static constexpr const char* logoutJobName = "logout";
     int installJobsQueued() const { return pool.getNumJobs(); }
-    int pictureJobsQueued() const { return picturePool.getNumJobs(); }
     int storeJobsQueued() const { return storePool.getNumJobs(); }
     int installThreads() const { return pool.getNumThreads(); }
     int storeThreads() const { return storePool.getNumThreads(); }
@@ -216,7 +215,7 @@ private:
     void startOperation (juce::String id, Operation operation);
     void catalogueReplied (const CatalogueReply& reply, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
-    void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool shownBefore);
+    void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
     /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
     void fetchPictures();
     void pictureArrived (const juce::String& url, const juce::File& file);
@@ -227,7 +226,7 @@ private:
         double value);
     /** Ends the product's operation: statusLine goes to the status line, a failure stays with the
         product. */
-    void operationFinished (const OperationOutcome& outcome, const juce::String& statusLine);
+    void operationFinished (const OperationOutcome& outcome);
     /** "Name version" of each product the catalogue offers an update of. */
     juce::StringArray offeredUpdates() const;
     /** Puts the product's step on the shared progress (value is its own part; -1 while its
@@ -254,6 +253,7 @@ private:
     bool arrived = false;        // a catalogue (fetched or cached) has been applied
     bool fetchedThisRun = false; // the catalogue shown came from the store in this run
     bool lastFetchFailed = false;
+    bool startCheckAnswered = false; // the run's first catalogue request has had its answer
     juce::int64 issued = 0, lastRequest = 0, nextReload = reloadEveryMs, retryDelay = 0, nextRetry = 0;
     CatalogueValidator shownValidator; // of the catalogue shown, when it came from the store this run
     juce::String startNotice;          // for the status line once the first check has ended

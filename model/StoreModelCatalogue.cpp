@@ -47,6 +47,9 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
     const auto& error = reply.error;
     loading = false;
     lastFetchFailed = error.isNotEmpty();
+    // The start's own check brings what the window opens with, over a kept list or none: nothing
+    // in its answer is news. A later answer (after a start without the store, too) may be.
+    const bool mayBeNews = std::exchange (startCheckAnswered, true);
 
     if (error.isNotEmpty())
     {
@@ -70,7 +73,6 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
     retryDelay = 0;
     nextRetry = 0;
     const auto offeredBefore = offeredUpdates();
-    const bool shownBefore = ! productStates.isEmpty();
 
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
     if (! reply.unchanged)
@@ -86,10 +88,10 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
         tell ([] (Listener& l) { l.catalogueStateChanged(); });
     }
 
-    reportReload (askedByUser, offeredBefore, shownBefore);
+    reportReload (askedByUser, offeredBefore, mayBeNews);
 }
 
-void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool shownBefore)
+void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews)
 {
     if (! askedByUser)
     {
@@ -100,8 +102,7 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
         for (const auto& update : offeredUpdates())
             if (! offeredBefore.contains (update))
                 found.add (update);
-        // The first list of the run is what the window opens with: nothing in it is news.
-        if (! found.isEmpty() && shownBefore)
+        if (! found.isEmpty() && mayBeNews)
             tell ([&found] (Listener& l) { l.updatesFound (found); });
     }
     else if (const auto updates = updatesAvailable(); updates == 0)

@@ -113,20 +113,47 @@ TEST (WorkNotices, AReloadNobodyAskedForTellsOfNewUpdatesOnce)
 
 TEST (WorkNotices, TheListTheWindowOpensWithIsNoNewsEvenBehindOtherWindows)
 {
-    // No cache: the first list of the run comes from the store while the window is not yet active.
-    mirtest::AppFixture f ({ { "a", "Aurora Reverb", "1.1", "/files/a.zip", 0 } });
-    mirtest::AppFixture::record ("a", "1.0");
-    mirapp::StoreModel model;
-    Notices n (model);
-    model.start (false);
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return model.products().size() == 1 && ! model.catalogueLoading(); }));
-    ASSERT_TRUE (mirapp::hasUpdate (model.products()[0]));
-    EXPECT_TRUE (n.sent.isEmpty());
+    // The window is not yet active while the start's own check is answered.
+    struct Start
+    {
+        const char* name;
+        bool keptList;     // a list from an earlier run, without the update, is shown first
+        bool storeAtStart; // the start's own check reaches the store
+    };
+    const Start starts[] = {
+        { "no kept list", false, true },
+        { "a kept list, then the store's first answer", true, true },
+        { "a kept list and no store at start", true, false },
+    };
 
-    // A later reload that finds a new update is news.
-    f.offer ({ { "a", "Aurora Reverb", "1.2", "/files/a.zip", 0 } });
-    ASSERT_TRUE (answered (model, false));
-    ASSERT_EQ (n.sent.size(), 1);
-    EXPECT_EQ (n.sent[0], (mirapp::Notice { "1 update is available.", "Aurora Reverb 1.2." }));
+    for (const auto& s : starts)
+    {
+        SCOPED_TRACE (s.name);
+        mirtest::AppFixture f ({ { "a", "Aurora Reverb", "1.0", "/files/a.zip", 0 } });
+        mirtest::AppFixture::record ("a", "1.0");
+        if (s.keptList)
+        {
+            mirapp::StoreModel earlier;
+            earlier.start (false);
+            ASSERT_TRUE (mirtest::runUntil (
+                [&] { return earlier.products().size() == 1 && ! earlier.catalogueLoading(); }));
+        }
+        f.offer ({ { "a", "Aurora Reverb", "1.1", "/files/a.zip", 0 } });
+        if (! s.storeAtStart)
+            f.store.setCatalogue ("{}", 503);
+
+        mirapp::StoreModel model;
+        Notices n (model);
+        model.start (false);
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return model.products().size() == 1 && ! model.catalogueLoading(); }));
+        EXPECT_EQ (mirapp::hasUpdate (model.products()[0]), s.storeAtStart);
+        EXPECT_TRUE (n.sent.isEmpty());
+
+        // A later reload that finds a new update is news.
+        f.offer ({ { "a", "Aurora Reverb", "1.2", "/files/a.zip", 0 } });
+        ASSERT_TRUE (answered (model, false));
+        ASSERT_EQ (n.sent.size(), 1);
+        EXPECT_EQ (n.sent[0], (mirapp::Notice { "1 update is available.", "Aurora Reverb 1.2." }));
+    }
 }
