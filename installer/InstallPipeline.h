@@ -31,8 +31,8 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
     const std::function<bool()>& shouldStop = {});
 
 /** Downloads the source, checks its checksum and finds the installer in it (installerIn). Deletes nothing.
-   Runs on the worker; a closing view's job stops it. Returns an empty string and sets installer on success,
-   otherwise a sentence for the user. */
+   Runs on the worker; the source's shouldStop, or its job being asked to stop, stops it. Returns an empty
+   string and sets installer on success, otherwise a sentence for the user. */
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
     DownloadProgressFunction onProgress, juce::File& installer);
 

@@ -6,12 +6,34 @@
 
 namespace mirapp
 {
+OperationKind installKindOf (const ProductState& product)
+{
+    if (product.installedVersion.isEmpty())
+        return OperationKind::install;
+    return hasUpdate (product) ? OperationKind::update : OperationKind::reinstall;
+}
+
+juce::String installWordsOf (const ProductState& product)
+{
+    const auto version = product.info[key::version].toString();
+    switch (installKindOf (product))
+    {
+        case OperationKind::update:
+            return "Update to " + version;
+        case OperationKind::reinstall:
+            return ("Reinstall " + version).trimEnd();
+        case OperationKind::install:
+        case OperationKind::removal:
+            break;
+    }
+    return "Install";
+}
+
 MainAction mainActionOf (const ProductState& product)
 {
     using Kind = MainAction::Kind;
     const bool busy = product.activity.isNotEmpty();
-    const bool installed = product.installedVersion.isNotEmpty();
-    const bool update = hasUpdate (product);
+    const auto kind = installKindOf (product);
     const bool hasDownload = downloadAddress (product.info).isNotEmpty();
 
     if (product.cancellable())
@@ -22,15 +44,13 @@ MainAction mainActionOf (const ProductState& product)
             true, true };
 
     // A state in words, not a grey button that looks like one to press.
-    if (installed && ! update)
+    if (kind == OperationKind::reinstall)
         return { Kind::none, "Up to date", "Up to date. Reinstall from the ... menu.", false, false };
 
     if (! hasDownload)
         return { Kind::none, "Not available for " + platform::systemWord(),
             "No download for this system yet.", false, false };
 
-    return { Kind::install,
-        update ? "Update to " + product.info[key::version].toString() : juce::String ("Install"), {}, true,
-        ! busy };
+    return { Kind::install, installWordsOf (product), {}, true, ! busy };
 }
 } // namespace mirapp

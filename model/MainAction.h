@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/OperationOutcome.h"
 #include "model/ProductState.h"
 
 #include <juce_core/juce_core.h>
@@ -21,6 +22,14 @@ struct MainAction
     juce::String label, tooltip;
     bool primary = false, enabled = false;
 };
+
+/** What installing the version offered is for the product as it stands: an install when none is
+    installed, an update when the offered version is newer by the version rule, otherwise a
+    reinstall (the same version, however written, or the store's own older one put back). */
+OperationKind installKindOf (const ProductState& product);
+
+/** The words for that action wherever it is offered: "Install", "Update to 1.4.2", "Reinstall 1.4.2". */
+juce::String installWordsOf (const ProductState& product);
 
 /** The main button for the product as it stands now. */
 MainAction mainActionOf (const ProductState& product);

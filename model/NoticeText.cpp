@@ -85,6 +85,21 @@ Notice noticeOfOne (const OperationOutcome& outcome)
 }
 } // namespace
 
+juce::String statusLineOf (const OperationOutcome& outcome)
+{
+    switch (outcome.result)
+    {
+        case Result::cancelled:
+            return outcome.name + ": the download was cancelled.";
+        case Result::failed:
+            return outcome.name + ": " + outcome.failure;
+        case Result::done:
+            break;
+    }
+    const auto notice = noticeOfOne (outcome);
+    return (notice.summary + " " + notice.body).trimEnd();
+}
+
 Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes)
 {
     juce::Array<OperationOutcome> done, failed;

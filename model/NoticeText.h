@@ -12,6 +12,11 @@ struct Notice
     bool operator== (const Notice&) const = default;
 };
 
+/** The status line's words for an ended operation: the notice's sentence and what to do next
+    ("Tapeline Delay is updated to 2.1. Open your DAW..."), "Northgate: the download was cancelled.",
+    or the product's name and why it failed. */
+juce::String statusLineOf (const OperationOutcome& outcome);
+
 /** The notice for operations that ended together ("Aurora Reverb 1.4.2 is installed.", "3 plug-ins
     updated."). Cancelled ones are left out: the user who cancelled knows. */
 Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes);

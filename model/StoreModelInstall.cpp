@@ -3,6 +3,8 @@
 
 #include "installer/InstallPipeline.h"
 #include "model/DownloadMeter.h"
+#include "model/MainAction.h"
+#include "model/NoticeText.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
@@ -15,8 +17,6 @@ namespace mirapp
 namespace
 {
 const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
-
-constexpr const char* cancelledMessage = "Cancelled.";
 
 /** What work gives back, or, whatever a library throws from inside it, a sentence: the operation
     still ends with one outcome, and its queue goes on. */
@@ -145,11 +145,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
         return;
     }
 
-    const bool reinstall = record.installedVersion.isNotEmpty() && record.installedVersion == version;
-    const auto kind = operation == Operation::remove ? OperationKind::removal
-                      : reinstall                    ? OperationKind::reinstall
-                      : hasUpdate (record)           ? OperationKind::update
-                                                     : OperationKind::install;
+    const auto kind = operation == Operation::remove ? OperationKind::removal : installKindOf (record);
     const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
     // The shared progress covers every operation queued since it last stood still.
@@ -210,11 +206,18 @@ void StoreModel::startOperation (juce::String id, Operation operation)
                 return installProduct (source, installRecordFile (id), recorded, onProgress,
                     [&] { post (ProductPhase::running, "Installing...", -1.0); });
             };
-            const juce::String error =
-                cancelled->load() ? juce::String (cancelledMessage) : endingWithASentence (work);
+            // Asked to stop, a job that did not finish is cancelled, whatever words its last step
+            // ended with; one that finished all the same is done.
+            using Result = OperationOutcome::Result;
+            const bool cancelledWhileWaiting = cancelled->load();
+            const auto error = cancelledWhileWaiting ? juce::String() : endingWithASentence (work);
+            const auto result = cancelledWhileWaiting || (error.isNotEmpty() && cancelled->load())
+                                    ? Result::cancelled
+                                : error.isEmpty() ? Result::done
+                                                  : Result::failed;
 
             juce::MessageManager::callAsync (
-                [model, id, name, version, kind, error, cancelled]
+                [model, id, name, version, kind, result, error]
                 {
                     auto* m = model.get();
                     if (m == nullptr)
@@ -222,28 +225,9 @@ void StoreModel::startOperation (juce::String id, Operation operation)
 
                     // Said with the names of the product as it was queued: a catalogue reloaded
                     // meanwhile may have dropped it, and its record is still written.
-                    OperationOutcome outcome { id, name, version, kind, OperationOutcome::Result::done, {} };
-                    const auto named = name + (version.isNotEmpty() ? " " + version : juce::String());
-                    juce::String line;
-                    if (error == cancelledMessage && cancelled->load())
-                    {
-                        outcome.result = OperationOutcome::Result::cancelled;
-                        line = name + ": " + cancelledMessage;
-                    }
-                    else if (error.isNotEmpty())
-                    {
-                        outcome.result = OperationOutcome::Result::failed;
-                        outcome.failure = error;
-                        line = name + ": " + error;
-                    }
-                    else if (kind == OperationKind::removal)
-                        line = name + " was removed.";
-                    else if (kind == OperationKind::reinstall)
-                        line = named + " was reinstalled.";
-                    else
-                        line = named
-                               + " is installed. Open your DAW and rescan plug-ins if it does not show up.";
-                    m->operationFinished (outcome, line);
+                    const OperationOutcome outcome { id, name, version, kind, result,
+                        result == Result::failed ? error : juce::String() };
+                    m->operationFinished (outcome);
                 });
         });
 }
@@ -264,7 +248,7 @@ void StoreModel::operationReported (const juce::String& id, ProductPhase phase, 
         onActivity (id, text, value);
 }
 
-void StoreModel::operationFinished (const OperationOutcome& outcome, const juce::String& statusLine)
+void StoreModel::operationFinished (const OperationOutcome& outcome)
 {
     const bool failed = outcome.result == OperationOutcome::Result::failed;
     if (const auto index = indexOf (outcome.id); index >= 0)
@@ -282,7 +266,7 @@ void StoreModel::operationFinished (const OperationOutcome& outcome, const juce:
     if (! operationsUnderway())
         setProgress (false, {}, -1.0);
 
-    report (statusLine, failed);
+    report (statusLineOf (outcome), failed);
     refreshLocal();
     tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
 }

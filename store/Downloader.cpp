@@ -222,7 +222,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
 
             if (onProgress && ! onProgress ({ received, total }))
             {
-                attempt.error = "Cancelled.";
+                attempt.error = downloadCancelled;
                 return false;
             }
 
@@ -262,7 +262,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
         {
             if (onProgress && ! onProgress ({ received, total, true }))
             {
-                error = "Cancelled.";
+                error = downloadCancelled;
                 break;
             }
 
@@ -283,13 +283,13 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 break;
             case TransferEnd::stopped:
             case TransferEnd::refused:
-                error = "Cancelled.";
+                error = downloadCancelled;
                 break;
             case TransferEnd::tooLarge:
                 error = tooMuch;
                 break;
             case TransferEnd::interrupted:
-                error = stopAsked() ? juce::String ("Cancelled.")
+                error = stopAsked() ? juce::String (downloadCancelled)
                                     : juce::String ("The download was interrupted - please try again.");
                 break;
         }

@@ -24,6 +24,9 @@ struct DownloadProgress
 /** Told of a download's progress on the downloading thread; returns false to stop it. */
 using DownloadProgressFunction = std::function<bool (const DownloadProgress&)>;
 
+/** What a download stopped by its caller ends with. */
+inline constexpr const char* downloadCancelled = "Cancelled.";
+
 /** How often a cut download is asked for again before it fails. */
 inline constexpr int maxDownloadRetries = 3;
 
@@ -45,7 +48,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
     whole body has arrived. onProgress (optional) is called on this thread after every block with
     the fraction received (0 when the length is unknown) and returns false to stop. Only http and
     https addresses are fetched; a body is complete only when the transport saw its end, and a
-    stalled transfer or a closing view's job ends within about a second.
+    stalled transfer or a job asked to stop ends within about a second.
     Returns an empty string on success, otherwise a sentence for the user. Blocking. */
 juce::String download (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress);

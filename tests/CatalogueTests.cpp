@@ -232,7 +232,8 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     // It can still be cancelled after the catalogue changed under it.
     view.model.cancel ("delta");
     hold = false;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.statusText() == "Delta EQ: Cancelled."; }));
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view.model.statusText() == "Delta EQ: the download was cancelled."; }));
     EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::idle);
 
     view.model.applyCatalogue (juce::JSON::parse (R"({"items": []})"));

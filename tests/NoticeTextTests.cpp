@@ -97,3 +97,24 @@ TEST (NoticeText, CountsTheUpdatesFound)
     EXPECT_EQ (mirapp::noticeOfUpdates ({ "Aurora Reverb 1.4.2", "Tapeline Delay 2.0" }),
         (Notice { "2 updates are available.", "Aurora Reverb 1.4.2, Tapeline Delay 2.0." }));
 }
+
+TEST (NoticeText, TheStatusLineSaysEachOutcomeInTheNoticesWords)
+{
+    const struct
+    {
+        OperationOutcome outcome;
+        juce::String expected;
+    } cases[] {
+        { done ("Aurora Reverb", "1.4.2", OperationKind::update),
+            juce::String ("Aurora Reverb is updated to 1.4.2. ") + rescan },
+        { done ("Aurora Reverb", "1.4.2", OperationKind::install),
+            juce::String ("Aurora Reverb 1.4.2 is installed. ") + rescan },
+        { done ("Aurora Reverb", "1.4.2", OperationKind::reinstall), "Aurora Reverb 1.4.2 was reinstalled." },
+        { done ("Aurora Reverb", "", OperationKind::removal), "Aurora Reverb was removed." },
+        { failed ("Tapeline Delay", OperationKind::update, damaged),
+            juce::String ("Tapeline Delay: ") + damaged },
+        { cancelled, "Drift Chorus: the download was cancelled." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::statusLineOf (c.outcome), c.expected);
+}

@@ -103,7 +103,7 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
     EXPECT_FALSE (view.updateAllButton.isVisible());
     EXPECT_EQ (view.model.statusText(),
-        "Product b 1.10 is installed. Open your DAW and rescan plug-ins if it does not show up.");
+        "Product b is updated to 1.10. Open your DAW and rescan plug-ins if it does not show up.");
 }
 
 TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
@@ -130,7 +130,7 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     view.cardFor (0)->mainButton.triggerClick();
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 5000));
-    EXPECT_EQ (view.model.statusText(), "Product queued: Cancelled.");
+    EXPECT_EQ (view.model.statusText(), "Product queued: the download was cancelled.");
     EXPECT_FALSE (view.model.statusIsError());
     EXPECT_TRUE (f.store.fileRequests().empty()); // the waiting one never downloaded
     EXPECT_TRUE (f.activities.contains ("slow: Downloading..."));

@@ -1,3 +1,5 @@
+#include "AppFixture.h"
+#include "ModelRecorder.h"
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
@@ -88,6 +90,9 @@ TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
     view.addToDesktop (0);
     view.setVisible (true);
+    // A menu of an app in the background closes at once, as the desktop's menus do.
+    view.toFront (true);
+    ASSERT_TRUE (mirtest::runUntil ([] { return juce::Process::isForegroundProcess(); }));
 
     view.showMore (7);
     view.showMore (-1);
@@ -154,4 +159,54 @@ TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice
 
     view.sheet.buttons[0]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+}
+
+// Whether the offer is an install, an update or a reinstall is one rule: the card, the menu and the
+// operation the model runs (and the sentence it ends with) agree for every pair of versions.
+TEST (ProductMenu, TheCardTheMenuAndTheModelAgreeOnInstallUpdateOrReinstall)
+{
+    struct Outcome : mirtest::ModelRecorder
+    {
+        using ModelRecorder::ModelRecorder;
+        void operationEnded (const mirapp::OperationOutcome& o) override { outcomes.add (o); }
+        juce::Array<mirapp::OperationOutcome> outcomes;
+    };
+    using Kind = mirapp::OperationKind;
+    struct Case
+    {
+        const char *installed, *offered, *card, *menu;
+        Kind kind;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "", "1.0", "Install", "Install", Kind::install, "Delay 1.0 is installed." },
+        { "1.0", "1.0", "Up to date", "Reinstall 1.0", Kind::reinstall, "Delay 1.0 was reinstalled." },
+        { "1.0.0", "1.0", "Up to date", "Reinstall 1.0", Kind::reinstall, "Delay 1.0 was reinstalled." },
+        { "2.0", "1.0", "Up to date", "Reinstall 1.0", Kind::reinstall, "Delay 1.0 was reinstalled." },
+        { "1.0", "1.1", "Update to 1.1", "Update to 1.1", Kind::update, "Delay is updated to 1.1." },
+        { "1.0", "beta", "Up to date", "Reinstall beta", Kind::reinstall, "Delay beta was reinstalled." },
+        { "nightly", "1.0", "Update to 1.0", "Update to 1.0", Kind::update, "Delay is updated to 1.0." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.installed) + " installed, " + c.offered + " offered");
+        mirtest::AppFixture f ({ { "d", "Delay", c.offered, "/files/d.zip", 0 } });
+        if (*c.installed != 0)
+            mirtest::AppFixture::record ("d", c.installed);
+        auto app = f.startApp();
+        auto& view = app->view;
+        Outcome heard (view.model);
+
+        ASSERT_NE (view.cardFor (0), nullptr);
+        EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), c.card);
+        EXPECT_EQ (itemsOf (view.productMenu (0))[1].text, c.menu);
+
+        view.productMenuChosen ("d", 2);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return heard.outcomes.size() == 1; }, 20000));
+        EXPECT_EQ (heard.outcomes[0].kind, c.kind);
+        EXPECT_EQ (heard.outcomes[0].result, mirapp::OperationOutcome::Result::done);
+        EXPECT_TRUE (view.model.statusText().startsWith (c.status)) << view.model.statusText();
+        EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+    }
 }

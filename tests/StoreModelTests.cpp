@@ -203,7 +203,7 @@ TEST (StoreModel, AnOperationKeepsItsProductWhenAListenerChangesTheTextItWasAske
     EXPECT_EQ (model.products()[0].activity, "Cancelling...");
     EXPECT_EQ (model.products()[1].phase, mirapp::ProductPhase::idle);
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
-    EXPECT_EQ (model.statusText(), "Alpha: Cancelled.");
+    EXPECT_EQ (model.statusText(), "Alpha: the download was cancelled.");
 }
 
 TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)

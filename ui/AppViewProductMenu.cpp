@@ -1,6 +1,7 @@
 // The product menu and what its items do: the release notes and the removal's confirmation open in
 // the sheet; installing and removing themselves are the model's.
 
+#include "model/MainAction.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "ui/AppView.h"
@@ -20,11 +21,8 @@ juce::PopupMenu AppView::productMenu (int index)
     const auto version = record.info[key::version].toString();
 
     menu.addSectionHeader (record.info[key::name].toString());
-    // The same words as the card: an older version installed is updated, not reinstalled.
-    const auto installWords = hasUpdate (record)                     ? "Update to " + version
-                              : record.installedVersion.isNotEmpty() ? "Reinstall " + version
-                                                                     : juce::String ("Install");
-    menu.addItem ((int) ProductMenuItem::install, installWords, downloadAddress (record.info).isNotEmpty());
+    menu.addItem ((int) ProductMenuItem::install, installWordsOf (record),
+        downloadAddress (record.info).isNotEmpty());
 
     if (record.info[key::notes].toString().isNotEmpty())
         menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
