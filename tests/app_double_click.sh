@@ -32,10 +32,12 @@ read -r x y <<< "${at[card0.main]}"
 # 1. A double-click on Install: the download goes on and the product is installed.
 first=$(idOf Aurora)
 find_product Aurora
+clicked=$SECONDS
 xdotool mousemove --window "$wid" "$x" "$y" click --repeat 2 --delay 80 1
 sleep 0.5
 import -window "$wid" "$shots/after-the-double-click.png"
 waitFor "the install after a double-click" installed "$first"
+took=$((SECONDS - clicked + 1))
 
 # 2. Install, then a deliberate click on Cancel a moment later: that one cancels.
 second=$(idOf Tapeline)
@@ -43,8 +45,8 @@ find_product Tapeline
 xdotool mousemove --window "$wid" "$x" "$y" click 1
 sleep 1
 xdotool click 1
-# Uncancelled, the download would be through in about 8 s.
-sleep 12
+# Uncancelled, it would be installed in about the time the first took: wait twice that.
+sleep $((2 * took + 2))
 import -window "$wid" "$shots/after-cancel.png"
 installed "$second" && fail "a click on Cancel a second after Install did not cancel"
 echo "PASS: a double-click on Install installed $first; a later click on Cancel cancelled $second"

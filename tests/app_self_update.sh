@@ -5,7 +5,8 @@ set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 store=$2
 tmp=$(mktemp -d)
-cleanup() { kill $apid $spid 2>/dev/null; wait $apid $spid 2>/dev/null; rm -rf "$tmp"; }
+apid="" spid=""
+cleanup() { kill ${apid:-} ${spid:-} 2>/dev/null; wait ${apid:-} ${spid:-} 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$tmp/config HOME=$tmp
 data="$XDG_CONFIG_HOME/Mirelund Audio"

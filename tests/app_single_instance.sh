@@ -5,7 +5,8 @@ set -u
 source "$(dirname "$0")/lib.sh"
 app=$1
 data=$(mktemp -d)
-trap 'kill $first 2>/dev/null; wait $first 2>/dev/null; rm -rf "$data"' EXIT
+first=""
+trap 'kill ${first:-} 2>/dev/null; wait ${first:-} 2>/dev/null; rm -rf "$data"' EXIT
 export XDG_CONFIG_HOME=$data
 export HOME=$data
 

@@ -191,6 +191,8 @@ TEST (WindowsPlatform, ATreeLongerThanAnyPlainPathIsDeleted)
 
 int main (int argc, char** argv)
 {
+    // This thread is the message thread: the model's work comes back to it, as in the app.
+    const juce::ScopedJuceInitialiser_GUI messageLoop;
     // The tests get a data folder of their own; the user's is put back afterwards.
     const mirtest::ScopedDataFolder data;
     testing::InitGoogleTest (&argc, argv);
