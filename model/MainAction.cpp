@@ -39,7 +39,7 @@ MainAction mainActionOf (const ProductState& product)
     if (product.cancellable())
         return { Kind::cancel, "Cancel", "Stop this download", false, true };
 
-    if (product.failure.isNotEmpty() && ! busy && hasDownload)
+    if (product.failure.isNotEmpty() && ! product.refused && ! busy && hasDownload)
         return { Kind::retry, "Try again", product.failedRemoval ? "Remove it again" : "Install it again",
             true, true };
 

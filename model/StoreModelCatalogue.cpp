@@ -146,8 +146,12 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
                 record.activity = before.activity;
                 record.phase = before.phase;
                 record.operationVerb = before.operationVerb;
-                record.failure = before.failure;
-                record.failedRemoval = before.failedRemoval;
+                // A refusal was about the entry as it was; the new one is judged at the next click.
+                if (! before.refused)
+                {
+                    record.failure = before.failure;
+                    record.failedRemoval = before.failedRemoval;
+                }
                 record.cancelled = before.cancelled;
             }
 

@@ -127,9 +127,19 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     const auto url = downloadAddress (record.info);
     const auto name = record.info[key::name].toString();
 
+    // Refused at the click: said on the status line and kept on the card, where it happened.
+    const auto refuse = [&] (const juce::String& why)
+    {
+        record.failure = why;
+        record.failedRemoval = operation == Operation::remove;
+        record.refused = true;
+        tell ([&id] (Listener& l) { l.productChanged (id); });
+        report (name + ": " + why, true);
+    };
+
     if (url.isEmpty())
     {
-        report ("There is no " + platform::systemWord() + " download of " + name + " yet.", true);
+        refuse ("There is no " + platform::systemWord() + " download yet.");
         return;
     }
 
@@ -141,7 +151,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     // A signed catalogue vouches for a download only through its checksum.
     if (checksum.isEmpty() && trustedStoreKeys().signatureRequired())
     {
-        report (name + " cannot be installed: the catalogue gives no checksum for its download.", true);
+        refuse ("The catalogue gives no checksum for its download, so it cannot be fetched.");
         return;
     }
 
@@ -164,6 +174,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     record.cancelled = cancelled;
     record.failure = {};
     record.failedRemoval = false;
+    record.refused = false;
     tell ([&id] (Listener& l) { l.productChanged (id); });
 
     // The running step's label counts the newcomer at once.
@@ -256,6 +267,7 @@ void StoreModel::operationFinished (const OperationOutcome& outcome)
         auto& finished = productStates.getReference (index);
         finished.failure = outcome.failure;
         finished.failedRemoval = failed && outcome.kind == OperationKind::removal;
+        finished.refused = false;
         finished.activity = {};
         finished.phase = ProductPhase::idle;
         finished.cancelled.reset();

@@ -705,6 +705,30 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     EXPECT_EQ (view.details.mainButton.getButtonText(), "Try again");
     EXPECT_EQ (view.details.state.failure, view.model.products()[0].failure);
 
+    // A failure is read whole there, wrapped between the head and the text, in red.
+    auto failed = view.model.products()[0];
+    failed.failure = "The installer ended with exit code 3 after it had copied part of the plug-in: "
+                     "run the update again, or remove the plug-in from the ... menu and install it anew. "
+                     "Its log is in the data folder's Logs folder, named after the product and the time "
+                     "it ran, for the vendor's support to read.";
+    view.details.show (failed);
+    EXPECT_GT (view.details.failureLines.size(), 1)
+        << view.details.failureLines.joinIntoString ("|") << " " << view.details.getWidth();
+    EXPECT_EQ (view.details.failureLines.joinIntoString (" "), failed.failure);
+    EXPECT_LE (view.details.failureArea.getBottom(), view.details.text.getY());
+    EXPECT_GT (mirtest::countPixels (view.details.createComponentSnapshot (view.details.failureArea, false),
+                   mirapp::col::red, 40),
+        50);
+    if (const auto shots = juce::SystemStats::getEnvironmentVariable ("TEST_ARTIFACTS", {});
+        shots.isNotEmpty())
+    {
+        const auto shot = juce::File (shots).getChildFile ("details-failure.png");
+        shot.deleteFile();
+        juce::FileOutputStream out (shot);
+        juce::PNGImageFormat().writeImageToStream (
+            view.details.createComponentSnapshot (view.details.getLocalBounds()), out);
+    }
+
     // Escape goes back to the grid, the keyboard on the card it left.
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (view.details.isVisible());

@@ -262,7 +262,7 @@ TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
     EXPECT_EQ (view.model.products()[0].info["name"].toString(), "First");
 
     view.cardFor (0)->onInstall();
-    EXPECT_EQ (view.model.statusText(), "There is no Linux download of First yet.");
+    EXPECT_EQ (view.model.statusText(), "First: There is no Linux download yet.");
 }
 
 TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)

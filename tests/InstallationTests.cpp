@@ -194,7 +194,8 @@ TEST (Installation, MissingDownloadIsReportedAtTheClick)
     auto& view = app->view;
     view.model.install ("bravo");
 
-    EXPECT_EQ (view.model.statusText(), "There is no Linux download of Bravo yet.");
+    EXPECT_EQ (view.model.statusText(), "Bravo: There is no Linux download yet.");
+    EXPECT_EQ (view.model.products()[1].failure, "There is no Linux download yet.");
     EXPECT_TRUE (view.model.statusIsError());
     EXPECT_FALSE (view.progressBar.isVisible());
     EXPECT_EQ (view.model.products()[1].activity, "");
@@ -202,7 +203,7 @@ TEST (Installation, MissingDownloadIsReportedAtTheClick)
 
     view.model.install ("charlie"); // no such product: nothing at all
     view.model.install ({});
-    EXPECT_EQ (view.model.statusText(), "There is no Linux download of Bravo yet.");
+    EXPECT_EQ (view.model.statusText(), "Bravo: There is no Linux download yet.");
 }
 
 TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
@@ -213,14 +214,29 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     auto& view = app->view;
     ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
 
+    constexpr const char* why = "The catalogue gives no checksum for its download, so it cannot be fetched.";
     view.model.install ("alpha");
-    EXPECT_EQ (view.model.statusText(),
-        "Alpha Reverb cannot be installed: the catalogue gives no checksum for its download.");
+    EXPECT_EQ (view.model.statusText(), juce::String ("Alpha Reverb: ") + why);
     EXPECT_TRUE (view.model.statusIsError());
     EXPECT_EQ (view.model.installJobsQueued(), 0);
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.store.fileRequests().empty());
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+
+    // The refusal stays on the card when another product's outcome takes the status line; trying
+    // again cannot mend it, so the card offers Install, not Try again.
+    view.model.report ("Tapeline Delay 2.0 is installed.", false);
+    EXPECT_EQ (view.model.products()[0].failure, why);
+    ASSERT_NE (view.cardFor (0), nullptr);
+    EXPECT_EQ (view.cardFor (0)->state.failure, why);
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
+
+    // A catalogue that now gives a checksum is judged afresh: the old refusal goes.
+    view.model.applyCatalogue (juce::JSON::parse (juce::String (f.catalogueFor (
+        { { "alpha", "Alpha Reverb", "1.4.2", "/files/alpha-1.4.2.zip", {}, std::string (64, 'a') },
+            { "bravo", "Bravo" } }))));
+    EXPECT_EQ (view.model.products()[0].failure, "");
+    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
 }
 
 TEST (Installation, FileNameComesFromTheEscapedAddress)

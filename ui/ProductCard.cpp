@@ -71,7 +71,8 @@ bool ProductCard::alreadyShows (const ProductState& s) const
     return shownOnce && s.info.getDynamicObject() == state.info.getDynamicObject()
            && s.installedVersion == state.installedVersion && s.picture == state.picture
            && s.activity == state.activity && s.phase == state.phase && s.operationVerb == state.operationVerb
-           && s.failure == state.failure && s.failedRemoval == state.failedRemoval && picture == shownPicture;
+           && s.failure == state.failure && s.failedRemoval == state.failedRemoval
+           && s.refused == state.refused && picture == shownPicture;
 }
 
 void ProductCard::set (const ProductState& newState)

@@ -11,6 +11,11 @@ namespace mirapp
 namespace
 {
 constexpr int pictureSize = 112;
+constexpr int failureLineHeight = 19;
+juce::Font failureFont()
+{
+    return uiFont (13.0f, true);
+}
 const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
 } // namespace
 
@@ -157,12 +162,22 @@ void ProductDetails::resized()
     buttons.removeFromRight (juce::jmin (buttons.getWidth(), 8));
     mainButton.setBounds (buttons.removeFromRight (juce::jmin (buttons.getWidth(),
         juce::jmax (110, buttonLabelWidth (mainButton.getButtonText()) + 32))));
-    failureArea = buttons.withTrimmedRight (12);
+    activityArea = buttons.withTrimmedRight (12);
 
     nameArea = head.removeFromTop (juce::jmin (head.getHeight(), 34));
     versionArea = head.removeFromTop (juce::jmin (head.getHeight(), 22));
 
     area.removeFromTop (juce::jmin (area.getHeight(), 18));
+    failureLines.clear();
+    failureArea = {};
+    if (state.activity.isEmpty() && state.failure.isNotEmpty())
+    {
+        // Whole up to a few lines; the text below keeps the rest of the room.
+        failureLines = wrapText (state.failure, failureFont(), (float) area.getWidth(), 6).lines;
+        failureArea =
+            area.removeFromTop (juce::jmin (area.getHeight(), failureLines.size() * failureLineHeight));
+        area.removeFromTop (juce::jmin (area.getHeight(), 12));
+    }
     text.setBounds (area);
 }
 
@@ -182,15 +197,19 @@ void ProductDetails::paint (juce::Graphics& g)
     g.setFont (uiFont (14.0f, false));
     g.drawText (versionLine(), versionArea, juce::Justification::centredLeft, true);
 
-    // What the product is doing, or why its last operation failed, beside its buttons.
-    const auto& line = state.activity.isNotEmpty() ? state.activity : state.failure;
-    if (line.isNotEmpty())
+    // What the product is doing beside its buttons; why its last operation failed below them.
+    if (state.activity.isNotEmpty())
     {
-        g.setColour (state.activity.isNotEmpty() ? col::amber : col::red);
-        g.setFont (uiFont (13.0f, true));
-        g.drawText (shortenEnd (line, uiFont (13.0f, true), (float) failureArea.getWidth()), failureArea,
+        g.setColour (col::amber);
+        g.setFont (failureFont());
+        g.drawText (shortenEnd (state.activity, failureFont(), (float) activityArea.getWidth()), activityArea,
             juce::Justification::centredRight, false);
     }
+    g.setColour (col::red);
+    g.setFont (failureFont());
+    auto lines = failureArea;
+    for (const auto& line : failureLines)
+        g.drawText (line, lines.removeFromTop (failureLineHeight), juce::Justification::centredLeft, false);
 }
 
 bool ProductDetails::keyPressed (const juce::KeyPress& key)

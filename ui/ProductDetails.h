@@ -43,7 +43,10 @@ public:
     DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };
     juce::TextEditor text; // the description and the release notes, scrolling
-    juce::Rectangle<int> pictureArea, nameArea, versionArea, failureArea;
+    juce::Rectangle<int> pictureArea, nameArea, versionArea, activityArea;
+    // Why its last operation failed, whole, wrapped below the head.
+    juce::Rectangle<int> failureArea;
+    juce::StringArray failureLines;
 
     std::function<void()> onBack, onMain, onMore;
 
