@@ -10,6 +10,9 @@ export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,
 unset DISPLAY
 # A new prefix is set up first, so that its first start does not run beside the tests.
 /usr/lib/wine/wine64 wineboot -i > /dev/null 2>&1
+# Windows without a display: Wine's null graphics driver, so that the hidden window JUCE's messages
+# from other threads are posted to can be made.
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1
 /usr/lib/wine/wineserver -w
 cd "$build/windows"
 timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe

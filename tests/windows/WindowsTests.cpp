@@ -15,6 +15,7 @@
 #include "store/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -189,10 +190,22 @@ TEST (WindowsPlatform, ATreeLongerThanAnyPlainPathIsDeleted)
     EXPECT_TRUE (mirapp::platform::deleteTree (downloads)); // nothing there: nothing to do
 }
 
+namespace juce
+{
+// The hidden window that JUCE's messages from other threads are posted to.
+extern HWND juce_messageWindowHandle;
+} // namespace juce
+
 int main (int argc, char** argv)
 {
     // This thread is the message thread: the model's work comes back to it, as in the app.
     const juce::ScopedJuceInitialiser_GUI messageLoop;
+    if (juce::juce_messageWindowHandle == nullptr)
+    {
+        std::fprintf (stderr, "No window can be made here (under Wine: no display and no null graphics "
+                              "driver), so no message from another thread would arrive.\n");
+        return 1;
+    }
     // The tests get a data folder of their own; the user's is put back afterwards.
     const mirtest::ScopedDataFolder data;
     testing::InitGoogleTest (&argc, argv);
