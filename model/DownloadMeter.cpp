@@ -108,7 +108,8 @@ double DownloadMeter::bytesPerSecond() const
 juce::String DownloadMeter::text() const
 {
     if (last.resuming)
-        return "Resuming...";
+        return "Resuming (attempt " + juce::String (last.resumeAttempt) + " of "
+               + juce::String (maxDownloadRetries) + ")...";
 
     juce::String line = "Downloading";
     const auto speed = bytesPerSecond();

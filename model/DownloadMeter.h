@@ -11,7 +11,7 @@ namespace mirapp
     "Downloading 42 % · 12.3 of 29.0 MB · 8.1 MB/s · 2 s left": sizes in decimal units as desktops
     show them, the speed over the last three seconds, and the time left only once three seconds have
     been measured. Without an announced length it shows the bytes so far and the speed. While a cut
-    download waits to be asked for again it reads "Resuming...". */
+    download waits to be asked for again it reads "Resuming (attempt 1 of 3)...". */
 class DownloadMeter
 {
 public:

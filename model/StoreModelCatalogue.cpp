@@ -17,6 +17,17 @@
 
 namespace mirapp
 {
+namespace
+{
+/** One sentence: why the answer was not used, and that the list shown stays. */
+juce::String lastListStillShown (const juce::String& why)
+{
+    const auto reason = why.trimEnd();
+    return (reason.endsWithChar ('.') ? reason.dropLastCharacters (1) : reason)
+           + "; the last list is still shown.";
+}
+} // namespace
+
 void StoreModel::reloadCatalogue (bool askedByUser)
 {
     lastRequest = clock();
@@ -66,7 +77,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
         if (startNotice.isNotEmpty())
             report (std::exchange (startNotice, {}), true);
         else
-            report (productStates.isEmpty() ? error : error + "  (showing the last list)", true);
+            report (productStates.isEmpty() ? error : lastListStillShown (error), true);
         return;
     }
 

@@ -260,7 +260,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             attempt.end == TransferEnd::interrupted || (retry > 0 && attempt.end == TransferEnd::noAnswer);
         if (cut && retry < maxDownloadRetries)
         {
-            if (onProgress && ! onProgress ({ received, total, true }))
+            if (onProgress && ! onProgress ({ received, total, true, retry + 1 }))
             {
                 error = downloadCancelled;
                 break;

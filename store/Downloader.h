@@ -16,6 +16,7 @@ struct DownloadProgress
     juce::int64 total = -1; // as announced; -1 when the server announced no length
     /** The transfer was cut and will be asked for again, from where it ended, shortly. */
     bool resuming = false;
+    int resumeAttempt = 0; // while resuming: which of the maxDownloadRetries requests comes next, from 1
 
     /** The part received, 0 when the length is unknown. */
     double fraction() const { return total > 0 ? (double) received / (double) total : 0.0; }

@@ -84,7 +84,8 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
     mirtest::TestApp app;
     auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
-    EXPECT_EQ (view.model.statusText(), "The store answered with an error (500).  (showing the last list)");
+    EXPECT_EQ (view.model.statusText(),
+        "The store answered with an error (500); the last list is still shown.");
     EXPECT_TRUE (view.model.statusIsError());
     EXPECT_EQ (view.shownProducts.size(), 5);
     EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
@@ -156,7 +157,9 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
         mirtest::TestApp app;
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_EQ (view.model.statusText(), c.status + "  (showing the last list)");
+        // One sentence: why, and that the last list stays.
+        EXPECT_EQ (view.model.statusText(),
+            c.status.dropLastCharacters (1) + "; the last list is still shown.");
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (view.shownProducts.size(), 5);
         EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
@@ -448,7 +451,7 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         mirtest::TestApp app;
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_TRUE (view.gridMessage().startsWith ("Could not reach the Mirelund store. Trying again in "))
+        EXPECT_TRUE (view.gridMessage().startsWith ("Could not reach the Mirelund store; trying again in "))
             << view.gridMessage();
         EXPECT_TRUE (view.tryAgainButton.isVisible());
         EXPECT_FALSE (view.loadingBar.isVisible());
@@ -475,9 +478,9 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
 
     std::vector<juce::int64> waits { view.model.nextRetryMs() - now };
     // The grid says when, on the view's own clock.
-    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 30 s.");
+    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store; trying again in 30 s.");
     now += 20500;
-    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 10 s.");
+    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store; trying again in 10 s.");
     now -= 20500;
     for (int attempt = 0; attempt < 7; ++attempt)
     {
@@ -496,5 +499,5 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
     const std::vector<juce::int64> expected { 30000, 60000, 120000, 240000, 480000, 960000, 1800000,
         1800000 };
     EXPECT_EQ (waits, expected);
-    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store. Trying again in 30 min.");
+    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store; trying again in 30 min.");
 }

@@ -94,8 +94,10 @@ TEST (DownloadMeter, APauseBeforeAResumeSaysSoAndTheSpeedIsMeasuredAnew)
         meter.update ({ ms * 1000, total }, ms);
     EXPECT_EQ (meter.text(), joined ({ "Downloading 40 %", "4.0 of 10.0 MB", "1.0 MB/s", "6 s left" }));
 
-    EXPECT_TRUE (meter.update ({ 4000000, total, true }, 4100));
-    EXPECT_EQ (meter.text(), "Resuming...");
+    EXPECT_TRUE (meter.update ({ 4000000, total, true, 1 }, 4100));
+    EXPECT_EQ (meter.text(), "Resuming (attempt 1 of 3)...");
+    EXPECT_TRUE (meter.update ({ 4000000, total, true, 2 }, 4200));
+    EXPECT_EQ (meter.text(), "Resuming (attempt 2 of 3)...");
 
     // Seconds later the bytes go on from where they were; the pause is no part of the speed.
     EXPECT_TRUE (meter.update ({ 4000000, total }, 9000));

@@ -440,6 +440,14 @@ TEST (Downloader, ACutDownloadResumesWhereItEndedOnlyWhenTheServerContinuesTheSa
         const auto resumes =
             std::count_if (readings.begin(), readings.end(), [] (auto& r) { return r.resuming; });
         EXPECT_EQ ((int) resumes, c.requests - 1);
+        int attempt = 0;
+        for (const auto& reading : readings)
+        {
+            if (reading.resuming)
+            {
+                EXPECT_EQ (reading.resumeAttempt, ++attempt); // 1, 2, 3: counted for the user
+            }
+        }
         if (c.how == Resume::continues)
         {
             for (size_t i = 1; i < readings.size(); ++i)

@@ -120,7 +120,7 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! next.catalogueLoading(); }));
     EXPECT_EQ (stateName (next.catalogueState()), std::string ("shown from the cache"));
     EXPECT_EQ (next.nextRetryMs(), 0); // something is shown, so nothing is planned
-    EXPECT_EQ (next.statusText(), "The store answered with an error (500).  (showing the last list)");
+    EXPECT_EQ (next.statusText(), "The store answered with an error (500); the last list is still shown.");
 }
 
 TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
@@ -384,7 +384,9 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
     mirapp::StoreModel model;
     model.start (false);
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
-    EXPECT_EQ (model.statusText(), juce::String (mirapp::olderCatalogue) + "  (showing the last list)");
+    EXPECT_EQ (model.statusText(),
+        "The Mirelund store sent an older catalogue than the one shown, so it was not "
+        "used; the last list is still shown.");
     EXPECT_EQ (model.products().size(), 1);
     EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), body);
 }

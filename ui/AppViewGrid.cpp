@@ -330,13 +330,12 @@ juce::String AppView::gridMessage() const
             return "Loading the catalogue...";
         case CatalogueState::offline:
         {
-            juce::String message = "Could not reach the Mirelund store.";
-            if (const auto next = model.nextRetryMs(); next > 0)
-                message << " Trying again in "
-                        << DownloadMeter::duration (
-                               (double) juce::jmax ((juce::int64) 0, next - model.clock()) / 1000.0)
-                        << ".";
-            return message;
+            const auto next = model.nextRetryMs();
+            if (next <= 0)
+                return "Could not reach the Mirelund store.";
+            const auto wait = (double) juce::jmax ((juce::int64) 0, next - model.clock()) / 1000.0;
+            return "Could not reach the Mirelund store; trying again in " + DownloadMeter::duration (wait)
+                   + ".";
         }
         case CatalogueState::empty:
             break;
