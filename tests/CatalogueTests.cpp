@@ -95,7 +95,7 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
 TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
 {
     using mirtest::HttpTestServer;
-    const juce::String noAnswer = "Could not reach the Mirelund store. Check the internet connection.";
+    const juce::String noAnswer = "Could not reach the Mirelund store: check the internet connection.";
     const juce::String unreadable = "The Mirelund store sent an answer that could not be read.";
 
     struct Case

@@ -507,7 +507,7 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.model.statusText().startsWith ("Bravo 1.0 is installed."); }, 20000));
     EXPECT_FALSE (view.progressBar.isVisible());
-    EXPECT_TRUE (view.updateAllButton.isEnabled());
+    EXPECT_FALSE (view.updateAllButton.isEnabled()); // at rest, with nothing to update
 
     // The same version once more is a reinstall, and says so.
     view.model.install ("alpha");

@@ -346,3 +346,26 @@ TEST (LookAndFeel, TooltipsAreRoundedPanelsInTheAppsColours)
     EXPECT_LE (longTip.getWidth(), 380);
     EXPECT_GT (longTip.getHeight(), 3 * shortTip.getHeight());
 }
+
+TEST (LookAndFeel, TheChosenViewIsToldByItsFillAndOnlyTheKeyboardDrawsARing)
+{
+    mirapp::AppLnF lnf;
+    const auto render = [&] (bool chosen)
+    {
+        juce::TextButton button ("Installed");
+        button.setSize (100, 36);
+        button.getProperties().set ("segment", true);
+        button.setToggleState (chosen, juce::dontSendNotification);
+        juce::Image image (juce::Image::ARGB, 100, 36, true);
+        juce::Graphics g (image);
+        lnf.drawButtonBackground (g, button, juce::Colours::green, false, false);
+        return image;
+    };
+
+    const auto chosen = render (true), other = render (false);
+    EXPECT_TRUE (near (chosen.getPixelAt (8, 18), col::panelHi.interpolatedWith (col::accent, 0.55f)));
+    EXPECT_TRUE (near (other.getPixelAt (8, 18), col::panelHi));
+    // Their edges alike: the outline, not the accent ring.
+    EXPECT_FALSE (near (chosen.getPixelAt (0, 18), col::accent, 40));
+    EXPECT_TRUE (near (chosen.getPixelAt (0, 18), other.getPixelAt (0, 18), 40));
+}

@@ -86,6 +86,7 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_EQ (view.model.updatesAvailable(), 3);
     EXPECT_TRUE (view.updateAllButton.isVisible());
     EXPECT_EQ (view.updateAllButton.getButtonText(), "Update all (3)");
+    EXPECT_TRUE (view.updateAllButton.isEnabled());
 
     view.updateAllButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
@@ -101,7 +102,10 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("fresh")), "1.0");
     EXPECT_FALSE (mirapp::installRecordFile ("new").exists());
     EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
-    EXPECT_FALSE (view.updateAllButton.isVisible());
+    // It keeps its place, with nothing left to update.
+    EXPECT_TRUE (view.updateAllButton.isVisible());
+    EXPECT_FALSE (view.updateAllButton.isEnabled());
+    EXPECT_EQ (view.updateAllButton.getButtonText(), "Update all");
     EXPECT_EQ (view.model.statusText(),
         "Product b is updated to 1.10. Open your DAW and rescan plug-ins if it does not show up.");
 }

@@ -218,7 +218,7 @@ TEST (StoreClient, NothingListeningMeansTheStoreCannotBeReached)
     mirtest::pointStoreAt ("http://127.0.0.1:" + juce::String (mirtest::unusedLoopbackPort()));
     const auto reply = mirapp::call ("POST", "/api/account/login", {}, {});
 
-    EXPECT_EQ (reply.error, "Could not reach the Mirelund store. Check the internet connection.");
+    EXPECT_EQ (reply.error, "Could not reach the Mirelund store: check the internet connection.");
     EXPECT_TRUE (reply.json.isVoid());
     EXPECT_EQ (reply.status, 0);
 }
@@ -229,7 +229,7 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
     mirtest::HostileServer hostile;
     mirtest::pointStoreAt (hostile.url ({}));
 
-    const juce::String noAnswer = "Could not reach the Mirelund store. Check the internet connection.";
+    const juce::String noAnswer = "Could not reach the Mirelund store: check the internet connection.";
     const juce::String unreadable = "The Mirelund store sent an answer that could not be read.";
 
     struct Case
@@ -322,7 +322,7 @@ TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
             R"({"email": "ana@example.com", "token": ")" + std::string (5000, 't') + R"("})", "", true,
             false },
         { "101 Switching Protocols", 101, R"({"email": "ana@example.com", "token": "tok-1"})",
-            "Could not reach the Mirelund store. Check the internet connection.", false, false },
+            "Could not reach the Mirelund store: check the internet connection.", false, false },
     };
 
     ScopedDataFolder data;

@@ -61,7 +61,7 @@ TEST (TransferLinux, CertificatesAreCheckedAndASelfSignedOneIsRefused)
     mirtest::ScopedDataFolder data;
     mirtest::pointStoreAt (address);
     const auto reply = mirapp::call ("GET", "/api/catalog", {}, "tok");
-    EXPECT_EQ (reply.error, "Could not reach the Mirelund store. Check the internet connection.");
+    EXPECT_EQ (reply.error, "Could not reach the Mirelund store: check the internet connection.");
     EXPECT_TRUE (reply.json.isVoid());
 
     mirtest::TempFolder temp;

@@ -103,13 +103,14 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
 
     const bool chosen = (bool) button.getProperties()["segment"] && button.getToggleState();
 
-    auto fill = chosen ? col::panelHi.interpolatedWith (col::accent, 0.3f) : base;
+    // The chosen view is told by its fill; a ring is the keyboard's alone.
+    auto fill = chosen ? col::panelHi.interpolatedWith (col::accent, 0.55f) : base;
     if (! enabled)
         fill = col::panel;
     else if (down)
-        fill = base.darker (0.25f);
+        fill = fill.darker (0.25f);
     else if (highlighted)
-        fill = base.brighter (0.12f);
+        fill = fill.brighter (0.12f);
 
     g.setColour (fill);
     g.fillRoundedRectangle (area, 6.0f);
@@ -124,13 +125,6 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
 
     if (primary && enabled)
         return;
-
-    if (chosen && enabled)
-    {
-        g.setColour (col::accent);
-        g.drawRoundedRectangle (area, 6.0f, 1.0f);
-        return;
-    }
 
     g.setColour (! enabled ? col::outline : col::outline.brighter (highlighted ? 0.4f : 0.1f));
     g.drawRoundedRectangle (area, 6.0f, 1.0f);

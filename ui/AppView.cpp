@@ -115,7 +115,7 @@ AppView::AppView (StoreModel& storeModel)
 
     updateAllButton.getProperties().set ("primary", true);
     updateAllButton.onClick = [this] { model.updateAll(); };
-    addChildComponent (updateAllButton);
+    addAndMakeVisible (updateAllButton);
 
     sortButton.onClick = [this] { showSortMenu(); };
     addAndMakeVisible (sortButton);
@@ -295,11 +295,10 @@ void AppView::resized()
     accountButton.setTooltip (shownLabel != accountLabel ? accountLabel : juce::String());
 
     // The header's second row: search on the left, then the views and the sort; "Update all" on the
-    // right when there is something to update.
+    // right.
     filterArea = area.removeFromTop (juce::jmin (filterHeight, area.getHeight()));
     {
         auto row = filterArea.reduced (margin, 10);
-        if (updateAllButton.isVisible())
         {
             const int width =
                 juce::jmin (row.getWidth(), buttonLabelWidth (updateAllButton.getButtonText()) + 36);
@@ -515,6 +514,11 @@ void AppView::statusChanged()
     repaint();
 }
 
+void AppView::enableUpdateAll()
+{
+    updateAllButton.setEnabled (model.updatesAvailable() > 0 && ! model.operationsUnderway());
+}
+
 void AppView::progressChanged()
 {
     progress = model.progressValue();
@@ -522,7 +526,7 @@ void AppView::progressChanged()
     progressBar.setTextToDisplay (progressBarText);
     progressBar.setVisible (model.progressShown());
     runClockWhileNeeded();
-    updateAllButton.setEnabled (! model.operationsUnderway());
+    enableUpdateAll();
     updateButton.setEnabled (! model.appUpdateRunning());
     resized();
     repaint();

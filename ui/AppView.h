@@ -181,6 +181,8 @@ private:
     void timerCallback() override;
     /** The clock runs only while one of them shows, so an idle view does not wake for it. */
     void runClockWhileNeeded();
+    /** "Update all" can be pressed while updates wait and nothing is under way. */
+    void enableUpdateAll();
     /** Scrolls a card that takes the keyboard into sight. */
     void globalFocusChanged (juce::Component* focused) override;
     void bringIntoSight (juce::Component* focused);

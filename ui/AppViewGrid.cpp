@@ -290,8 +290,10 @@ void AppView::applyFilter()
 
     const auto updates = model.updatesAvailable();
     updatesButton.setButtonText ("Updates (" + juce::String (updates) + ")");
-    updateAllButton.setButtonText ("Update all (" + juce::String (updates) + ")");
-    updateAllButton.setVisible (updates > 0);
+    // It keeps its place: with nothing to update it stays, disabled, so the row does not jump.
+    updateAllButton.setButtonText (
+        updates > 0 ? "Update all (" + juce::String (updates) + ")" : juce::String ("Update all"));
+    enableUpdateAll();
 
     if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr)
         window->setName (windowTitle());
