@@ -719,15 +719,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     EXPECT_GT (mirtest::countPixels (view.details.createComponentSnapshot (view.details.failureArea, false),
                    mirapp::col::red, 40),
         50);
-    if (const auto shots = juce::SystemStats::getEnvironmentVariable ("TEST_ARTIFACTS", {});
-        shots.isNotEmpty())
-    {
-        const auto shot = juce::File (shots).getChildFile ("details-failure.png");
-        shot.deleteFile();
-        juce::FileOutputStream out (shot);
-        juce::PNGImageFormat().writeImageToStream (
-            view.details.createComponentSnapshot (view.details.getLocalBounds()), out);
-    }
+    mirtest::keepScreenshot (view.details, "details-failure.png");
 
     // Escape goes back to the grid, the keyboard on the card it left.
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
+#include "ui/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,16 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     ASSERT_TRUE (view.sheet.isVisible());
     EXPECT_EQ (view.sheet.title, "Remove Product p?");
     ASSERT_EQ (view.sheet.buttons.size(), 2);
+    // Remove is red and not the one the keyboard starts on; the buttons sit right below the words.
+    auto& removeButton = *view.sheet.buttons[0];
+    EXPECT_FALSE ((bool) removeButton.getProperties()["primary"]);
+    EXPECT_GT (mirtest::countPixels (view.sheet.createComponentSnapshot (removeButton.getBounds(), false),
+                   mirapp::col::red.darker (0.35f), 6),
+        removeButton.getWidth() * removeButton.getHeight() / 2);
+    // The title and the message take the panel's first 98 pixels (24 of margin, 74 of words).
+    EXPECT_LE (removeButton.getY() - (view.sheet.box.getY() + 98), 30);
+    EXPECT_EQ (view.sheet.box.getBottom() - 24, removeButton.getBottom());
+    mirtest::keepScreenshot (view, "remove-confirmation.png");
     view.sheet.buttons[1]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
     mirtest::pumpMessages (200);

@@ -70,11 +70,12 @@ TEST (Sheet, TwoFieldPanelGeometry)
     EXPECT_TRUE (mirtest::runUntil ([&] { return s.sheet.fields[0]->hasKeyboardFocus (false); }));
 }
 
-TEST (Sheet, NoFieldsMakesA210PixelPanelAndEscapePassesMinusOneWithoutButtons)
+TEST (Sheet, NoFieldsMakesAPanelWithItsButtonsBelowItsWordsAndEscapePassesMinusOneWithoutButtons)
 {
     ShownSheet s;
     s.sheet.open ("Title", "Message", {}, { "OK" });
-    EXPECT_EQ (s.sheet.box, Rect (260, (680 - 210) / 2, 480, 210));
+    // Margins of 24, the words' 82, a gap of 18 and the buttons' 36.
+    EXPECT_EQ (s.sheet.box, Rect (260, (680 - 184) / 2, 480, 184));
     EXPECT_EQ (s.sheet.fields.size(), 0);
 
     s.sheet.open ("Title", "Message", { "Name" }, {});

@@ -98,8 +98,9 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
 {
     const auto area = button.getLocalBounds().toFloat().reduced (0.5f);
     const bool primary = button.getProperties()["primary"];
+    const bool destructive = button.getProperties()["destructive"];
     const bool enabled = button.isEnabled();
-    const auto base = primary ? col::accent : col::panelHi;
+    const auto base = destructive ? col::red.darker (0.35f) : primary ? col::accent : col::panelHi;
 
     const bool chosen = (bool) button.getProperties()["segment"] && button.getToggleState();
 
@@ -123,7 +124,7 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
         return;
     }
 
-    if (primary && enabled)
+    if ((primary || destructive) && enabled)
         return;
 
     g.setColour (! enabled ? col::outline : col::outline.brighter (highlighted ? 0.4f : 0.1f));

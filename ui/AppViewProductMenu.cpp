@@ -89,6 +89,7 @@ void AppView::confirmRemove (const juce::String& id)
         "Its installer is fetched and run again to take " + name
             + " off this computer. You may be asked for the administrator's password.",
         {}, { "Remove", "Cancel" });
+    sheet.markDestructive (0);
     sheet.onResult = [this, id] (int choice)
     {
         sheet.setVisible (false);

@@ -136,6 +136,16 @@ void Sheet::openText (const juce::String& newTitle, const juce::String& text,
     takeKeyboard();
 }
 
+void Sheet::markDestructive (int buttonIndex)
+{
+    if (auto* button = buttons[buttonIndex])
+    {
+        button->getProperties().set ("primary", false);
+        button->getProperties().set ("destructive", true);
+        button->repaint();
+    }
+}
+
 void Sheet::setWorking (bool working)
 {
     for (auto* field : fields)
@@ -251,7 +261,9 @@ void Sheet::resized()
     else
     {
         const int width = juce::jmax (0, juce::jmin (getWidth() - 40, 480));
-        const int height = (labelHeight + fieldHeight + fieldGap) * fields.size() + 210;
+        // A question alone has its buttons right below its words.
+        const int height = fields.isEmpty() ? 82 + 18 + buttonHeight + 48
+                                            : (labelHeight + fieldHeight + fieldGap) * fields.size() + 210;
         box = { (getWidth() - width) / 2, (getHeight() - height) / 2, width, height };
     }
 

@@ -27,6 +27,10 @@ public:
     void openText (const juce::String& newTitle, const juce::String& text,
         const juce::StringArray& buttonLabels);
 
+    /** Marks the button as one that destroys something: drawn in red, and never the one the keyboard
+        starts on. */
+    void markDestructive (int buttonIndex);
+
     /** Disables every field and button while working, and says "Please wait..." in the note. */
     void setWorking (bool working);
 

@@ -12,6 +12,18 @@ bool near (juce::Colour a, juce::Colour b, int tolerance)
            && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
 }
 
+void keepScreenshot (juce::Component& component, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TEST_ARTIFACTS", {});
+    if (folder.isEmpty())
+        return;
+    const auto file = juce::File (folder).getChildFile (name);
+    file.deleteFile(); // a stream appends to what is there
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()),
+        out);
+}
+
 int countPixels (const juce::Image& image, juce::Colour colour, int tolerance)
 {
     int n = 0;
