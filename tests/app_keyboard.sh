@@ -68,8 +68,10 @@ face shown # now a grey "Installed"
 shot 03-installed
 keysReach 04-after-install-search || fail "after the install from the keyboard, the keys no longer reached the view"
 
-# 3. Release notes opened from the card's menu by mouse: typing stays in the sheet, Escape closes it.
+# 3. Release notes opened from the card's menu by mouse while the search field has the keyboard:
+#    typing stays in the sheet, and one Escape closes it.
 read -r mx my <<< "${at[card0.more]}"
+xdotool key ctrl+f && sleep 0.2
 xdotool mousemove --window "$wid" "$mx" "$my" click 1
 sleep 0.6
 xdotool key Down Down Return # "Reinstall 1.4.2", then "What's new in 1.4.2"
@@ -82,8 +84,24 @@ sleep 0.5
 xdotool mousemove 1500 900
 sleep 0.3
 face afterNotes
-same shown afterNotes || fail "typing into the open release notes reached the grid behind them, or Escape did not close them"
+same shown afterNotes || fail "typing into the open release notes reached the grid behind them, or one Escape did not close them"
 shot 06-notes-closed
+
+# 3b. The keyboard comes back where it left: from the search field, Shift+Tab twice reaches
+#     "Log in / Mirelund ID"; Return opens its sheet, Escape closes it, and Return opens it again.
+xdotool key ctrl+f && sleep 0.2 && xdotool key shift+Tab && sleep 0.2 && xdotool key shift+Tab && sleep 0.2
+xdotool key Return && sleep 0.6
+import -window "$wid" "$tmp/signInOpen.png"
+xdotool key Escape && sleep 0.5
+import -window "$wid" "$tmp/signInClosed.png"
+# The open sheet covers most of the window (a blinking caret is a few pixels).
+sheetShows() { (($(compare -metric AE "$tmp/$1.png" "$tmp/signInClosed.png" null: 2>&1) > 20000)); }
+sheetShows signInOpen || fail "Return on Log in / Mirelund ID did not open its sheet, or Escape did not close it"
+xdotool key Return && sleep 0.6
+import -window "$wid" "$tmp/signInAgain.png"
+shot 06b-sign-in-opened-again
+sheetShows signInAgain || fail "after Escape closed the sign-in sheet, Return did not reach Log in / Mirelund ID again"
+xdotool key Escape && sleep 0.5
 
 # 4. Another window takes the keyboard; a second launch brings the app forward, and the keys reach it.
 xmessage -center "another window" & other=$!; pids+=("$other")
@@ -132,6 +150,7 @@ sleep 0.5
 #    from the first card's button, Tab walks down through every card, the grid building and
 #    scrolling as it goes, and Return on the last card's button installs its product (the oldest,
 #    last in the "Recent" order).
+xdotool key ctrl+f && sleep 0.2 # from the search field, a known place
 tabToFirstCard || fail "Tab never reached the first card's button before the window shrank"
 xdotool windowsize "$wid" 720 520
 waitFor "the window at 720 x 520" find_app_window 720x520

@@ -505,8 +505,37 @@ void AppView::timerCallback()
 
 void AppView::componentVisibilityChanged (juce::Component& component)
 {
-    if (&component == &sheet)
-        model.setRescanPaused (sheet.isVisible());
+    if (&component != &sheet)
+        return;
+
+    model.setRescanPaused (sheet.isVisible());
+    // A sheet hands the keyboard back to the control it was opened from, however it closes.
+    if (sheet.isVisible())
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            focused != nullptr && isParentOf (focused) && ! sheet.isParentOf (focused))
+            focusBeforeSheet = focused;
+    }
+    else
+    {
+        returnKeyboardTo (focusBeforeSheet.getComponent());
+        focusBeforeSheet = nullptr;
+    }
+}
+
+void AppView::returnKeyboardTo (juce::Component* before, juce::Component* fallback)
+{
+    const auto canTake = [] (juce::Component* c)
+    { return c != nullptr && c->isShowing() && c->isEnabled() && c->getWantsKeyboardFocus(); };
+
+    if (canTake (before))
+        before->grabKeyboardFocus();
+    else if (canTake (fallback))
+        fallback->grabKeyboardFocus();
+    else if (const auto order = createKeyboardFocusTraverser()->getAllComponents (this); ! order.empty())
+        order.front()->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
 }
 
 void AppView::statusChanged()

@@ -135,6 +135,7 @@ public:
     juce::String detailsId; // the product it shows
     juce::Component::SafePointer<juce::Component> focusBeforeDetails;
     Sheet sheet;
+    juce::Component::SafePointer<juce::Component> focusBeforeSheet;
     AppLnF appLnF;
     juce::Image logo;
     juce::TextButton accountButton;
@@ -181,6 +182,9 @@ private:
     void timerCallback() override;
     /** The clock runs only while one of them shows, so an idle view does not wake for it. */
     void runClockWhileNeeded();
+    /** Gives the keyboard back to the control that had it, when it can still take it; else to the
+        fallback, when given and showing; else to the view's first control. */
+    void returnKeyboardTo (juce::Component* before, juce::Component* fallback = nullptr);
     /** "Update all" can be pressed while updates wait and nothing is under way. */
     void enableUpdateAll();
     /** Scrolls a card that takes the keyboard into sight. */

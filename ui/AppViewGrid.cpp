@@ -251,14 +251,9 @@ void AppView::closeDetails()
     viewport.setVisible (true);
     updateGridState();
 
-    // Back where the keyboard was: the control it left, else the card of this product, else the view.
-    if (auto* before = focusBeforeDetails.getComponent(); before != nullptr && before->isShowing())
-        before->grabKeyboardFocus();
-    else if (const auto index = model.indexOf (detailsId);
-             index >= 0 && cardFor (index) != nullptr && cardFor (index)->isShowing())
-        cardFor (index)->grabKeyboardFocus();
-    else
-        grabKeyboardFocus();
+    // Back where the keyboard was: the control it left, else the card of this product.
+    const auto index = model.indexOf (detailsId);
+    returnKeyboardTo (focusBeforeDetails.getComponent(), index >= 0 ? cardFor (index) : nullptr);
     focusBeforeDetails = nullptr;
 }
 
