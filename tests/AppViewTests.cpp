@@ -534,6 +534,40 @@ TEST (AppViewKeys,
     view.removeFromDesktop();
 }
 
+TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenTheOpenerIsGone)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app (mirtest::TestApp::Start::no);
+    auto& view = app.view;
+    view.model.applyCatalogue (catalogueOf (3));
+    view.addToDesktop (0);
+    view.setVisible (true);
+    view.toFront (true);
+
+    // Opened from the account button with the keyboard, closed with Escape: back on the button.
+    view.accountButton.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.accountButton.hasKeyboardFocus (false); }));
+    view.accountButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.sheet.isVisible(); }));
+    EXPECT_TRUE (view.sheet.isParentOf (juce::Component::getCurrentlyFocusedComponent()));
+    view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return view.accountButton.hasKeyboardFocus (false); }));
+
+    // Opened from a card's button whose card a new catalogue took away: the keyboard goes to the
+    // view's first control, not nowhere.
+    auto* card = view.cardFor (2);
+    ASSERT_NE (card, nullptr);
+    card->moreButton.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return card->moreButton.hasKeyboardFocus (false); }));
+    view.sheet.open ("What's new", "Notes", {}, { "Close" });
+    view.model.applyCatalogue (catalogueOf (1));
+    view.sheet.setVisible (false);
+    const auto first = view.createKeyboardFocusTraverser()->getAllComponents (&view).front();
+    EXPECT_TRUE (mirtest::runUntil ([&] { return first->hasKeyboardFocus (false); }));
+    view.removeFromDesktop();
+}
+
 TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
 {
     mirtest::TestApp app;
