@@ -1,6 +1,7 @@
 #include "app/MirelundApplication.h"
 
 #include "platform/Platform.h"
+#include "platform/WindowLimits.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
@@ -121,7 +122,7 @@ MirelundApplication::Window::Window (StoreModel& model)
     setUsingNativeTitleBar (true);
     setContentOwned (new AppView (model), true);
     setResizable (true, false);
-    setResizeLimits (720, 520, 4000, 3000);
+    setResizeLimits (minimumWidth, minimumHeight, 4000, 3000);
     addToDesktop();
 
     // The size and place the user left it at, when they still fit a display.
@@ -147,6 +148,36 @@ MirelundApplication::Window::Window (StoreModel& model)
                 peer != nullptr && icon.isValid())
                 peer->setIcon (icon);
         });
+}
+
+void MirelundApplication::Window::resized()
+{
+    juce::DocumentWindow::resized();
+    tellMinimumSize();
+}
+
+void MirelundApplication::Window::moved()
+{
+    juce::DocumentWindow::moved();
+    tellMinimumSize();
+}
+
+void MirelundApplication::Window::tellMinimumSize()
+{
+    // JUCE's size hints follow the display's scale but not the one the app adds (GDK_SCALE), and
+    // JUCE sends them again before each of these calls; so they are told again after it.
+    auto* peer = getPeer();
+    const auto added = juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (peer == nullptr || added == 1.0f)
+        return;
+
+    const auto scale = peer->getPlatformScaleFactor() * added;
+    juce::BorderSize<int> frame;
+    if (const auto known = peer->getFrameSizeIfPresent())
+        frame = *known;
+    platform::tellMinimumWindowSize (peer->getNativeHandle(),
+        juce::roundToInt (scale * minimumWidth) - frame.getLeftAndRight(),
+        juce::roundToInt (scale * minimumHeight) - frame.getTopAndBottom());
 }
 
 void MirelundApplication::Window::keepOnDisplays (int triesLeft)

@@ -39,8 +39,14 @@ public:
         /** Keeps the window's size and place for the next start. */
         ~Window() override;
         void closeButtonPressed() override;
+        void resized() override;
+        void moved() override;
+
+        static constexpr int minimumWidth = 720, minimumHeight = 520;
 
     private:
+        /** Tells the window manager the smallest size at the scale the window is drawn at. */
+        void tellMinimumSize();
         /** Shrinks and moves the window so that all of it, its frame included, lies on a display;
             waits (at most triesLeft times 50 ms) for the frame to be known. */
         void keepOnDisplays (int triesLeft);

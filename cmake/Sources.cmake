@@ -50,6 +50,7 @@ set(mirelund_service_sources
 # Everything of the app but its entry point; the app and the tests both link it.
 set(mirelund_app_sources
     platform/InstanceChannel${mirelund_system}.cpp
+    platform/WindowLimits${mirelund_system}.cpp
     app/MirelundApplication.cpp
     ui/AppLnF.cpp
     ui/AppView.cpp

@@ -35,6 +35,20 @@ run_at 2000x1360 gdk-scale GDK_SCALE=2
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.antialias:\t1\nXft.dpi:\t192\n')"
 run_at 2000x1360 xft-dpi
 
+# At a scale of 2 the smallest window is 720 x 520 at that scale: asked to shrink to 400 x 300, it
+# stays at 1440 x 1040 less its frame, so nothing in it is cut.
+export XDG_CONFIG_HOME=$tmp/config-smallest
+GDK_SCALE=2 "$app" & app_pid=$!
+wait_for_app_window 2000x1360 || { echo "FAIL (smallest): no window"; kill "$app_pid"; exit 1; }
+sleep 1
+xdotool windowsize "$wid" 400 300
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+keep_screenshot desktop-scale-smallest.png
+kill "$app_pid"; wait "$app_pid" 2>/dev/null
+((WIDTH >= 1400 && HEIGHT >= 1000)) || { echo "FAIL (smallest): at a scale of 2 it shrank to ${WIDTH}x${HEIGHT}"; exit 1; }
+echo "smallest at a scale of 2: ${WIDTH}x${HEIGHT}"
+
 # A smaller screen: whatever the scale or the memory says, the window lies wholly on it.
 kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; pids=()
 start_private_display 230 1920x1200 || { echo "FAIL: no X server could be started"; exit 1; }
