@@ -197,6 +197,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
                     });
             };
 
+            bool installerStarted = false;
             const auto work = [&]() -> juce::String
             {
                 post (ProductPhase::downloading, "Downloading...", 0.0);
@@ -213,19 +214,29 @@ void StoreModel::startOperation (juce::String id, Operation operation)
 
                 if (operation == Operation::remove)
                     return removeProduct (source, installRecordFile (id), onProgress,
-                        [&] { post (ProductPhase::running, "Removing...", -1.0); });
+                        [&]
+                        {
+                            installerStarted = true;
+                            post (ProductPhase::running, "Removing...", -1.0);
+                        });
                 return installProduct (source, installRecordFile (id), recorded, onProgress,
-                    [&] { post (ProductPhase::running, "Installing...", -1.0); });
+                    [&]
+                    {
+                        installerStarted = true;
+                        post (ProductPhase::running, "Installing...", -1.0);
+                    });
             };
-            // Asked to stop, a job that did not finish is cancelled, whatever words its last step
-            // ended with; one that finished all the same is done.
+            // Asked to stop before its installer ran, a job that did not finish is cancelled,
+            // whatever words its last step ended with. Once the installer ran, its outcome is told
+            // as it is: a Cancel that came too late stops nothing.
             using Result = OperationOutcome::Result;
             const bool cancelledWhileWaiting = cancelled->load();
             const auto error = cancelledWhileWaiting ? juce::String() : endingWithASentence (work);
-            const auto result = cancelledWhileWaiting || (error.isNotEmpty() && cancelled->load())
-                                    ? Result::cancelled
-                                : error.isEmpty() ? Result::done
-                                                  : Result::failed;
+            const auto result =
+                cancelledWhileWaiting || (error.isNotEmpty() && cancelled->load() && ! installerStarted)
+                    ? Result::cancelled
+                : error.isEmpty() ? Result::done
+                                  : Result::failed;
 
             juce::MessageManager::callAsync (
                 [model, id, name, version, kind, result, error]

@@ -180,6 +180,40 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
 }
 
+TEST (Operations, ACancelThatArrivesAsTheInstallerStartsLeavesTheInstallersOutcomeAsItIs)
+{
+    OperationsFixture f ({ { "p", "1.0", "/files/p.zip" } });
+    // The installer says it started, waits for the test, then fails.
+    const auto started = f.store.folder.configHome.getChildFile ("started");
+    const auto gate = f.store.folder.configHome.getChildFile ("let-it-finish");
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("p.zip");
+    mirtest::writeZip (zip,
+        { { "P/install.sh", "#!/bin/sh\ntouch '" + started.getFullPathName().toStdString()
+                                + "'\nfor i in $(seq 400); do [ -f '" + gate.getFullPathName().toStdString()
+                                + "' ] && exit 3; sleep 0.05; done\nexit 3\n" } });
+    f.store.serveFile ("/files/p.zip", mirtest::readBytes (zip));
+    auto app = f.makeApp (1);
+    auto& view = app->view;
+
+    // The installer starts while the view still shows the download (its news is not yet
+    // delivered): a Cancel then is taken, but comes too late to stop anything.
+    view.model.install (idOf (view, 0));
+    for (int i = 0; i < 400 && ! started.exists(); ++i)
+        juce::Thread::sleep (25); // no messages delivered meanwhile
+    ASSERT_TRUE (started.exists());
+    ASSERT_TRUE (view.model.products()[0].cancellable());
+    view.model.cancel (idOf (view, 0));
+    gate.create();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.operationsUnderway(); }, 20000));
+
+    // It failed, and says so, where a cancelled download would say nothing ran.
+    EXPECT_TRUE (view.model.statusIsError()) << view.model.statusText();
+    EXPECT_FALSE (view.model.statusText().contains ("cancelled")) << view.model.statusText();
+    EXPECT_NE (view.model.products()[0].failure, "");
+    EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
+}
+
 TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRecord)
 {
     OperationsFixture f ({ { "p", "1.4.2", "/files/p.zip" }, { "other", "1.0", "/files/other.zip" } });
