@@ -1,5 +1,6 @@
 #include "app/MirelundApplication.h"
 
+#include "platform/DesktopScale.h"
 #include "platform/Platform.h"
 #include "platform/WindowLimits.h"
 #include "store/DataFolder.h"

@@ -60,7 +60,7 @@ int main (int argc, char* argv[])
             out.write (buffer.get(), (size_t) n);
     };
     const std::function<void()> ourDownload = [&]
-    { error = mirapp::download (url, target, [] (double) { return true; }); };
+    { error = mirapp::downloadWithFraction (url, target, [] (double) { return true; }); };
     const std::function<void()> curlTool = [&]
     {
         juce::ChildProcess curl;

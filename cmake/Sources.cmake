@@ -19,6 +19,7 @@ set(mirelund_service_sources
     store/JsonText.cpp
     store/Picture.cpp
     store/PictureDecode.cpp
+    store/Product.cpp
     store/StoreClient.cpp
     store/TransferCurl.cpp
     store/Version.cpp
@@ -30,6 +31,7 @@ set(mirelund_service_sources
     installer/ZipEntryTypes.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
+    platform/DesktopScale${mirelund_system}.cpp
     platform/DesktopNotifier${mirelund_system}.cpp
     platform/UnpackFolder${mirelund_system}.cpp
     # The model the views listen to, and the rules of the products they draw, callable without a
@@ -39,6 +41,7 @@ set(mirelund_service_sources
     model/MainAction.cpp
     model/NoticeText.cpp
     model/ProductFilter.cpp
+    model/ProductList.cpp
     model/ProductSort.cpp
     model/StoreModel.cpp
     model/StoreModelAccount.cpp
@@ -46,6 +49,11 @@ set(mirelund_service_sources
     model/StoreModelCatalogue.cpp
     model/StoreModelInstall.cpp
     model/WorkNotices.cpp)
+
+if(NOT WIN32)
+    # What the Linux files above and below share: the libX11 calls made without linking it.
+    list(APPEND mirelund_service_sources platform/X11Linux.cpp)
+endif()
 
 # Everything of the app but its entry point; the app and the tests both link it.
 set(mirelund_app_sources

@@ -2,7 +2,6 @@
 
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
-#include "store/Catalogue.h"
 
 namespace mirapp
 {
@@ -15,7 +14,7 @@ OperationKind installKindOf (const ProductState& product)
 
 juce::String installWordsOf (const ProductState& product)
 {
-    const auto version = product.info[key::version].toString();
+    const auto version = product.product.version;
     switch (installKindOf (product))
     {
         case OperationKind::update:
@@ -34,7 +33,7 @@ MainAction mainActionOf (const ProductState& product)
     using Kind = MainAction::Kind;
     const bool busy = product.activity.isNotEmpty();
     const auto kind = installKindOf (product);
-    const bool hasDownload = downloadAddress (product.info).isNotEmpty();
+    const bool hasDownload = product.product.download.url.isNotEmpty();
 
     if (product.cancellable())
         return { Kind::cancel, "Cancel", "Stop this download", false, true };

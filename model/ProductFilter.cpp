@@ -1,6 +1,5 @@
 #include "model/ProductFilter.h"
 
-#include "store/Catalogue.h"
 #include "store/TextBuilder.h"
 #include "store/Version.h"
 
@@ -104,15 +103,15 @@ juce::String foldForSearch (const juce::String& text)
     return folded.toString().trimEnd();
 }
 
-juce::String searchTextOf (const juce::var& entry)
+juce::String searchTextOf (const Product& product)
 {
-    return foldForSearch (entry[key::name].toString() + " " + entry[key::description].toString());
+    return foldForSearch (product.name + " " + product.description);
 }
 
 bool hasUpdate (const ProductState& product)
 {
     return product.installedVersion.isNotEmpty()
-           && isNewerVersion (product.info[key::version].toString(), product.installedVersion);
+           && isNewerVersion (product.product.version, product.installedVersion);
 }
 
 juce::StringArray searchWords (const juce::String& query)
@@ -134,7 +133,7 @@ bool productShown (const ProductState& product, ProductView view, const juce::St
     if (view == ProductView::updates && ! hasUpdate (product))
         return false;
 
-    const auto text = product.searchText.isNotEmpty() ? product.searchText : searchTextOf (product.info);
+    const auto text = product.searchText.isNotEmpty() ? product.searchText : searchTextOf (product.product);
     for (const auto& word : words)
         if (! text.contains (word))
             return false;

@@ -20,7 +20,7 @@ juce::String foldForSearch (const juce::String& text);
 
 /** What a search looks through in a catalogue entry: its name and description, folded. Made once
     per catalogue (ProductState::searchText), so that a key press does no folding of its own. */
-juce::String searchTextOf (const juce::var& entry);
+juce::String searchTextOf (const Product& product);
 
 /** True when the product is installed and the catalogue offers a newer version. */
 bool hasUpdate (const ProductState& product);

@@ -1,7 +1,6 @@
 #include "model/ProductSort.h"
 
 #include "model/ProductFilter.h"
-#include "store/Catalogue.h"
 
 #include <algorithm>
 
@@ -30,33 +29,6 @@ ProductSort sortFromWord (const juce::String& word)
     return ProductSort::recentlyUpdated;
 }
 
-juce::String releasedDate (const juce::var& entry)
-{
-    const auto& value = entry["released"];
-    if (! value.isString())
-        return {};
-
-    const auto text = value.toString();
-    if (text.length() < 10 || (text.length() > 10 && text[10] != 'T' && text[10] != ' '))
-        return {};
-
-    for (int i = 0; i < 10; ++i)
-    {
-        const bool dash = i == 4 || i == 7;
-        if (dash ? text[i] != '-' : ! juce::CharacterFunctions::isDigit (text[i]))
-            return {};
-    }
-
-    // Only a day the calendar has: "2026-02-30" would otherwise sort as a real date.
-    const auto year = text.substring (0, 4).getIntValue(), month = text.substring (5, 7).getIntValue(),
-               day = text.substring (8, 10).getIntValue();
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int daysIn[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (month < 1 || month > 12 || day < 1 || day > daysIn[month - 1])
-        return {};
-    return text.substring (0, 10);
-}
-
 juce::Array<int> sortedOrder (const juce::Array<ProductState>& products, ProductSort sort)
 {
     std::vector<int> order ((size_t) products.size());
@@ -70,9 +42,9 @@ juce::Array<int> sortedOrder (const juce::Array<ProductState>& products, Product
     {
         const auto& product = products.getReference (i);
         if (sort == ProductSort::name)
-            keys[(size_t) i] = foldForSearch (product.info[key::name].toString()); // É with the Es
+            keys[(size_t) i] = foldForSearch (product.product.name); // É with the Es
         else if (sort == ProductSort::recentlyUpdated)
-            keys[(size_t) i] = releasedDate (product.info);
+            keys[(size_t) i] = product.product.released;
         else
             updates[(size_t) i] = hasUpdate (product);
     }

@@ -18,10 +18,6 @@ enum class ProductSort
 juce::String sortWord (ProductSort sort);
 ProductSort sortFromWord (const juce::String& word);
 
-/** The "released" date of a catalogue entry as "YYYY-MM-DD" (an ISO date, a time after it
-    ignored), or empty when it has none that reads as one. */
-juce::String releasedDate (const juce::var& entry);
-
 /** The positions of the products in the order the sort asks for. Equal products keep the
     catalogue's order, so the result is the same for the same catalogue. */
 juce::Array<int> sortedOrder (const juce::Array<ProductState>& products, ProductSort sort);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Product.h"
+
 #include <atomic>
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -18,7 +20,7 @@ enum class ProductPhase
 /** One catalogue product as the app knows it: its catalogue entry and its local state. */
 struct ProductState
 {
-    juce::var info;                // the product's catalogue entry, never changed
+    Product product;               // the product as the catalogue offers it, never changed
     juce::String searchText;       // its name and description folded for search, made once (searchTextOf)
     juce::String installedVersion; // trimmed content of the install record; empty: not installed
     juce::File picture;            // its picture in the cache, once there; none: the placeholder

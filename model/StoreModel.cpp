@@ -4,7 +4,6 @@
 #include "store/CatalogueCache.h"
 
 #include "platform/Platform.h"
-#include "store/Catalogue.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
@@ -62,10 +61,10 @@ StoreModel::~StoreModel()
     // Every queue is told first, so they stop side by side.
     AllButLogouts others;
     storePool.removeAllJobs (true, 0, &others);
-    pool.removeAllJobs (true, 0);
+    installPool.removeAllJobs (true, 0);
     picturePool.removeAllJobs (true, 0);
     storePool.removeAllJobs (true, 20000, &others);
-    pool.removeAllJobs (true, 20000);
+    installPool.removeAllJobs (true, 20000);
     picturePool.removeAllJobs (true, 20000);
     for (int waited = 0; storePool.getNumJobs() > 0 && waited < 3000; waited += 10)
         juce::Thread::sleep (10);
@@ -75,7 +74,7 @@ StoreModel::~StoreModel()
 void StoreModel::start (bool withTimer)
 {
     const auto stored = loadStoredAccount();
-    signedIn = stored.account;
+    currentAccount = stored.account;
     tell ([] (Listener& l) { l.accountChanged(); });
     // A sign-in that cannot be used is sent nowhere, not even to log it out; the file stays as it
     // is until the next sign-in replaces it.
@@ -96,7 +95,7 @@ void StoreModel::start (bool withTimer)
 
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the install queue, first.
-    runJob ([] { platform::deleteTree (downloadsFolder()); });
+    runInstallJob ([] { platform::deleteTree (downloadsFolder()); });
 
     reloadCatalogue();
     if (withTimer)
@@ -110,9 +109,9 @@ void StoreModel::setProductSort (ProductSort newSort)
     tell ([] (Listener& l) { l.productsChanged(); });
 }
 
-void StoreModel::runJob (std::function<void()> job, const juce::String& name)
+void StoreModel::runInstallJob (std::function<void()> job, const juce::String& name)
 {
-    pool.addJob (new NamedJob (name, std::move (job)), true);
+    installPool.addJob (new NamedJob (name, std::move (job)), true);
 }
 
 void StoreModel::runStoreJob (std::function<void()> job, const juce::String& name)
@@ -171,7 +170,7 @@ void StoreModel::setProgress (bool shown, const juce::String& label, double valu
 int StoreModel::indexOf (const juce::String& id) const
 {
     for (int i = 0; i < productStates.size(); ++i)
-        if (productStates.getReference (i).info[key::id].toString() == id)
+        if (productStates.getReference (i).product.id == id)
             return i;
 
     return -1;

@@ -152,7 +152,7 @@ public:
     std::function<void (const juce::String&, const juce::String&, double)> onActivity;
 
     // The account.
-    const Account& account() const { return signedIn; }
+    const Account& account() const { return currentAccount; }
     /** Sends the sign-in (or, with create, the registration) in the background; signInFinished
         tells the outcome. */
     void signIn (const juce::String& email, const juce::String& password, bool create);
@@ -161,7 +161,7 @@ public:
 
     // The app's own update.
     bool appUpdateAvailable() const { return appUpdateShown; }
-    juce::String appUpdateVersion() const { return appVersion; }
+    juce::String appUpdateVersion() const { return offeredAppVersion; }
     bool appUpdateRunning() const { return appUpdating; }
     /** Downloads the new app's installer in the background, starts it and quits. */
     void updateApp();
@@ -189,14 +189,14 @@ public:
     // The queues.
     /** Queues a download, unpacking or installer job on the install queue (one thread, one job
         after another) and returns at once. */
-    void runJob (std::function<void()> job, const juce::String& name = {});
+    void runInstallJob (std::function<void()> job, const juce::String& name = {});
     /** Queues a store request on the store's own one-thread queue. A job named logoutJobName is
         still run, for a moment, when the model goes; every other is dropped or asked to stop. */
     void runStoreJob (std::function<void()> job, const juce::String& name = {});
     static constexpr const char* logoutJobName = "logout";
-    int installJobsQueued() const { return pool.getNumJobs(); }
+    int installJobsQueued() const { return installPool.getNumJobs(); }
     int storeJobsQueued() const { return storePool.getNumJobs(); }
-    int installThreads() const { return pool.getNumThreads(); }
+    int installThreads() const { return installPool.getNumThreads(); }
     int storeThreads() const { return storePool.getNumThreads(); }
 
     /** True while a job may go on: the model has not asked it to stop. For the worker threads. */
@@ -247,7 +247,7 @@ private:
     juce::Array<Listener*> listeners;
 
     juce::Array<ProductState> productStates;
-    Account signedIn;
+    Account currentAccount;
 
     bool loading = false;        // a catalogue request is under way
     bool arrived = false;        // a catalogue (fetched or cached) has been applied
@@ -264,7 +264,7 @@ private:
     ProductSort sort = ProductSort::recentlyUpdated;
 
     bool appUpdateShown = false, appUpdating = false;
-    juce::String appVersion;
+    juce::String offeredAppVersion;
 
     bool progressVisible = false;
     juce::String progressText;
@@ -276,8 +276,8 @@ private:
     juce::String status;
     bool statusError = false;
 
-    juce::ThreadPool pool { 1 };      // downloads, unpacking and installers
-    juce::ThreadPool storePool { 1 }; // store requests
+    juce::ThreadPool installPool { 1 }; // downloads, unpacking and installers
+    juce::ThreadPool storePool { 1 };   // store requests
     // Product pictures: a slow picture server holds up neither the store's requests nor an install.
     juce::ThreadPool picturePool { 1 };
     juce::StringArray picturesAsked; // addresses fetched (or tried) in this run

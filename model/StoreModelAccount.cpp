@@ -25,11 +25,11 @@ void StoreModel::signInReplied (const Account& account, const juce::String& erro
 {
     if (error.isEmpty())
     {
-        signedIn = account;
-        saveAccount (signedIn);
+        currentAccount = account;
+        saveAccount (currentAccount);
         tell ([] (Listener& l) { l.accountChanged(); });
-        report (created ? "Account created. Logged in as " + signedIn.email + "."
-                        : "Logged in as " + signedIn.email,
+        report (created ? "Account created. Logged in as " + currentAccount.email + "."
+                        : "Logged in as " + currentAccount.email,
             false);
     }
 
@@ -39,9 +39,9 @@ void StoreModel::signInReplied (const Account& account, const juce::String& erro
 void StoreModel::signOut()
 {
     // The store forgets the token in the background; locally the account is gone at once.
-    runStoreJob ([token = signedIn.token] { mirapp::signOut (token); }, logoutJobName);
+    runStoreJob ([token = currentAccount.token] { mirapp::signOut (token); }, logoutJobName);
 
-    signedIn = {};
+    currentAccount = {};
     saveAccount ({});
     tell ([] (Listener& l) { l.accountChanged(); });
 

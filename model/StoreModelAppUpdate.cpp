@@ -45,7 +45,7 @@ void StoreModel::updateApp()
     setProgress (true, "Mirelund Audio app", 0.0);
     report ("Downloading the new Mirelund Audio app...", false);
 
-    runJob (
+    runInstallJob (
         [model = juce::WeakReference<StoreModel> (this), source]
         {
             const InstallerSource download { source.url, source.checksum, downloadsFolder(),
@@ -89,7 +89,7 @@ void StoreModel::appUpdateArrived (const juce::String& error, const juce::File& 
     if (error.isEmpty() && platform::startDetached (installer))
     {
         // A window that vanished without a word would look like a crash: say what happens first.
-        report ("The installer of Mirelund Audio " + appVersion
+        report ("The installer of Mirelund Audio " + offeredAppVersion
                     + " is starting; this window closes in a moment.",
             false);
         juce::Timer::callAfterDelay (quitDelayAfterAppUpdateMs,

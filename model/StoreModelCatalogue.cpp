@@ -132,7 +132,7 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
     // applied in time linear in its length.
     std::unordered_map<juce::String, int> carried;
     for (int i = 0; i < productStates.size(); ++i)
-        carried.emplace (productStates.getReference (i).info[key::id].toString(), i);
+        carried.emplace (productStates.getReference (i).product.id, i);
 
     if (const auto* products = catalogue[key::products].getArray())
     {
@@ -142,13 +142,14 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
         {
             // The id names the install record's file, so only a plain file name will do; a second
             // entry of one id would share the first one's record and work, so only the first counts.
-            const auto id = entry[key::id].toString();
+            auto product = productFrom (entry);
+            const auto id = product.id;
             if (! isPlainFileName (id) || ! ids.insert (id).second)
                 continue;
 
             ProductState record;
-            record.info = readableEntry (entry);
-            record.searchText = searchTextOf (record.info);
+            record.product = std::move (product);
+            record.searchText = searchTextOf (record.product);
 
             // An operation under way carries over, with the means to cancel it.
             if (const auto previous = carried.find (id); previous != carried.end())
@@ -175,8 +176,8 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
     issued = issuedOf (catalogue);
     shownValidator = {};
 
-    appVersion = shownText (catalogue[key::app][key::version], textLimit::version);
-    appUpdateShown = appVersion.isNotEmpty() && isNewerVersion (appVersion, runningVersion());
+    offeredAppVersion = shownText (catalogue[key::app][key::version], textLimit::version);
+    appUpdateShown = offeredAppVersion.isNotEmpty() && isNewerVersion (offeredAppVersion, runningVersion());
 
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
     fetchPictures();
@@ -187,7 +188,7 @@ void StoreModel::fetchPictures()
 {
     for (auto& record : productStates)
     {
-        const auto url = pictureAddress (record.info);
+        const auto url = record.product.pictureUrl;
         if (url.isEmpty())
             continue;
 
@@ -218,7 +219,7 @@ void StoreModel::prunePictures()
 {
     juce::StringArray inUse;
     for (const auto& record : productStates)
-        if (const auto url = pictureAddress (record.info); url.isNotEmpty())
+        if (const auto url = record.product.pictureUrl; url.isNotEmpty())
             inUse.add (url);
 
     // On the pictures' own queue, after the fetches this catalogue asked for.
@@ -229,10 +230,10 @@ void StoreModel::pictureArrived (const juce::String& url, const juce::File& file
 {
     for (auto& record : productStates)
     {
-        if (pictureAddress (record.info) != url)
+        if (record.product.pictureUrl != url)
             continue;
         record.picture = file;
-        const auto id = record.info[key::id].toString();
+        const auto id = record.product.id;
         tell ([&id] (Listener& l) { l.productChanged (id); });
     }
 }
@@ -254,7 +255,7 @@ bool StoreModel::readInstallRecords()
     bool changed = false;
     for (auto& record : productStates)
     {
-        const auto file = installRecordFile (record.info[key::id].toString(), records);
+        const auto file = installRecordFile (record.product.id, records);
         auto version = readTextFile (file, readLimit::smallText).trim();
         if (version != record.installedVersion)
         {
@@ -279,7 +280,7 @@ juce::StringArray StoreModel::offeredUpdates() const
     juce::StringArray offered;
     for (const auto& record : productStates)
         if (hasUpdate (record))
-            offered.add (record.info[key::name].toString() + " " + record.info[key::version].toString());
+            offered.add (record.product.name + " " + record.product.version);
     return offered;
 }
 

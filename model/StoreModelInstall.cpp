@@ -8,7 +8,6 @@
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
-#include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 
@@ -75,7 +74,7 @@ void StoreModel::updateAll()
     juce::StringArray outdated;
     for (const auto& record : productStates)
         if (hasUpdate (record) && record.phase == ProductPhase::idle)
-            outdated.add (record.info[key::id].toString());
+            outdated.add (record.product.id);
 
     for (const auto& id : outdated)
         install (id);
@@ -103,7 +102,7 @@ void StoreModel::showProgressOf (const juce::String& id, double value)
     juce::String label = record.operationVerb;
     if (queueSize > 1)
         label << " " << step << " of " << queueSize;
-    label << dot << record.info[key::name].toString();
+    label << dot << record.product.name;
     if (value >= 0.0)
         label << dot << juce::roundToInt (juce::jlimit (0.0, 1.0, value) * 100.0) << " %";
 
@@ -124,8 +123,8 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     if (record.phase != ProductPhase::idle)
         return;
 
-    const auto url = downloadAddress (record.info);
-    const auto name = record.info[key::name].toString();
+    const auto url = record.product.download.url;
+    const auto name = record.product.name;
 
     // Refused at the click: said on the status line and kept on the card, where it happened.
     const auto refuse = [&] (const juce::String& why)
@@ -144,9 +143,9 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     }
 
     // A product without a version is still recorded, so that it shows as installed.
-    const auto version = record.info[key::version].toString();
+    const auto version = record.product.version;
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
-    const auto checksum = expectedChecksum (record.info);
+    const auto checksum = record.product.download.checksum;
 
     // A signed catalogue vouches for a download only through its checksum.
     if (checksum.isEmpty() && trustedStoreKeys().signatureRequired())
@@ -168,7 +167,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
                                                               : "Installing";
 
     // Behind another job it only waits, and says so until its own turn comes.
-    const bool waits = pool.getNumJobs() > 0;
+    const bool waits = installPool.getNumJobs() > 0;
     record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
     record.activity = waits ? "Waiting..." : "Downloading...";
     record.cancelled = cancelled;
@@ -183,7 +182,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     else
         showProgressOf (id, 0.0);
 
-    runJob (
+    runInstallJob (
         [model = juce::WeakReference<StoreModel> (this), clock = clock, operation, url, id, name, version,
             recorded, checksum, kind, cancelled]
         {

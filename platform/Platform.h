@@ -41,15 +41,6 @@ juce::File applicationDataDirectory();
     read it at any moment. Returns false when the file could not be written. */
 bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content);
 
-/** How much larger than 96 dpi the desktop asks windows to be drawn (1.0 when it asks nothing
-    the windowing library does not already follow, or asks for less). */
-double desktopScale();
-
-/** The scale a Linux desktop asks for: GDK_SCALE's whole number when it holds one, otherwise the
-    Xft.dpi of the X resources over 96; never below 1 and at most 4. Anything unreadable counts
-    as not set. */
-double scaleFromDesktopSettings (const juce::String& gdkScale, const juce::String& xResources);
-
 /** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
 void keepPrivate (const juce::File& file);
 

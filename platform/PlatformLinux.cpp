@@ -197,54 +197,6 @@ bool startDetached (const juce::File& program)
     return true;
 }
 
-double scaleFromDesktopSettings (const juce::String& gdkScale, const juce::String& xResources)
-{
-    const auto limited = [] (double scale) { return juce::jlimit (1.0, 4.0, scale); };
-
-    // Read as a double, so that a long run of digits cannot overflow.
-    if (gdkScale.trim().containsOnly ("0123456789") && gdkScale.trim().isNotEmpty())
-        if (const auto whole = gdkScale.trim().getDoubleValue(); whole >= 1.0)
-            return limited (whole);
-
-    for (const auto& line : juce::StringArray::fromLines (xResources))
-    {
-        if (line.upToFirstOccurrenceOf (":", false, false).trim() != "Xft.dpi")
-            continue;
-
-        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
-        if (value.isNotEmpty() && value.containsOnly ("0123456789."))
-            return limited (value.getDoubleValue() / 96.0);
-    }
-
-    return 1.0;
-}
-
-double desktopScale()
-{
-    // The X resources are read through libX11, which the windowing library has loaded already.
-    juce::String resources;
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL))
-    {
-        using Open = void* (*) (const char*);
-        using Resources = char* (*) (void*);
-        using Close = int (*) (void*);
-        auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
-        auto read = reinterpret_cast<Resources> (dlsym (x11, "XResourceManagerString"));
-        auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
-
-        if (open != nullptr && read != nullptr && close != nullptr)
-            if (auto* display = open (nullptr))
-            {
-                if (const char* text = read (display))
-                    resources = juce::String::fromUTF8 (text);
-                close (display);
-            }
-        dlclose (x11);
-    }
-
-    return scaleFromDesktopSettings (juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}), resources);
-}
-
 void useOnlyEmbeddedFonts()
 {
     // JUCE opens every font file it finds before it makes its first typeface, even one made from

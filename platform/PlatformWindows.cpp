@@ -39,16 +39,6 @@ bool startDetached (const juce::File& program)
     return program.startAsProcess ({});
 }
 
-double desktopScale()
-{
-    return 1.0; // JUCE follows the per-monitor scale of Windows itself
-}
-
-double scaleFromDesktopSettings (const juce::String&, const juce::String&)
-{
-    return 1.0;
-}
-
 void useOnlyEmbeddedFonts()
 {
     // Windows makes typefaces from memory without looking through the installed fonts.

@@ -4,10 +4,10 @@
 # Debian's patches applied, into one prefix outside the clone. The prefix is named after the Debian
 # versions, so later runs reuse it and a new Debian version builds a new one.
 # Usage: scripts/windows-deps.sh [--where]   (prints the prefix on its last line; --where only that)
-# MIRELUND_WINDOWS_DEPS chooses the folder that holds the prefixes (default: ~/.cache/mirelund-windows-deps).
+# MIRELUND_WINDOWS_DEPS_CACHE chooses the folder that holds the prefixes (default: ~/.cache/mirelund-windows-deps).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cache=${MIRELUND_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/mirelund-windows-deps}
+cache=${MIRELUND_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirelund-windows-deps}
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 host=x86_64-w64-mingw32
 jobs=$(nproc)

@@ -3,8 +3,6 @@
 #include "platform/Platform.h"
 #include "store/TextBuilder.h"
 
-#include <tuple>
-
 namespace mirapp
 {
 namespace
@@ -105,33 +103,6 @@ juce::String shownText (const juce::var& value, int maxCharacters, bool keepLine
             shown.add (c);
     }
     return shown.toString();
-}
-
-juce::var readableEntry (const juce::var& entry)
-{
-    auto* object = entry.getDynamicObject();
-    if (object == nullptr)
-        return entry;
-
-    const std::tuple<juce::Identifier, int, bool> texts[] = { { key::name, textLimit::name, false },
-        { key::version, textLimit::version, false }, { key::description, textLimit::description, true },
-        { key::notes, textLimit::notes, true } };
-
-    // An entry whose texts need nothing changed is used as it is; otherwise a shallow copy with the
-    // texts changed. Either way nobody changes the entry afterwards, so a large catalogue is held
-    // once.
-    juce::DynamicObject::Ptr copy;
-    for (const auto& [name, limit, keepLineBreaks] : texts)
-    {
-        const auto& value = entry[name];
-        const auto shown = shownText (value, limit, keepLineBreaks);
-        if (value.isString() ? value.toString() == shown : value.isVoid())
-            continue;
-        if (copy == nullptr)
-            copy = new juce::DynamicObject (*object);
-        copy->setProperty (name, shown);
-    }
-    return copy != nullptr ? juce::var (copy.get()) : entry;
 }
 
 bool isPlainFileName (const juce::String& name)

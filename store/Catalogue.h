@@ -40,10 +40,6 @@ namespace textLimit
 inline constexpr int name = 200, version = 64, description = 8000, notes = 200000;
 }
 
-/** The product entry with its name, version, description and notes made shown texts of those
-    lengths; everything else as it was. */
-juce::var readableEntry (const juce::var& entry);
-
 /** The address of this system's download in a catalogue entry ("downloads" -> system key). */
 juce::String downloadAddress (const juce::var& entry);
 
@@ -52,6 +48,8 @@ struct DownloadSource
 {
     juce::String url;
     juce::String checksum;
+
+    bool operator== (const DownloadSource&) const = default;
 };
 
 /** The app's own installer from the catalogue's "app" entry: "download" with a text "sha256", or

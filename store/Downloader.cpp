@@ -10,7 +10,7 @@
 
 namespace mirapp
 {
-juce::String download (const juce::String& url, const juce::File& target,
+juce::String downloadWithFraction (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress)
 {
     if (! onProgress)

@@ -31,27 +31,26 @@ inline constexpr const char* downloadCancelled = "Cancelled.";
 /** How often a cut download is asked for again before it fails. */
 inline constexpr int maxDownloadRetries = 3;
 
-/** As download, with the bytes received and announced told after every block. shouldStop
-    (optional) is asked before each block and about once a second while nothing arrives; true
-    stops the download with "Cancelled.". A download that is cut or stalls keeps its part file and
-    is asked for again up to maxDownloadRetries times, after about 1, 2 and 4 s (told with
-    resuming set), with a Range from the part's size and If-Range naming the first answer's ETag
-    or Last-Modified (without either it starts over). A 206 that continues at the part's size is
-    appended; a 200 starts over; anything else fails. Cancelling and a final failure delete the
-    part file. On success sha256 (optional) is set to the whole file's SHA-256 in lower-case hex,
-    computed as the bytes arrive (the kept part of a resumed download is read once), so the file
-    is never read again to check it. */
+/** Fetches url into target through a ".part" sibling that is renamed onto the target only once the
+    whole body has arrived, telling onProgress the bytes received and announced after every block
+    (false stops). Only http and https addresses are fetched; a body is complete only when the
+    transport saw its end. shouldStop (optional) is asked before each block and about once a
+    second while nothing arrives; true stops the download with "Cancelled.". A download that is
+    cut or stalls keeps its part file and is asked for again up to maxDownloadRetries times, after
+    about 1, 2 and 4 s (told with resuming set), with a Range from the part's size and If-Range
+    naming the first answer's ETag or Last-Modified (without either it starts over). A 206 that
+    continues at the part's size is appended; a 200 starts over; anything else fails. Cancelling
+    and a final failure delete the part file. On success sha256 (optional) is set to the whole
+    file's SHA-256 in lower-case hex, computed as the bytes arrive (the kept part of a resumed
+    download is read once), so the file is never read again to check it.
+    Returns an empty string on success, otherwise a sentence for the user. Blocking. */
 juce::String downloadCounting (const juce::String& url, const juce::File& target,
     DownloadProgressFunction onProgress, std::function<bool()> shouldStop = {},
     juce::String* sha256 = nullptr);
 
-/** Fetches url into target through a ".part" sibling that is renamed onto the target only once the
-    whole body has arrived. onProgress (optional) is called on this thread after every block with
-    the fraction received (0 when the length is unknown) and returns false to stop. Only http and
-    https addresses are fetched; a body is complete only when the transport saw its end, and a
-    stalled transfer or a job asked to stop ends within about a second.
-    Returns an empty string on success, otherwise a sentence for the user. Blocking. */
-juce::String download (const juce::String& url, const juce::File& target,
+/** As downloadCounting, with only the fraction received told (0 when the length is unknown), for
+    callers that need no more: the tests and the benchmark. onProgress may be empty. */
+juce::String downloadWithFraction (const juce::String& url, const juce::File& target,
     std::function<bool (double)> onProgress);
 
 /** Empty when a SHA-256 equals the expected 64 hexadecimal digits (any letter case), otherwise

@@ -69,7 +69,7 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
     // informational one (1xx), which no request of ours asked for.
     if (result.end != TransferEnd::complete || (reply.status >= 100 && reply.status < 200))
     {
-        reply.error = "Could not reach the Mirelund store: check the internet connection.";
+        reply.error = juce::String (storeUnreachable) + ": check the internet connection.";
         return reply;
     }
 

@@ -13,6 +13,9 @@ inline constexpr const char* defaultStoreOrigin = "https://store.mirelund.audio"
 /** The largest answer the store may give; a larger one is not read. */
 inline constexpr juce::int64 maxAnswerBytes = (juce::int64) 32 << 20;
 
+/** The words that open every sentence about a store that did not answer. */
+inline constexpr const char* storeUnreachable = "Could not reach the Mirelund store";
+
 /** The sentence for an answer that arrived but cannot be what the store meant to send. */
 inline constexpr const char* unreadableAnswer = "The Mirelund store sent an answer that could not be read.";
 

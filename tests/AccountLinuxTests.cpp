@@ -159,7 +159,7 @@ TEST (DataFolderLinux, EverythingTheAppKeepsIsOwnerOnlyWhateverTheUmask)
         mirapp::writeTextFile (mirapp::windowStateFile(), "window");
         mirapp::saveAccount ({ "ana@example.com", "secret" });
         const auto archive = mirapp::downloadsFolder().getChildFile ("Plugin.zip");
-        ASSERT_EQ (mirapp::download (server.url ("/Plugin.zip"), archive, nullptr), "");
+        ASSERT_EQ (mirapp::downloadWithFraction (server.url ("/Plugin.zip"), archive, nullptr), "");
         ASSERT_EQ (mirapp::downloadCounting (server.url ("/Plugin.zip"),
                        mirapp::downloadsFolder().getChildFile ("Other.zip"),
                        [&] (const mirapp::DownloadProgress&)

@@ -274,13 +274,13 @@ TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
 
     // Two cards fit: the scroll bar goes and the cards take its width back in the same pass.
     view.searchField.setText ("p1", false); // P1 alone
-    view.applyFilter();
+    view.filterChanged();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
     EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (18, 18, 473, 200));
     view.model.applyCatalogue (catalogueOf (2));
     view.searchField.clear();
-    view.applyFilter();
+    view.filterChanged();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
     EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (36 + 473, 18, 473, 200));
@@ -292,7 +292,7 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view; // 1000 x 680: two columns, a little more than two rows in sight
     view.model.applyCatalogue (catalogueOf (1000));
-    EXPECT_EQ (view.shownProducts.size(), 1000);
+    EXPECT_EQ (view.productList.shown().size(), 1000);
     EXPECT_EQ (view.grid.getHeight(), 18 + 500 * 218);
     const auto built = view.cards.size();
     EXPECT_LE (built, 10);
@@ -301,16 +301,16 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
     const auto checkSight = [&]
     {
         const auto sight = view.viewport.getViewArea();
-        for (int slot = 0; slot < view.shownProducts.size(); ++slot)
+        for (int slot = 0; slot < view.productList.shown().size(); ++slot)
         {
             const int top = 18 + (slot / 2) * 218;
             if (top >= sight.getBottom() || top + 200 <= sight.getY())
                 continue;
-            auto* card = view.cardFor (view.shownProducts[slot]);
+            auto* card = view.cardFor (view.productList.shown()[slot]);
             ASSERT_NE (card, nullptr) << slot;
             EXPECT_TRUE (card->isVisible()) << slot;
             EXPECT_EQ (card->getY(), top) << slot;
-            EXPECT_EQ (card->state.info["id"].toString(), "p" + juce::String (view.shownProducts[slot]));
+            EXPECT_EQ (card->state.product.id, "p" + juce::String (view.productList.shown()[slot]));
         }
     };
     checkSight();
@@ -329,9 +329,9 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
     // A search shows what it finds from the top, and the cards of the rest are hidden.
     view.viewport.setViewPosition (0, 100 * 218);
     view.searchField.setText ("p99", true);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 11; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 11; }));
     EXPECT_EQ (view.viewport.getViewPositionY(), 0);
-    EXPECT_EQ (view.shownProducts,
+    EXPECT_EQ (view.productList.shown(),
         juce::Array<int> ({ 99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999 }));
     checkSight();
     int visible = 0;
@@ -417,14 +417,14 @@ TEST (AppViewJobs, DestructorWaitsForTheRunningJobAndDropsQueuedOnes)
     {
         mirtest::TestApp app;
         auto& view = app.view;
-        view.model.runJob (
+        view.model.runInstallJob (
             [&]
             {
                 started = true;
                 juce::Thread::sleep (400);
                 finished = true;
             });
-        view.model.runJob ([&] { queuedRan = true; });
+        view.model.runInstallJob ([&] { queuedRan = true; });
         ASSERT_TRUE (mirtest::runUntil ([&] { return started.load(); }));
         EXPECT_TRUE (view.model.isTicking());
     }
@@ -441,7 +441,7 @@ TEST (AppViewJobs, JobsRunOneAfterAnotherInOrder)
     std::atomic<int> done { 0 };
 
     for (int i = 0; i < 5; ++i)
-        view.model.runJob (
+        view.model.runInstallJob (
             [&, i]
             {
                 juce::Thread::sleep (5 - i); // a later job is quicker, yet must not overtake
@@ -516,7 +516,7 @@ TEST (AppViewKeys,
 
     // A search that leaves it out hides it; the keys stay in the view.
     view.searchField.setText ("p2", true); // P2, P20 to P29
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 11; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 11; }));
     EXPECT_EQ (view.cardFor (5), nullptr);
     EXPECT_TRUE (mirtest::runUntil (
         [&]
@@ -524,11 +524,11 @@ TEST (AppViewKeys,
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
             return focused != nullptr && (focused == &view || view.isParentOf (focused));
         }));
-    for (const auto index : view.shownProducts)
+    for (const auto index : view.productList.shown())
     {
         if (auto* shown = view.cardFor (index); shown != nullptr && shown->isVisible())
         {
-            EXPECT_EQ (shown->state.info["id"].toString(), "p" + juce::String (index));
+            EXPECT_EQ (shown->state.product.id, "p" + juce::String (index));
         }
     }
     view.removeFromDesktop();
@@ -652,7 +652,7 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
             { return x->getY() != y->getY() ? x->getY() < y->getY() : x->getX() < y->getX(); });
         juce::StringArray names;
         for (auto* card : cards)
-            names.add (card->state.info["name"].toString());
+            names.add (card->state.product.name);
         return names.joinIntoString (",");
     };
 
@@ -687,8 +687,8 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
             view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
             for (auto* card : view.cards)
                 if (card->isParentOf (juce::Component::getCurrentlyFocusedComponent())
-                    && ! tabbed.contains (card->state.info["name"].toString()))
-                    tabbed.add (card->state.info["name"].toString());
+                    && ! tabbed.contains (card->state.product.name))
+                    tabbed.add (card->state.product.name);
         }
         EXPECT_EQ (tabbed.joinIntoString (","), "Bravo,Charlie,Alpha");
         view.removeFromDesktop();

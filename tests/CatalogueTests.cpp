@@ -32,7 +32,7 @@ juce::StringArray ids (const mirapp::AppView& view)
 {
     juce::StringArray result;
     for (const auto& record : view.model.products())
-        result.add (record.info["id"].toString());
+        result.add (record.product.id);
     return result;
 }
 
@@ -53,8 +53,8 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndKeepsTheBytesAsTheyCame)
     EXPECT_EQ (view.model.statusText(), "");
     EXPECT_FALSE (view.model.statusIsError());
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha");
-    ASSERT_EQ (view.shownProducts.size(), 1);
-    EXPECT_EQ (view.cardFor (0)->state.info["name"].toString(), "Alpha");
+    ASSERT_EQ (view.productList.shown().size(), 1);
+    EXPECT_EQ (view.cardFor (0)->state.product.name, "Alpha");
     EXPECT_EQ (view.grid.getChildComponent (0), view.cardFor (0));
 
     // Exactly what was received, so it can be checked again and always read back.
@@ -87,7 +87,7 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
     EXPECT_EQ (view.model.statusText(),
         "The store answered with an error (500); the last list is still shown.");
     EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_EQ (view.shownProducts.size(), 5);
+    EXPECT_EQ (view.productList.shown().size(), 5);
     EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
         juce::String (fiveProducts).replace ("\n", "\r\n"));
 }
@@ -161,7 +161,7 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
         EXPECT_EQ (view.model.statusText(),
             c.status.dropLastCharacters (1) + "; the last list is still shown.");
         EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_EQ (view.shownProducts.size(), 5);
+        EXPECT_EQ (view.productList.shown().size(), 5);
         EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
     }
 }
@@ -176,7 +176,7 @@ TEST (Catalogue, ADamagedOrDeeplyNestedCacheStartsWithAnEmptyGrid)
         mirtest::TestApp app;
         auto& view = app.view; // refused before the parser could run out of stack
         EXPECT_TRUE (view.model.products().isEmpty());
-        EXPECT_EQ (view.shownProducts.size(), 0);
+        EXPECT_EQ (view.productList.shown().size(), 0);
         ASSERT_TRUE (waitForCatalogue (view));
     }
 }
@@ -192,7 +192,7 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     mirtest::TestApp app;
 
     auto& view = app.view;
-    EXPECT_EQ (view.shownProducts.size(), 5);
+    EXPECT_EQ (view.productList.shown().size(), 5);
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha,bravo,charlie,delta,echo");
     EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
     EXPECT_EQ (store.catalogueRequests(), 0);
@@ -200,7 +200,7 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     store.release();
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (ids (view).joinIntoString (","), "zulu");
-    EXPECT_EQ (view.shownProducts.size(), 1);
+    EXPECT_EQ (view.productList.shown().size(), 1);
 }
 
 TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
@@ -211,7 +211,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
     // Delta's install waits behind a job that holds the queue.
     std::atomic<bool> hold { true };
-    view.model.runJob (
+    view.model.runInstallJob (
         [&]
         {
             while (hold)
@@ -229,7 +229,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     EXPECT_EQ (view.model.products()[0].activity, "Waiting...");
     EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::waiting);
     EXPECT_EQ (view.model.products()[1].activity, "");
-    EXPECT_EQ (view.shownProducts.size(), 3);
+    EXPECT_EQ (view.productList.shown().size(), 3);
     EXPECT_EQ (view.cardFor (0)->state.activity, "Waiting...");
 
     // It can still be cancelled after the catalogue changed under it.
@@ -241,7 +241,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
 
     view.model.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
     EXPECT_TRUE (view.model.products().isEmpty());
-    EXPECT_EQ (view.shownProducts.size(), 0);
+    EXPECT_EQ (view.productList.shown().size(), 0);
     for (auto* card : view.grid.getChildren())
         EXPECT_FALSE (card->isVisible());
     EXPECT_EQ (view.grid.getHeight(), 18);
@@ -257,12 +257,12 @@ TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
         {"id": "other", "name": "Other", "version": "1.0"},
         {"id": "twin", "name": "Second", "version": "2.0"}]})"));
 
-    ASSERT_EQ (view.shownProducts.size(), 2);
+    ASSERT_EQ (view.productList.shown().size(), 2);
     EXPECT_EQ (view.model.products().size(), 2);
     EXPECT_EQ (view.model.indexOf ("twin"), 0);
     EXPECT_EQ (view.model.indexOf ("other"), 1);
     EXPECT_EQ (view.model.indexOf ("nobody"), -1);
-    EXPECT_EQ (view.model.products()[0].info["name"].toString(), "First");
+    EXPECT_EQ (view.model.products()[0].product.name, "First");
 
     view.cardFor (0)->onInstall();
     EXPECT_EQ (view.model.statusText(), "First: There is no Linux download yet.");
@@ -459,7 +459,7 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
 
         store.start();
         view.tryAgainButton.triggerClick();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 5; }));
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 5; }));
         EXPECT_EQ (view.gridMessage(), "");
         EXPECT_FALSE (view.tryAgainButton.isVisible());
         EXPECT_FALSE (view.clockRunning()); // a grid of cards left alone does not wake every second

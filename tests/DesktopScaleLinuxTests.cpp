@@ -1,4 +1,4 @@
-#include "platform/Platform.h"
+#include "platform/DesktopScaleLinux.h"
 
 #include <gtest/gtest.h>
 

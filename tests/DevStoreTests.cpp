@@ -73,7 +73,7 @@ TEST (DevStore, ServesTheCatalogueWithDownloadsOnItself)
         // Served with its length: the downloader's own length check passes and the bytes match.
         const auto target =
             store.storeData.folder.getChildFile ("got").getChildFile (mirapp::downloadFileName (url, "x"));
-        ASSERT_EQ (mirapp::download (url, target, nullptr), "") << url;
+        ASSERT_EQ (mirapp::downloadWithFraction (url, target, nullptr), "") << url;
         EXPECT_EQ (target.getSize(), juce::File (MIRELUND_DEMO_CONTENT)
                                          .getChildFile ("files")
                                          .getChildFile (target.getFileName())
@@ -198,7 +198,7 @@ TEST (DevStore, ARateServesFilesSlowlyWholeAndOnlyFromItsFilesFolder)
 
     const auto target = store.storeData.folder.getChildFile ("got.zip");
     const auto started = juce::Time::getMillisecondCounter();
-    ASSERT_EQ (mirapp::download (store.address + "/files/" + name, target, nullptr), "");
+    ASSERT_EQ (mirapp::downloadWithFraction (store.address + "/files/" + name, target, nullptr), "");
     // At 4,000 kB/s two megabytes cannot arrive in much under half a second.
     EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - started), 450);
     juce::MemoryBlock got, expected;
@@ -208,8 +208,9 @@ TEST (DevStore, ARateServesFilesSlowlyWholeAndOnlyFromItsFilesFolder)
 
     // Nothing but a file of the folder itself.
     for (const auto* path : { "/files/..%2Fcatalog.json", "/files/%2E%2E", "/files/missing.zip", "/files/" })
-        EXPECT_NE (
-            mirapp::download (store.address + path, store.storeData.folder.getChildFile ("x"), nullptr), "")
+        EXPECT_NE (mirapp::downloadWithFraction (store.address + path,
+                       store.storeData.folder.getChildFile ("x"), nullptr),
+            "")
             << path;
 }
 

@@ -100,7 +100,7 @@ TEST (Downloader, ServerBehavioursGiveTheirMessageAndLeaveDiskAsPromised)
         part.replaceWithText ("left over from an earlier attempt");
 
         std::vector<double> fractions;
-        const auto result = mirapp::download (c.url, target,
+        const auto result = mirapp::downloadWithFraction (c.url, target,
             [&] (double f)
             {
                 fractions.push_back (f);
@@ -144,14 +144,14 @@ TEST (Downloader, CutOrForeignSourcesNeverLeaveAFile)
     {
         SCOPED_TRACE (c.name);
         const auto target = temp.folder.getChildFile ("Downloads/install.sh");
-        EXPECT_EQ (mirapp::download (c.url, target, nullptr), c.expected);
+        EXPECT_EQ (mirapp::downloadWithFraction (c.url, target, nullptr), c.expected);
         EXPECT_FALSE (target.exists());
         EXPECT_FALSE (target.getSiblingFile ("install.sh.part").exists());
     }
 
     // A redirect on the same server is followed.
     const auto target = temp.folder.getChildFile ("Downloads/whole.zip");
-    EXPECT_EQ (mirapp::download (hostile.url ("/redirect-home"), target, nullptr), "");
+    EXPECT_EQ (mirapp::downloadWithFraction (hostile.url ("/redirect-home"), target, nullptr), "");
     EXPECT_EQ (mirtest::readBytes (target), hostile.body);
 }
 
@@ -161,11 +161,13 @@ TEST (Downloader, NothingIsTouchedWhenTheServerRefusesOrCannotBeReached)
     TempFolder temp;
     const auto target = temp.folder.getChildFile ("not-yet/Plugin.zip");
 
-    EXPECT_EQ (mirapp::download (server.server.url ("/missing"), target, nullptr), "Download failed (404).");
+    EXPECT_EQ (mirapp::downloadWithFraction (server.server.url ("/missing"), target, nullptr),
+        "Download failed (404).");
     EXPECT_FALSE (target.getParentDirectory().exists());
 
     const auto closedPort = mirtest::unusedLoopbackPort();
-    EXPECT_EQ (mirapp::download ("http://127.0.0.1:" + juce::String (closedPort) + "/x.zip", target, nullptr),
+    EXPECT_EQ (mirapp::downloadWithFraction ("http://127.0.0.1:" + juce::String (closedPort) + "/x.zip",
+                   target, nullptr),
         "Could not reach the download server.");
     EXPECT_FALSE (target.getParentDirectory().exists());
 }
@@ -175,12 +177,13 @@ TEST (Downloader, ProgressRisesBlockByBlockToExactlyOne)
     DownloadServer server;
     TempFolder temp;
     std::vector<double> fractions;
-    const auto result = mirapp::download (server.server.url ("/known"), temp.folder.getChildFile ("a.zip"),
-        [&] (double f)
-        {
-            fractions.push_back (f);
-            return true;
-        });
+    const auto result =
+        mirapp::downloadWithFraction (server.server.url ("/known"), temp.folder.getChildFile ("a.zip"),
+            [&] (double f)
+            {
+                fractions.push_back (f);
+                return true;
+            });
 
     ASSERT_EQ (result, "");
     ASSERT_GE (fractions.size(), 16u); // one call per block of at most 64 KiB
@@ -194,7 +197,8 @@ TEST (Downloader, UnknownLengthReportsZeroThroughout)
     DownloadServer server;
     TempFolder temp;
     std::vector<double> fractions;
-    ASSERT_EQ (mirapp::download (server.server.url ("/unknown-length"), temp.folder.getChildFile ("a.zip"),
+    ASSERT_EQ (mirapp::downloadWithFraction (server.server.url ("/unknown-length"),
+                   temp.folder.getChildFile ("a.zip"),
                    [&] (double f)
                    {
                        fractions.push_back (f);
@@ -214,7 +218,7 @@ TEST (Downloader, StoppingAtTheFirstBlockCancelsAndKeepsTheOldFile)
     target.replaceWithText ("previous");
 
     int calls = 0;
-    const auto result = mirapp::download (server.server.url ("/slow"), target,
+    const auto result = mirapp::downloadWithFraction (server.server.url ("/slow"), target,
         [&] (double)
         {
             ++calls;
@@ -235,7 +239,7 @@ TEST (Downloader, PartFileThatCannotBeOpenedIsReportedWithItsPath)
     const auto part = temp.folder.getChildFile ("a.zip.part");
     part.getChildFile ("blocker").create(); // a non-empty folder where the part file must go
 
-    EXPECT_EQ (mirapp::download (server.server.url ("/known"), target, nullptr),
+    EXPECT_EQ (mirapp::downloadWithFraction (server.server.url ("/known"), target, nullptr),
         "Could not write " + part.getFullPathName());
     EXPECT_FALSE (target.exists());
 }
@@ -247,7 +251,7 @@ TEST (Downloader, FailedRenameKeepsThePartFileAndReportsTheTarget)
     const auto target = temp.folder.getChildFile ("a.zip");
     target.getChildFile ("blocker").create(); // a non-empty folder cannot be replaced by a file
 
-    EXPECT_EQ (mirapp::download (server.server.url ("/known"), target, nullptr),
+    EXPECT_EQ (mirapp::downloadWithFraction (server.server.url ("/known"), target, nullptr),
         "Could not save " + target.getFullPathName());
     EXPECT_EQ (mirtest::readBytes (temp.folder.getChildFile ("a.zip.part")), server.body);
 }

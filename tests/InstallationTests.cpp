@@ -448,7 +448,7 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
                           + f.store.server.url ("/held/alpha.zip").toStdString() + "\"}}]}");
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.shownProducts.size() == 1; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 1; }));
 
     view.model.install ("alpha");
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));

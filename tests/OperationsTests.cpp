@@ -20,7 +20,7 @@ namespace
 /** The id of the product at index, as the card there names it. */
 juce::String idOf (const mirapp::AppView& view, int index)
 {
-    return view.model.products()[index].info["id"].toString();
+    return view.model.products()[index].product.id;
 }
 
 /** A store whose products are given as (id, version, download path), each "/files/" path served a
@@ -53,7 +53,7 @@ struct OperationsFixture : mirtest::AppFixture
     std::unique_ptr<mirtest::TestApp> makeApp (int products)
     {
         auto app = startApp();
-        EXPECT_EQ (app->view.shownProducts.size(), products);
+        EXPECT_EQ (app->view.productList.shown().size(), products);
         return app;
     }
 };
@@ -231,7 +231,7 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     auto& removeButton = *view.sheet.buttons[0];
     EXPECT_FALSE ((bool) removeButton.getProperties()["primary"]);
     EXPECT_GT (mirtest::countPixels (view.sheet.createComponentSnapshot (removeButton.getBounds(), false),
-                   mirapp::col::red.darker (0.35f), 6),
+                   mirapp::col::destructive, 6),
         removeButton.getWidth() * removeButton.getHeight() / 2);
     // The title and the message take the panel's first 98 pixels (24 of margin, 74 of words).
     EXPECT_LE (removeButton.getY() - (view.sheet.box.getY() + 98), 30);
@@ -311,7 +311,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
     auto& view = app.view;
     juce::DocumentWindow window ("Mirelund Audio", juce::Colours::black, 0);
     window.setContentNonOwned (&view, true);
-    mirtest::runUntil ([&] { return view.shownProducts.size() == 2; });
+    mirtest::runUntil ([&] { return view.productList.shown().size() == 2; });
 
     struct Case
     {
@@ -348,9 +348,9 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     const auto shown = [&]
     {
         juce::StringArray ids;
-        for (const auto i : view.shownProducts)
+        for (const auto i : view.productList.shown())
             if (auto* card = view.cardFor (i); card != nullptr && card->isVisible())
-                ids.add (view.model.products()[i].info["id"].toString());
+                ids.add (view.model.products()[i].product.id);
         return ids;
     };
 
@@ -382,7 +382,7 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     EXPECT_TRUE (mirtest::runUntil ([&] { return ! view.searchField.isCaretVisible(); }));
 
     view.updatesButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productView == mirapp::ProductView::updates; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.view() == mirapp::ProductView::updates; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
     EXPECT_TRUE (view.updatesButton.getToggleState());
 
@@ -394,7 +394,8 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
 
     view.installedButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productView == mirapp::ProductView::installed; }));
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view.productList.view() == mirapp::ProductView::installed; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "grain" }));
 
     // Once the update is done, the updates view is empty and says so.

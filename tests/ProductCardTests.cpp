@@ -14,19 +14,13 @@ namespace
 mirapp::ProductState product (const char* version, const char* installed, const char* activity,
     bool hasDownload)
 {
-    auto* info = new juce::DynamicObject();
-    info->setProperty ("id", "alpha");
-    info->setProperty ("name", "Alpha Reverb");
-    info->setProperty ("version", version);
-    info->setProperty ("description", "A lush hall.");
-    if (hasDownload)
-    {
-        auto* downloads = new juce::DynamicObject();
-        downloads->setProperty ("linux", "https://cdn.example.com/alpha.zip");
-        info->setProperty ("downloads", juce::var (downloads));
-    }
     mirapp::ProductState state;
-    state.info = juce::var (info);
+    state.product.id = "alpha";
+    state.product.name = "Alpha Reverb";
+    state.product.version = version;
+    state.product.description = "A lush hall.";
+    if (hasDownload)
+        state.product.download.url = "https://cdn.example.com/alpha.zip";
     state.installedVersion = installed;
     state.activity = activity;
     return state;
@@ -214,7 +208,7 @@ TEST (ProductCard, LongNameEndsInAnEllipsisAndTheActivityIsAmber)
     mirapp::ProductCard card;
     card.setSize (300, 200);
     auto state = product ("1.1", "", "Downloading...", true);
-    state.info.getDynamicObject()->setProperty ("name", juce::String::repeatedString ("Very long name ", 10));
+    state.product.name = juce::String::repeatedString ("Very long name ", 10);
     card.set (state);
 
     const auto image = card.createComponentSnapshot (card.getLocalBounds(), false);
@@ -254,8 +248,8 @@ TEST (ProductCard, ACutNameOrDescriptionCanBeReadWholeInTheTooltip)
         mirapp::ProductCard card;
         card.setSize (420, 200);
         auto state = product ("1.1", "", "", true);
-        state.info.getDynamicObject()->setProperty ("name", c.productName);
-        state.info.getDynamicObject()->setProperty ("description", c.description);
+        state.product.name = c.productName;
+        state.product.description = c.description;
         card.set (state);
 
         const auto shown = c.tooltipDescription.isNotEmpty() ? c.tooltipDescription : c.description;

@@ -1,4 +1,5 @@
 #include "model/ProductFilter.h"
+#include "model/ProductList.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,11 @@ namespace
 mirapp::ProductState product (const char* id, const char* name, const char* description, const char* version,
     const char* installed)
 {
-    auto* info = new juce::DynamicObject();
-    info->setProperty ("id", id);
-    info->setProperty ("name", juce::String (juce::CharPointer_UTF8 (name)));
-    info->setProperty ("description", juce::String (juce::CharPointer_UTF8 (description)));
-    info->setProperty ("version", version);
     mirapp::ProductState state;
-    state.info = juce::var (info);
+    state.product.id = id;
+    state.product.name = juce::String (juce::CharPointer_UTF8 (name));
+    state.product.description = juce::String (juce::CharPointer_UTF8 (description));
+    state.product.version = version;
     state.installedVersion = installed;
     return state;
 }
@@ -60,7 +59,7 @@ TEST (ProductFilter, SearchAndViewsLetThroughTheRightProducts)
         std::vector<std::string> shown;
         for (const auto& p : products)
             if (mirapp::productShown (p, c.view, juce::CharPointer_UTF8 (c.query)))
-                shown.push_back (p.info["id"].toString().toStdString());
+                shown.push_back (p.product.id.toStdString());
         EXPECT_EQ (shown, c.shown);
     }
 }
@@ -73,4 +72,32 @@ TEST (ProductFilter, FoldingKeepsWhatHasNoPlainForm)
     EXPECT_EQ (mirapp::foldForSearch (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac EQ")),
         juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac eq")));
     EXPECT_EQ (mirapp::foldForSearch ("  a \t\n b  "), "a b");
+}
+
+TEST (ProductList, ShowsTheSortedProductsThatTheViewAndTheSearchLetThrough)
+{
+    juce::Array<mirapp::ProductState> products { product ("b", "Beta Delay", "Tape echo.", "2.0", "1.0"),
+        product ("c", "Gamma Verb", "Plates.", "1.0", ""),
+        product ("a", "Alpha Delay", "Digital echo.", "1.0", "1.0") };
+
+    mirapp::ProductList list;
+    list.order (products, mirapp::ProductSort::name);
+    EXPECT_EQ (list.shown(), juce::Array<int> ({ 2, 0, 1 }));
+
+    // The search and the view keep the sorted order; each change filters again.
+    list.setQuery ("  ECHO ");
+    list.filter (products);
+    EXPECT_EQ (list.shown(), juce::Array<int> ({ 2, 0 }));
+    list.setView (mirapp::ProductView::updates);
+    list.filter (products);
+    EXPECT_EQ (list.shown(), juce::Array<int> ({ 0 }));
+    list.setQuery ({});
+    list.setView (mirapp::ProductView::installed);
+    list.order (products, mirapp::ProductSort::updatesFirst);
+    EXPECT_EQ (list.shown(), juce::Array<int> ({ 0, 2 }));
+
+    // A shorter list than the order was made for shows only what it has.
+    products.removeLast();
+    list.filter (products);
+    EXPECT_EQ (list.shown(), juce::Array<int> ({ 0 }));
 }

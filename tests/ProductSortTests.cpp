@@ -7,7 +7,7 @@ namespace
 mirapp::ProductState product (const char* json, const juce::String& installed = {})
 {
     mirapp::ProductState state;
-    state.info = juce::JSON::parse (juce::String::fromUTF8 (json));
+    state.product = mirapp::productFrom (juce::JSON::parse (juce::String::fromUTF8 (json)));
     state.installedVersion = installed;
     return state;
 }
@@ -16,7 +16,7 @@ juce::String ids (const juce::Array<mirapp::ProductState>& products, mirapp::Pro
 {
     juce::StringArray result;
     for (const auto i : mirapp::sortedOrder (products, sort))
-        result.add (products[i].info["id"].toString());
+        result.add (products[i].product.id);
     return result.joinIntoString (",");
 }
 } // namespace

@@ -97,7 +97,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
     EXPECT_FALSE (model.progressShown());
     for (const auto& product : model.products())
     {
-        EXPECT_EQ (product.phase, mirapp::ProductPhase::idle) << product.info["id"].toString();
-        EXPECT_EQ (product.cancelled, nullptr) << product.info["id"].toString();
+        EXPECT_EQ (product.phase, mirapp::ProductPhase::idle) << product.product.id;
+        EXPECT_EQ (product.cancelled, nullptr) << product.product.id;
     }
 }

@@ -66,7 +66,7 @@ TEST (TransferLinux, CertificatesAreCheckedAndASelfSignedOneIsRefused)
 
     mirtest::TempFolder temp;
     const auto target = temp.folder.getChildFile ("a.zip");
-    EXPECT_EQ (mirapp::download (address + "/a.zip", target, nullptr),
+    EXPECT_EQ (mirapp::downloadWithFraction (address + "/a.zip", target, nullptr),
         "Could not reach the download server.");
     EXPECT_FALSE (target.exists());
 

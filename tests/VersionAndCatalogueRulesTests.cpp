@@ -1,6 +1,7 @@
 #include "TestFolders.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
+#include "store/Product.h"
 #include "store/Version.h"
 
 #include <gtest/gtest.h>
@@ -178,18 +179,65 @@ TEST (CatalogueRules, TextsAreShownOnlyAsTextsWithoutControlsThatHideOrReorderTh
         EXPECT_EQ (mirapp::shownText (c.value, 100, c.keepLineBreaks), c.shown) << c.name;
 
     EXPECT_EQ (mirapp::shownText (juce::String::repeatedString ("ab", 1000), 7), "abababa");
+}
 
-    // An entry's texts are cut to their limits; what is not a text reads as empty; the rest stays.
-    const auto entry = juce::JSON::parse (R"({"id": "x", "name": ["Aurora"], "version": {"v": 1},
-        "description": ")" + juce::String::repeatedString ("d", 1 << 20)
-                                          + R"(", "notes": "n\nm",
-        "downloads": {"linux": "https://x/l.zip"}})");
-    const auto readable = mirapp::readableEntry (entry);
-    EXPECT_EQ (readable["name"].toString(), "");
-    EXPECT_EQ (readable["version"].toString(), "");
-    EXPECT_EQ (readable["description"].toString().length(), mirapp::textLimit::description);
-    EXPECT_EQ (readable["notes"].toString(), "n\nm");
-    EXPECT_EQ (readable["id"].toString(), "x");
-    EXPECT_EQ (readable["downloads"]["linux"].toString(), "https://x/l.zip");
-    EXPECT_TRUE (entry["name"].isArray()); // the document itself is left as it came
+TEST (CatalogueRules, AProductIsReadOnceAndWhatItCannotUseReadsAsEmpty)
+{
+    const auto key = mirapp::platform::downloadKey();
+    const auto parse = [] (const juce::String& json)
+    { return mirapp::productFrom (juce::JSON::parse (json)); };
+
+    // A whole entry, with a member the app does not know.
+    const auto whole = parse (R"({"id": "aurora", "name": "Aurora Reverb", "version": "1.4.2",
+        "description": "Lush\nhalls.", "notes": "Fixed\n\tthings.", "released": "2026-11-20T09:00:00Z",
+        "image": "https://cdn.example.com/a.png", "extra": {"x": 1},
+        "downloads": {")" + key
+                              + R"(": "https://cdn.example.com/a.zip"},
+        "sha256": {")" + key + R"(": " ab12 "}})");
+    EXPECT_EQ (whole.id, "aurora");
+    EXPECT_EQ (whole.name, "Aurora Reverb");
+    EXPECT_EQ (whole.version, "1.4.2");
+    EXPECT_EQ (whole.description, "Lush\nhalls.");
+    EXPECT_EQ (whole.notes, "Fixed\n things.");
+    EXPECT_EQ (whole.released, "2026-11-20");
+    EXPECT_EQ (whole.pictureUrl, "https://cdn.example.com/a.png");
+    EXPECT_EQ (whole.download.url, "https://cdn.example.com/a.zip");
+    EXPECT_EQ (whole.download.checksum, "ab12");
+
+    // Each member of a wrong type, one at a time, reads as empty and leaves the others alone.
+    struct Case
+    {
+        const char* member;
+        const char* value;
+    };
+    for (const auto& c : { Case { "id", "{\"a\": 1}" }, Case { "id", "[\"a\"]" }, Case { "id", "true" },
+             Case { "id", "1.5" }, Case { "name", "[\"Aurora\"]" }, Case { "name", "7" },
+             Case { "version", "{\"v\": 1}" }, Case { "version", "1.4" }, Case { "description", "null" },
+             Case { "notes", "[1, 2]" }, Case { "released", "20261120" }, Case { "image", "{}" },
+             Case { "downloads", "\"https://cdn.example.com/a.zip\"" }, Case { "sha256", "[\"ab\"]" } })
+    {
+        SCOPED_TRACE (juce::String (c.member) + ": " + c.value);
+        auto* entry = new juce::DynamicObject();
+        juce::var held (entry);
+        entry->setProperty ("id", "p");
+        entry->setProperty ("name", "N");
+        entry->setProperty ("version", "1");
+        entry->setProperty (c.member, juce::JSON::parse (c.value));
+        const auto product = mirapp::productFrom (held);
+        const auto read = [&] (const char* member, const juce::String& value, const juce::String& otherwise)
+        { return juce::String (c.member) == member ? value == "" : value == otherwise; };
+        EXPECT_TRUE (read ("id", product.id, "p"));
+        EXPECT_TRUE (read ("name", product.name, "N"));
+        EXPECT_TRUE (read ("version", product.version, "1"));
+        EXPECT_EQ (product.description + product.notes + product.released + product.pictureUrl
+                       + product.download.url + product.download.checksum,
+            "");
+    }
+
+    // A number is an id as its digits; texts are cut to their limits; something not an entry is empty.
+    EXPECT_EQ (parse (R"({"id": 42})").id, "42");
+    const auto huge = parse ("{\"description\": \"" + juce::String::repeatedString ("d", 1 << 20) + "\"}");
+    EXPECT_EQ (huge.description.length(), mirapp::textLimit::description);
+    EXPECT_EQ (parse ("[1, 2]"), mirapp::Product {});
+    EXPECT_EQ (parse ("\"aurora\""), mirapp::Product {});
 }

@@ -100,7 +100,7 @@ void AppLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, cons
     const bool primary = button.getProperties()["primary"];
     const bool destructive = button.getProperties()["destructive"];
     const bool enabled = button.isEnabled();
-    const auto base = destructive ? col::red.darker (0.35f) : primary ? col::accent : col::panelHi;
+    const auto base = destructive ? col::destructive : primary ? col::accent : col::panelHi;
 
     const bool chosen = (bool) button.getProperties()["segment"] && button.getToggleState();
 

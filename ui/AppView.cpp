@@ -5,8 +5,6 @@
 
 #include "model/GridShape.h"
 #include "platform/Platform.h"
-#include "store/Catalogue.h"
-#include "store/JsonText.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
 
@@ -21,8 +19,6 @@ constexpr int bannerHeight = 48;
 constexpr int filterHeight = 56;
 constexpr int statusHeight = 44;
 constexpr int margin = GridShape::sideMargin;
-constexpr int cardHeight = GridShape::cardHeight;
-constexpr int cardGap = GridShape::cardGap;
 
 juce::Font brandFont()
 {
@@ -106,7 +102,7 @@ AppView::AppView (StoreModel& storeModel)
         button->getProperties().set ("segment", true);
         button->onClick = [this, shows = shows]
         {
-            productView = shows;
+            productList.setView (shows);
             filterChanged();
         };
         addAndMakeVisible (button);
@@ -148,8 +144,8 @@ AppView::AppView (StoreModel& storeModel)
     {
         const auto& products = model.products();
         for (auto* card : cards)
-            if (card->product >= 0 && products.getReference (card->product).picture == file)
-                bindCard (*card, card->product);
+            if (card->productIndex >= 0 && products.getReference (card->productIndex).picture == file)
+                bindCard (*card, card->productIndex);
         if (details.isVisible())
             productChanged (detailsId);
     };
@@ -367,11 +363,11 @@ void AppView::layoutCards()
     // Whether the scroll bar will show is worked out here, before the grid changes size, so the
     // cards never wait for the viewport to notice.
     int width = viewport.getWidth();
-    shape = gridShape (width, shownProducts.size());
+    shape = gridShape (width, productList.shown().size());
     if (shape.height > viewport.getHeight())
     {
         width = juce::jmax (0, width - viewport.getScrollBarThickness());
-        shape = gridShape (width, shownProducts.size());
+        shape = gridShape (width, productList.shown().size());
     }
 
     grid.setSize (width, shape.height);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/GridShape.h"
-#include "model/ProductFilter.h"
+#include "model/ProductList.h"
 #include "model/ProductState.h"
 #include "model/StoreModel.h"
 #include "ui/AppLnF.h"
@@ -76,8 +76,6 @@ public:
     void applyFilter();
     /** A new search or view: the grid shows what it lets through from the top. */
     void filterChanged();
-    /** Only which products show, in their order (shownProducts), without laying them out. */
-    void filterProducts();
     /** "Mirelund Audio", with the number of waiting updates when there are any. */
     juce::String windowTitle() const;
     /** Shows the grid's "Try again" button and loading bar as the catalogue's state asks. */
@@ -128,8 +126,8 @@ public:
     /** The card that shows the product at this position of the model; nullptr while it has none
         (filtered out, or scrolled far from sight). */
     ProductCard* cardFor (int productIndex) const;
-    /** The positions of the model's products that the grid shows, in the order it shows them. */
-    juce::Array<int> shownProducts;
+    /** Which of the model's products the grid shows, in the order it shows them. */
+    ProductList productList;
     ProductDetails details; // in the grid's place while open
     PictureLoader pictures; // the products' pictures, decoded
     juce::String detailsId; // the product it shows
@@ -151,9 +149,6 @@ public:
     /** The sort menu: each order, the one in use ticked. */
     juce::PopupMenu sortMenu();
     void showSortMenu();
-    /** The positions of the model's products in the order the sort asks for. */
-    juce::Array<int> displayOrder;
-    ProductView productView = ProductView::all;
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
     GridViewport viewport; // a scroll hands the cards on to the products that come into sight

@@ -3,7 +3,7 @@
 
 #include "model/DownloadMeter.h"
 #include "model/MainAction.h"
-#include "store/Catalogue.h"
+#include "store/StoreClient.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -21,18 +21,17 @@ void AppView::productsChanged()
     // A card stays with its product wherever the catalogue moved it; the others wait for a place.
     for (auto* card : cards)
     {
-        if (card->product < 0)
+        if (card->productIndex < 0)
             continue;
-        const auto id = card->state.info[key::id].toString();
-        if (! juce::isPositiveAndBelow (card->product, products.size())
-            || products.getReference (card->product).info[key::id].toString() != id)
-            card->product = model.indexOf (id);
-        if (card->product >= 0)
-            bindCard (*card, card->product);
+        const auto id = card->state.product.id;
+        if (! juce::isPositiveAndBelow (card->productIndex, products.size())
+            || products.getReference (card->productIndex).product.id != id)
+            card->productIndex = model.indexOf (id);
+        if (card->productIndex >= 0)
+            bindCard (*card, card->productIndex);
     }
 
-    displayOrder = sortedOrder (products, model.productSort());
-    filterProducts(); // before anything lays the grid out again
+    productList.order (products, model.productSort()); // before anything lays the grid out again
 
     // The details follow their product; a product the catalogue no longer has closes them.
     if (details.isVisible())
@@ -101,7 +100,7 @@ void AppView::productChanged (const juce::String& id)
 ProductCard* AppView::cardFor (int productIndex) const
 {
     for (auto* card : cards)
-        if (card->product == productIndex && productIndex >= 0)
+        if (card->productIndex == productIndex && productIndex >= 0)
             return card;
     return nullptr;
 }
@@ -109,8 +108,8 @@ ProductCard* AppView::cardFor (int productIndex) const
 void AppView::bindCard (ProductCard& card, int productIndex)
 {
     const auto& product = model.products().getReference (productIndex);
-    const auto id = product.info[key::id].toString();
-    card.product = productIndex;
+    const auto id = product.product.id;
+    card.productIndex = productIndex;
     // The catalogue may be reordered before a click, so each click names the product.
     card.onInstall = [this, id] { model.install (id); };
     card.onCancel = [this, id] { model.cancel (id); };
@@ -146,12 +145,12 @@ void AppView::bindCardsOnce()
     const int firstRow = juce::jmax (0, (sight.getY() - cardGap) / rowPitch - 1);
     const int lastRow = juce::jmax (0, sight.getBottom() / rowPitch + 1);
     const int columns = juce::jmax (1, shape.columns);
-    const int first = juce::jmin (shownProducts.size(), firstRow * columns);
-    const int end = juce::jmin (shownProducts.size(), (lastRow + 1) * columns);
+    const int first = juce::jmin (productList.shown().size(), firstRow * columns);
+    const int end = juce::jmin (productList.shown().size(), (lastRow + 1) * columns);
     const auto inSight = [&] (int productIndex)
     {
         for (int slot = first; slot < end; ++slot)
-            if (shownProducts.getUnchecked (slot) == productIndex)
+            if (productList.shown().getUnchecked (slot) == productIndex)
                 return true;
         return false;
     };
@@ -165,22 +164,22 @@ void AppView::bindCardsOnce()
     juce::Array<ProductCard*> spare;
     for (auto* card : cards)
     {
-        if (card->product >= 0 && inSight (card->product))
+        if (card->productIndex >= 0 && inSight (card->productIndex))
             continue;
-        if (card->product >= 0 && card->hasKeyboardFocus (true))
-            if (const auto slot = shownProducts.indexOf (card->product); slot >= 0)
+        if (card->productIndex >= 0 && card->hasKeyboardFocus (true))
+            if (const auto slot = productList.shown().indexOf (card->productIndex); slot >= 0)
             {
                 card->setBounds (slotBounds (slot));
                 continue;
             }
-        card->product = -1;
+        card->productIndex = -1;
         card->setVisible (false);
         spare.add (card);
     }
 
     for (int slot = first; slot < end; ++slot)
     {
-        const auto productIndex = shownProducts.getUnchecked (slot);
+        const auto productIndex = productList.shown().getUnchecked (slot);
         auto* card = cardFor (productIndex);
         if (card == nullptr)
         {
@@ -264,24 +263,14 @@ void AppView::catalogueStateChanged()
 
 void AppView::filterChanged()
 {
+    productList.setQuery (searchField.getText());
     applyFilter();
     viewport.setViewPosition (0, 0);
 }
 
-void AppView::filterProducts()
-{
-    const auto& products = model.products();
-    const auto words = searchWords (searchField.getText());
-    shownProducts.clearQuick();
-    for (const auto index : displayOrder)
-        if (juce::isPositiveAndBelow (index, products.size())
-            && productShown (products.getReference (index), productView, words))
-            shownProducts.add (index);
-}
-
 void AppView::applyFilter()
 {
-    filterProducts();
+    productList.filter (model.products());
 
     const auto updates = model.updatesAvailable();
     updatesButton.setButtonText ("Updates (" + juce::String (updates) + ")");
@@ -312,14 +301,14 @@ juce::String AppView::gridMessage() const
         case CatalogueState::shown:
         case CatalogueState::shownFromCache:
         {
-            if (! shownProducts.isEmpty())
+            if (! productList.shown().isEmpty())
                 return {};
 
             if (const auto query = searchField.getText().trim(); query.isNotEmpty())
                 return "No plug-ins match \"" + query + "\".";
-            if (productView == ProductView::installed)
+            if (productList.view() == ProductView::installed)
                 return "No plug-ins are installed yet.";
-            if (productView == ProductView::updates)
+            if (productList.view() == ProductView::updates)
                 return "Everything is up to date.";
             return {};
         }
@@ -329,9 +318,9 @@ juce::String AppView::gridMessage() const
         {
             const auto next = model.nextRetryMs();
             if (next <= 0)
-                return "Could not reach the Mirelund store.";
+                return juce::String (storeUnreachable) + ".";
             const auto wait = (double) juce::jmax ((juce::int64) 0, next - model.clock()) / 1000.0;
-            return "Could not reach the Mirelund store; trying again in " + DownloadMeter::duration (wait)
+            return juce::String (storeUnreachable) + "; trying again in " + DownloadMeter::duration (wait)
                    + ".";
         }
         case CatalogueState::empty:

@@ -3,7 +3,6 @@
 
 #include "model/MainAction.h"
 #include "platform/Platform.h"
-#include "store/Catalogue.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -18,18 +17,18 @@ juce::PopupMenu AppView::productMenu (int index)
         return menu;
 
     const auto& record = model.products().getReference (index);
-    const auto version = record.info[key::version].toString();
+    const auto version = record.product.version;
 
-    menu.addSectionHeader (record.info[key::name].toString());
+    menu.addSectionHeader (record.product.name);
     menu.addItem ((int) ProductMenuItem::install, installWordsOf (record),
-        downloadAddress (record.info).isNotEmpty());
+        record.product.download.url.isNotEmpty());
 
-    if (record.info[key::notes].toString().isNotEmpty())
+    if (record.product.notes.isNotEmpty())
         menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
 
     // Removal runs the product's own installer, where this system has a convention for asking it.
     if (record.installedVersion.isNotEmpty() && platform::uninstallParameter().isNotEmpty())
-        menu.addItem ((int) ProductMenuItem::remove, "Remove...", downloadAddress (record.info).isNotEmpty());
+        menu.addItem ((int) ProductMenuItem::remove, "Remove...", record.product.download.url.isNotEmpty());
 
     return menu;
 }
@@ -39,7 +38,7 @@ void AppView::showMore (int index)
     if (! juce::isPositiveAndBelow (index, model.products().size()))
         return;
 
-    const auto id = model.products().getReference (index).info[key::id].toString();
+    const auto id = model.products().getReference (index).product.id;
 
     auto* card = cardFor (index);
     productMenu (index).showMenuAsync (
@@ -65,9 +64,8 @@ void AppView::productMenuChosen (const juce::String& id, int result)
     }
     else if (result == (int) ProductMenuItem::releaseNotes)
     {
-        const auto& info = model.products().getReference (index).info;
-        sheet.openText ("What's new in " + info[key::name].toString() + " " + info[key::version].toString(),
-            info[key::notes].toString(), { "Close" });
+        const auto& product = model.products().getReference (index).product;
+        sheet.openText ("What's new in " + product.name + " " + product.version, product.notes, { "Close" });
         sheet.onResult = [this] (int) { sheet.setVisible (false); };
     }
     else if (result == (int) ProductMenuItem::remove)
@@ -82,8 +80,7 @@ void AppView::confirmRemove (const juce::String& id)
     if (index < 0)
         return;
 
-    const auto& info = model.products().getReference (index).info;
-    const auto name = info[key::name].toString();
+    const auto name = model.products().getReference (index).product.name;
 
     sheet.open ("Remove " + name + "?",
         "Its installer is fetched and run again to take " + name

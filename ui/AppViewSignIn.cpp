@@ -1,6 +1,5 @@
 // The sign-in form and the account menu; the model signs in and out.
 
-#include "store/Catalogue.h"
 #include "ui/AppView.h"
 
 namespace mirapp

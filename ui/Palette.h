@@ -4,7 +4,7 @@
 
 namespace mirapp
 {
-/** The nine colours that every component of the app draws with. Every text colour reads at 4.5:1
+/** The ten colours that every component of the app draws with. Every text colour reads at 4.5:1
     or more on the backgrounds it is drawn on; a primary button's label is drawn in bg. */
 namespace col
 {
@@ -17,6 +17,7 @@ inline const juce::Colour text { 0xffdcdce2 };
 inline const juce::Colour accent { 0xffff5a1f };
 inline const juce::Colour amber { 0xffffb03d };
 inline const juce::Colour red { 0xffff4d4d };
+inline const juce::Colour destructive = red.darker (0.35f); // a button that deletes; its label reads on it
 } // namespace col
 
 /** The one font shape the app uses: a pixel height, plain or bold. */

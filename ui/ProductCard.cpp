@@ -2,7 +2,6 @@
 
 #include "model/MainAction.h"
 #include "model/ProductFilter.h"
-#include "store/Catalogue.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 #include "ui/ProductDetails.h"
@@ -67,12 +66,10 @@ void ProductCard::focusOfChildComponentChanged (FocusChangeType)
 
 bool ProductCard::alreadyShows (const ProductState& s) const
 {
-    // The catalogue entry is never changed, so the same object is the same entry.
-    return shownOnce && s.info.getDynamicObject() == state.info.getDynamicObject()
-           && s.installedVersion == state.installedVersion && s.picture == state.picture
-           && s.activity == state.activity && s.phase == state.phase && s.operationVerb == state.operationVerb
-           && s.failure == state.failure && s.failedRemoval == state.failedRemoval
-           && s.refused == state.refused && picture == shownPicture;
+    return shownOnce && s.product == state.product && s.installedVersion == state.installedVersion
+           && s.picture == state.picture && s.activity == state.activity && s.phase == state.phase
+           && s.operationVerb == state.operationVerb && s.failure == state.failure
+           && s.failedRemoval == state.failedRemoval && s.refused == state.refused && picture == shownPicture;
 }
 
 void ProductCard::set (const ProductState& newState)
@@ -83,7 +80,7 @@ void ProductCard::set (const ProductState& newState)
         return;
     }
     // A spare card given another product has not changed its action under anybody's pointer.
-    if (state.info[key::id] != newState.info[key::id])
+    if (state.product.id != newState.product.id)
         mainButtonGuard.startsOver();
     state = newState;
     shownOnce = true;
@@ -155,13 +152,13 @@ constexpr int pictureSide = 56;
 WrappedText ProductCard::descriptionLines() const
 {
     const auto area = rows().description;
-    return wrapText (state.info[key::description].toString(), descriptionFont(), (float) area.getWidth(),
+    return wrapText (state.product.description, descriptionFont(), (float) area.getWidth(),
         area.getHeight() / descriptionLineHeight);
 }
 
 juce::String ProductCard::nameLine() const
 {
-    return shortenEnd (state.info[key::name].toString(), nameFont(), (float) rows().name.getWidth());
+    return shortenEnd (state.product.name, nameFont(), (float) rows().name.getWidth());
 }
 
 juce::String ProductCard::activityLine() const
@@ -172,12 +169,12 @@ juce::String ProductCard::activityLine() const
 
 void ProductCard::updateTooltip()
 {
-    const auto name = state.info[key::name].toString();
+    const auto name = state.product.name;
     const bool cut = nameLine() != name || descriptionLines().cut;
 
     // A tooltip is a glance, not a page: a long description is cut to a paragraph's worth.
     constexpr int tooltipCharacters = 600;
-    auto description = state.info[key::description].toString().trim();
+    auto description = state.product.description.trim();
     if (description.length() > tooltipCharacters)
         description =
             description.substring (0, tooltipCharacters).trimEnd() + juce::String::charToString (0x2026);
@@ -218,7 +215,7 @@ ProductCard::Rows ProductCard::rows() const
 
 juce::String ProductCard::versionLine() const
 {
-    const auto offered = state.info[key::version].toString();
+    const auto offered = state.product.version;
 
     if (state.installedVersion.isEmpty())
         return "Version " + offered;
@@ -261,7 +258,7 @@ void ProductCard::paint (juce::Graphics& g)
 
     const auto r = rows();
 
-    drawPicture (g, picture, state.info[key::name].toString(), r.picture, 18.0f);
+    drawPicture (g, picture, state.product.name, r.picture, 18.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (nameFont());

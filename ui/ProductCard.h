@@ -56,8 +56,8 @@ public:
     juce::Colour versionColour() const;
 
     ProductState state;
-    int product = -1;    // the position in the model of the product it shows; -1 while it is spare
-    juce::Image picture; // the product's picture once decoded; the name's initials until then
+    int productIndex = -1; // the position in the model of the product it shows; -1 while it is spare
+    juce::Image picture;   // the product's picture once decoded; the name's initials until then
     juce::TextButton mainButton;
     DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };

@@ -1,7 +1,6 @@
 #include "ui/ProductDetails.h"
 
 #include "model/MainAction.h"
-#include "store/Catalogue.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
@@ -104,7 +103,7 @@ juce::String ProductDetails::initialsOf (const juce::String& name)
 
 juce::String ProductDetails::versionLine() const
 {
-    const auto offered = state.info[key::version].toString();
+    const auto offered = state.product.version;
     juce::String line = offered.isNotEmpty() ? "Version " + offered : juce::String ("No version given");
     if (state.installedVersion.isNotEmpty())
         line << dot << "Installed " << state.installedVersion;
@@ -113,7 +112,7 @@ juce::String ProductDetails::versionLine() const
 
 void ProductDetails::show (const ProductState& product)
 {
-    const bool sameProduct = state.info[key::id] == product.info[key::id];
+    const bool sameProduct = state.product.id == product.product.id;
     state = product;
 
     const auto action = mainActionOf (state);
@@ -126,12 +125,12 @@ void ProductDetails::show (const ProductState& product)
     mainButton.setTooltip (action.tooltip);
     moreButton.setEnabled (state.activity.isEmpty());
 
-    juce::String body = state.info[key::description].toString().trim();
-    if (const auto notes = state.info[key::notes].toString().trim(); notes.isNotEmpty())
+    juce::String body = state.product.description.trim();
+    if (const auto notes = state.product.notes.trim(); notes.isNotEmpty())
     {
         if (body.isNotEmpty())
             body << "\n\n";
-        body << "What's new in " << state.info[key::version].toString() << "\n" << notes;
+        body << "What's new in " << state.product.version << "\n" << notes;
     }
     // A change to the product (its progress) keeps where the reader is in the text.
     if (! sameProduct || body != text.getText())
@@ -185,13 +184,12 @@ void ProductDetails::paint (juce::Graphics& g)
 {
     g.fillAll (col::bg);
 
-    drawPicture (g, picture, state.info[key::name].toString(), pictureArea, 40.0f);
+    drawPicture (g, picture, state.product.name, pictureArea, 40.0f);
 
     g.setColour (juce::Colours::white);
     g.setFont (uiFont (26.0f, true));
-    g.drawText (
-        shortenEnd (state.info[key::name].toString(), uiFont (26.0f, true), (float) nameArea.getWidth()),
-        nameArea, juce::Justification::centredLeft, false);
+    g.drawText (shortenEnd (state.product.name, uiFont (26.0f, true), (float) nameArea.getWidth()), nameArea,
+        juce::Justification::centredLeft, false);
 
     g.setColour (col::textDim);
     g.setFont (uiFont (14.0f, false));

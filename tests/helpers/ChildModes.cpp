@@ -43,7 +43,7 @@ int runChildMode (int argc, char* argv[])
     if (argc == 5 && mode == "--download-with-file-size-limit")
     {
         limitFileSize (argv[2]);
-        std::cout << mirapp::download (argv[3], juce::File (argv[4]), nullptr) << std::endl;
+        std::cout << mirapp::downloadWithFraction (argv[3], juce::File (argv[4]), nullptr) << std::endl;
     }
     else if (argc == 5 && mode == "--run-installer-with-file-size-limit")
     {
