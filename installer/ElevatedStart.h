@@ -4,28 +4,36 @@
 
 namespace mirapp
 {
-/** What mirelundRunElevatedAndWait returns; the numbers are its interface. */
+/** How an elevated start went. */
 enum class ElevatedStart : int
 {
-    ran = 0,             // exitCode written
+    ran = 0,             // it ran to its end; its exit code is known
     declined = 1,        // the user declined the elevation prompt
-    notStarted = 2,      // exitCode untouched
+    notStarted = 2,      // it could not be started
     leftRunning = 3,     // the job was asked to exit while the program still ran
     noElevationTool = 4, // the system's means of asking for administrator rights is not installed
     notAuthorised = 5    // rights were not given: no prompt could be shown, or the user may not
 };
+
+/** What an elevated start ended with. */
+struct ElevatedRun
+{
+    ElevatedStart start = ElevatedStart::notStarted;
+    unsigned long exitCode = 1; // the program's, when it ran
+    // The last line it wrote, where the system passes its output back (Linux: its standard output
+    // and error). On Windows an elevated program writes to a console of its own: always empty.
+    juce::String lastLine;
+};
+
+/** A start that did not run the program to its end, for that reason. */
+inline ElevatedRun notRun (ElevatedStart why)
+{
+    return { why, 1, {} };
+}
+
+/** Starts program with administrator rights and these arguments, each passed as one argument as
+    it stands (nothing passes through a shell), and waits for it without a time limit. A thread
+    pool job asked to exit meanwhile returns at once with leftRunning and leaves the program to
+    finish on its own. Blocking: for a background thread. */
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments);
 } // namespace mirapp
-
-/** Starts file elevated with the parameters (null or empty: none), waits for it without a time limit
-    and stores its exit code. Returns 0 when it ran (exitCode written), 1 when the user declined the
-    elevation prompt, 2 when it could not be started (exitCode untouched), 3 when the thread pool job
-    it runs in was asked to exit while the program still ran: it is left to finish on its own, 4 when
-    the means of asking for administrator rights is missing, 5 when they were not given without the
-    user declining (no prompt could be shown, or the account may not have them). */
-int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode);
-
-/** As mirelundRunElevatedAndWait; where the system passes the program's output back (Linux: its
-    standard output and error), the last line it wrote is stored in lastLine when that is not null. On Windows
-   an elevated program writes to a console of its own and lastLine stays empty. */
-int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* parameters,
-    unsigned long* exitCode, juce::String* lastLine);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace mirapp
+{
 namespace
 {
 /** What drain found in the pipe. */
@@ -24,7 +26,7 @@ enum class Pipe
 
 /** Reads what the pipe holds now (at most 64 KiB, so a program that writes without pause cannot
     keep the caller here) into output. */
-Pipe drain (int fd, mirapp::InstallerOutput& output)
+Pipe drain (int fd, InstallerOutput& output)
 {
     char buffer[4096];
     for (int pieces = 0; pieces < 16;)
@@ -54,30 +56,20 @@ bool onPath (const char* name)
 }
 } // namespace
 
-int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
-{
-    return mirelundRunElevatedAndWaitForOutput (file, parameters, exitCode, nullptr);
-}
-
 // pkexec asks for the administrator's password unless we are root already.
-int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* parameters,
-    unsigned long* exitCode, juce::String* lastLine)
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& parameters)
 {
-    const juce::File program { juce::String (file) };
     program.setExecutePermission (true);
 
-    // Each parameter is a separate argument: nothing here passes through a shell.
+    // Each parameter is one argument: nothing here passes through a shell.
     juce::StringArray arguments { program.getFullPathName() };
-    if (parameters != nullptr)
-        for (const auto& token : juce::StringArray::fromTokens (juce::String (parameters), true))
-            if (token.isNotEmpty())
-                arguments.add (token.unquoted());
+    arguments.addArray (parameters);
 
     const bool viaPolkit = ::geteuid() != 0;
     if (viaPolkit)
     {
         if (! onPath ("pkexec"))
-            return (int) mirapp::ElevatedStart::noElevationTool;
+            return notRun (ElevatedStart::noElevationTool);
         arguments.insert (0, "pkexec");
     }
 
@@ -88,8 +80,7 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
         ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
 
     // pkexec cleans what it passes on as well; as root nothing else would.
-    const auto pid = mirapp::platform::spawn (arguments, piped ? pipeEnds[1] : -1,
-        mirapp::platform::Environment::installer);
+    const auto pid = platform::spawn (arguments, piped ? pipeEnds[1] : -1, platform::Environment::installer);
     if (piped)
         ::close (pipeEnds[1]);
     const int outputEnd = piped ? pipeEnds[0] : -1;
@@ -98,10 +89,10 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
     {
         if (piped)
             ::close (outputEnd);
-        return (int) mirapp::ElevatedStart::notStarted;
+        return notRun (ElevatedStart::notStarted);
     }
 
-    mirapp::InstallerOutput output;
+    InstallerOutput output;
     bool outputOpen = piped;
 
     // Checked often, so a closing app never waits for an installer.
@@ -115,22 +106,22 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
         const auto done = ::waitpid (pid, &status, WNOHANG);
         if (done == pid)
         {
-            code = mirapp::platform::exitCodeOf (status);
+            code = platform::exitCodeOf (status);
             break;
         }
         if (done < 0 && errno != EINTR)
         {
             if (piped)
                 ::close (outputEnd);
-            return (int) mirapp::ElevatedStart::notStarted;
+            return notRun (ElevatedStart::notStarted);
         }
-        if (mirapp::currentJobShouldExit())
+        if (currentJobShouldExit())
         {
             // The pipe stays read until its end, so the program never dies of writing into nothing.
             std::thread (
                 [pid, outputEnd, outputOpen]
                 {
-                    mirapp::InstallerOutput rest;
+                    InstallerOutput rest;
                     if (outputOpen)
                     {
                         ::fcntl (outputEnd, F_SETFL, ::fcntl (outputEnd, F_GETFL) & ~O_NONBLOCK);
@@ -140,10 +131,10 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
                     }
                     if (outputEnd >= 0)
                         ::close (outputEnd);
-                    mirapp::platform::waitForExit (pid);
+                    platform::waitForExit (pid);
                 })
                 .detach();
-            return (int) mirapp::ElevatedStart::leftRunning;
+            return notRun (ElevatedStart::leftRunning);
         }
         // Wakes as soon as the program writes, so its output never waits on our clock.
         if (outputOpen && pipe != Pipe::full)
@@ -162,14 +153,12 @@ int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* par
         drain (outputEnd, output);
     if (piped)
         ::close (outputEnd);
-    if (lastLine != nullptr)
-        *lastLine = output.lastLine();
 
     if (viaPolkit && code == 126)
-        return (int) mirapp::ElevatedStart::declined; // the user dismissed the prompt
+        return notRun (ElevatedStart::declined); // the user dismissed the prompt
     if (viaPolkit && code == 127)
-        return (int) mirapp::ElevatedStart::notAuthorised; // no agent to ask, or not allowed
+        return notRun (ElevatedStart::notAuthorised); // no agent to ask, or not allowed
 
-    *exitCode = (unsigned long) code;
-    return (int) mirapp::ElevatedStart::ran;
+    return { ElevatedStart::ran, (unsigned long) code, output.lastLine() };
 }
+} // namespace mirapp

@@ -33,6 +33,40 @@ bool runsElevated()
     return elevated;
 }
 
+std::wstring commandLineArguments (const juce::StringArray& arguments)
+{
+    // As the C runtime and CommandLineToArgvW read them back: quotes around an argument with
+    // blanks or quotes, a quote inside escaped, and the backslashes before a quote doubled.
+    std::wstring line;
+    for (const auto& argument : arguments)
+    {
+        if (! line.empty())
+            line += L' ';
+        const std::wstring text = argument.toWideCharPointer();
+        if (! text.empty() && text.find_first_of (L" \t\n\v\"") == std::wstring::npos)
+        {
+            line += text;
+            continue;
+        }
+        line += L'"';
+        size_t backslashes = 0;
+        for (const auto c : text)
+        {
+            if (c == L'\\')
+            {
+                ++backslashes;
+                continue;
+            }
+            line.append (c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append (backslashes * 2, L'\\');
+        line += L'"';
+    }
+    return line;
+}
+
 std::wstring cleanEnvironmentBlock()
 {
     HANDLE token = nullptr;
@@ -55,78 +89,71 @@ std::wstring cleanEnvironmentBlock()
 }
 } // namespace mirapp::platform
 
+namespace mirapp
+{
 namespace
 {
 /** Waits for the started program; a job asked to exit leaves it to finish alone. */
-int waitForProgram (HANDLE process, unsigned long* exitCode)
+ElevatedRun waitForProgram (HANDLE process)
 {
     // Checked often, so a closing app never waits for an installer; one left running finishes alone.
     while (WaitForSingleObject (process, 20) == WAIT_TIMEOUT)
     {
-        if (mirapp::currentJobShouldExit())
+        if (currentJobShouldExit())
         {
             CloseHandle (process);
-            return (int) mirapp::ElevatedStart::leftRunning;
+            return notRun (ElevatedStart::leftRunning);
         }
     }
 
     DWORD code = 1;
     GetExitCodeProcess (process, &code);
     CloseHandle (process);
-    *exitCode = code;
-    return (int) mirapp::ElevatedStart::ran;
+    return { ElevatedStart::ran, code, {} };
 }
 
 /** Already elevated, the shell would start the program with this process's environment: it is
     started directly, with the one the system gives this user. */
-int runWithCleanEnvironment (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+ElevatedRun runWithCleanEnvironment (const wchar_t* file, const std::wstring& parameters)
 {
-    auto environment = mirapp::platform::cleanEnvironmentBlock();
+    auto environment = platform::cleanEnvironmentBlock();
     if (environment.empty())
-        return (int) mirapp::ElevatedStart::notStarted;
+        return notRun (ElevatedStart::notStarted);
 
     // A Windows path holds no quotes, so quoting it keeps its spaces inside one argument.
     std::wstring commandLine = L"\"" + std::wstring (file) + L"\"";
-    if (parameters != nullptr && *parameters != 0)
-        commandLine += L" " + std::wstring (parameters);
+    if (! parameters.empty())
+        commandLine += L" " + parameters;
 
     STARTUPINFOW startup {};
     startup.cb = sizeof (startup);
     PROCESS_INFORMATION process {};
     if (! CreateProcessW (file, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
             environment.data(), nullptr, &startup, &process))
-        return (int) mirapp::ElevatedStart::notStarted;
+        return notRun (ElevatedStart::notStarted);
 
     CloseHandle (process.hThread);
-    return waitForProgram (process.hProcess, exitCode);
+    return waitForProgram (process.hProcess);
 }
 } // namespace
 
-int mirelundRunElevatedAndWait (const wchar_t* file, const wchar_t* parameters, unsigned long* exitCode)
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments)
 {
-    if (mirapp::platform::runsElevated())
-        return runWithCleanEnvironment (file, parameters, exitCode);
+    const std::wstring file = program.getFullPathName().toWideCharPointer();
+    const auto parameters = platform::commandLineArguments (arguments);
+    if (platform::runsElevated())
+        return runWithCleanEnvironment (file.c_str(), parameters);
 
     // Through the elevation prompt the system starts the program with the user's own environment.
-    auto info = mirapp::platform::elevatedStartRequest (file, parameters);
+    auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
 
     if (! ShellExecuteExW (&info))
-        return (int) (GetLastError() == ERROR_CANCELLED ? mirapp::ElevatedStart::declined
-                                                        : mirapp::ElevatedStart::notStarted);
+        return notRun (
+            GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
 
     if (info.hProcess == nullptr)
-    {
-        *exitCode = 0;
-        return (int) mirapp::ElevatedStart::ran;
-    }
+        return { ElevatedStart::ran, 0, {} };
 
-    return waitForProgram (info.hProcess, exitCode);
+    return waitForProgram (info.hProcess);
 }
-
-int mirelundRunElevatedAndWaitForOutput (const wchar_t* file, const wchar_t* parameters,
-    unsigned long* exitCode, juce::String* lastLine)
-{
-    if (lastLine != nullptr)
-        *lastLine = {};
-    return mirelundRunElevatedAndWait (file, parameters, exitCode);
-}
+} // namespace mirapp

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <juce_core/juce_core.h>
 #include <string>
 
 namespace mirapp::platform
@@ -16,6 +17,10 @@ namespace mirapp::platform
 /** "runas" on the file, waiting for it and keeping its process handle; an empty parameter string
     is sent as none at all. */
 SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* parameters);
+
+/** The arguments as one Windows command line that the started program's C runtime (and
+    CommandLineToArgvW) splits back into the same arguments. */
+std::wstring commandLineArguments (const juce::StringArray& arguments);
 
 /** Whether this process already runs with administrator rights (then no prompt is shown, and the
     shell would hand the program this process's own environment). */

@@ -45,9 +45,9 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 
 namespace
 {
-/** Fetches the installer, runs it with the parameters and removes what was downloaded (unless the
+/** Fetches the installer, runs it with the arguments and removes what was downloaded (unless the
     app stopped waiting for a program that still runs). */
-juce::String fetchAndRun (const InstallerSource& source, const juce::String& parameters,
+juce::String fetchAndRun (const InstallerSource& source, juce::StringArray arguments,
     DownloadProgressFunction onProgress, std::function<void()> onRunning)
 {
     const auto target = source.target();
@@ -60,7 +60,8 @@ juce::String fetchAndRun (const InstallerSource& source, const juce::String& par
     {
         if (onRunning)
             onRunning();
-        error = runInstallerProgram (installer, parameters);
+        arguments.removeEmptyStrings(); // a system without such a parameter passes none
+        error = runInstallerProgram (installer, arguments);
     }
 
     if (error != installerLeftRunning)
@@ -76,8 +77,8 @@ juce::String fetchAndRun (const InstallerSource& source, const juce::String& par
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const juce::String& version, DownloadProgressFunction onProgress, std::function<void()> onInstalling)
 {
-    const auto error =
-        fetchAndRun (source, platform::silentParameter(), std::move (onProgress), std::move (onInstalling));
+    const auto error = fetchAndRun (source, { platform::silentParameter() }, std::move (onProgress),
+        std::move (onInstalling));
 
     // Without its record the card would still offer Install: that is no success.
     if (error.isEmpty() && ! writeTextFile (record, version))
@@ -89,9 +90,8 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
 juce::String removeProduct (const InstallerSource& source, const juce::File& record,
     DownloadProgressFunction onProgress, std::function<void()> onRunning)
 {
-    const auto error =
-        fetchAndRun (source, platform::silentParameter() + " " + platform::uninstallParameter(),
-            std::move (onProgress), std::move (onRunning));
+    const auto error = fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() },
+        std::move (onProgress), std::move (onRunning));
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

@@ -109,13 +109,9 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     return findInstaller (unpackFolder);
 }
 
-juce::String runInstallerProgram (const juce::File& installer, const juce::String& parameters)
+juce::String runInstallerProgram (const juce::File& installer, const juce::StringArray& arguments)
 {
-    unsigned long exitCode = 1;
-    juce::String lastLine;
-    const auto started =
-        (ElevatedStart) mirelundRunElevatedAndWaitForOutput (installer.getFullPathName().toWideCharPointer(),
-            parameters.toWideCharPointer(), &exitCode, &lastLine);
+    const auto [started, exitCode, lastLine] = runElevated (installer, arguments);
 
     if (started == ElevatedStart::declined)
         return "The installation was cancelled: installing plug-ins needs administrator rights. Try again "

@@ -131,6 +131,7 @@ TEST (AppViewLayout, TinySizesNeverGoNegative)
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (R"({"app": {"version": "1.0.1"}})"));
+    view.layOutIfDue();
     view.setSize (30, 50);
 
     for (auto* c : view.getChildren())
@@ -235,6 +236,7 @@ TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentredOrOneCol
         auto& view = app.view;
         view.setSize (c.width, 1200); // tall enough that no scroll bar takes width
         view.model.applyCatalogue (catalogueOf (c.cards));
+        view.layOutIfDue();
 
         EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), c.width);
         EXPECT_EQ (view.grid.getHeight(), c.gridHeight);
@@ -261,6 +263,7 @@ TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view; // 1000 x 680: the grid is 512 pixels tall
     view.model.applyCatalogue (catalogueOf (5));
+    view.layOutIfDue();
 
     // Three rows need the scroll bar; the cards already stand beside it.
     const int thickness = view.viewport.getScrollBarThickness();
@@ -275,12 +278,15 @@ TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
     // Two cards fit: the scroll bar goes and the cards take its width back in the same pass.
     view.searchField.setText ("p1", false); // P1 alone
     view.filterChanged();
+    view.layOutIfDue();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
     EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (18, 18, 473, 200));
     view.model.applyCatalogue (catalogueOf (2));
+    view.layOutIfDue();
     view.searchField.clear();
     view.filterChanged();
+    view.layOutIfDue();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
     EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (36 + 473, 18, 473, 200));
@@ -292,6 +298,7 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view; // 1000 x 680: two columns, a little more than two rows in sight
     view.model.applyCatalogue (catalogueOf (1000));
+    view.layOutIfDue();
     EXPECT_EQ (view.productList.shown().size(), 1000);
     EXPECT_EQ (view.grid.getHeight(), 18 + 500 * 218);
     const auto built = view.cards.size();
@@ -329,7 +336,8 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
     // A search shows what it finds from the top, and the cards of the rest are hidden.
     view.viewport.setViewPosition (0, 100 * 218);
     view.searchField.setText ("p99", true);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 11; }));
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 11; }));
     EXPECT_EQ (view.viewport.getViewPositionY(), 0);
     EXPECT_EQ (view.productList.shown(),
         juce::Array<int> ({ 99, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999 }));
@@ -406,6 +414,7 @@ TEST (AppViewPaint, EmptyGridShowsItsStateAndTheBannerOnlyWhenOffered)
     const Rect bannerCorner (0, 126, 20, 40); // under the header's two rows
     EXPECT_EQ (textPixels (bannerCorner, bannerColour), 0);
     view.model.applyCatalogue (juce::JSON::parse (R"({"app": {"version": "1.0.1"}})"));
+    view.layOutIfDue();
     view.resized();
     EXPECT_EQ (textPixels (bannerCorner, bannerColour), 20 * 40);
 }
@@ -463,6 +472,7 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (catalogueOf (30));
+    view.layOutIfDue();
     view.addToDesktop (0);
     view.setVisible (true);
     view.grabKeyboardFocus();
@@ -501,6 +511,7 @@ TEST (AppViewKeys,
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
     view.model.applyCatalogue (catalogueOf (30));
+    view.layOutIfDue();
     view.addToDesktop (0);
     view.setVisible (true);
     auto* card = view.cardFor (5);
@@ -516,7 +527,8 @@ TEST (AppViewKeys,
 
     // A search that leaves it out hides it; the keys stay in the view.
     view.searchField.setText ("p2", true); // P2, P20 to P29
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 11; }));
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 11; }));
     EXPECT_EQ (view.cardFor (5), nullptr);
     EXPECT_TRUE (mirtest::runUntil (
         [&]
@@ -540,6 +552,7 @@ TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenT
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
     view.model.applyCatalogue (catalogueOf (3));
+    view.layOutIfDue();
     view.addToDesktop (0);
     view.setVisible (true);
     view.toFront (true);
@@ -562,6 +575,7 @@ TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenT
     ASSERT_TRUE (mirtest::runUntil ([&] { return card->moreButton.hasKeyboardFocus (false); }));
     view.sheet.open ("What's new", "Notes", {}, { "Close" });
     view.model.applyCatalogue (catalogueOf (1));
+    view.layOutIfDue();
     view.sheet.setVisible (false);
     const auto first = view.createKeyboardFocusTraverser()->getAllComponents (&view).front();
     EXPECT_TRUE (mirtest::runUntil ([&] { return first->hasKeyboardFocus (false); }));
@@ -574,6 +588,7 @@ TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
     auto& view = app.view;
     view.model.applyCatalogue (
         juce::JSON::parse (R"({"app": {"version": "1.1.0-beta.2+build.20261213.very.long.suffix"}})"));
+    view.layOutIfDue();
     view.updateButton.setVisible (true);
     view.updateButton.setButtonText ("Update app to " + view.model.appUpdateVersion());
 
@@ -603,6 +618,7 @@ TEST (AppViewSearch, TheFieldHasAMagnifierAndAClearButtonWhileItHoldsText)
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "a", "name": "Aurora Reverb"}, {"id": "b", "name": "Bravo Delay"}]})"));
+    view.layOutIfDue();
     const auto shown = [&]
     {
         int n = 0;
@@ -660,6 +676,7 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
         mirtest::TestApp app (mirtest::TestApp::Start::no);
         auto& view = app.view;
         view.model.applyCatalogue (catalogue);
+        view.layOutIfDue();
         EXPECT_EQ (shownOrder (view), "Charlie,Bravo,Alpha"); // newest first, the undated after
         EXPECT_EQ (view.sortButton.getButtonText(), "Sort: Recent");
 
@@ -671,9 +688,11 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
         EXPECT_EQ (items.joinIntoString (","), "Name,Recently updated *,Updates first");
 
         view.model.setProductSort (mirapp::ProductSort::name);
+        view.layOutIfDue();
         EXPECT_EQ (shownOrder (view), "Alpha,Bravo,Charlie");
         EXPECT_EQ (view.sortButton.getButtonText(), "Sort: Name");
         view.model.setProductSort (mirapp::ProductSort::updatesFirst);
+        view.layOutIfDue();
         EXPECT_EQ (shownOrder (view), "Bravo,Charlie,Alpha");
 
         // Tab follows the order on screen.
@@ -697,6 +716,7 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
 
     mirtest::TestApp next;
     next.model.applyCatalogue (catalogue);
+    next.view.layOutIfDue();
     EXPECT_EQ (next.model.productSort(), mirapp::ProductSort::updatesFirst);
     EXPECT_EQ (shownOrder (next.view), "Bravo,Charlie,Alpha");
 }
@@ -711,6 +731,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
          "notes": "Shimmer mode.", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}},
         {"id": "b", "name": "Bravo", "version": "2.0"}]})");
     view.model.applyCatalogue (catalogue);
+    view.layOutIfDue();
     mirapp::writeTextFile (mirapp::installRecordFile ("a"), "1.3.0");
     view.model.refreshLocal();
     view.addToDesktop (0);
@@ -771,6 +792,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     EXPECT_FALSE (view.details.mainButton.isEnabled());
     EXPECT_TRUE (view.details.backButton.hasKeyboardFocus (false)); // the only thing to press
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "a", "name": "Aurora Reverb"}]})"));
+    view.layOutIfDue();
     EXPECT_FALSE (view.details.isVisible());
     view.removeFromDesktop();
 }

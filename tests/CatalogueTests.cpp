@@ -209,6 +209,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.layOutIfDue();
     // Delta's install waits behind a job that holds the queue.
     std::atomic<bool> hold { true };
     view.model.runInstallJob (
@@ -224,6 +225,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "delta", "name": "Delta EQ"}, {"name": "No id"}, {"id": ""}, {"id": "../../escape"},
         {"id": "a\\b"}, {"id": " alpha"}, {"id": ".."}, {"id": "alpha"}, "not an object", {"id": 7}]})"));
+    view.layOutIfDue();
 
     EXPECT_EQ (ids (view).joinIntoString (","), "delta,alpha,7");
     EXPECT_EQ (view.model.products()[0].activity, "Waiting...");
@@ -240,6 +242,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::idle);
 
     view.model.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
+    view.layOutIfDue();
     EXPECT_TRUE (view.model.products().isEmpty());
     EXPECT_EQ (view.productList.shown().size(), 0);
     for (auto* card : view.grid.getChildren())
@@ -256,6 +259,7 @@ TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
         {"id": "twin", "name": "First", "version": "1.0"},
         {"id": "other", "name": "Other", "version": "1.0"},
         {"id": "twin", "name": "Second", "version": "2.0"}]})"));
+    view.layOutIfDue();
 
     ASSERT_EQ (view.productList.shown().size(), 2);
     EXPECT_EQ (view.model.products().size(), 2);
@@ -278,12 +282,14 @@ TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
     {
         view.model.applyCatalogue (
             juce::JSON::parse (R"({"products": [], "app": {"version": ")" + std::string (version) + "\"}}"));
+        view.layOutIfDue();
         EXPECT_FALSE (view.model.appUpdateAvailable()) << version;
         EXPECT_FALSE (view.updateButton.isVisible()) << version;
         EXPECT_TRUE (view.bannerArea.isEmpty()) << version;
     }
 
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "1.0.1"}})"));
+    view.layOutIfDue();
     EXPECT_TRUE (view.model.appUpdateAvailable());
     EXPECT_EQ (view.model.appUpdateVersion(), "1.0.1");
     EXPECT_TRUE (view.updateButton.isVisible());
@@ -298,6 +304,7 @@ TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.layOutIfDue();
     EXPECT_EQ (view.model.products()[0].installedVersion, "");
 
     mirapp::installRecordFile ("alpha").create();
@@ -322,6 +329,7 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
     juce::int64 now = 3000; // the first second of a three-second period, long before a reload
     view.model.clock = [&] { return now; };
     view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.layOutIfDue();
     mirapp::installRecordFile ("alpha").create();
     mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
 
@@ -459,7 +467,8 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
 
         store.start();
         view.tryAgainButton.triggerClick();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 5; }));
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 5; }));
         EXPECT_EQ (view.gridMessage(), "");
         EXPECT_FALSE (view.tryAgainButton.isVisible());
         EXPECT_FALSE (view.clockRunning()); // a grid of cards left alone does not wake every second

@@ -20,12 +20,10 @@ TEST (InstallerRunner, ParametersAreSeparateArgumentsAndNeverPassThroughAShell)
     const auto installer = temp.folder.getChildFile ("we ird;name $(touch pwned).sh");
     mirtest::writeInstaller (installer, 0);
 
-    unsigned long code = 77;
-    const auto result = mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(),
-        L"--silent \"two words\" ;touch$IFS/tmp/x", &code);
+    const auto run = mirapp::runElevated (installer, { "--silent", "two words", ";touch$IFS/tmp/x" });
 
-    EXPECT_EQ (result, 0);
-    EXPECT_EQ (code, 0u);
+    EXPECT_EQ (run.start, mirapp::ElevatedStart::ran);
+    EXPECT_EQ (run.exitCode, 0u);
     EXPECT_EQ (log.lines(),
         juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 3",
             "arg [--silent]", "arg [two words]", "arg [;touch$IFS/tmp/x]" }));
@@ -178,7 +176,8 @@ TEST (InstallerRunner, AFailedInstallersLastLineOfOutputEndsItsMessage)
         SCOPED_TRACE (c.name);
         const auto installer = temp.folder.getChildFile ("install.sh");
         mirtest::writeScript (installer, juce::String ("#!/bin/sh\n") + c.script + "\n");
-        EXPECT_EQ (mirapp::runInstallerProgram (installer, mirapp::platform::silentParameter()), c.message);
+        EXPECT_EQ (mirapp::runInstallerProgram (installer, { mirapp::platform::silentParameter() }),
+            c.message);
     }
 }
 

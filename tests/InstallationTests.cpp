@@ -56,6 +56,8 @@ TEST (Installation, FromClickToRecord)
     f.serve ("/files/alpha-1.4.2.zip", archive);
     auto app = f.startApp();
     auto& view = app->view;
+    view.layOutIfDue();
+    const auto passesBefore = view.layoutPasses();
 
     view.cardFor (0)->onInstall(); // what the main button calls, without waiting for the click's message
     EXPECT_EQ (view.model.products()[0].activity, "Downloading...");
@@ -66,6 +68,12 @@ TEST (Installation, FromClickToRecord)
     EXPECT_EQ (view.progress, 0.0);
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
+    view.layOutIfDue();
+
+    // Progress readings repaint the bar and the card; the window is laid out only as the
+    // operation starts and ends, never once per reading.
+    ASSERT_GE (f.progress.size(), 10u);
+    EXPECT_LE (view.layoutPasses() - passesBefore, 3);
 
     // Activity: a line per whole percent (or half second), ending at 100, then the installer.
     ASSERT_GE (f.activities.size(), 3);
@@ -174,6 +182,7 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
 
     // So does a new catalogue, and a rescan.
     view.model.applyCatalogue (juce::JSON::parse (f.catalogue));
+    view.layOutIfDue();
     EXPECT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
 
     // Trying again clears it at once, and the install goes through.
@@ -235,6 +244,7 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     view.model.applyCatalogue (juce::JSON::parse (juce::String (f.catalogueFor (
         { { "alpha", "Alpha Reverb", "1.4.2", "/files/alpha-1.4.2.zip", {}, std::string (64, 'a') },
             { "bravo", "Bravo" } }))));
+    view.layOutIfDue();
     EXPECT_EQ (view.model.products()[0].failure, "");
     EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
 }
@@ -448,10 +458,11 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
                           + f.store.server.url ("/held/alpha.zip").toStdString() + "\"}}]}");
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 1; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 1; }));
 
     view.model.install ("alpha");
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
+    view.layOutIfDue();
     hold = false;
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
 

@@ -311,7 +311,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
     auto& view = app.view;
     juce::DocumentWindow window ("Mirelund Audio", juce::Colours::black, 0);
     window.setContentNonOwned (&view, true);
-    mirtest::runUntil ([&] { return view.productList.shown().size() == 2; });
+    mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 2; });
 
     struct Case
     {

@@ -44,6 +44,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.layOutIfDue();
 
     struct Case
     {
@@ -88,6 +89,7 @@ TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.layOutIfDue();
     view.addToDesktop (0);
     view.setVisible (true);
     // A menu of an app in the background closes at once, as the desktop's menus do.
@@ -113,11 +115,13 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.layOutIfDue();
 
     // Reloaded while the menu was open: "charlie" moved to the front.
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}},
         {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2"}]})"));
+    view.layOutIfDue();
     view.productMenuChosen ("charlie", 2);
     // Its first catalogue request may still be under way, so it may wait its turn.
     EXPECT_TRUE (view.model.products()[0].activity == "Downloading..."
@@ -141,9 +145,11 @@ TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.layOutIfDue();
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "alpha", "name": "Alpha Reverb II", "version": "1.5",
          "notes": "Now with <b>tags</b> kept as text.\n- and a list\n- of lines"}]})"));
+    view.layOutIfDue();
 
     view.productMenuChosen ("alpha", 4);
     ASSERT_TRUE (view.sheet.isVisible());

@@ -55,7 +55,8 @@ TEST (ProductPictures, ACardShowsItsPictureAndAnythingElseLeavesThePlaceholder)
         mirtest::TestApp app;
         auto& view = app.view;
         // The grid does not wait for any picture, nor does the store's queue.
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.shown().size() == 4; }));
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 4; }));
         ASSERT_TRUE (mirtest::runUntil ([&] { return view.cardFor (0)->picture.isValid(); }));
         EXPECT_EQ (view.model.storeJobsQueued(), 0);
         EXPECT_FALSE (view.cardFor (3)->picture.isValid());
@@ -83,7 +84,8 @@ TEST (ProductPictures, ACardShowsItsPictureAndAnythingElseLeavesThePlaceholder)
     // A start without the store shows the pictures it kept.
     mirtest::pointStoreAt ("http://127.0.0.1:9"); // nobody answers there
     mirtest::TestApp offline;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return offline.view.productList.shown().size() == 4; }));
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return mirtest::settled (offline.view).productList.shown().size() == 4; }));
     // Decoded one after another, in no promised order.
     EXPECT_TRUE (mirtest::runUntil (
         [&] {

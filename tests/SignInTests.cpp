@@ -193,6 +193,7 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     auto& view = app->view;
     view.model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "a", "name": "Alpha", "version": "1", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}}]})"));
+    view.layOutIfDue();
     view.showLogin ({});
     auto& sheet = view.sheet;
     ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.fields[0]->hasKeyboardFocus (false); }));

@@ -260,8 +260,16 @@ void AppView::bringIntoSight (juce::Component* focused)
         viewport.setViewPosition (0, area.getBottom() - visible.getHeight());
 }
 
+void AppView::handleAsyncUpdate()
+{
+    resized();
+    repaint();
+}
+
 void AppView::resized()
 {
+    cancelPendingUpdate(); // this pass is the one that was due
+    ++layouts;
     auto area = getLocalBounds();
 
     headerArea = area.removeFromTop (headerHeight);
@@ -553,14 +561,15 @@ void AppView::progressChanged()
     runClockWhileNeeded();
     enableUpdateAll();
     updateButton.setEnabled (! model.appUpdateRunning());
-    resized();
-    repaint();
+    // The bar draws itself; only the status text beside it changes its width or words.
+    repaint (statusArea);
 }
 
 void AppView::accountChanged()
 {
     const auto& account = model.account();
     accountLabel = account.token.isNotEmpty() ? account.email : juce::String ("Log in  /  Mirelund ID");
-    resized();
+    accountButton.setButtonText (accountLabel); // at once; the layout shortens it where it must
+    layOutSoon();
 }
 } // namespace mirapp

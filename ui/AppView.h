@@ -48,6 +48,7 @@ class AppView
     , private juce::Timer
     , private juce::FocusChangeListener
     , private juce::ComponentListener
+    , private juce::AsyncUpdater
 {
 public:
     explicit AppView (StoreModel& model);
@@ -63,6 +64,12 @@ public:
         goes to the search field. */
     bool keyPressed (const juce::KeyPress&) override;
     void parentHierarchyChanged() override;
+
+    /** Lays out now what waits for the end of this turn of the message loop (for a caller that
+        looks at once). */
+    void layOutIfDue() { handleUpdateNowIfNeeded(); }
+    /** How many times the view has been laid out, cards included. */
+    int layoutPasses() const { return layouts; }
 
     /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
         the grid to hold them, leaving room for the scroll bar when they need it. */
@@ -172,6 +179,12 @@ private:
     void statusChanged() override;
     void progressChanged() override;
     void signInFinished (const juce::String& error, bool created) override;
+
+    /** Lays the view out once, at the end of this turn of the message loop, however many changes
+        of the model ask for it. */
+    void layOutSoon() { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override;
+    int layouts = 0;
 
     /** Repaints what moves with the clock: the running bar and the offline grid's countdown. */
     void timerCallback() override;

@@ -335,7 +335,6 @@ void AppView::updateGridState()
     tryAgainButton.setVisible (state == CatalogueState::offline && ! details.isVisible());
     loadingBar.setVisible (state == CatalogueState::loading && ! details.isVisible());
     runClockWhileNeeded();
-    resized();
-    repaint();
+    layOutSoon();
 }
 } // namespace mirapp

@@ -24,14 +24,12 @@ void limitFileSize (const char* limit)
 }
 
 /** The elevated start as a user who is not root would meet it. */
-void runElevated (const char* file, const char* parameters)
+void runElevated (const char* file, const char* argument)
 {
-    unsigned long code = 0;
-    const auto result = mirelundRunElevatedAndWait (juce::String (file).toWideCharPointer(),
-        juce::String (parameters).toWideCharPointer(), &code);
-    std::cout << "result " << result;
-    if (result == 0)
-        std::cout << " code " << code;
+    const auto run = mirapp::runElevated (juce::File (file), { argument });
+    std::cout << "result " << (int) run.start;
+    if (run.start == mirapp::ElevatedStart::ran)
+        std::cout << " code " << run.exitCode;
     std::cout << std::endl;
 }
 } // namespace

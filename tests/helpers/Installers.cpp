@@ -97,6 +97,6 @@ juce::String runDownloadedInstaller (const juce::File& download, const juce::Fil
     if (error.isNotEmpty())
         return error;
     return mirapp::runInstallerProgram (installer,
-        silent ? mirapp::platform::silentParameter() : juce::String());
+        silent ? juce::StringArray { mirapp::platform::silentParameter() } : juce::StringArray());
 }
 } // namespace mirtest

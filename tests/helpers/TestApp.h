@@ -26,4 +26,11 @@ struct TestApp
     mirapp::StoreModel model;
     mirapp::AppView view { model };
 };
+
+/** The view as the end of this turn of the message loop leaves it: what waits to be laid out is. */
+inline mirapp::AppView& settled (mirapp::AppView& view)
+{
+    view.layOutIfDue();
+    return view;
+}
 } // namespace mirtest

@@ -36,37 +36,56 @@ TEST (WindowsPlatform, DataFolderIsInTheRoamingProfile)
         << mirapp::dataFolder().getFullPathName();
 }
 
-TEST (WindowsPlatform, StartResultsAndTheExitCodeLeftAloneWhenNothingStarted)
+TEST (WindowsPlatform, StartResultsAndEachArgumentArrivesAsItWasGiven)
 {
     mirtest::TempFolder temp;
     mirtest::InstallerLog log (temp.folder);
     const auto installer = temp.folder.getChildFile ("install.exe");
     mirtest::writeInstaller (installer, 7);
+    using mirapp::ElevatedStart;
 
-    unsigned long code = 77;
-    EXPECT_EQ (mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(), L"/S", &code), 0);
-    EXPECT_EQ (code, 7u);
-
-    code = 77;
-    EXPECT_EQ (
-        mirelundRunElevatedAndWait (
-            temp.folder.getChildFile ("missing.exe").getFullPathName().toWideCharPointer(), L"/S", &code),
-        2);
-    EXPECT_EQ (code, 77u);
+    auto run = mirapp::runElevated (installer, { "/S" });
+    EXPECT_EQ (run.start, ElevatedStart::ran);
+    EXPECT_EQ (run.exitCode, 7u);
+    EXPECT_EQ (mirapp::runElevated (temp.folder.getChildFile ("missing.exe"), { "/S" }).start,
+        ElevatedStart::notStarted);
 
     // A file that is named like a program but is none cannot be started either.
     const auto notAProgram = temp.folder.getChildFile ("broken.exe");
     notAProgram.replaceWithText ("not a program");
-    EXPECT_EQ (mirelundRunElevatedAndWait (notAProgram.getFullPathName().toWideCharPointer(), L"/S", &code),
-        2);
-    EXPECT_EQ (code, 77u);
+    EXPECT_EQ (mirapp::runElevated (notAProgram, { "/S" }).start, ElevatedStart::notStarted);
 
-    // No parameters: Wine builds the same command line for an empty string as for none, so the
-    // request itself is checked below as well.
-    EXPECT_EQ (mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(), L"", &code), 0);
+    // No arguments, then arguments that the command line must quote to keep them whole.
+    EXPECT_EQ (mirapp::runElevated (installer, {}).start, ElevatedStart::ran);
+    EXPECT_EQ (mirapp::runElevated (installer, { "two words", "a\"b", "ends\\", "c:\\x y\\", "" }).start,
+        ElevatedStart::ran);
     EXPECT_EQ (log.lines(),
         juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 1",
-            "arg [/S]", "ran " + installer.getFullPathName(), "args 0" }));
+            "arg [/S]", "ran " + installer.getFullPathName(), "args 0", "ran " + installer.getFullPathName(),
+            "args 5", "arg [two words]", "arg [a\"b]", "arg [ends\\]", "arg [c:\\x y\\]", "arg []" }));
+}
+
+TEST (WindowsPlatform, TheCommandLineQuotesOnlyWhatNeedsIt)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        { {}, L"" },
+        { { "/S" }, L"/S" },
+        { { "/S", "--uninstall" }, L"/S --uninstall" },
+        { { "two words" }, L"\"two words\"" },
+        { { "" }, L"\"\"" },
+        { { "a\"b" }, L"\"a\\\"b\"" },
+        { { "c:\\dir\\" }, L"c:\\dir\\" },       // backslashes alone stay as they are
+        { { "c:\\x y\\" }, L"\"c:\\x y\\\\\"" }, // doubled before the closing quote
+        { { "tab\there" }, L"\"tab\there\"" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::platform::commandLineArguments (c.arguments), c.line)
+            << c.arguments.joinIntoString ("|");
 }
 
 TEST (WindowsPlatform, AnInstallerStartsWithTheEnvironmentTheSystemGivesNotTheApps)
@@ -86,9 +105,9 @@ TEST (WindowsPlatform, AnInstallerStartsWithTheEnvironmentTheSystemGivesNotTheAp
     EXPECT_TRUE (log.lines().contains ("planted by the app's caller")) << log.lines().joinIntoString (" | ");
 
     log.file.deleteFile();
-    unsigned long code = 77;
-    EXPECT_EQ (mirelundRunElevatedAndWait (installer.getFullPathName().toWideCharPointer(), L"/S", &code), 0);
-    EXPECT_EQ (code, 0u);
+    const auto run = mirapp::runElevated (installer, { "/S" });
+    EXPECT_EQ (run.start, mirapp::ElevatedStart::ran);
+    EXPECT_EQ (run.exitCode, 0u);
     mirtest::setEnvironment ("MIRELUND_PLANTED", {});
     EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> {
                                 "ran " + installer.getFullPathName(), "args 1", "arg [/S]" }));
