@@ -2,24 +2,15 @@
 # Drives the real app from outside: an installer that takes its time is running when the window is
 # closed. The app must end within about 2 s with exit code 0, leave the installer to finish on its
 # own, and write no install record. Needs an X server with openbox (for the close) and xdotool.
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 store=$2 tests=$3
-tmp=$(mktemp -d)
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null; [[ -s $tmp/installer.pid ]] && kill "$(cat "$tmp/installer.pid")" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$tmp/config HOME=$tmp XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+begin_test close-while-installing
+on_exit '[[ -s $tmp/installer.pid ]] && kill "$(cat "$tmp/installer.pid")" 2> /dev/null'
 data="$XDG_CONFIG_HOME/Mirelund Audio"
 mkdir -p "$tmp/site/api" "$tmp/site/files" "$data"
 
-start_private_display 230 || { echo "FAIL: no X server could be started"; exit 1; }
-
-"$store" "$tmp/site" > "$tmp/port" & pids+=($!)
-for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
-port=$(head -n 1 "$tmp/port")
-[[ -n $port ]] || { echo "FAIL: the store did not start"; exit 1; }
+start_private_display 230 || fail "no X server could be started"
+start_static_store "$tmp/site"
 
 # Not run by the app as root through polkit, so the script itself is the installer.
 printf '#!/bin/sh\nexec > /dev/null 2>&1\necho $$ > "%s/installer.pid"\nsleep 30\necho done > "%s/installer-finished"\n' "$tmp" "$tmp" \
@@ -27,14 +18,11 @@ printf '#!/bin/sh\nexec > /dev/null 2>&1\necho $$ > "%s/installer.pid"\nsleep 30
 printf '{"products": [{"id": "slow", "name": "Slow Installer", "version": "1.0", "downloads": {"linux": "http://127.0.0.1:%s/files/slow.sh"}}]}' \
     "$port" > "$tmp/site/api/catalog"
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
-
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$tmp/site/api/catalog")
-[[ -n ${at[card0.main]:-} ]] || { echo "FAIL: no layout"; exit 1; }
+read_layout "$tmp/site/api/catalog"
 
 "$app" & apid=$!; pids+=("$apid")
-wait_for_app_window || { echo "FAIL: no 1000 x 680 window"; exit 1; }
-for _ in $(seq 100); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; done
+wait_for_app_window || fail "no 1000 x 680 window"
+waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 0.5
 
 # Install; a click before the window is ready is lost, so click until the installer runs.
@@ -42,19 +30,20 @@ for _ in 1 2 3 4; do
     xdotool mousemove --window "$wid" ${at[card0.main]} click 1
     for _ in $(seq 50); do [[ -s $tmp/installer.pid ]] && break 2; sleep 0.1; done
 done
-[[ -s $tmp/installer.pid ]] || { echo "FAIL: the installer never started"; exit 1; }
+[[ -s $tmp/installer.pid ]] || fail "the installer never started"
 keep_screenshot close-while-installing.png
 
 start=$(date +%s%N)
 xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$apid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$apid" 2>/dev/null && { echo "FAIL: the app still runs 5 s after its window was closed"; exit 1; }
-wait "$apid"; rc=$?
+for _ in $(seq 100); do kill -0 "$apid" 2> /dev/null || break; sleep 0.05; done
+kill -0 "$apid" 2> /dev/null && fail "the app still runs 5 s after its window was closed"
+rc=0
+wait "$apid" || rc=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "the app ended with $rc after ${elapsed} ms"
 
-[[ $rc == 0 ]] || { echo "FAIL: exit code $rc"; exit 1; }
-(( elapsed < 2500 )) || { echo "FAIL: closing took ${elapsed} ms"; exit 1; }
-kill -0 "$(cat "$tmp/installer.pid")" 2>/dev/null || { echo "FAIL: the installer was stopped"; exit 1; }
-[[ ! -e $data/Installed/slow.txt ]] || { echo "FAIL: a record was written"; exit 1; }
+[[ $rc == 0 ]] || fail "exit code $rc"
+(( elapsed < 2500 )) || fail "closing took ${elapsed} ms"
+kill -0 "$(cat "$tmp/installer.pid")" 2> /dev/null || fail "the installer was stopped"
+[[ ! -e $data/Installed/slow.txt ]] || fail "a record was written"
 echo "PASS: closed in ${elapsed} ms with exit code 0; the installer runs on"

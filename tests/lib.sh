@@ -3,14 +3,76 @@
 # The main window's title: the app's name, and the number of waiting updates when there are any.
 app_title='^Mirelund Audio( \([0-9]+ updates?\))?$'
 
-# Gives the app a temporary home (tmp) with its own configuration and a private runtime folder, and
-# on exit ends every process listed in pids and removes the home.
-use_private_home() {
+# Every app script begins with begin_test NAME. Strict mode: a command that fails where nobody
+# checks it, an unset variable or a failed pipe ends the test, and the line is named. A private
+# home in tmp (HOME, XDG_CONFIG_HOME, a private XDG_RUNTIME_DIR), shots for its screenshots
+# ($TEST_ARTIFACTS/NAME), the array pids of processes to end, and one clean-up on exit that is safe
+# at any point: the steps given to on_exit in order, then every process in pids ends and tmp goes.
+begin_test() {
+    set -euo pipefail
     tmp=$(mktemp -d)
     pids=()
-    trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
+    exit_steps=()
+    wid=""
+    trap end_test EXIT
+    trap 'fail "line $LINENO: \"$BASH_COMMAND\" failed"' ERR
     export XDG_CONFIG_HOME=$tmp/config HOME=$tmp XDG_RUNTIME_DIR=$tmp/runtime
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    shots=${TEST_ARTIFACTS:-$tmp/shots}/$1
+    mkdir -p "$shots"
+}
+on_exit() { exit_steps+=("$1"); }
+end_test() {
+    local rc=$? step
+    trap - ERR
+    set +e
+    if ((rc != 0 && rc != 77)) && [[ -z ${failure_said:-} ]]; then
+        echo "FAIL: a command failed where nothing checked it (exit $rc)"
+    fi
+    for step in "${exit_steps[@]}"; do eval "$step"; done
+    ((${#pids[@]} == 0)) || kill "${pids[@]}" 2> /dev/null
+    wait 2> /dev/null
+    rm -rf "$tmp"
+    exit "$rc"
+}
+
+# Says why the test failed, keeps a screenshot of the app's window (and of the whole screen, for
+# what covered it) in shots, and ends the test.
+fail() {
+    trap - ERR
+    set +e
+    echo "FAIL: $*"
+    failure_said=1
+    if [[ -n ${wid:-} && -n ${shots:-} ]]; then
+        import -window "$wid" "$shots/failure.png" 2> /dev/null
+        import -window root "$shots/failure-screen.png" 2> /dev/null
+    fi
+    exit 1
+}
+
+# Runs the command every 0.1 s until it succeeds, for up to 20 s; else fails, saying what it waited for.
+waitFor() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+    fail "$what"
+}
+
+# Starts the tests' static store (STORE) on the site folder and sets port once it listens.
+start_static_store() {
+    "$store" "$1" > "$tmp/port" & pids+=($!)
+    waitFor "the store to start" test -s "$tmp/port"
+    port=$(head -n 1 "$tmp/port")
+}
+
+# Reads where the app lays out each control for this catalogue at 1000 x 680 (TESTS --print-layout)
+# into the array at: at[card0.main] is "x y".
+read_layout() {
+    unset at
+    declare -gA at
+    local name x y
+    while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$1")
+    [[ -n ${at[card0.main]:-} ]] || fail "no layout"
 }
 
 # Finds the app's window at its size (1000x680 unless given) and sets wid. The first window the app
@@ -63,20 +125,9 @@ keep_screenshot() {
     fi
 }
 
-# The scripts that drive the app against the demo: fail and waitFor that keep a screenshot in shots
-# on failure, and a demo folder (installers only ever write below its marker) whose app data points
-# at a devstore of the demo content, trusting its key. Needs use_private_home, shots, devstore and
-# content (and files_rate, in kB/s, to serve files slowly); sets demo, data, store (the devstore's pid)
-# and address.
-fail() {
-    echo "FAIL: $*"
-    if [[ -n ${wid:-} ]]; then
-        import -window "$wid" "$shots/failure.png" 2>/dev/null
-        import -window root "$shots/failure-screen.png" 2>/dev/null # what covered it, if anything
-    fi
-    exit 1
-}
-waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
+# A demo folder (installers only ever write below its marker) whose app data points at a devstore
+# of the demo content, trusting its key. Needs devstore and content (and files_rate, in kB/s, to
+# serve files slowly); sets demo, data, store (the devstore's pid) and address.
 start_demo_store() {
     demo=$tmp/demo
     data="$demo/config/Mirelund Audio"

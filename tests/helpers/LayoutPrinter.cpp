@@ -12,7 +12,9 @@ void printLayout (const juce::File& catalogue)
     mirtest::TestApp app (TestApp::Start::no);
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.layOutIfDue();
     view.model.refreshLocal(); // once more, now that the scroll bar has settled
+    view.layOutIfDue();
 
     const auto centre = [&view] (const char* name, juce::Component& c)
     {
