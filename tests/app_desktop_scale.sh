@@ -4,13 +4,12 @@
 # opens at its size times the desktop's scale; then, on a 1920 x 1200 one, that a scaled or
 # remembered window larger than the screen, or off it, opens wholly on it, title bar included.
 # Needs Xvfb, openbox, xdotool and xprop.
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1
-use_private_home
+begin_test desktop-scale
 unset GDK_SCALE
 
-start_private_display 190 2400x1600 || { echo "FAIL: no X server could be started"; exit 1; }
+start_private_display 190 2400x1600 || fail "no X server could be started"
 
 # Each start has a data folder of its own, so no size is remembered from the one before.
 run_at() {
@@ -18,15 +17,14 @@ run_at() {
     shift 2
     export XDG_CONFIG_HOME=$tmp/config-$name
     env "$@" "$app" & local app_pid=$!
+    pids+=("$app_pid")
     if ! wait_for_app_window "$expected"; then
-        w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1)
+        w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1 || true)
         [[ -n $w ]] && eval "$(xdotool getwindowgeometry --shell "$w")"
-        echo "FAIL ($name): the window opened at ${WIDTH:-?}x${HEIGHT:-?}, not $expected"
-        kill "$app_pid"
-        exit 1
+        fail "($name): the window opened at ${WIDTH:-?}x${HEIGHT:-?}, not $expected"
     fi
     keep_screenshot "desktop-scale-$name.png"
-    kill "$app_pid"; wait "$app_pid" 2>/dev/null
+    kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true
     echo "$name: $expected"
 }
 
@@ -38,33 +36,34 @@ run_at 2000x1360 xft-dpi
 # At a scale of 2 the smallest window is 720 x 520 at that scale: asked to shrink to 400 x 300, it
 # stays at 1440 x 1040 less its frame, so nothing in it is cut.
 export XDG_CONFIG_HOME=$tmp/config-smallest
-GDK_SCALE=2 "$app" & app_pid=$!
-wait_for_app_window 2000x1360 || { echo "FAIL (smallest): no window"; kill "$app_pid"; exit 1; }
+GDK_SCALE=2 "$app" & app_pid=$!; pids+=("$app_pid")
+wait_for_app_window 2000x1360 || fail "(smallest): no window"
 sleep 1
 xdotool windowsize "$wid" 400 300
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 keep_screenshot desktop-scale-smallest.png
-kill "$app_pid"; wait "$app_pid" 2>/dev/null
-((WIDTH >= 1400 && HEIGHT >= 1000)) || { echo "FAIL (smallest): at a scale of 2 it shrank to ${WIDTH}x${HEIGHT}"; exit 1; }
+kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true
+((WIDTH >= 1400 && HEIGHT >= 1000)) || fail "(smallest): at a scale of 2 it shrank to ${WIDTH}x${HEIGHT}"
 echo "smallest at a scale of 2: ${WIDTH}x${HEIGHT}"
 
 # A smaller screen: whatever the scale or the memory says, the window lies wholly on it.
-kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; pids=()
-start_private_display 230 1920x1200 || { echo "FAIL: no X server could be started"; exit 1; }
-xprop -root -remove RESOURCE_MANAGER 2>/dev/null
+kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; pids=()
+start_private_display 230 1920x1200 || fail "no X server could be started"
+xprop -root -remove RESOURCE_MANAGER 2>/dev/null || true
 fits_screen() {
     local name=$1
     shift
     export XDG_CONFIG_HOME=$tmp/config-$name
     env "$@" "$app" & local app_pid=$!
+    pids+=("$app_pid")
     local w="" frame_top=0
     for _ in $(seq 200); do
-        w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1)
+        w=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | head -n 1 || true)
         [[ -n $w ]] && break
         sleep 0.1
     done
-    [[ -n $w ]] || { echo "FAIL ($name): no window"; kill "$app_pid"; exit 1; }
+    [[ -n $w ]] || fail "($name): no window"
     sleep 2 # the window settles where the app puts it, once the window manager framed it
     # xwininfo gives the content's place on the screen (xdotool's counts the frame in once more).
     local info
@@ -73,12 +72,11 @@ fits_screen() {
     Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<< "$info")
     WIDTH=$(sed -n 's/.*Width: *//p' <<< "$info")
     HEIGHT=$(sed -n 's/.*Height: *//p' <<< "$info")
-    frame_top=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')
+    frame_top=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p' || true)
     wid=$w keep_screenshot "fits-screen-$name.png"
-    kill "$app_pid"; wait "$app_pid" 2>/dev/null
+    kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true
     if ((X < 0 || Y - ${frame_top:-0} < 0 || X + WIDTH > 1920 || Y + HEIGHT > 1200)); then
-        echo "FAIL ($name): the window lies at ${X},${Y} ${WIDTH}x${HEIGHT} (title bar ${frame_top:-?} px), not on the 1920x1200 screen"
-        exit 1
+        fail "($name): the window lies at ${X},${Y} ${WIDTH}x${HEIGHT} (title bar ${frame_top:-?} px), not on the 1920x1200 screen"
     fi
     echo "$name: ${WIDTH}x${HEIGHT} at ${X},${Y}"
 }

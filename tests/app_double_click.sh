@@ -4,19 +4,14 @@
 # Cancel that took Install's place and must not cancel; a click on Cancel after a pause does.
 # Screenshots go to $TEST_ARTIFACTS/double-click.
 # Usage: app_double_click.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4
-use_private_home
-shots=${TEST_ARTIFACTS:-$tmp/shots}/double-click
-mkdir -p "$shots"
+begin_test double-click
 files_rate=200 # the demo's archives take some seconds
 start_demo_store
 
 start_private_display 320 || fail "no X server could be started"
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
-[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+read_layout "$content/catalog.json"
 
 "$app" > "$tmp/app.out" 2>&1 & pids+=($!)
 waitFor "the app's window" find_app_window

@@ -5,7 +5,6 @@
 # its own system bus and polkit daemon, so it needs root, and it leaves a machine that already runs
 # a system bus alone (exits 77, skipped). Screenshots go to $TEST_ARTIFACTS/install-as-user.
 # Usage: app_install_as_user.sh APP STATIC-STORE TEST-BINARY
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 store=$2 tests=$3
 [[ $(id -u) == 0 ]] || { echo "SKIP: needs root to start a system bus and a polkit daemon"; exit 77; }
@@ -18,23 +17,13 @@ if [[ -S /run/dbus/system_bus_socket ]] && dbus-send --system --print-reply --de
     exit 77
 fi
 
-tmp=$(mktemp -d)
+begin_test install-as-user
 chmod 755 "$tmp" # the other user reaches the app's copy and the store's files here
-pids=()
 rule=/etc/polkit-1/rules.d/49-mirelund-test-$$.rules
-shots=${TEST_ARTIFACTS:-$tmp/shots}/install-as-user
-mkdir -p "$shots"
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null
-    [[ -s $tmp/dbus.pid ]] && kill "$(cat "$tmp/dbus.pid")" 2>/dev/null
-    wait 2>/dev/null
-    rm -f "$rule" /run/dbus/pid /run/dbus/system_bus_socket
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+on_exit 'rm -f "$rule"'
+on_exit '[[ -s $tmp/dbus.pid ]] && kill "$(cat "$tmp/dbus.pid")" 2> /dev/null'
+on_exit 'rm -f /run/dbus/pid /run/dbus/system_bus_socket'
 trap 'exit 1' INT TERM # so that the rule and the daemons go then too
-fail() { echo "FAIL: $*"; [[ -n ${wid:-} ]] && import -window "$wid" "$shots/failure.png" 2>/dev/null; exit 1; }
-waitFor() { local what=$1; shift; for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
 
 # The system bus and polkit, as a desktop has them.
 mkdir -p /run/dbus && rm -f /run/dbus/pid
@@ -57,9 +46,7 @@ sleep 1 # polkit reads the rules folder anew when it changes
 # The store: two products whose installers write down who ran them.
 mkdir -p "$tmp/site/api" "$tmp/site/files" "$tmp/ran"
 chmod 777 "$tmp/ran"
-"$store" "$tmp/site" > "$tmp/port" & pids+=($!)
-waitFor "the store" test -s "$tmp/port"
-port=$(head -n 1 "$tmp/port")
+start_static_store "$tmp/site"
 for id in alpha bravo; do
     printf '#!/bin/sh\nid -u > "%s/ran/%s"\n' "$tmp" "$id" > "$tmp/site/files/$id.sh"
 done
@@ -68,9 +55,8 @@ printf '{"products": [%s, %s]}' \
     "{\"id\": \"bravo\", \"name\": \"Bravo\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/bravo.sh\"}}" \
     > "$tmp/site/api/catalog"
 
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$tmp/site/api/catalog")
-[[ -n ${at[card1.main]:-} ]] || fail "no layout"
+read_layout "$tmp/site/api/catalog"
+[[ -n ${at[card1.main]:-} ]] || fail "no layout for the second card"
 
 # The app as nobody, from a copy that user can reach, with a data folder of its own.
 cp "$app" "$tmp/mirelund-audio" && chmod 755 "$tmp/mirelund-audio"

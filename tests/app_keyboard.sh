@@ -5,19 +5,14 @@
 # menu, after a second launch brings the window forward, and down through cards that are built only
 # as a small window's grid scrolls to them. Screenshots go to $TEST_ARTIFACTS/keyboard.
 # Usage: app_keyboard.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4
-use_private_home
-shots=${TEST_ARTIFACTS:-$tmp/shots}/keyboard
-mkdir -p "$shots"
+begin_test keyboard
 start_demo_store
 
 start_private_display 260 || fail "no X server could be started"
 
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
-[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+read_layout "$content/catalog.json"
 
 # The first card's main button as a small image: it is there while the grid shows the card, and
 # its ring shows while it has the keyboard.

@@ -29,9 +29,7 @@ CONFIG
 fi
 source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4 service=$5
-use_private_home
-shots=${TEST_ARTIFACTS:-$tmp/shots}/notifications
-mkdir -p "$shots"
+begin_test notifications
 files_rate=200 # the demo's archives take some seconds: time to minimise the window
 start_demo_store
 
@@ -41,9 +39,7 @@ waitFor "the notification service" test -e "$notices"
 count() { grep -c '"summary"' "$notices"; }
 
 start_private_display 300 || fail "no X server could be started"
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
-[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+read_layout "$content/catalog.json"
 
 "$app" & pids+=($!)
 waitFor "the app's window" find_app_window

@@ -5,12 +5,9 @@
 # being signed again (the list and the cache unchanged), and installs a plug-in from the host.
 # Screenshots go to $TEST_ARTIFACTS/static-host.
 # Usage: app_static_host.sh APP TEST-BINARY DEMO-CONTENT
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 tests=$2 content=$3
-use_private_home
-shots=${TEST_ARTIFACTS:-$tmp/shots}/static-host
-mkdir -p "$shots"
+begin_test static-host
 command -v minisign > /dev/null || fail "minisign is not installed (scripts/deps.sh installs it)"
 command -v nginx > /dev/null || [[ -x /usr/sbin/nginx ]] || fail "nginx is not installed (scripts/deps.sh installs it)"
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
@@ -78,12 +75,13 @@ printf '%s' "$base" > "$data/server.txt"
 cp "$tmp/store.pub" "$data/trusted-keys.txt"
 
 start_private_display 140 || fail "no X server could be started"
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
-[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+read_layout "$content/catalog.json"
 click() { xdotool mousemove --window "$wid" ${at[$1]} click 1; }
 shot() { sleep 0.3; import -window "$wid" "$shots/$1.png"; }
-statusRed() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:- | grep -qi 'FF4D4D'; }
+statusRed() {
+    import -window "$wid" "$tmp/now.png" \
+        && grep -qi 'FF4D4D' <<< "$(convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:-)"
+}
 
 "$app" & pids+=($!)
 waitFor "the app's window" find_app_window

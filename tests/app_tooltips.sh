@@ -4,12 +4,10 @@
 # leaving the window takes the tip away, and coming back shows it again. Screenshots go to
 # $TEST_ARTIFACTS/tooltips.
 # Usage: app_tooltips.sh APP TEST-BINARY DEMO-CONTENT
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 tests=$2 content=$3
-use_private_home
-shots=${TEST_ARTIFACTS:-$tmp/shots}/tooltips
-mkdir -p "$shots" "$XDG_CONFIG_HOME/Mirelund Audio"
+begin_test tooltips
+mkdir -p "$XDG_CONFIG_HOME/Mirelund Audio"
 printf 'http://127.0.0.1:9' > "$XDG_CONFIG_HOME/Mirelund Audio/server.txt" # nothing listens there
 
 start_private_display 300 || fail "no X server could be started"

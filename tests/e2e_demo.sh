@@ -4,20 +4,15 @@
 # updates the app, with the store's catalogue signed, and sees a catalogue that is not signed refused
 # with the list and the cache kept. Screenshots of each state go to $TEST_ARTIFACTS/e2e.
 # Usage: e2e_demo.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
-set -u
 source "$(dirname "$0")/lib.sh"
 app=$1 devstore=$2 tests=$3 content=$4
-use_private_home
-shots=${TEST_ARTIFACTS:-$tmp/shots}/e2e
-mkdir -p "$shots"
+begin_test e2e
 start_demo_store
 
 start_private_display 120 || fail "no X server could be started"
 
 # Where to click, from the app's own layout of this catalogue at 1000 x 680.
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$content/catalog.json")
-[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+read_layout "$content/catalog.json"
 click() { xdotool mousemove --window "$wid" ${at[$1]} click 1; }
 pixel() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -format "%[pixel:p{$1,$2}]" info:; }
 shot() { sleep 0.3; import -window "$wid" "$shots/$1.png"; }
@@ -50,7 +45,8 @@ installedLook() { [[ $(pixel "$ix" "$iy") != "srgb(255,90,31)" ]]; }
 waitFor "the card to show Installed" installedLook
 [[ -z $(ls -A "$data/Downloads") ]] || fail "downloads were left behind"
 # The status line reports success, not an error: no red in it.
-convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:- | grep -qi 'FF4D4D' && fail "the status line is red"
+statusColours() { convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:-; }
+grep -qi 'FF4D4D' <<< "$(statusColours)" && fail "the status line is red"
 shot 02-installed
 
 # Create a Mirelund ID.
@@ -82,12 +78,12 @@ shot 06-logged-out
 
 # The store starts sending its catalogue unsigned: Refresh says so in red, and the list and the
 # cache stay as they were.
-kill "$store"; wait "$store" 2>/dev/null
+kill "$store"; wait "$store" 2>/dev/null || true
 "$devstore" --content "$content" --data "$demo/store-data" --port "${address##*:}" --unsigned > "$tmp/address" & pids+=($!)
 waitFor "the unsigned store to start" test -s "$tmp/address"
 cache=$(sha256sum < "$data/Cache/catalog.json")
 click refresh
-statusRed() { import -window "$wid" "$tmp/now.png" && convert "$tmp/now.png" -crop 700x44+0+636 -format %c histogram:info:- | grep -qi 'FF4D4D'; }
+statusRed() { import -window "$wid" "$tmp/now.png" && grep -qi 'FF4D4D' <<< "$(statusColours)"; }
 waitFor "the refusal in the status line" statusRed
 [[ $(sha256sum < "$data/Cache/catalog.json") == "$cache" ]] || fail "the unsigned catalogue replaced the cache"
 installedLook || fail "the list changed"
