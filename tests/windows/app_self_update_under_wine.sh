@@ -4,17 +4,14 @@
 # a newer version by a loopback store, downloads and starts its setup and quits; the setup replaces
 # the program and starts the new one; the uninstaller takes it all away again silently.
 # Usage: app_self_update_under_wine.sh SETUP.exe NEXT_SETUP.exe NEXT_APP.exe STATIC_STORE
-set -u
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/wine.sh"
 setup=$1 next_setup=$2 next_app=$3 store=$4
-use_private_wine 290 || fail "no X server could be started"
-shots=${TEST_ARTIFACTS:-$tmp}/windows-self-update-under-wine
-mkdir -p "$shots"
+use_private_wine windows-self-update-under-wine 290 || fail "no X server could be started"
 
 # A silent install.
 cp "$setup" "$tmp/setup.exe"
-timeout 120 $wine "$tmp/setup.exe" /S > /dev/null 2>&1
+timeout 120 $wine "$tmp/setup.exe" /S > /dev/null 2>&1 || true # what it left is checked below
 program_dir="$WINEPREFIX/drive_c/Program Files/Mirelund Audio"
 program="$program_dir/Mirelund Audio.exe"
 for _ in $(seq 100); do [[ -f $program_dir/Uninstall.exe ]] && break; sleep 0.1; done
@@ -26,10 +23,7 @@ echo "installed silently: $(ls "$program_dir" | tr '\n' ' ')and a Start-menu ent
 # A store that offers the next version.
 data=$(wine_data_folder)
 mkdir -p "$data" "$tmp/site/api" "$tmp/site/files"
-"$store" "$tmp/site" > "$tmp/port" & pids+=($!)
-for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
-port=$(head -n 1 "$tmp/port")
-[[ -n $port ]] || fail "the store did not start"
+start_static_store "$tmp/site"
 name=$(basename "$next_setup")
 next_version=${name#MirelundAudio-}
 next_version=${next_version%-setup.exe}
@@ -49,12 +43,12 @@ for _ in 1 2 3 4; do
     xdotool mousemove --window "$wid" 881 148 click 1
     for _ in $(seq 100); do kill -0 "$apid" 2>/dev/null || break 2; sleep 0.1; done
 done
-kill -0 "$apid" 2>/dev/null && { keep_screenshot windows-app-update-stuck.png; echo "FAIL: the app still runs"; exit 1; }
+kill -0 "$apid" 2>/dev/null && { keep_screenshot windows-app-update-stuck.png; fail "the app still runs"; }
 echo "the app quit after starting the setup of $next_version"
 
 # The setup asks where to install; Return takes the place it offers.
 setup_window=""
-for _ in $(seq 300); do setup_window=$(xdotool search --onlyvisible --name 'Mirelund Audio .* Setup' 2>/dev/null | head -n 1); [[ -n $setup_window ]] && break; sleep 0.1; done
+for _ in $(seq 300); do setup_window=$(xdotool search --onlyvisible --name 'Mirelund Audio .* Setup' 2>/dev/null | head -n 1 || true); [[ -n $setup_window ]] && break; sleep 0.1; done
 [[ -n $setup_window ]] || fail "the setup showed no window"
 sleep 1
 xdotool windowactivate --sync "$setup_window" key --clearmodifiers Return
@@ -72,7 +66,7 @@ xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4
 for _ in $(seq 100); do [[ -z $(xdotool search --onlyvisible --name "$app_title" 2>/dev/null) ]] && break; sleep 0.1; done
 
 # A silent removal.
-timeout 120 $wine "$program_dir/Uninstall.exe" /S > /dev/null 2>&1
+timeout 120 $wine "$program_dir/Uninstall.exe" /S > /dev/null 2>&1 || true # what it left is checked below
 for _ in $(seq 100); do [[ ! -e $program_dir ]] && break; sleep 0.1; done
 [[ ! -e $program_dir ]] || fail "the uninstaller left $(ls "$program_dir")"
 [[ ! -e $shortcut ]] || fail "the uninstaller left the Start-menu entry"

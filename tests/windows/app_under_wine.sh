@@ -5,22 +5,16 @@
 # a second launch brings the first window forward and exits; closing while an installer runs ends
 # the app within about 2 s.
 # Usage: app_under_wine.sh APP.exe FAKE_INSTALLER.exe STATIC_STORE LINUX_TESTS
-set -u
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/wine.sh"
 app=$1 fake=$2 store=$3 tests=$4
-use_private_wine 260 || fail "no X server could be started"
-shots=${TEST_ARTIFACTS:-$tmp}/windows-under-wine
-mkdir -p "$shots"
+use_private_wine windows-under-wine 260 || fail "no X server could be started"
 
 data=$(wine_data_folder)
 [[ $data == /* ]] || fail "no application-data folder in the Wine prefix"
 mkdir -p "$data" "$tmp/site/api" "$tmp/site/files"
 
-"$store" "$tmp/site" > "$tmp/port" & pids+=($!)
-for _ in $(seq 100); do [[ -s $tmp/port ]] && break; sleep 0.05; done
-port=$(head -n 1 "$tmp/port")
-[[ -n $port ]] || fail "the store did not start"
+start_static_store "$tmp/site"
 
 # The installer is a real Windows program in a zip; it writes down how it was started.
 # Installers start with a clean environment: the log's name is written into the program.
@@ -40,9 +34,7 @@ cat > "$tmp/site/api/catalog" << EOF
 EOF
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
 
-declare -A at
-while read -r name x y; do at[$name]="$x $y"; done < <("$tests" --print-layout "$tmp/site/api/catalog")
-[[ -n ${at[card0.main]:-} ]] || fail "no layout"
+read_layout "$tmp/site/api/catalog"
 
 # The window and the catalogue. What the app is started with does not reach its installers.
 export MIRELUND_PLANTED=1
@@ -75,16 +67,17 @@ echo "installed from a click: $(tr '\n' ' ' < "$tmp/installer.log")"
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[ ,]//'; }
 xmessage -geometry 500x400+200+150 -name other -title "Other window" "Another program" & pids+=($!)
 other=""
-for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name '^Other window$' 2>/dev/null | head -n 1); [[ -n $other ]] && break; sleep 0.1; done
-xdotool windowactivate --sync "$other" 2>/dev/null
+for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name '^Other window$' 2>/dev/null | head -n 1 || true); [[ -n $other ]] && break; sleep 0.1; done
+xdotool windowactivate --sync "$other" 2>/dev/null || true
 for _ in $(seq 50); do (( $(top_window) == other )) && break; sleep 0.1; done
 (( $(top_window) == other )) || fail "the other window did not come over the app's"
-timeout 60 $wine "$app" > /dev/null 2>&1; rc=$?
+rc=0
+timeout 60 $wine "$app" > /dev/null 2>&1 || rc=$?
 [[ $rc != 124 ]] || fail "the second launch did not exit"
 for _ in $(seq 100); do (( $(top_window) == wid )) && break; sleep 0.1; done
 (( $(top_window) == wid )) || fail "the first window did not come forward"
 kill -0 "$apid" 2>/dev/null || fail "the first instance is gone"
-windows=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | wc -l)
+windows=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | wc -l || true)
 [[ $windows == 1 ]] || fail "$windows app windows are open"
 echo "a second launch exited with $rc and brought the first window to the top"
 
@@ -101,7 +94,7 @@ keep_screenshot windows-installing.png
 # appears; the user comes back to the app's window and closes that one.
 for _ in $(seq 50); do xdotool search --onlyvisible --name 'slow\.exe$' > /dev/null 2>&1 && break; sleep 0.1; done
 for _ in $(seq 20); do
-    xdotool windowactivate --sync "$wid" 2> /dev/null
+    xdotool windowactivate --sync "$wid" 2> /dev/null || true
     [[ $(xdotool getactivewindow 2> /dev/null) == "$wid" ]] && break
     sleep 0.2
 done
@@ -110,7 +103,8 @@ start=$(date +%s%N)
 xdotool key --clearmodifiers alt+F4
 for _ in $(seq 200); do kill -0 "$apid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$apid" 2>/dev/null && fail "the app still runs 10 s after its window was closed"
-wait "$apid"; rc=$?
+rc=0
+wait "$apid" || rc=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [[ $rc == 0 ]] || fail "the app ended with $rc"
 (( elapsed < 2500 )) || fail "closing took ${elapsed} ms"

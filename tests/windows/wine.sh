@@ -2,14 +2,14 @@
 
 wine=/usr/lib/wine/wine64
 
-# Gives the test a private home (use_private_home), a private X server with openbox from the given
-# display number on (start_private_display), and a new Wine prefix, set up on that display before
-# anything runs there; on exit every listed process ends, then Wine's, and the home goes.
+# Begins the test NAME (begin_test), with a private X server with openbox from the given display
+# number on (start_private_display) and a new Wine prefix, set up on that display before anything
+# runs there; on exit Wine's processes end too.
 use_private_wine() {
-    use_private_home
+    begin_test "$1"
     export WINEPREFIX="$tmp/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    trap 'kill "${pids[@]}" 2>/dev/null; WINEPREFIX="$tmp/wine" /usr/lib/wine/wineserver -k 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
-    start_private_display "$1" || return 1
+    on_exit 'WINEPREFIX="$tmp/wine" /usr/lib/wine/wineserver -k 2> /dev/null'
+    start_private_display "$2" || return 1
     $wine wineboot -i > /dev/null 2>&1
     /usr/lib/wine/wineserver -w
 }
