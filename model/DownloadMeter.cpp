@@ -6,8 +6,6 @@ namespace mirapp
 {
 namespace
 {
-const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
-
 int percentOf (const DownloadProgress& progress)
 {
     return progress.total > 0 ? (int) (juce::jlimit (0.0, 1.0, progress.fraction()) * 100.0) : -1;
@@ -48,6 +46,11 @@ juce::String meterSize (juce::int64 bytes)
     return inUnit (bytes, unit) + " " + unit.name;
 }
 } // namespace
+
+juce::String DownloadMeter::separator()
+{
+    return juce::String (" ") + juce::String::charToString (0xb7) + " ";
+}
 
 juce::String DownloadMeter::size (juce::int64 bytes)
 {
@@ -117,21 +120,22 @@ juce::String DownloadMeter::text() const
     if (last.total > 0)
     {
         const auto unit = meterUnitFor (last.total);
-        line << " " << percentOf (last) << " %" << dot << inUnit (last.received, unit) << " of "
-             << inUnit (last.total, unit) << " " << unit.name;
+        line << " " << percentOf (last) << " %" << DownloadMeter::separator() << inUnit (last.received, unit)
+             << " of " << inUnit (last.total, unit) << " " << unit.name;
     }
     else
     {
-        line << dot << meterSize (last.received);
+        line << DownloadMeter::separator() << meterSize (last.received);
     }
 
     if (speed >= 0.0)
-        line << dot << meterSize ((juce::int64) speed) << "/s";
+        line << DownloadMeter::separator() << meterSize ((juce::int64) speed) << "/s";
 
     // Only a speed measured over the whole window gives a time left worth reading.
     const bool measured = ! readings.empty() && readings.back().ms - firstMs >= windowMs;
     if (last.total > 0 && speed > 0.0 && measured)
-        line << dot << duration ((double) (last.total - last.received) / speed) << " left";
+        line << DownloadMeter::separator() << duration ((double) (last.total - last.received) / speed)
+             << " left";
 
     return line;
 }

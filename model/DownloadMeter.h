@@ -27,6 +27,8 @@ public:
 
     static juce::String size (juce::int64 bytes);
     static juce::String duration (double seconds);
+    /** What separates the parts of a one-line text, this one's and others': " · ". */
+    static juce::String separator();
 
     static constexpr juce::int64 windowMs = 3000;
 

@@ -130,9 +130,12 @@ void StoreModel::tick()
 {
     const auto now = clock();
 
-    // About every three seconds, keyed to the wall clock; the views hear of it only when a record
-    // changed, so an idle grid is not rebuilt.
-    if (! rescanPaused && now % 3000 < 1000
+    // At most every three seconds of the clock, however the ticks fall; the views hear of it only
+    // when a record changed, so an idle grid is not rebuilt.
+    const bool rescanDue = ! rescanPaused && now - lastRescanLook >= rescanEveryMs;
+    if (rescanDue)
+        lastRescanLook = now;
+    if (rescanDue
         && (platform::folderStamp (installRecordsFolder()) != recordsStamp
             || now - lastRecordsRead >= fullRescanEveryMs)
         && readInstallRecords())
@@ -159,11 +162,9 @@ juce::String StoreModel::runningVersion()
     return {};
 }
 
-void StoreModel::setProgress (bool shown, const juce::String& label, double value)
+void StoreModel::setProgress (SharedProgress progress)
 {
-    progressVisible = shown;
-    progressText = label;
-    progressFraction = value;
+    barProgress = std::move (progress);
     tell ([] (Listener& l) { l.progressChanged(); });
 }
 

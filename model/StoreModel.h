@@ -20,6 +20,18 @@ enum class CatalogueState
     shownFromCache, // the products of the catalogue kept from an earlier run
 };
 
+/** What the shared bar stands for: the operations under way, one after another, or the app's own
+    update. The view puts it in words. */
+struct SharedProgress
+{
+    bool shown = false;
+    juce::String verb;       // the operation under way ("Updating"); empty for the app's update
+    juce::String subject;    // the product's name, or the app's
+    int step = 1, steps = 1; // which operation of the queue, of how many
+    double fraction = -1.0;  // of this operation, 0 to 1; -1 while it cannot be told
+    double whole = -1.0;     // of everything under way, 0 to 1; -1 while it cannot be told
+};
+
 /** The app without its window: the catalogue's products and their local state, the account, the
     app's own update, the status line and every operation on them, with the two job queues that
     run them. The application owns it and hands it to the view, which draws from it, calls its
@@ -116,11 +128,12 @@ public:
     void applyCatalogue (const juce::var& catalogue);
     /** Reads the install records again. */
     void refreshLocal();
-    /** What the timer does every second: about every three seconds (unless paused) looks whether
+    /** What the timer does every second: every rescanEveryMs (unless paused) looks whether
         the install records' folder changed and reads the records again when it did, or when they
         were last read fullRescanEveryMs ago; reloads the catalogue every half hour, and tries an
         unreachable store again when its time comes. */
     void tick();
+    static constexpr juce::int64 rescanEveryMs = 3000;
     /** Records rewritten in place leave their folder as it was; they are read at least this often. */
     static constexpr juce::int64 fullRescanEveryMs = 300000;
     /** True once start() has started the timer. */
@@ -170,12 +183,8 @@ public:
     void appUpdateArrived (const juce::String& error, const juce::File& installer);
     static constexpr int quitDelayAfterAppUpdateMs = 1200;
 
-    // The shared progress: the queue of operations, or the app's own update.
-    bool progressShown() const { return progressVisible; }
-    /** What the shared bar shows: "Updating 1 of 3 · Aurora Reverb · 44 %". */
-    juce::String progressLabel() const { return progressText; }
-    /** The part done, 0 to 1; -1 while nothing can be measured. */
-    double progressValue() const { return progressFraction; }
+    /** The shared progress: the queue of operations, or the app's own update. */
+    const SharedProgress& sharedProgress() const { return barProgress; }
 
     // The status line.
     /** Writes the status line (empty text restores the default line); error marks a failure. */
@@ -232,7 +241,7 @@ private:
     /** Puts the product's step on the shared progress (value is its own part; -1 while its
         installer runs). */
     void showProgressOf (const juce::String& id, double value);
-    void setProgress (bool shown, const juce::String& label, double value);
+    void setProgress (SharedProgress progress);
 
     /** Calls every listener; one removed by an earlier call's doing is skipped. */
     template <typename Call>
@@ -261,14 +270,13 @@ private:
     bool rescanPaused = false;
     juce::String recordsStamp; // the records' folder as it was when they were last read
     juce::int64 lastRecordsRead = 0;
+    juce::int64 lastRescanLook = 0; // when tick last looked at the records' folder
     ProductSort sort = ProductSort::recentlyUpdated;
 
     bool appUpdateShown = false, appUpdating = false;
     juce::String offeredAppVersion;
 
-    bool progressVisible = false;
-    juce::String progressText;
-    double progressFraction = -1.0;
+    SharedProgress barProgress;
     int queueSize = 0, queueDone = 0; // operations queued since the bar last stood still, and done
     juce::String barProductId;        // the product whose step the bar shows, and its own part
     double barValue = 0.0;

@@ -11,6 +11,15 @@
 
 namespace mirapp
 {
+namespace
+{
+/** The bar during the app's update: the app's name over it, the part done in the bar alone. */
+SharedProgress appUpdateProgress (double fraction)
+{
+    return { true, {}, "Mirelund Audio app", 1, 1, -1.0, fraction };
+}
+} // namespace
+
 void StoreModel::updateApp()
 {
     if (appUpdating)
@@ -42,7 +51,7 @@ void StoreModel::updateApp()
     }
 
     appUpdating = true;
-    setProgress (true, "Mirelund Audio app", 0.0);
+    setProgress (appUpdateProgress (0.0));
     report ("Downloading the new Mirelund Audio app...", false);
 
     runInstallJob (
@@ -60,7 +69,7 @@ void StoreModel::updateApp()
                         [model, fraction]
                         {
                             if (auto* m = model.get())
-                                m->setProgress (true, "Mirelund Audio app", fraction);
+                                m->setProgress (appUpdateProgress (fraction));
                         });
                     return jobMayContinue();
                 },
@@ -84,7 +93,7 @@ void StoreModel::updateApp()
 
 void StoreModel::appUpdateArrived (const juce::String& error, const juce::File& installer)
 {
-    setProgress (false, {}, -1.0);
+    setProgress ({});
 
     if (error.isEmpty() && platform::startDetached (installer))
     {

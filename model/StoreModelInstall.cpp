@@ -15,8 +15,6 @@ namespace mirapp
 {
 namespace
 {
-const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
-
 /** What work gives back, or, whatever a library throws from inside it, a sentence: the operation
     still ends with one outcome, and its queue goes on. */
 juce::String endingWithASentence (const std::function<juce::String()>& work)
@@ -96,21 +94,14 @@ void StoreModel::showProgressOf (const juce::String& id, double value)
     barProductId = id;
     barValue = value;
 
-    // The bar covers the whole queue; its label says which step of it the bar is at.
+    // The bar covers the whole queue, and says which step of it it is at.
     const auto& record = productStates.getReference (index);
-    const auto step = juce::jmin (queueDone + 1, queueSize);
-    juce::String label = record.operationVerb;
-    if (queueSize > 1)
-        label << " " << step << " of " << queueSize;
-    label << dot << record.product.name;
-    if (value >= 0.0)
-        label << dot << juce::roundToInt (juce::jlimit (0.0, 1.0, value) * 100.0) << " %";
-
     const auto whole =
         queueSize > 1
             ? ((double) queueDone + juce::jlimit (0.0, 1.0, value < 0.0 ? 1.0 : value)) / (double) queueSize
             : value;
-    setProgress (true, label, whole);
+    setProgress ({ true, record.operationVerb, record.product.name, juce::jmin (queueDone + 1, queueSize),
+        juce::jmax (1, queueSize), value, whole });
 }
 
 void StoreModel::startOperation (juce::String id, Operation operation)
@@ -286,7 +277,7 @@ void StoreModel::operationFinished (const OperationOutcome& outcome)
     // The bar is shared: it stays while another product still has work under way.
     ++queueDone;
     if (! operationsUnderway())
-        setProgress (false, {}, -1.0);
+        setProgress ({});
 
     report (statusLineOf (outcome), failed);
     refreshLocal();

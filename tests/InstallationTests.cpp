@@ -287,7 +287,7 @@ TEST (Installation, ChecksumMustMatchBeforeAnythingRuns)
         const auto sha = juce::SHA256 (zip.data(), zip.size()).toHexString();
 
         InstallFixture f ("/files/alpha-1.4.2.zip",
-            matching ? sha.toUpperCase() : sha.replaceSection (0, 2, "00"));
+            matching ? sha.toUpperCase() : juce::String (sha[0] == '0' ? "1" : "0") + sha.substring (1));
         f.serve ("/files/alpha-1.4.2.zip", zip);
         auto app = f.startApp();
         auto& view = app->view;

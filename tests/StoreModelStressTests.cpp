@@ -84,7 +84,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
         // work of a product a reload dropped goes on).
         if (model.operationsUnderway())
         {
-            EXPECT_TRUE (model.progressShown());
+            EXPECT_TRUE (model.sharedProgress().shown);
         }
     }
 
@@ -94,7 +94,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
         << outcomes.ended << " of " << started << " operations ended";
     mirtest::pumpMessages (500);
     EXPECT_EQ (outcomes.ended, started);
-    EXPECT_FALSE (model.progressShown());
+    EXPECT_FALSE (model.sharedProgress().shown);
     for (const auto& product : model.products())
     {
         EXPECT_EQ (product.phase, mirapp::ProductPhase::idle) << product.product.id;

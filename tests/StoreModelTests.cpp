@@ -142,13 +142,13 @@ TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
     model.install ("alpha");
     EXPECT_EQ (model.products()[0].phase, mirapp::ProductPhase::downloading);
     EXPECT_TRUE (model.operationsUnderway());
-    EXPECT_TRUE (model.progressShown());
+    EXPECT_TRUE (model.sharedProgress().shown);
     EXPECT_EQ (recorder.heard[0], "product alpha");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
 
     EXPECT_EQ (model.statusText(),
         "Alpha 1.0 is installed. Open your DAW and rescan plug-ins if it does not show up.");
-    EXPECT_FALSE (model.progressShown());
+    EXPECT_FALSE (model.sharedProgress().shown);
     EXPECT_EQ (model.products()[0].installedVersion, "1.0");
     EXPECT_TRUE (recorder.heard.contains ("product alpha"));
     // It ends by saying so, then by reading the records again.
@@ -199,7 +199,7 @@ TEST (StoreModel, AnOperationKeepsItsProductWhenAListenerChangesTheTextItWasAske
     }
     model.removeListener (&view);
 
-    EXPECT_TRUE (model.progressLabel().contains ("Alpha")) << model.progressLabel();
+    EXPECT_EQ (model.sharedProgress().subject, "Alpha");
     EXPECT_EQ (model.products()[0].activity, "Cancelling...");
     EXPECT_EQ (model.products()[1].phase, mirapp::ProductPhase::idle);
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
@@ -228,7 +228,7 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
 {
     mirtest::ScopedDataFolder data;
     mirapp::StoreModel model;
-    juce::int64 now = 3000; // each step below is in the first second of a three-second period
+    juce::int64 now = 3000; // each step below is at least rescanEveryMs after the one before
     model.clock = [&] { return now; };
     model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.4.2"}, {"id": "beta", "name": "Beta"}]})"));
@@ -243,7 +243,10 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
 
     EXPECT_EQ (tickAt (3000), 0); // nothing changed: nobody is told
 
-    ASSERT_TRUE (mirapp::writeTextFile (alpha, "1.0")); // written as the app writes, in one step
+    // Written as the app writes, in one step: seen at the first look after it, not before
+    // rescanEveryMs have passed since the last look.
+    ASSERT_TRUE (mirapp::writeTextFile (alpha, "1.0"));
+    EXPECT_EQ (tickAt (4000), 0);
     EXPECT_EQ (tickAt (6000), 1);
     EXPECT_EQ (model.products()[0].installedVersion, "1.0");
     EXPECT_EQ (tickAt (9000), 1);
@@ -261,10 +264,11 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     EXPECT_EQ (tickAt (6000 + mirapp::StoreModel::fullRescanEveryMs), 2);
     EXPECT_EQ (model.products()[0].installedVersion, "1.4.2");
 
-    // A record removed by someone else (the folder's time moves in steps of a few milliseconds).
+    // A record removed by someone else (the folder's time moves in steps of a few milliseconds),
+    // seen by a tick that falls anywhere on the clock.
     juce::Thread::sleep (50);
     ASSERT_TRUE (alpha.deleteFile());
-    EXPECT_EQ (tickAt (9000 + mirapp::StoreModel::fullRescanEveryMs), 3);
+    EXPECT_EQ (tickAt (10700 + mirapp::StoreModel::fullRescanEveryMs), 3);
     EXPECT_EQ (model.products()[0].installedVersion, "");
     EXPECT_EQ (recorder.heard, juce::StringArray ({ "products", "products", "products" }));
 }
@@ -418,7 +422,7 @@ TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGo
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
     EXPECT_EQ (model.products()[0].failure, "It stopped unexpectedly (the clock broke).");
     EXPECT_EQ (model.products()[0].installedVersion, "");
-    EXPECT_FALSE (model.progressShown());
+    EXPECT_FALSE (model.sharedProgress().shown);
 
     // The install queue's thread is still there for the next one.
     breaks = false;

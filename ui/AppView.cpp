@@ -3,6 +3,7 @@
 
 #include "ui/AppView.h"
 
+#include "model/DownloadMeter.h"
 #include "model/GridShape.h"
 #include "platform/Platform.h"
 #include "ui/Palette.h"
@@ -33,6 +34,21 @@ juce::Font brandSuffixFont()
 juce::Font bannerFont()
 {
     return uiFont (14.0f, true);
+}
+
+/** "Updating 1 of 3 · Aurora Reverb · 44 %": which step of the queue, on what, how far. */
+juce::String barLabelOf (const SharedProgress& shared)
+{
+    const auto separator = DownloadMeter::separator();
+    juce::String label = shared.verb;
+    if (shared.steps > 1)
+        label << " " << shared.step << " of " << shared.steps;
+    if (label.isNotEmpty())
+        label << separator;
+    label << shared.subject;
+    if (shared.fraction >= 0.0)
+        label << separator << juce::roundToInt (juce::jlimit (0.0, 1.0, shared.fraction) * 100.0) << " %";
+    return label;
 }
 
 } // namespace
@@ -554,10 +570,11 @@ void AppView::enableUpdateAll()
 
 void AppView::progressChanged()
 {
-    progress = model.progressValue();
-    progressBarText = model.progressLabel();
+    const auto& shared = model.sharedProgress();
+    progress = shared.whole;
+    progressBarText = barLabelOf (shared);
     progressBar.setTextToDisplay (progressBarText);
-    progressBar.setVisible (model.progressShown());
+    progressBar.setVisible (shared.shown);
     runClockWhileNeeded();
     enableUpdateAll();
     updateButton.setEnabled (! model.appUpdateRunning());

@@ -1,5 +1,6 @@
 #include "ui/ProductDetails.h"
 
+#include "model/DownloadMeter.h"
 #include "model/MainAction.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
@@ -15,7 +16,6 @@ juce::Font failureFont()
 {
     return uiFont (13.0f, true);
 }
-const juce::String dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
 } // namespace
 
 void drawPicture (juce::Graphics& g, const juce::Image& picture, const juce::String& name,
@@ -106,7 +106,7 @@ juce::String ProductDetails::versionLine() const
     const auto offered = state.product.version;
     juce::String line = offered.isNotEmpty() ? "Version " + offered : juce::String ("No version given");
     if (state.installedVersion.isNotEmpty())
-        line << dot << "Installed " << state.installedVersion;
+        line << DownloadMeter::separator() << "Installed " << state.installedVersion;
     return line;
 }
 
