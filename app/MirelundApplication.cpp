@@ -77,6 +77,16 @@ void MirelundApplication::initialise (const juce::String& commandLine)
         juce::Desktop::getInstance().setGlobalScaleFactor ((float) (wanted / found));
 
     model = std::make_unique<StoreModel>();
+    // The status line says the window closes; it does once the user could read that.
+    model->onAppInstallerStarted = []
+    {
+        juce::Timer::callAfterDelay (quitDelayAfterAppUpdateMs,
+            []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+    };
     mainWindow = std::make_unique<Window> (*model);
     notifier = std::make_unique<platform::DesktopNotifier> ([this] { bringWindowForward(); });
     notices = std::make_unique<WorkNotices> (

@@ -31,6 +31,9 @@ public:
         line, says so on stderr and returns true (this launch then ends). */
     bool handOverToARunningInstance (const juce::String& commandLine);
 
+    /** How long the window stays after the new app's installer started, saying so. */
+    static constexpr int quitDelayAfterAppUpdateMs = 1200;
+
     /** The main window: a native-framed document window whose content is the AppView. */
     class Window : public juce::DocumentWindow
     {

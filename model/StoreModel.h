@@ -176,12 +176,14 @@ public:
     bool appUpdateAvailable() const { return appUpdateShown; }
     juce::String appUpdateVersion() const { return offeredAppVersion; }
     bool appUpdateRunning() const { return appUpdating; }
-    /** Downloads the new app's installer in the background, starts it and quits. */
+    /** Downloads the new app's installer in the background and starts it. */
     void updateApp();
-    /** Takes the downloaded installer (or the reason there is none) and starts it; the app then
-        says so and quits after quitDelayAfterAppUpdateMs. */
+    /** Takes the downloaded installer (or the reason there is none) and starts it; then says that
+        the window closes in a moment and tells onAppInstallerStarted. */
     void appUpdateArrived (const juce::String& error, const juce::File& installer);
-    static constexpr int quitDelayAfterAppUpdateMs = 1200;
+    /** Told once the new app's installer runs: the application, which ends so that the installer
+        can replace it. */
+    std::function<void()> onAppInstallerStarted;
 
     /** The shared progress: the queue of operations, or the app's own update. */
     const SharedProgress& sharedProgress() const { return barProgress; }

@@ -1,4 +1,5 @@
-// The app's own update; writes the shared progress and the status line, then quits.
+// The app's own update; writes the shared progress and the status line, and tells the application
+// once the new installer runs.
 
 #include "installer/InstallPipeline.h"
 #include "model/StoreModel.h"
@@ -101,12 +102,8 @@ void StoreModel::appUpdateArrived (const juce::String& error, const juce::File& 
         report ("The installer of Mirelund Audio " + offeredAppVersion
                     + " is starting; this window closes in a moment.",
             false);
-        juce::Timer::callAfterDelay (quitDelayAfterAppUpdateMs,
-            []
-            {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
+        if (onAppInstallerStarted)
+            onAppInstallerStarted();
         return;
     }
 

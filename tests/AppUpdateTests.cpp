@@ -39,6 +39,9 @@ struct AppUpdateFixture
     {
         auto app = std::make_unique<mirtest::TestApp>();
         auto& view = app->view;
+        // As the application does, without its moment's wait.
+        view.model.onAppInstallerStarted = []
+        { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); };
         mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
         return app;
     }
@@ -158,25 +161,28 @@ TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
     EXPECT_TRUE (f.requests().empty());
 }
 
-TEST (AppUpdate, BareInstallerIsStartedAndTheAppQuits)
+TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
 {
     AppUpdateFixture f;
     f.serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
     f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
     auto app = f.makeApp();
     auto& view = app->view;
+    int told = 0;
+    view.model.onAppInstallerStarted = [&told] { ++told; };
 
     const auto quits = mirtest::quitRequests();
     view.model.updateApp();
-    const auto pressed = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (view.updateButton.isEnabled());
     EXPECT_TRUE (view.progressBar.isVisible());
     EXPECT_TRUE (view.clockRunning()); // the bar's label moves with it
     EXPECT_EQ (view.model.statusText(), "Downloading the new Mirelund Audio app...");
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::quitRequests() == quits + 1; }, 20000));
-    EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - pressed),
-        mirapp::StoreModel::quitDelayAfterAppUpdateMs);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return told == 1; }, 20000));
+    // The model quits nothing itself: the application does, as it is told.
+    mirtest::pumpMessages (300);
+    EXPECT_EQ (told, 1);
+    EXPECT_EQ (mirtest::quitRequests(), quits);
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
     EXPECT_EQ (f.log.lines(),
         juce::StringArray (juce::Array<juce::String> {
