@@ -26,6 +26,7 @@ set(mirelund_service_sources
     installer/InstallerOutput.cpp
     installer/InstallerRunner.cpp
     installer/InstallPipeline.cpp
+    installer/ProductOperation.cpp
     installer/Unpacker.cpp
     installer/UnpackerLibarchive.cpp
     installer/ZipEntryTypes.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer/ProductOperation.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -16,12 +18,7 @@ enum class OperationKind
 /** How an operation on a product ended, with the product's names as they were when it was queued. */
 struct OperationOutcome
 {
-    enum class Result
-    {
-        done,
-        failed,
-        cancelled
-    };
+    using Result = OperationResult;
 
     juce::String id, name, version;
     OperationKind kind = OperationKind::install;

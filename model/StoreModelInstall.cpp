@@ -13,27 +13,6 @@
 
 namespace mirapp
 {
-namespace
-{
-/** What work gives back, or, whatever a library throws from inside it, a sentence: the operation
-    still ends with one outcome, and its queue goes on. */
-juce::String endingWithASentence (const std::function<juce::String()>& work)
-{
-    try
-    {
-        return work();
-    }
-    catch (const std::exception& e)
-    {
-        return "It stopped unexpectedly (" + juce::String (e.what()) + ").";
-    }
-    catch (...)
-    {
-        return "It stopped unexpectedly.";
-    }
-}
-} // namespace
-
 void StoreModel::install (juce::String id)
 {
     startOperation (std::move (id), Operation::install);
@@ -173,9 +152,11 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     else
         showProgressOf (id, 0.0);
 
+    ProductOperation job { operation == Operation::remove, { url, checksum, downloadsFolder(), id + ".bin" },
+        installRecordFile (id), recorded };
     runInstallJob (
-        [model = juce::WeakReference<StoreModel> (this), clock = clock, operation, url, id, name, version,
-            recorded, checksum, kind, cancelled]
+        [model = juce::WeakReference<StoreModel> (this), clock = clock, job, id, name, version, kind,
+            cancelled]
         {
             const auto post = [model, id] (ProductPhase phase, const juce::String& text, double value)
             {
@@ -187,59 +168,26 @@ void StoreModel::startOperation (juce::String id, Operation operation)
                     });
             };
 
-            bool installerStarted = false;
-            const auto work = [&]() -> juce::String
-            {
+            if (! cancelled->load())
                 post (ProductPhase::downloading, "Downloading...", 0.0);
-
-                DownloadMeter meter;
-                const auto onProgress = [&] (const DownloadProgress& reading)
+            DownloadMeter meter;
+            const auto end = runProductOperation (
+                job, *cancelled,
+                [&] (const DownloadProgress& reading)
                 {
                     if (meter.update (reading, clock()))
                         post (ProductPhase::downloading, meter.text(), reading.fraction());
-                    return jobMayContinue() && ! cancelled->load();
-                };
-                const InstallerSource source { url, checksum, downloadsFolder(), id + ".bin",
-                    [&] { return ! jobMayContinue() || cancelled->load(); } };
-
-                if (operation == Operation::remove)
-                    return removeProduct (source, installRecordFile (id), onProgress,
-                        [&]
-                        {
-                            installerStarted = true;
-                            post (ProductPhase::running, "Removing...", -1.0);
-                        });
-                return installProduct (source, installRecordFile (id), recorded, onProgress,
-                    [&]
-                    {
-                        installerStarted = true;
-                        post (ProductPhase::running, "Installing...", -1.0);
-                    });
-            };
-            // Asked to stop before its installer ran, a job that did not finish is cancelled,
-            // whatever words its last step ended with. Once the installer ran, its outcome is told
-            // as it is: a Cancel that came too late stops nothing.
-            using Result = OperationOutcome::Result;
-            const bool cancelledWhileWaiting = cancelled->load();
-            const auto error = cancelledWhileWaiting ? juce::String() : endingWithASentence (work);
-            const auto result =
-                cancelledWhileWaiting || (error.isNotEmpty() && cancelled->load() && ! installerStarted)
-                    ? Result::cancelled
-                : error.isEmpty() ? Result::done
-                                  : Result::failed;
+                    return true;
+                },
+                [&] { post (ProductPhase::running, job.removal ? "Removing..." : "Installing...", -1.0); });
 
             juce::MessageManager::callAsync (
-                [model, id, name, version, kind, result, error]
+                [model, id, name, version, kind, end]
                 {
-                    auto* m = model.get();
-                    if (m == nullptr)
-                        return;
-
                     // Said with the names of the product as it was queued: a catalogue reloaded
                     // meanwhile may have dropped it, and its record is still written.
-                    const OperationOutcome outcome { id, name, version, kind, result,
-                        result == Result::failed ? error : juce::String() };
-                    m->operationFinished (outcome);
+                    if (auto* m = model.get())
+                        m->operationFinished ({ id, name, version, kind, end.result, end.failure });
                 });
         });
 }

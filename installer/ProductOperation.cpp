@@ -1,0 +1,60 @@
+#include "installer/ProductOperation.h"
+
+#include "store/CurrentJob.h"
+
+namespace mirapp
+{
+namespace
+{
+/** What work gives back, or, whatever a library throws from inside it, a sentence: the operation
+    still ends with one outcome, and its queue goes on. */
+juce::String endingWithASentence (const std::function<juce::String()>& work)
+{
+    try
+    {
+        return work();
+    }
+    catch (const std::exception& e)
+    {
+        return "It stopped unexpectedly (" + juce::String (e.what()) + ").";
+    }
+    catch (...)
+    {
+        return "It stopped unexpectedly.";
+    }
+}
+} // namespace
+
+ProductOperationEnd runProductOperation (ProductOperation operation, const std::atomic<bool>& cancelled,
+    DownloadProgressFunction onProgress, std::function<void()> onInstallerStarting)
+{
+    const auto stopAsked = [&cancelled] { return cancelled.load() || currentJobShouldExit(); };
+    if (cancelled.load())
+        return { OperationResult::cancelled, {} };
+
+    operation.source.shouldStop = stopAsked;
+    const auto progress = [&] (const DownloadProgress& reading)
+    { return (! onProgress || onProgress (reading)) && ! stopAsked(); };
+    bool installerStarted = false;
+    const auto starting = [&]
+    {
+        installerStarted = true;
+        if (onInstallerStarting)
+            onInstallerStarting();
+    };
+
+    const auto error = endingWithASentence (
+        [&]
+        {
+            return operation.removal ? removeProduct (operation.source, operation.record, progress, starting)
+                                     : installProduct (operation.source, operation.record,
+                                         operation.recordedVersion, progress, starting);
+        });
+
+    if (error.isEmpty())
+        return { OperationResult::done, {} };
+    if (cancelled.load() && ! installerStarted)
+        return { OperationResult::cancelled, {} };
+    return { OperationResult::failed, error };
+}
+} // namespace mirapp
