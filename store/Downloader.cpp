@@ -109,130 +109,55 @@ struct Attempt
     juce::String error;     // when the download cannot go on
     juce::String validator; // the answer's strong ETag, else its Last-Modified
 };
-} // namespace
 
-juce::String downloadCounting (const juce::String& url, const juce::File& target,
-    DownloadProgressFunction onProgress, std::function<bool()> shouldStop, juce::String* sha256)
+/** A download's file and what its requests have brought into it so far. */
+struct DownloadedFile
 {
-    Sha256 hash;
-    const auto stopAsked = [&shouldStop] { return currentJobShouldExit() || (shouldStop && shouldStop()); };
-    const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
+    juce::File target, partFile;
     juce::int64 total = -1, received = 0;
     bool partOpened = false;
+    bool hashing = false; // only when asked for: hashing runs slower than a loopback transfer
+    Sha256 hash;
+};
 
-    // One request: from the start, or from `from` bytes already in the part file when validator
-    // names the version of the file those bytes came from.
-    const auto fetch = [&] (juce::int64 from, const juce::String& validator)
+/** One request of a download: from the start, or from `from` bytes already in the part file when
+    validator names the version of the file those bytes came from. What arrives goes into the part
+    file and the hash; each block is told to onProgress. */
+class DownloadRequest
+{
+public:
+    DownloadRequest (DownloadedFile& downloaded, const DownloadProgressFunction& progress,
+        std::function<bool()> stopAsked)
+        : file (downloaded)
+        , onProgress (progress)
+        , shouldStop (std::move (stopAsked))
     {
-        Attempt attempt;
+    }
+
+    Attempt run (const juce::String& url, juce::int64 fromByte, const juce::String& validator)
+    {
+        from = fromByte;
         TransferRequest request;
         request.url = url;
         request.connectTimeoutMs = 20000;
         request.maxBodyBytes = maxDownloadBytes;
         request.keptHeaders = { "ETag", "Last-Modified", "Content-Range" };
         // Asked while nothing arrives as well, so a stalled download stops when it is told to.
-        request.shouldStop = stopAsked;
+        request.shouldStop = shouldStop;
         if (from > 0)
         {
             request.headers.add ("Range: bytes=" + juce::String (from) + "-");
             request.headers.add ("If-Range: " + validator);
         }
 
-        std::unique_ptr<juce::FileOutputStream> out;
-
         TransferReceiver receiver;
-        receiver.onHead = [&] (int status, juce::int64 length, const juce::StringArray& headers)
-        {
-            if (status > 399)
-            {
-                attempt.error = "Download failed (" + juce::String (status) + ").";
-                return false;
-            }
-
-            const auto etag = headerValue (headers, "ETag");
-            attempt.validator =
-                etag.isNotEmpty() && ! etag.startsWith ("W/") ? etag : headerValue (headers, "Last-Modified");
-
-            // A resumed answer must continue exactly where the part file ends; a whole one starts over.
-            const bool appends = from > 0 && status == 206;
-            if (appends)
-            {
-                const auto range = readContentRange (headerValue (headers, "Content-Range"));
-                if (range.first != from)
-                {
-                    attempt.error = "The download was interrupted - please try again.";
-                    return false;
-                }
-                total = range.length >= 0 ? range.length : (length >= 0 ? from + length : -1);
-
-                // The kept part is read once, so the checksum covers the whole file.
-                hash.reset();
-                if (sha256 != nullptr && ! hash.addFile (partFile, from))
-                {
-                    attempt.error = "Could not read " + partFile.getFullPathName();
-                    return false;
-                }
-            }
-            else
-            {
-                makeFolder (target.getParentDirectory());
-                partFile.deleteFile();
-                total = length;
-                received = 0;
-                hash.reset();
-            }
-
-            // Stopped before the first byte is written when the disk cannot hold what is announced.
-            attempt.error = spaceShortage (target.getParentDirectory(), total < 0 ? -1 : total - received,
-                "the download");
-            if (attempt.error.isNotEmpty())
-                return false;
-
-            out = std::make_unique<juce::FileOutputStream> (partFile, 16384);
-            if (! out->openedOk() || out->getPosition() != (appends ? from : 0))
-            {
-                out.reset();
-                attempt.error = "Could not write " + partFile.getFullPathName();
-                return false;
-            }
-
-            partOpened = true;
-            platform::keepPrivate (partFile);
-            return true;
-        };
-        receiver.onBody = [&] (const char* data, size_t size)
-        {
-            if (! out->write (data, size))
-            {
-                attempt.error = diskFilled;
-                return false;
-            }
-
-            received += (juce::int64) size;
-
-            // The transfer's own cap counts one answer; a resumed file counts as a whole.
-            if (received > maxDownloadBytes)
-            {
-                attempt.error = tooMuch;
-                return false;
-            }
-            // Only when asked for: hashing runs slower than a loopback transfer.
-            if (sha256 != nullptr)
-                hash.add (data, size);
-
-            if (onProgress && ! onProgress ({ received, total }))
-            {
-                attempt.error = downloadCancelled;
-                return false;
-            }
-
-            return true;
-        };
-
+        receiver.onHead = [this] (int status, juce::int64 length, const juce::StringArray& headers)
+        { return head (status, length, headers); };
+        receiver.onBody = [this] (const char* data, size_t size) { return body (data, size); };
         attempt.end = transfer (request, receiver).end;
 
-        // The last buffered bytes are written by the flush; a failure there would otherwise pass as a
-        // complete download.
+        // The last buffered bytes are written by the flush; a failure there would otherwise pass as
+        // a complete download.
         if (out != nullptr && attempt.error.isEmpty())
         {
             out->flush();
@@ -240,13 +165,131 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 attempt.error = diskFilled;
         }
         return attempt;
-    };
+    }
+
+private:
+    bool head (int status, juce::int64 length, const juce::StringArray& headers)
+    {
+        if (status > 399)
+            return stop ("Download failed (" + juce::String (status) + ").");
+
+        const auto etag = headerValue (headers, "ETag");
+        attempt.validator =
+            etag.isNotEmpty() && ! etag.startsWith ("W/") ? etag : headerValue (headers, "Last-Modified");
+
+        // A resumed answer must continue exactly where the part file ends; a whole one starts over.
+        const bool appends = from > 0 && status == 206;
+        if (appends)
+        {
+            const auto range = readContentRange (headerValue (headers, "Content-Range"));
+            if (range.first != from)
+                return stop ("The download was interrupted - please try again.");
+            file.total = range.length >= 0 ? range.length : (length >= 0 ? from + length : -1);
+
+            // The kept part is read once, so the checksum covers the whole file.
+            file.hash.reset();
+            if (file.hashing && ! file.hash.addFile (file.partFile, from))
+                return stop ("Could not read " + file.partFile.getFullPathName());
+        }
+        else
+        {
+            makeFolder (file.target.getParentDirectory());
+            file.partFile.deleteFile();
+            file.total = length;
+            file.received = 0;
+            file.hash.reset();
+        }
+
+        // Stopped before the first byte is written when the disk cannot hold what is announced.
+        if (const auto shortage = spaceShortage (file.target.getParentDirectory(),
+                file.total < 0 ? -1 : file.total - file.received, "the download");
+            shortage.isNotEmpty())
+            return stop (shortage);
+
+        out = std::make_unique<juce::FileOutputStream> (file.partFile, 16384);
+        if (! out->openedOk() || out->getPosition() != (appends ? from : 0))
+        {
+            out.reset();
+            return stop ("Could not write " + file.partFile.getFullPathName());
+        }
+
+        file.partOpened = true;
+        platform::keepPrivate (file.partFile);
+        return true;
+    }
+
+    bool body (const char* data, size_t size)
+    {
+        if (! out->write (data, size))
+            return stop (diskFilled);
+
+        file.received += (juce::int64) size;
+
+        // The transfer's own cap counts one answer; a resumed file counts as a whole.
+        if (file.received > maxDownloadBytes)
+            return stop (tooMuch);
+        if (file.hashing)
+            file.hash.add (data, size);
+
+        if (onProgress && ! onProgress ({ file.received, file.total }))
+            return stop (downloadCancelled);
+
+        return true;
+    }
+
+    bool stop (const juce::String& why)
+    {
+        attempt.error = why;
+        return false;
+    }
+
+    DownloadedFile& file;
+    const DownloadProgressFunction& onProgress;
+    std::function<bool()> shouldStop;
+    juce::int64 from = 0;
+    Attempt attempt;
+    std::unique_ptr<juce::FileOutputStream> out;
+};
+
+/** What a request that ended without an error of its own ended with, in words; empty when it is
+    complete. */
+juce::String errorOfEnd (TransferEnd end, bool stopAsked)
+{
+    switch (end)
+    {
+        case TransferEnd::complete:
+            return {};
+        case TransferEnd::noAnswer:
+        case TransferEnd::redirected: // downloads follow every redirect the transfer allows
+            return "Could not reach the download server.";
+        case TransferEnd::stopped:
+        case TransferEnd::refused:
+            return downloadCancelled;
+        case TransferEnd::tooLarge:
+            return tooMuch;
+        case TransferEnd::interrupted:
+            break;
+    }
+    return stopAsked ? juce::String (downloadCancelled)
+                     : juce::String ("The download was interrupted - please try again.");
+}
+} // namespace
+
+juce::String downloadCounting (const juce::String& url, const juce::File& target,
+    DownloadProgressFunction onProgress, std::function<bool()> shouldStop, juce::String* sha256)
+{
+    const auto stopAsked = [&shouldStop] { return currentJobShouldExit() || (shouldStop && shouldStop()); };
+    DownloadedFile file;
+    file.target = target;
+    file.partFile = target.getSiblingFile (target.getFileName() + ".part");
+    file.hashing = sha256 != nullptr;
 
     juce::String error, validator;
     for (int retry = 0;; ++retry)
     {
-        const auto from = validator.isNotEmpty() && partOpened ? partFile.getSize() : (juce::int64) 0;
-        const auto attempt = fetch (from, validator);
+        const auto from =
+            validator.isNotEmpty() && file.partOpened ? file.partFile.getSize() : (juce::int64) 0;
+        const auto attempt = DownloadRequest (file, onProgress, stopAsked).run (url, from, validator);
         if (retry == 0)
             validator = attempt.validator;
 
@@ -260,7 +303,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
             attempt.end == TransferEnd::interrupted || (retry > 0 && attempt.end == TransferEnd::noAnswer);
         if (cut && retry < maxDownloadRetries)
         {
-            if (onProgress && ! onProgress ({ received, total, true, retry + 1 }))
+            if (onProgress && ! onProgress ({ file.received, file.total, true, retry + 1 }))
             {
                 error = downloadCancelled;
                 break;
@@ -273,28 +316,8 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
                 continue;
         }
 
-        switch (attempt.end)
-        {
-            case TransferEnd::complete:
-                break;
-            case TransferEnd::noAnswer:
-            case TransferEnd::redirected: // downloads follow every redirect the transfer allows
-                error = "Could not reach the download server.";
-                break;
-            case TransferEnd::stopped:
-            case TransferEnd::refused:
-                error = downloadCancelled;
-                break;
-            case TransferEnd::tooLarge:
-                error = tooMuch;
-                break;
-            case TransferEnd::interrupted:
-                error = stopAsked() ? juce::String (downloadCancelled)
-                                    : juce::String ("The download was interrupted - please try again.");
-                break;
-        }
-
-        if (error.isEmpty() && received == 0)
+        error = errorOfEnd (attempt.end, stopAsked());
+        if (error.isEmpty() && file.received == 0)
             error = "The download was empty.";
         break;
     }
@@ -302,17 +325,17 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
     // Nothing of a download that failed stays, least of all on a disk it filled.
     if (error.isNotEmpty())
     {
-        if (partOpened)
-            partFile.deleteFile();
+        if (file.partOpened)
+            file.partFile.deleteFile();
         return error;
     }
 
     target.deleteFile();
 
-    if (partFile.moveFileTo (target))
+    if (file.partFile.moveFileTo (target))
     {
         if (sha256 != nullptr)
-            *sha256 = hash.hex();
+            *sha256 = file.hash.hex();
         return {};
     }
 
