@@ -306,3 +306,35 @@ TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
     EXPECT_FALSE (f.downloads().getChildFile ("app-installer.bin").exists()); // not kept to the next start
     EXPECT_FALSE (f.log.file.exists());                                       // nothing was started
 }
+
+TEST (AppUpdate, TheBannerComingInUnderADoubleClickTakesItsRestAsNothing)
+{
+    AppUpdateFixture f;
+    f.serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
+    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
+    auto app = f.makeApp();
+    auto& view = app->view;
+    int told = 0;
+    view.model.onAppInstallerStarted = [&told] { ++told; };
+    const auto press = [&]
+    {
+        view.updateButtonGuard.pressedAt = juce::Time::getCurrentTime();
+        view.updateButton.triggerClick();
+        mirtest::pumpMessages (100);
+    };
+
+    // The banner comes in (a catalogue without the app's entry, then one with it) and the second
+    // press of a double-click lands on its button: nothing starts.
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": []})"));
+    ASSERT_FALSE (view.updateButton.isVisible());
+    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "2.0"}})"));
+    ASSERT_TRUE (view.updateButton.isVisible());
+    press();
+    EXPECT_FALSE (view.model.appUpdateRunning());
+
+    // A press past the double-click time is a click of its own: the update starts.
+    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
+    press();
+    EXPECT_TRUE (view.model.appUpdateRunning());
+    EXPECT_TRUE (mirtest::runUntil ([&] { return told == 1; }, 20000));
+}

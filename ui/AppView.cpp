@@ -73,7 +73,12 @@ AppView::AppView (StoreModel& storeModel)
     };
     refreshButton.onClick = [this] { model.reloadCatalogue (true); };
     tryAgainButton.onClick = [this] { model.reloadCatalogue (true); };
-    updateButton.onClick = [this] { model.updateApp(); };
+    updateButton.onClick = [this]
+    {
+        if (! updateButtonGuard.swallowsClick())
+            model.updateApp();
+    };
+    updateButtonGuard.shows (0); // no banner yet
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
 

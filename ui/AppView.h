@@ -5,6 +5,7 @@
 #include "model/ProductState.h"
 #include "model/StoreModel.h"
 #include "ui/AppLnF.h"
+#include "ui/DoubleClickGuard.h"
 #include "ui/GridViewport.h"
 #include "ui/HoverTooltips.h"
 #include "ui/PictureLoader.h"
@@ -158,6 +159,7 @@ public:
     void showSortMenu();
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
+    DoubleClickGuard updateButtonGuard { updateButton }; // the banner may come under a click
     GridViewport viewport; // a scroll hands the cards on to the products that come into sight
     juce::Component grid;
     double progress = -1.0; // what the shared bar shows

@@ -53,6 +53,8 @@ void AppView::productsChanged()
     sortButton.setTooltip ("The order of the plug-ins");
 
     updateButton.setVisible (model.appUpdateAvailable());
+    // The banner coming in moves everything under the pointer: its button is new there.
+    updateButtonGuard.shows (model.appUpdateAvailable() ? 1 : 0);
     updateButton.setButtonText ("Update app to " + model.appUpdateVersion());
 
     applyFilter();
