@@ -13,6 +13,7 @@ set(mirelund_shared_test_sources
     StoreClientTests.cpp
     CatalogueSignatureTests.cpp
     AccountFileTests.cpp
+    DataFolderTests.cpp
     DownloaderTests.cpp
     InstallerRunnerTests.cpp
     UnpackerTests.cpp

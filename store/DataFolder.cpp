@@ -4,9 +4,25 @@
 
 namespace mirapp
 {
+namespace
+{
+juce::File& placedParent()
+{
+    static juce::File parent;
+    return parent;
+}
+} // namespace
+
 juce::File dataFolder()
 {
-    return platform::applicationDataDirectory().getChildFile ("Mirelund Audio");
+    const auto& placed = placedParent();
+    return (placed != juce::File() ? placed : platform::applicationDataDirectory())
+        .getChildFile ("Mirelund Audio");
+}
+
+void placeDataFolderIn (const juce::File& parent)
+{
+    placedParent() = parent;
 }
 
 juce::File accountFile()

@@ -9,6 +9,11 @@ namespace mirapp
 /** The per-user data folder "Mirelund Audio". Worked out afresh on every call. */
 juce::File dataFolder();
 
+/** Puts the data folder in parent instead of the system's place, for a program that must never
+    touch a user's own (the tests); an empty File gives it back to the system's place. Called while
+    no job runs. */
+void placeDataFolderIn (const juce::File& parent);
+
 /** "account.json": the signed-in account. */
 juce::File accountFile();
 

@@ -36,12 +36,14 @@ TEST (DataFolderLinux, HonoursAnAbsoluteConfigHomeAndFallsBackOtherwise)
     EXPECT_EQ (mirapp::dataFolder(), data.configHome.getChildFile ("Mirelund Audio"));
     EXPECT_FALSE (mirapp::dataFolder().exists()); // working it out creates nothing
 
-    const auto fallback = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Mirelund Audio");
+    // The system's place, where the app keeps it: an absolute XDG_CONFIG_HOME, else the user's
+    // configuration folder.
+    EXPECT_EQ (mirapp::platform::applicationDataDirectory(), data.configHome);
+    const auto fallback = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     for (const char* value : { "relative/config", "" })
     {
         ::setenv ("XDG_CONFIG_HOME", value, 1);
-        EXPECT_EQ (mirapp::dataFolder(), fallback) << value;
+        EXPECT_EQ (mirapp::platform::applicationDataDirectory(), fallback) << value;
     }
 }
 

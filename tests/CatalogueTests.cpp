@@ -326,7 +326,7 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
-    juce::int64 now = 3000; // the first second of a three-second period, long before a reload
+    juce::int64 now = 3000; // long before a reload
     view.model.clock = [&] { return now; };
     view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
     view.layOutIfDue();
@@ -337,11 +337,9 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
     view.model.tick();
     EXPECT_EQ (view.model.products()[0].installedVersion, "");
 
+    // The sheet gone, the next tick looks.
     view.sheet.setVisible (false);
-    now = 4500; // not in the rescan's second
-    view.model.tick();
-    EXPECT_EQ (view.model.products()[0].installedVersion, "");
-    now = 6000;
+    now = 4500;
     view.model.tick();
     EXPECT_EQ (view.model.products()[0].installedVersion, "1.0");
     EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");

@@ -43,27 +43,15 @@ ScopedDataFolder::ScopedDataFolder()
     , previous (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
 {
     configHome.createDirectory();
+    // This process's data folder on every system; the variable for the programs it starts (Linux).
+    mirapp::placeDataFolderIn (configHome);
     setEnvironment ("XDG_CONFIG_HOME", configHome.getFullPathName());
-
-    const auto data = mirapp::dataFolder();
-    if (! data.isAChildOf (configHome) && data.exists())
-    {
-        movedAside = data.getSiblingFile (
-            data.getFileName() + " (moved aside by a test " + juce::Uuid().toString() + ")");
-        data.moveFileTo (movedAside);
-    }
     pointStoreNowhere();
 }
 
 ScopedDataFolder::~ScopedDataFolder()
 {
-    const auto data = mirapp::dataFolder();
-    if (! data.isAChildOf (configHome))
-    {
-        data.deleteRecursively();
-        if (movedAside.exists())
-            movedAside.moveFileTo (data);
-    }
+    mirapp::placeDataFolderIn ({});
     setEnvironment ("XDG_CONFIG_HOME", previous);
     configHome.deleteRecursively();
 }

@@ -24,10 +24,10 @@ void pointStoreNowhere();
 /** The file's bytes, unchanged. */
 std::string readBytes (const juce::File& file);
 
-/** Gives the tests a fresh data folder for as long as it lives; its "server.txt" names a loopback
-    port where nothing listens until a test points it elsewhere. Where the system lets the folder be
-    redirected (XDG_CONFIG_HOME), it is; elsewhere the user's own folder is moved aside meanwhile and
-    put back afterwards. */
+/** Gives the tests a fresh data folder of their own for as long as it lives, on every system; the
+    user's own is never moved, written or deleted. Its "server.txt" names a loopback port where
+    nothing listens until a test points it elsewhere. The programs a test starts find the same
+    folder through XDG_CONFIG_HOME (Linux). */
 class ScopedDataFolder
 {
 public:
@@ -41,6 +41,5 @@ public:
 
 private:
     juce::String previous;
-    juce::File movedAside;
 };
 } // namespace mirtest
