@@ -30,6 +30,26 @@ struct LayoutCase
     juce::String email;
     Rect header, refresh, account, bannerArea, update, viewport, status, progress;
 };
+/** A view of count products on the desktop, in front and laid out, with a data folder of its own:
+    where the keyboard tests start. */
+struct ShownView
+{
+    explicit ShownView (int count, mirtest::TestApp::Start start = mirtest::TestApp::Start::no)
+        : app (start)
+    {
+        view.model.applyCatalogue (catalogueOf (count));
+        view.layOutIfDue();
+        view.addToDesktop (0);
+        view.setVisible (true);
+        view.toFront (true);
+    }
+
+    ~ShownView() { view.removeFromDesktop(); }
+
+    mirtest::ScopedDataFolder data;
+    mirtest::TestApp app;
+    mirapp::AppView& view = app.view;
+};
 } // namespace
 
 TEST (AppViewLayout, StripsAndButtonsAtEachSize)
@@ -468,13 +488,8 @@ TEST (AppViewJobs, JobsRunOneAfterAnotherInOrder)
 
 TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
 {
-    mirtest::ScopedDataFolder data;
-    mirtest::TestApp app;
-    auto& view = app.view;
-    view.model.applyCatalogue (catalogueOf (30));
-    view.layOutIfDue();
-    view.addToDesktop (0);
-    view.setVisible (true);
+    ShownView shown (30, mirtest::TestApp::Start::withTimer);
+    auto& view = shown.view;
     view.grabKeyboardFocus();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
 
@@ -507,13 +522,8 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
 TEST (AppViewKeys,
     TheCardWithTheKeyboardKeepsItsProductWhenScrolledAwayAndASearchThatHidesItLeavesTheKeysInTheView)
 {
-    mirtest::ScopedDataFolder data;
-    mirtest::TestApp app (mirtest::TestApp::Start::no);
-    auto& view = app.view;
-    view.model.applyCatalogue (catalogueOf (30));
-    view.layOutIfDue();
-    view.addToDesktop (0);
-    view.setVisible (true);
+    ShownView shown (30);
+    auto& view = shown.view;
     auto* card = view.cardFor (5);
     ASSERT_NE (card, nullptr);
     card->mainButton.grabKeyboardFocus();
@@ -538,24 +548,17 @@ TEST (AppViewKeys,
         }));
     for (const auto index : view.productList.shown())
     {
-        if (auto* shown = view.cardFor (index); shown != nullptr && shown->isVisible())
+        if (auto* other = view.cardFor (index); other != nullptr && other->isVisible())
         {
-            EXPECT_EQ (shown->state.product.id, "p" + juce::String (index));
+            EXPECT_EQ (other->state.product.id, "p" + juce::String (index));
         }
     }
-    view.removeFromDesktop();
 }
 
 TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenTheOpenerIsGone)
 {
-    mirtest::ScopedDataFolder data;
-    mirtest::TestApp app (mirtest::TestApp::Start::no);
-    auto& view = app.view;
-    view.model.applyCatalogue (catalogueOf (3));
-    view.layOutIfDue();
-    view.addToDesktop (0);
-    view.setVisible (true);
-    view.toFront (true);
+    ShownView shown (3);
+    auto& view = shown.view;
 
     // Opened from the account button with the keyboard, closed with Escape: back on the button.
     view.accountButton.grabKeyboardFocus();
@@ -579,7 +582,6 @@ TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenT
     view.sheet.setVisible (false);
     const auto first = view.createKeyboardFocusTraverser()->getAllComponents (&view).front();
     EXPECT_TRUE (mirtest::runUntil ([&] { return first->hasKeyboardFocus (false); }));
-    view.removeFromDesktop();
 }
 
 TEST (AppViewLayout, TheBannerTextEndsBeforeItsButtonWhichFitsItsLabel)
