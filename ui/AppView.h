@@ -72,22 +72,11 @@ public:
     /** How many times the view has been laid out, cards included. */
     int layoutPasses() const { return layouts; }
 
-    /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
-        the grid to hold them, leaving room for the scroll bar when they need it. */
-    void layoutCards();
-
     /** What the grid says while it shows no cards (loading, unreachable, empty, nothing matches);
         empty while it shows any. */
     juce::String gridMessage() const;
-    /** Shows the cards the search and the view let through, and updates the view buttons' counts,
-        "Update all" and the window's title. */
-    void applyFilter();
     /** A new search or view: the grid shows what it lets through from the top. */
     void filterChanged();
-    /** "Mirelund Audio", with the number of waiting updates when there are any. */
-    juce::String windowTitle() const;
-    /** Shows the grid's "Try again" button and loading bar as the catalogue's state asks. */
-    void updateGridState();
 
     /** Opens the product menu of the product at index. */
     void showMore (int index);
@@ -96,31 +85,19 @@ public:
     juce::PopupMenu productMenu (int index);
     /** Acts on the product menu's result for the product with this id, wherever it now stands. */
     void productMenuChosen (const juce::String& id, int result);
-    /** Asks in the sheet whether to remove the product with this id, and removes it when told to. */
-    void confirmRemove (const juce::String& id);
-
-    /** Shows everything about the product in the grid's place; the keyboard goes with it. */
-    void openDetails (const juce::String& id);
-    /** Back to the grid, the keyboard where it was before. */
-    void closeDetails();
-    /** What the main button of a card or of the details does for the product. */
-    void mainActionFor (const juce::String& id);
 
     // Sign-in and the account menu.
     /** Opens the sign-in form; an empty explanation shows the default one. */
     void showLogin (const juce::String& explanation);
     /** Acts on the sign-in form's buttons (0 log in, 1 create, 2 cancel). */
     void loginFormChosen (int choice);
-    static constexpr int minimumNewPasswordLength = 8;
     /** The account menu: the Mirelund ID and "Log out". */
     juce::PopupMenu accountMenu();
-    void showAccountMenu();
 
     /** The text the status line shows: the model's, or the default line when it is empty. */
     juce::String statusLine() const;
 
-    /** The banner's sentence, and where it is drawn: from the margin to just before its button. */
-    juce::String bannerText() const;
+    /** Where the banner's sentence is drawn: from the margin to just before its button. */
     juce::Rectangle<int> bannerTextArea() const;
 
     /** Where the status text is drawn: beside the progress bar while that is visible. */
@@ -156,7 +133,6 @@ public:
     juce::TextButton sortButton; // "Sort: Name"; opens the sort menu
     /** The sort menu: each order, the one in use ticked. */
     juce::PopupMenu sortMenu();
-    void showSortMenu();
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
     DoubleClickGuard updateButtonGuard { updateButton }; // the banner may come under a click
@@ -173,6 +149,31 @@ public:
     juce::Rectangle<int> brandArea; // the logo and the name, which the account button stops short of
 
 private:
+    // The view's own steps, which nothing outside it takes.
+    /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
+        the grid to hold them, leaving room for the scroll bar when they need it. */
+    void layoutCards();
+    /** Shows the cards the search and the view let through, and updates the view buttons' counts,
+        "Update all" and the window's title. */
+    void applyFilter();
+    /** "Mirelund Audio", with the number of waiting updates when there are any. */
+    juce::String windowTitle() const;
+    /** Shows the grid's "Try again" button and loading bar as the catalogue's state asks. */
+    void updateGridState();
+    /** Asks in the sheet whether to remove the product with this id, and removes it when told to. */
+    void confirmRemove (const juce::String& id);
+    /** Shows everything about the product in the grid's place; the keyboard goes with it. */
+    void openDetails (const juce::String& id);
+    /** Back to the grid, the keyboard where it was before. */
+    void closeDetails();
+    /** What the main button of a card or of the details does for the product. */
+    void mainActionFor (const juce::String& id);
+    static constexpr int minimumNewPasswordLength = 8;
+    void showAccountMenu();
+    /** The banner's sentence. */
+    juce::String bannerText() const;
+    void showSortMenu();
+
     // What the model tells.
     void productsChanged() override;
     void productChanged (const juce::String& id) override;
