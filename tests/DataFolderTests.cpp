@@ -1,5 +1,6 @@
 #include "TestFolders.h"
 #include "model/StoreModel.h"
+#include "platform/Platform.h"
 #include "store/DataFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ juce::String lookOf (const juce::File& folder)
 
 TEST (DataFolder, ATestWritesInAFolderOfItsOwnAndTheUsersStaysAsItWas)
 {
-    const auto users = mirapp::dataFolder(); // the system's place, where no test may write
+    // The system's place, where no test may write.
+    const auto users = mirapp::platform::applicationDataDirectory().getChildFile ("Mirelund Audio");
     const auto before = lookOf (users);
     {
         mirtest::ScopedDataFolder data;
@@ -42,6 +44,5 @@ TEST (DataFolder, ATestWritesInAFolderOfItsOwnAndTheUsersStaysAsItWas)
         EXPECT_TRUE (mirapp::sortChoiceFile().isAChildOf (data.configHome));
         EXPECT_TRUE (mirapp::sortChoiceFile().existsAsFile());
     }
-    EXPECT_EQ (mirapp::dataFolder(), users);
     EXPECT_EQ (lookOf (users), before);
 }

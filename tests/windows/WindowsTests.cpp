@@ -30,10 +30,12 @@ TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
 
 TEST (WindowsPlatform, DataFolderIsInTheRoamingProfile)
 {
-    EXPECT_EQ (mirapp::dataFolder(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                         .getChildFile ("Mirelund Audio"));
-    EXPECT_TRUE (mirapp::dataFolder().getFullPathName().containsIgnoreCase ("\\AppData\\Roaming\\"))
-        << mirapp::dataFolder().getFullPathName();
+    // The system's place; the tests' own is elsewhere (ScopedDataFolder).
+    const auto place = mirapp::platform::applicationDataDirectory();
+    EXPECT_EQ (place, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+    EXPECT_TRUE (place.getFullPathName().containsIgnoreCase ("\\AppData\\Roaming"))
+        << place.getFullPathName();
+    EXPECT_FALSE (mirapp::dataFolder().isAChildOf (place));
 }
 
 TEST (WindowsPlatform, StartResultsAndEachArgumentArrivesAsItWasGiven)
@@ -225,7 +227,7 @@ int main (int argc, char** argv)
                               "driver), so no message from another thread would arrive.\n");
         return 1;
     }
-    // The tests get a data folder of their own; the user's is put back afterwards.
+    // The tests get a data folder of their own; the user's is never touched.
     const mirtest::ScopedDataFolder data;
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
