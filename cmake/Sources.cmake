@@ -72,6 +72,7 @@ set(mirelund_app_sources
     ui/ProductCard.cpp
     ui/ProductDetails.cpp
     ui/Sheet.cpp
+    ui/StatusStrip.cpp
     ui/TextFit.cpp
     ui/WindowPlacement.cpp
     ui/RepaintFallback.cpp)

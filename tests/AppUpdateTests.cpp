@@ -103,7 +103,7 @@ TEST (AppUpdate, TheDownloadAddressComesFirstThenThisSystemsKey)
         EXPECT_EQ (f.requests().back(), c.expectedPath);
         EXPECT_EQ (view.model.statusText(), "App update: Download failed (404).");
         EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_FALSE (view.progressBar.isVisible());
+        EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
     }
 }
 
@@ -121,7 +121,7 @@ TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
         EXPECT_EQ (view.model.statusText(), "No app update for this system yet.");
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_TRUE (view.updateButton.isEnabled());
-        EXPECT_FALSE (view.progressBar.isVisible());
+        EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
     }
 }
 
@@ -174,8 +174,8 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
     const auto quits = mirtest::quitRequests();
     view.model.updateApp();
     EXPECT_FALSE (view.updateButton.isEnabled());
-    EXPECT_TRUE (view.progressBar.isVisible());
-    EXPECT_TRUE (view.clockRunning()); // the bar's label moves with it
+    EXPECT_TRUE (view.statusStrip.progressBar.isVisible());
+    EXPECT_TRUE (view.statusStrip.clockRunning()); // the bar's label moves with it
     EXPECT_EQ (view.model.statusText(), "Downloading the new Mirelund Audio app...");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return told == 1; }, 20000));
@@ -189,8 +189,8 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
             "ran " + f.downloads().getChildFile ("Setup-2.0.sh").getFullPathName(), "args 0" }));
     EXPECT_TRUE (f.downloads().getChildFile ("Setup-2.0.sh").existsAsFile()); // kept
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
-    EXPECT_FALSE (view.progressBar.isVisible());
-    EXPECT_FALSE (view.clockRunning());
+    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
+    EXPECT_FALSE (view.statusStrip.clockRunning());
     // The window says what happens before it closes, and offers nothing more meanwhile.
     EXPECT_EQ (view.model.statusText(),
         "The installer of Mirelund Audio 2.0 is starting; this window closes in a moment.");

@@ -87,8 +87,8 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
             EXPECT_EQ (view.updateButton.getBounds(), c.update);
         }
         EXPECT_EQ (view.viewport.getBounds(), c.viewport);
-        EXPECT_EQ (view.statusArea, c.status);
-        EXPECT_EQ (view.progressBar.getBounds(), c.progress);
+        EXPECT_EQ (view.statusStrip.getBounds(), c.status);
+        EXPECT_EQ (view.statusStrip.progressBar.getBounds(), c.progress.translated (0, -c.status.getY()));
         EXPECT_EQ (view.sheet.getBounds(), Rect (0, 0, c.width, c.height));
     }
 }
@@ -214,20 +214,21 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer).
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
         &view.searchField, &view.clearSearchButton, &view.allButton, &view.installedButton,
-        &view.updatesButton, &view.updateAllButton, &view.sortButton, &view.viewport, &view.progressBar,
+        &view.updatesButton, &view.updateAllButton, &view.sortButton, &view.viewport, &view.statusStrip,
         &view.tryAgainButton, &view.details, &view.loadingBar, &view.sheet };
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
 
-    EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
+    EXPECT_FALSE (view.statusStrip.clockRunning()); // nothing under way, nothing wakes
     EXPECT_FALSE (view.sheet.isVisible());
     EXPECT_TRUE ((bool) view.updateButton.getProperties()["primary"]);
     EXPECT_EQ (view.refreshButton.getButtonText(), "Refresh");
     EXPECT_EQ (view.refreshButton.getTooltip(), "Look for new plug-ins and updates");
     EXPECT_EQ (view.viewport.getViewedComponent(), &view.grid);
     EXPECT_FALSE (view.viewport.isHorizontalScrollBarShown());
-    EXPECT_EQ (view.progress, -1.0);
+    EXPECT_EQ (view.statusStrip.progress, -1.0);
     EXPECT_TRUE (view.model.isTicking());
     EXPECT_EQ (view.model.installThreads(), 1);
     EXPECT_EQ (view.model.storeThreads(), 1);
@@ -372,30 +373,33 @@ TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)
 {
     mirtest::TestApp app;
     auto& view = app.view;
-    EXPECT_EQ (view.statusLine(), "Looking for plug-ins and updates..."); // the first request is under way
+    EXPECT_EQ (view.statusStrip.statusLine(),
+        "Looking for plug-ins and updates..."); // the first request is under way
     view.model.report ({}, false);
-    EXPECT_EQ (view.statusLine(),
+    EXPECT_EQ (view.statusStrip.statusLine(),
         "Mirelund Audio app 1.0.0  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)");
     view.model.report ("Something happened.", false);
-    EXPECT_EQ (view.statusLine(), "Something happened.");
+    EXPECT_EQ (view.statusStrip.statusLine(), "Something happened.");
     view.model.report ({}, false);
-    EXPECT_TRUE (view.statusLine().startsWith ("Mirelund Audio app 1.0.0"));
+    EXPECT_TRUE (view.statusStrip.statusLine().startsWith ("Mirelund Audio app 1.0.0"));
 }
 
 TEST (AppViewStatus, TextBoxEndsBeforeAVisibleProgressBar)
 {
     mirtest::TestApp app;
     auto& view = app.view;
-    EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952, 44));
+    auto& strip = view.statusStrip;
+    EXPECT_EQ (strip.getBounds(), Rect (0, 636, 1000, 44));
+    EXPECT_EQ (strip.statusTextArea(), Rect (24, 0, 952, 44));
 
-    view.progressBar.setVisible (true);
+    strip.progressBar.setVisible (true);
     view.resized();
-    EXPECT_EQ (view.statusTextArea(), Rect (24, 636, 952 - 346, 44)); // the bar and its gap
+    EXPECT_EQ (strip.statusTextArea(), Rect (24, 0, 952 - 346, 44)); // the bar and its gap
 
     view.setSize (200, 680); // narrow: the bar takes at most half, and the text keeps the rest
     view.resized();
-    EXPECT_EQ (view.progressBar.getWidth(), 76);
-    EXPECT_EQ (view.statusTextArea().getWidth(), 152 - 76 - 16);
+    EXPECT_EQ (strip.progressBar.getWidth(), 76);
+    EXPECT_EQ (strip.statusTextArea().getWidth(), 152 - 76 - 16);
 }
 
 TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
@@ -405,7 +409,8 @@ TEST (AppViewStatus, ErrorTextIsDrawnRedAndOtherTextDim)
     const auto statusPixels = [&] (bool error)
     {
         view.model.report ("WWWWWWWWWWWWWWWWWWWWWWWWWW", error);
-        const auto image = view.createComponentSnapshot (view.statusTextArea().withWidth (300), false);
+        const auto image = view.statusStrip.createComponentSnapshot (
+            view.statusStrip.statusTextArea().withWidth (300), false);
         return std::pair { mirtest::countPixels (image, mirapp::col::red, 10),
             mirtest::countPixels (image, mirapp::col::textDim, 10) };
     };

@@ -64,10 +64,10 @@ TEST (Installation, FromClickToRecord)
     EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Cancel"); // until the installer runs
     EXPECT_TRUE (view.cardFor (0)->mainButton.isEnabled());
     EXPECT_FALSE (view.cardFor (0)->moreButton.isEnabled());
-    EXPECT_TRUE (view.progressBar.isVisible());
-    EXPECT_EQ (view.progress, 0.0);
+    EXPECT_TRUE (view.statusStrip.progressBar.isVisible());
+    EXPECT_EQ (view.statusStrip.progress, 0.0);
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
     view.layOutIfDue();
 
     // Progress readings repaint the bar and the card; the window is laid out only as the
@@ -206,7 +206,7 @@ TEST (Installation, MissingDownloadIsReportedAtTheClick)
     EXPECT_EQ (view.model.statusText(), "Bravo: There is no Linux download yet.");
     EXPECT_EQ (view.model.products()[1].failure, "There is no Linux download yet.");
     EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
     EXPECT_EQ (view.model.products()[1].activity, "");
     EXPECT_EQ (view.model.installJobsQueued(), 0);
 
@@ -464,7 +464,7 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
     view.layOutIfDue();
     hold = false;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
 
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
     EXPECT_EQ (view.model.statusText(),
@@ -502,22 +502,22 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     view.model.install ("bravo");
     EXPECT_EQ (view.model.products()[1].activity, "Waiting..."); // behind alpha, it only waits
     // The bar says which step of the queue it shows, and nothing more can be queued meanwhile.
-    EXPECT_EQ (view.progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
+    EXPECT_EQ (view.statusStrip.progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
     EXPECT_FALSE (view.updateAllButton.isEnabled());
 
     holdAlpha = false;
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.model.statusText().startsWith ("Alpha 1.0 is installed."); }, 20000));
-    EXPECT_TRUE (view.progressBar.isVisible()); // bravo is still on its way
+    EXPECT_TRUE (view.statusStrip.progressBar.isVisible()); // bravo is still on its way
     EXPECT_NE (view.model.products()[1].activity, "");
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
-    EXPECT_GE (view.progress, 0.5); // alpha's half of the queue is done
+        [&] { return view.statusStrip.progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
+    EXPECT_GE (view.statusStrip.progress, 0.5); // alpha's half of the queue is done
 
     holdBravo = false;
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.model.statusText().startsWith ("Bravo 1.0 is installed."); }, 20000));
-    EXPECT_FALSE (view.progressBar.isVisible());
+    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
     EXPECT_FALSE (view.updateAllButton.isEnabled()); // at rest, with nothing to update
 
     // The same version once more is a reinstall, and says so.

@@ -91,7 +91,7 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
 
     view.updateAllButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.updatesAvailable() == 0 && ! view.progressBar.isVisible(); }, 20000));
+        [&] { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); }, 20000));
 
     // Each ran alone and in catalogue order, through the same path as a single update.
     EXPECT_EQ (runsOf (f.activities), juce::StringArray ({ "c", "a", "b" }));
@@ -134,7 +134,7 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.products()[1].activity == "Cancelling..."; }));
     view.cardFor (0)->mainButton.triggerClick();
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 5000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 5000));
     EXPECT_EQ (view.model.statusText(), "Product queued: the download was cancelled.");
     EXPECT_FALSE (view.model.statusIsError());
     EXPECT_TRUE (f.store.fileRequests().empty()); // the waiting one never downloaded
@@ -176,7 +176,7 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
     mirtest::pumpMessages (100);
     EXPECT_EQ (view.model.products()[0].activity, "Installing...");
     gate.create();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
 }
 
@@ -247,7 +247,7 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
     view.sheet.buttons[0]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.statusText().isNotEmpty() && ! view.progressBar.isVisible(); }, 20000));
+        [&] { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); }, 20000));
 
     EXPECT_EQ (view.model.statusText(), "Product p was removed.");
     EXPECT_TRUE (f.activities.contains ("p: Removing..."));
@@ -283,7 +283,7 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
         view.model.report ({}, false);
         view.model.remove (idOf (view, c.index));
         ASSERT_TRUE (mirtest::runUntil (
-            [&] { return view.model.statusText().isNotEmpty() && ! view.progressBar.isVisible(); }, 20000));
+            [&] { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); }, 20000));
         EXPECT_EQ (view.model.statusText(), c.status);
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
@@ -389,7 +389,7 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     // A hidden product still installs; the rescan keeps the filter.
     view.model.install (idOf (view, 2));
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return mirapp::installRecordFile ("grain").existsAsFile() && ! view.progressBar.isVisible(); },
+        { return mirapp::installRecordFile ("grain").existsAsFile() && ! view.statusStrip.progressBar.isVisible(); },
         20000));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
 
@@ -402,7 +402,7 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     view.updatesButton.triggerClick();
     view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.updatesAvailable() == 0 && ! view.progressBar.isVisible(); }, 20000));
+        [&] { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); }, 20000));
     EXPECT_TRUE (shown().isEmpty());
     EXPECT_EQ (view.gridMessage(), "Everything is up to date.");
     EXPECT_EQ (view.updatesButton.getButtonText(), "Updates (0)");
@@ -432,13 +432,13 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     auto& view = app->view;
     view.model.remove (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return ! view.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
+        [&] { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
     EXPECT_EQ (view.model.statusText(), "Aurora Reverb was removed.");
     EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
 
     view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return ! view.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
+        [&] { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
     ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view.model.statusText();
 
     view.model.remove (idOf (view, 0));

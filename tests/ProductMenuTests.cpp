@@ -136,7 +136,7 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
     EXPECT_EQ (view.model.statusText(), "unchanged");
     EXPECT_FALSE (view.sheet.isVisible());
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
 }
 
 TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice)

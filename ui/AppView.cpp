@@ -1,9 +1,8 @@
 // The view: building and closing, layout, painting, keys, and what the model tells it of its
-// account, status and progress.
+// account and of the work under way.
 
 #include "ui/AppView.h"
 
-#include "model/DownloadMeter.h"
 #include "model/GridShape.h"
 #include "platform/Platform.h"
 #include "ui/Palette.h"
@@ -35,22 +34,6 @@ juce::Font bannerFont()
 {
     return uiFont (14.0f, true);
 }
-
-/** "Updating 1 of 3 · Aurora Reverb · 44 %": which step of the queue, on what, how far. */
-juce::String barLabelOf (const SharedProgress& shared)
-{
-    const auto separator = DownloadMeter::separator();
-    juce::String label = shared.verb;
-    if (shared.steps > 1)
-        label << " " << shared.step << " of " << shared.steps;
-    if (label.isNotEmpty())
-        label << separator;
-    label << shared.subject;
-    if (shared.fraction >= 0.0)
-        label << separator << juce::roundToInt (juce::jlimit (0.0, 1.0, shared.fraction) * 100.0) << " %";
-    return label;
-}
-
 } // namespace
 
 AppView::AppView (StoreModel& storeModel)
@@ -156,8 +139,7 @@ AppView::AppView (StoreModel& storeModel)
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
     addAndMakeVisible (viewport);
-    progressBar.setPercentageDisplay (false); // its label says what it shows
-    addChildComponent (progressBar);
+    addAndMakeVisible (statusStrip);
     addChildComponent (tryAgainButton);
     addChildComponent (details);
     // A picture decoded later goes onto the cards (and the details) of the products that show it.
@@ -371,10 +353,7 @@ void AppView::resized()
     }
 
     statusArea = area.removeFromBottom (statusHeight);
-    // Wide enough for its label ("Updating 1 of 3 · Aurora Reverb · 44 %").
-    const int barWidth = juce::jmin (330, innerWidth / 2);
-    progressBar.setBounds (innerRight - barWidth, statusArea.getY() + 6, barWidth,
-        juce::jmax (0, statusArea.getHeight() - 12));
+    statusStrip.setBounds (statusArea);
 
     viewport.setBounds (area);
     layoutCards();
@@ -403,15 +382,6 @@ void AppView::layoutCards()
     bindCards();
 }
 
-juce::String AppView::statusLine() const
-{
-    if (const auto text = model.statusText(); text.isNotEmpty())
-        return text;
-
-    return "Mirelund Audio app " + StoreModel::runningVersion()
-           + "  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)";
-}
-
 juce::String AppView::bannerText() const
 {
     return "A new version of the Mirelund Audio app is ready (" + model.appUpdateVersion() + ").";
@@ -422,16 +392,6 @@ juce::Rectangle<int> AppView::bannerTextArea() const
     const int right = updateButton.isVisible() ? updateButton.getX() - 16 : bannerArea.getRight() - margin;
     return { bannerArea.getX() + margin, bannerArea.getY(),
         juce::jmax (0, right - bannerArea.getX() - margin), bannerArea.getHeight() };
-}
-
-juce::Rectangle<int> AppView::statusTextArea() const
-{
-    int width = juce::jmax (0, statusArea.getWidth() - 2 * margin);
-
-    if (progressBar.isVisible())
-        width -= juce::jmin (progressBar.getWidth() + 16, width);
-
-    return { statusArea.getX() + margin, statusArea.getY(), width, statusArea.getHeight() };
 }
 
 void AppView::paintOverChildren (juce::Graphics& g)
@@ -499,20 +459,11 @@ void AppView::paint (juce::Graphics& g)
         g.drawFittedText (message, viewport.getBounds().withTrimmedBottom (40), juce::Justification::centred,
             2);
     }
-
-    g.setColour (col::panel);
-    g.fillRect (statusArea);
-    g.setColour (col::outline);
-    g.fillRect (0, statusArea.getY(), getWidth(), 1);
-
-    g.setColour (model.statusIsError() ? col::red : col::textDim);
-    g.setFont (uiFont (13.5f, false));
-    g.drawFittedText (statusLine(), statusTextArea(), juce::Justification::centredLeft, 2, 1.0f);
 }
 
 void AppView::runClockWhileNeeded()
 {
-    if (! (progressBar.isVisible() || tryAgainButton.isVisible()))
+    if (! tryAgainButton.isVisible())
         stopTimer();
     else if (! isTimerRunning())
         startTimer (1000);
@@ -520,9 +471,6 @@ void AppView::runClockWhileNeeded()
 
 void AppView::timerCallback()
 {
-    if (progressBar.isVisible())
-        progressBar.repaint();
-
     // The offline grid counts down to its next try.
     if (tryAgainButton.isVisible())
         repaint();
@@ -563,11 +511,6 @@ void AppView::returnKeyboardTo (juce::Component* before, juce::Component* fallba
         grabKeyboardFocus();
 }
 
-void AppView::statusChanged()
-{
-    repaint();
-}
-
 void AppView::enableUpdateAll()
 {
     updateAllButton.setEnabled (model.updatesAvailable() > 0 && ! model.operationsUnderway());
@@ -575,16 +518,9 @@ void AppView::enableUpdateAll()
 
 void AppView::progressChanged()
 {
-    const auto& shared = model.sharedProgress();
-    progress = shared.whole;
-    progressBarText = barLabelOf (shared);
-    progressBar.setTextToDisplay (progressBarText);
-    progressBar.setVisible (shared.shown);
-    runClockWhileNeeded();
+    // The strip shows the work itself; what the header offers follows it.
     enableUpdateAll();
     updateButton.setEnabled (! model.appUpdateRunning());
-    // The bar draws itself; only the status text beside it changes its width or words.
-    repaint (statusArea);
 }
 
 void AppView::accountChanged()

@@ -12,6 +12,7 @@
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
 #include "ui/Sheet.h"
+#include "ui/StatusStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,14 +95,9 @@ public:
     /** The account menu: the Mirelund ID and "Log out". */
     juce::PopupMenu accountMenu();
 
-    /** The text the status line shows: the model's, or the default line when it is empty. */
-    juce::String statusLine() const;
-
     /** Where the banner's sentence is drawn: from the margin to just before its button. */
     juce::Rectangle<int> bannerTextArea() const;
 
-    /** Where the status text is drawn: beside the progress bar while that is visible. */
-    juce::Rectangle<int> statusTextArea() const;
     bool clockRunning() const { return isTimerRunning(); }
 
     /** The cards built: one for each product shown in or next to the grid's visible part (and
@@ -138,9 +134,7 @@ public:
     DoubleClickGuard updateButtonGuard { updateButton }; // the banner may come under a click
     GridViewport viewport; // a scroll hands the cards on to the products that come into sight
     juce::Component grid;
-    double progress = -1.0; // what the shared bar shows
-    juce::ProgressBar progressBar { progress };
-    juce::String progressBarText; // what the shared bar's label says
+    StatusStrip statusStrip { model }; // the status line and the shared bar
     juce::TextButton tryAgainButton { "Try again" };
     double loadingValue = -1.0;
     juce::ProgressBar loadingBar { loadingValue };
@@ -179,7 +173,6 @@ private:
     void productChanged (const juce::String& id) override;
     void catalogueStateChanged() override;
     void accountChanged() override;
-    void statusChanged() override;
     void progressChanged() override;
     void signInFinished (const juce::String& error, bool created) override;
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/StoreModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace mirapp
+{
+/** The strip along the window's foot: the status line (red for a failure) and, while work is under
+    way, the shared bar with its words ("Updating 1 of 3 · Aurora Reverb · 44 %"). It hears the
+    model itself and runs its clock only while the bar shows. */
+class StatusStrip
+    : public juce::Component
+    , private StoreModel::Listener
+    , private juce::Timer
+{
+public:
+    explicit StatusStrip (StoreModel& model);
+    ~StatusStrip() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The text the status line shows: the model's, or the default line when it is empty. */
+    juce::String statusLine() const;
+    /** Where the status text is drawn: beside the bar while that shows. */
+    juce::Rectangle<int> statusTextArea() const;
+    bool clockRunning() const { return isTimerRunning(); }
+
+    double progress = -1.0; // what the bar shows
+    juce::ProgressBar progressBar { progress };
+    juce::String progressBarText; // what its label says
+
+private:
+    void statusChanged() override { repaint(); }
+    void progressChanged() override;
+    /** The bar's label moves with the work; the clock redraws it. */
+    void timerCallback() override { progressBar.repaint(); }
+
+    StoreModel& model;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusStrip)
+};
+} // namespace mirapp
