@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real app on a private 2400 x 1600 X server with a window manager, as a desktop at 96 dpi,
 # one that sets GDK_SCALE=2 and one whose X resources say Xft.dpi 192, and checks that the window
-# opens at its size times the desktop's scale; then, on a 1920 x 1200 one, that a scaled or
+# opens at its size times the desktop's scale, and that the size it keeps is in its own units; then,
+# on a 1920 x 1200 one, that a scaled or
 # remembered window larger than the screen, or off it, opens wholly on it, title bar included.
 # Needs Xvfb, openbox, xdotool and xprop.
 source "$(dirname "$0")/lib.sh"
@@ -46,6 +47,22 @@ keep_screenshot desktop-scale-smallest.png
 kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true
 ((WIDTH >= 1400 && HEIGHT >= 1000)) || fail "(smallest): at a scale of 2 it shrank to ${WIDTH}x${HEIGHT}"
 echo "smallest at a scale of 2: ${WIDTH}x${HEIGHT}"
+
+# The size kept between starts is in the app's own units: 1050 x 700 kept opens at 2100 x 1400 at a
+# scale of 2, and closing there keeps 1050 x 700 again, not twice that.
+export XDG_CONFIG_HOME=$tmp/config-remembered
+mkdir -p "$XDG_CONFIG_HOME/Mirelund Audio"
+printf '100 60 1050 700' > "$XDG_CONFIG_HOME/Mirelund Audio/window.txt"
+GDK_SCALE=2 "$app" & app_pid=$!; pids+=("$app_pid")
+wait_for_app_window 2100x1400 || fail "(remembered): 1050 x 700 kept did not open at 2100 x 1400 at a scale of 2"
+sleep 1
+keep_screenshot desktop-scale-remembered.png
+xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "(remembered): the app did not close"
+kept=$(cat "$XDG_CONFIG_HOME/Mirelund Audio/window.txt")
+[[ $kept == *" 1050 700"* ]] || fail "(remembered): closing at a scale of 2 kept '$kept'"
+echo "remembered at a scale of 2: $kept"
 
 # A smaller screen: whatever the scale or the memory says, the window lies wholly on it.
 kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; pids=()
