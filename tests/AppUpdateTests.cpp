@@ -31,6 +31,13 @@ struct AppUpdateFixture
             { signer.headerFor (catalogue) }, {} }));
     }
 
+    /** The store offers app 2.0 as a bare installer that exits with 0. */
+    void offerBareInstaller()
+    {
+        serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
+        cacheApp (R"({"version": "2.0", "download": ")" + url ("/files/Setup-2.0.sh") + "\"}");
+    }
+
     mirtest::SigningKey signer;
 
     juce::String url (const juce::String& path) { return store.server.url (path); }
@@ -164,8 +171,7 @@ TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
 TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
 {
     AppUpdateFixture f;
-    f.serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
-    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
+    f.offerBareInstaller();
     auto app = f.makeApp();
     auto& view = app->view;
     int told = 0;
@@ -310,8 +316,7 @@ TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
 TEST (AppUpdate, TheBannerComingInUnderADoubleClickTakesItsRestAsNothing)
 {
     AppUpdateFixture f;
-    f.serve ("/files/Setup-2.0.sh", mirtest::installerProgram (0));
-    f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/Setup-2.0.sh") + "\"}");
+    f.offerBareInstaller();
     auto app = f.makeApp();
     auto& view = app->view;
     int told = 0;
