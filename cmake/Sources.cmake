@@ -41,6 +41,7 @@ set(mirelund_service_sources
     model/GridShape.cpp
     model/MainAction.cpp
     model/NoticeText.cpp
+    model/ProductFacts.cpp
     model/ProductFilter.cpp
     model/ProductList.cpp
     model/ProductSort.cpp

@@ -22,6 +22,7 @@ set(mirelund_shared_test_sources
     ProductFilterTests.cpp
     ProductSortTests.cpp
     NoticeTextTests.cpp
+    ProductFactsTests.cpp
     FolderStampTests.cpp
     PictureTests.cpp
     DownloadMeterTests.cpp

@@ -19,13 +19,19 @@ if(NOT DEFINED APP_VERSION)
 endif()
 
 # id | name | version | description | release notes | kind (zip, sh, or none for this system) | filler MB
-# | released
+# | released | formats
 set(products
-    "aurora|Aurora Reverb|1.4.2|Lush halls, plates and shimmering spaces with a gentle modulated tail.|Shimmer mode, and the tail now follows the host's tempo.|zip|3|2026-11-20"
-    "tapeline|Tapeline Delay|2.1|Warm tape echo with wow, flutter and a saturating feedback path.|Ping-pong mode.|zip|2|2026-09-02"
-    "grain|Grain Compressor|1.10|A fast, characterful bus compressor.||sh|0|2026-06-15"
-    "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0|2026-10-01"
-    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2|2025-12-01")
+    "aurora|Aurora Reverb|1.4.2|Lush halls, plates and shimmering spaces with a gentle modulated tail.|Shimmer mode, and the tail now follows the host's tempo.|zip|3|2026-11-20|VST3,CLAP,LV2"
+    "tapeline|Tapeline Delay|2.1|Warm tape echo with wow, flutter and a saturating feedback path.|Ping-pong mode.|zip|2|2026-09-02|VST3,CLAP"
+    "grain|Grain Compressor|1.10|A fast, characterful bus compressor.||sh|0|2026-06-15|VST3"
+    "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0|2026-10-01|VST3,CLAP,LV2"
+    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2|2025-12-01|LV2")
+
+# The pages and earlier versions some products have.
+set(links_aurora "{\"homepage\": \"https://aurora.example.com/\", \"manual\": \"https://aurora.example.com/manual\", \"support\": \"https://aurora.example.com/support\"}")
+set(links_tapeline "{\"homepage\": \"https://tapeline.example.com/\"}")
+set(history_aurora "[{\"version\": \"1.4.1\", \"released\": \"2026-10-02\", \"notes\": \"Lower CPU use in the plate mode.\"},
+      {\"version\": \"1.4.0\", \"released\": \"2026-08-14\", \"notes\": \"New hall algorithm with a longer pre-delay.\"}]")
 
 file(REMOVE_RECURSE "${OUTPUT}")
 file(MAKE_DIRECTORY "${OUTPUT}/files" "${OUTPUT}/staging")
@@ -57,11 +63,20 @@ foreach(row IN LISTS products)
     list(GET fields 5 kind)
     list(GET fields 6 megabytes)
     list(GET fields 7 released)
+    list(GET fields 8 formats)
+    string(REPLACE "," "\", \"" formats "${formats}")
     string(REPLACE " " "" stem "${name}")
 
     set(entry "    {\"id\": \"${id}\", \"name\": \"${name}\", \"version\": \"${version}\", \"released\": \"${released}\",\n     \"description\": \"${description}\"")
     if(notes)
         string(APPEND entry ",\n     \"notes\": \"${notes}\"")
+    endif()
+    string(APPEND entry ",\n     \"formats\": [\"${formats}\"]")
+    if(DEFINED links_${id})
+        string(APPEND entry ",\n     \"links\": ${links_${id}}")
+    endif()
+    if(DEFINED history_${id})
+        string(APPEND entry ",\n     \"history\": ${history_${id}}")
     endif()
     if(DRAW_PICTURES)
         list(APPEND pictures "${id}=${name}")
@@ -97,7 +112,8 @@ foreach(row IN LISTS products)
 
     if(file)
         file(SHA256 "${OUTPUT}/files/${file}" sum)
-        string(APPEND entry ",\n     \"downloads\": {\"linux\": \"${file}\"},\n     \"sha256\": {\"linux\": \"${sum}\"}")
+        file(SIZE "${OUTPUT}/files/${file}" size)
+        string(APPEND entry ",\n     \"downloads\": {\"linux\": \"${file}\"},\n     \"sha256\": {\"linux\": \"${sum}\"},\n     \"size\": {\"linux\": ${size}}")
     endif()
     string(APPEND entry "}")
     list(APPEND entries "${entry}")

@@ -4,7 +4,9 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 #include "store/Picture.h"
+#include "store/Product.h"
 
+#include <algorithm>
 #include <sodium.h>
 
 namespace
@@ -95,7 +97,66 @@ struct Checker
                     if (sha256Of (file) != expected)
                         problem (who, juce::String ("the ") + system + " sha256 does not match files/"
                                           + file.getFileName());
+                    if (const auto& size = entry["size"][system];
+                        (size.isInt() || size.isInt64()) && (juce::int64) size != file.getSize())
+                        problem (who, juce::String ("the ") + system + " size is " + size.toString()
+                                          + ", but files/" + file.getFileName() + " has "
+                                          + juce::String (file.getSize()) + " bytes");
                 });
+        }
+    }
+
+    /** The members only the details show: the app leaves out what it cannot use, quietly. */
+    void checkDetails (const juce::String& who, const juce::var& entry)
+    {
+        if (const auto& sizes = entry["size"]; ! sizes.isVoid())
+        {
+            if (sizes.getDynamicObject() == nullptr)
+                problem (who, "\"size\" is not an object");
+            else
+                for (const auto* system : systems)
+                    if (const auto& size = sizes[system];
+                        ! size.isVoid() && ((! size.isInt() && ! size.isInt64()) || (juce::int64) size <= 0))
+                        problem (who,
+                            juce::String ("the ") + system + " size is not a whole number of bytes");
+        }
+
+        if (const auto& formats = entry["formats"]; ! formats.isVoid())
+        {
+            const auto* list = formats.getArray();
+            if (list == nullptr
+                || std::any_of (list->begin(), list->end(), [] (const auto& f) { return ! f.isString(); }))
+                problem (who, "\"formats\" is not a list of texts");
+        }
+
+        if (const auto& links = entry["links"]; ! links.isVoid())
+        {
+            if (links.getDynamicObject() == nullptr)
+                problem (who, "\"links\" is not an object");
+            else
+                for (const auto& [name, address] : links.getDynamicObject()->getProperties())
+                    if (mirapp::webAddress (address, false).isEmpty())
+                        problem (who, "the " + name.toString()
+                                          + " link is not an https address: " + address.toString());
+        }
+
+        if (const auto& history = entry["history"]; ! history.isVoid())
+        {
+            const auto* list = history.getArray();
+            if (list == nullptr)
+                return problem (who, "\"history\" is not a list");
+            for (int i = 0; i < list->size(); ++i)
+            {
+                const auto& earlier = list->getReference (i);
+                const auto where = "history entry " + juce::String (i + 1);
+                if (! earlier[mirapp::key::version].isString())
+                    problem (who, where + " has no \"version\" text");
+                if (const auto& notes = earlier[mirapp::key::notes]; ! notes.isVoid() && ! notes.isString())
+                    problem (who, where + ": \"notes\" is not a text");
+                if (earlier["released"].isString() && mirapp::releasedDate (earlier).isEmpty())
+                    problem (who, where + ": \"released\" is not a date (YYYY-MM-DD): "
+                                      + earlier["released"].toString());
+            }
         }
     }
 
@@ -135,6 +196,7 @@ struct Checker
                 });
 
         checkDownloads (who, entry);
+        checkDetails (who, entry);
     }
 };
 } // namespace

@@ -29,8 +29,9 @@ struct ProductState
     juce::String operationVerb; // "Installing", "Updating", "Reinstalling" or "Removing" while busy
     // Why its last operation failed, until the next one starts; empty when it did not.
     juce::String failure;
-    bool failedRemoval = false; // the failed operation was a removal, so trying again removes
-    bool refused = false;       // it failed at the click, for a reason trying again cannot mend
+    juce::int64 announcedSize = 0; // the download's length as its answer announced it, once one did
+    bool failedRemoval = false;    // the failed operation was a removal, so trying again removes
+    bool refused = false;          // it failed at the click, for a reason trying again cannot mend
     // Set by Cancel on the message thread, read by the product's job on the worker.
     std::shared_ptr<std::atomic<bool>> cancelled;
 

@@ -233,8 +233,9 @@ private:
     /** Removes the kept pictures the catalogue shown no longer names, and the oldest past the cap. */
     void prunePictures();
     void signInReplied (const Account& account, const juce::String& error, bool created);
+    /** length: the download's length as its answer announced it, or -1. */
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
-        double value);
+        double value, juce::int64 length);
     /** Ends the product's operation: statusLine goes to the status line, a failure stays with the
         product. */
     void operationFinished (const OperationOutcome& outcome);

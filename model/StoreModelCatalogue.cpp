@@ -165,6 +165,9 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
                     record.failedRemoval = before.failedRemoval;
                 }
                 record.cancelled = before.cancelled;
+                // A length heard from the download stays true while the download stays the same.
+                if (before.product.download == record.product.download)
+                    record.announcedSize = before.announcedSize;
             }
 
             records.add (record);

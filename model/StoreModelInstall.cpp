@@ -158,13 +158,14 @@ void StoreModel::startOperation (juce::String id, Operation operation)
         [model = juce::WeakReference<StoreModel> (this), clock = clock, job, id, name, version, kind,
             cancelled]
         {
-            const auto post = [model, id] (ProductPhase phase, const juce::String& text, double value)
+            const auto post = [model, id] (ProductPhase phase, const juce::String& text, double value,
+                                  juce::int64 length = -1)
             {
                 juce::MessageManager::callAsync (
-                    [model, id, phase, text, value]
+                    [model, id, phase, text, value, length]
                     {
                         if (auto* m = model.get())
-                            m->operationReported (id, phase, text, value);
+                            m->operationReported (id, phase, text, value, length);
                     });
             };
 
@@ -176,7 +177,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
                 [&] (const DownloadProgress& reading)
                 {
                     if (meter.update (reading, clock()))
-                        post (ProductPhase::downloading, meter.text(), reading.fraction());
+                        post (ProductPhase::downloading, meter.text(), reading.fraction(), reading.total);
                     return true;
                 },
                 [&] { post (ProductPhase::running, job.removal ? "Removing..." : "Installing...", -1.0); });
@@ -193,13 +194,15 @@ void StoreModel::startOperation (juce::String id, Operation operation)
 }
 
 void StoreModel::operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
-    double value)
+    double value, juce::int64 length)
 {
     if (const auto index = indexOf (id); index >= 0)
     {
         auto& record = productStates.getReference (index);
         record.activity = text;
         record.phase = phase;
+        if (length > 0)
+            record.announcedSize = length;
         tell ([&id] (Listener& l) { l.productChanged (id); });
     }
     showProgressOf (id, value);

@@ -30,6 +30,10 @@ juce::String uninstallParameter();
 /** Starts a program as a new process, without a shell and without waiting. */
 bool startDetached (const juce::File& program);
 
+/** Opens the web page in the user's browser, the address handed over as it is, never through a
+    shell. Only for an https address (webAddress). False when nothing could be started. */
+bool openWebPage (const juce::String& address);
+
 /** Called before the first font is made: every font of the app is embedded, so the system's own
     fonts need not be looked through. */
 void useOnlyEmbeddedFonts();

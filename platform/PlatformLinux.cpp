@@ -197,6 +197,17 @@ bool startDetached (const juce::File& program)
     return true;
 }
 
+bool openWebPage (const juce::String& address)
+{
+    // JUCE's own opener puts the address in a shell command line, where "$(...)" in it would run.
+    const auto pid = spawn ({ "xdg-open", address });
+    if (pid < 0)
+        return false;
+
+    std::thread ([pid] { waitForExit (pid); }).detach();
+    return true;
+}
+
 void useOnlyEmbeddedFonts()
 {
     // JUCE opens every font file it finds before it makes its first typeface, even one made from

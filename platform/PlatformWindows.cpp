@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 namespace mirapp::platform
 {
 juce::String downloadKey()
@@ -37,6 +39,13 @@ juce::String uninstallParameter()
 bool startDetached (const juce::File& program)
 {
     return program.startAsProcess ({});
+}
+
+bool openWebPage (const juce::String& address)
+{
+    const auto result = reinterpret_cast<INT_PTR> (
+        ShellExecuteW (nullptr, L"open", address.toWideCharPointer(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
 }
 
 void useOnlyEmbeddedFonts()

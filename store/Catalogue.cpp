@@ -14,6 +14,27 @@ const juce::Identifier& systemKey()
 }
 } // namespace
 
+juce::String webAddress (const juce::var& value, bool plainHttp)
+{
+    if (! value.isString())
+        return {};
+
+    const auto url = value.toString();
+    const auto scheme = url.upToFirstOccurrenceOf ("://", true, true);
+    if ((! scheme.equalsIgnoreCase ("https://") && ! (plainHttp && scheme.equalsIgnoreCase ("http://")))
+        || url.length() > 2048)
+        return {};
+
+    const auto host = url.substring (scheme.length()).upToFirstOccurrenceOf ("/", false, false);
+    if (host.isEmpty() || host.startsWithChar ('?') || host.startsWithChar ('#'))
+        return {};
+
+    for (auto c : url)
+        if (c <= ' ' || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            return {};
+    return url;
+}
+
 juce::String downloadAddress (const juce::var& entry)
 {
     return entry[key::downloads][systemKey()].toString();

@@ -40,6 +40,11 @@ namespace textLimit
 inline constexpr int name = 200, version = 64, description = 8000, notes = 200000;
 }
 
+/** An address from the store as the app may follow it: a text of "https://" (or "http://" where
+    plainHttp allows it) and a host, at most 2,048 characters, with no white space or control
+    character; else empty. */
+juce::String webAddress (const juce::var& value, bool plainHttp);
+
 /** The address of this system's download in a catalogue entry ("downloads" -> system key). */
 juce::String downloadAddress (const juce::var& entry);
 

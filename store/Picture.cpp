@@ -1,6 +1,7 @@
 #include "store/Picture.h"
 
 #include "platform/Platform.h"
+#include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/Transfer.h"
 
@@ -13,15 +14,7 @@ namespace mirapp
 {
 juce::String pictureAddress (const juce::var& entry)
 {
-    const auto& value = entry["image"];
-    if (! value.isString())
-        return {};
-
-    const auto url = value.toString();
-    if (url.length() > 2048 || url.containsAnyOf (" \t\r\n")
-        || ! (url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://")))
-        return {};
-    return url;
+    return webAddress (entry["image"], true);
 }
 
 namespace

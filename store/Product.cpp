@@ -1,9 +1,68 @@
 #include "store/Product.h"
 
+#include "platform/Platform.h"
+#include "store/Downloader.h"
 #include "store/Picture.h"
 
 namespace mirapp
 {
+namespace
+{
+juce::int64 downloadSizeOf (const juce::var& entry)
+{
+    // A size no download may have is no size at all.
+    const auto& value = entry["size"][juce::Identifier (platform::downloadKey())];
+    if (! value.isInt() && ! value.isInt64())
+        return 0;
+    const auto bytes = (juce::int64) value;
+    return bytes > 0 && bytes <= maxDownloadBytes ? bytes : 0;
+}
+
+juce::StringArray formatsOf (const juce::var& entry)
+{
+    juce::StringArray formats;
+    if (const auto* list = entry["formats"].getArray())
+        for (const auto& item : *list)
+            if (const auto format = shownText (item, detailLimit::formatCharacters).trim();
+                format.isNotEmpty())
+                if (formats.size() < detailLimit::formats)
+                    formats.addIfNotAlreadyThere (format);
+    return formats;
+}
+
+juce::Array<ProductLink> linksOf (const juce::var& entry)
+{
+    juce::Array<ProductLink> links;
+    const auto& given = entry["links"];
+    const std::pair<const char*, const char*> kinds[] = { { "homepage", "Homepage" }, { "manual", "Manual" },
+        { "support", "Support" } };
+    for (const auto& [member, label] : kinds)
+        if (const auto address = webAddress (given[member], false); address.isNotEmpty())
+            links.add ({ label, address });
+    return links;
+}
+
+juce::Array<EarlierVersion> historyOf (const juce::var& entry)
+{
+    // All earlier notes together are held to what one version's notes may be.
+    juce::Array<EarlierVersion> history;
+    auto notesLeft = textLimit::notes;
+    if (const auto* list = entry["history"].getArray())
+        for (const auto& item : *list)
+        {
+            if (history.size() == detailLimit::history)
+                break;
+            const auto version = shownText (item[key::version], textLimit::version).trim();
+            if (version.isEmpty())
+                continue;
+            const auto notes = shownText (item[key::notes], notesLeft, true);
+            notesLeft -= notes.length();
+            history.add ({ version, releasedDate (item), notes });
+        }
+    return history;
+}
+} // namespace
+
 Product productFrom (const juce::var& entry)
 {
     Product product;
@@ -17,6 +76,10 @@ Product productFrom (const juce::var& entry)
     product.released = releasedDate (entry);
     product.pictureUrl = pictureAddress (entry);
     product.download = { downloadAddress (entry), expectedChecksum (entry) };
+    product.downloadSize = downloadSizeOf (entry);
+    product.formats = formatsOf (entry);
+    product.links = linksOf (entry);
+    product.history = historyOf (entry);
     return product;
 }
 

@@ -298,6 +298,40 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
             1 },
         { "no download for a system is only a note", catalogue (good), "note: aurora: no windows download",
             0 },
+        { "details as the app reads them",
+            catalogue (
+                good.dropLastCharacters (1)
+                + R"(, "size": {"linux": 12}, "formats": ["VST3"], "links": {"homepage": "https://a.example.com/"},
+                       "history": [{"version": "1.0", "released": "2026-01-02", "notes": "First."}]})"),
+            "Ready to publish.", 0 },
+        { "a size that is not the file's",
+            catalogue (good.dropLastCharacters (1) + R"(, "size": {"linux": 13}})"),
+            "aurora: the linux size is 13, but files/a.zip has 12 bytes", 1 },
+        { "a size that is no number",
+            catalogue (R"({"id": "aurora", "name": "Aurora", "size": {"linux": "12"}})"),
+            "aurora: the linux size is not a whole number of bytes", 1 },
+        { "sizes not by system", catalogue (R"({"id": "aurora", "name": "Aurora", "size": 12})"),
+            "aurora: \"size\" is not an object", 1 },
+        { "formats that are no texts",
+            catalogue (R"({"id": "aurora", "name": "Aurora", "formats": ["VST3", 3]})"),
+            "aurora: \"formats\" is not a list of texts", 1 },
+        { "a link that is not https",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "links": {"manual": "http://a.example.com/m"}})"),
+            "aurora: the manual link is not an https address: http://a.example.com/m", 1 },
+        { "links as a list",
+            catalogue (R"({"id": "aurora", "name": "Aurora", "links": ["https://a.example.com/"]})"),
+            "aurora: \"links\" is not an object", 1 },
+        { "a history entry without a version",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "history": [{"version": "1.0"}, {"notes": "x"}]})"),
+            "aurora: history entry 2 has no \"version\" text", 1 },
+        { "a history entry's impossible date",
+            catalogue (
+                R"({"id": "aurora", "name": "Aurora", "history": [{"version": "1.0", "released": "2026-02-30"}]})"),
+            "aurora: history entry 1: \"released\" is not a date (YYYY-MM-DD): 2026-02-30", 1 },
+        { "history that is no list", catalogue (R"({"id": "aurora", "name": "Aurora", "history": "1.0"})"),
+            "aurora: \"history\" is not a list", 1 },
     };
 
     for (const auto& c : cases)

@@ -6,6 +6,7 @@
 #include "TestApp.h"
 #include "TestSupport.h"
 #include "model/DownloadMeter.h"
+#include "model/ProductFacts.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
@@ -101,6 +102,9 @@ TEST (Installation, FromClickToRecord)
     EXPECT_EQ (view.model.products()[0].activity, "");
     EXPECT_EQ (view.model.products()[0].installedVersion, "1.4.2");
     EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+    // The catalogue gave no size; the download's answer told it, and the details say it.
+    EXPECT_EQ (view.model.products()[0].announcedSize, (juce::int64) archive.size());
+    EXPECT_TRUE (mirapp::factsLineOf (view.model.products()[0]).contains (size)) << size;
 
     EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

@@ -90,8 +90,9 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_TRUE (view.updateAllButton.isEnabled());
 
     view.updateAllButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); },
+        20000));
 
     // Each ran alone and in catalogue order, through the same path as a single update.
     EXPECT_EQ (runsOf (f.activities), juce::StringArray ({ "c", "a", "b" }));
@@ -246,8 +247,9 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     // Confirmed: the product's installer runs with the silent and uninstall parameters.
     view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
     view.sheet.buttons[0]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); },
+        20000));
 
     EXPECT_EQ (view.model.statusText(), "Product p was removed.");
     EXPECT_TRUE (f.activities.contains ("p: Removing..."));
@@ -282,8 +284,9 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
         SCOPED_TRACE (c.id);
         view.model.report ({}, false);
         view.model.remove (idOf (view, c.index));
-        ASSERT_TRUE (mirtest::runUntil (
-            [&] { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); }, 20000));
+        ASSERT_TRUE (mirtest::runUntil ([&]
+            { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); },
+            20000));
         EXPECT_EQ (view.model.statusText(), c.status);
         EXPECT_TRUE (view.model.statusIsError());
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
@@ -388,8 +391,11 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
 
     // A hidden product still installs; the rescan keeps the filter.
     view.model.install (idOf (view, 2));
-    ASSERT_TRUE (mirtest::runUntil ([&]
-        { return mirapp::installRecordFile ("grain").existsAsFile() && ! view.statusStrip.progressBar.isVisible(); },
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] {
+            return mirapp::installRecordFile ("grain").existsAsFile()
+                   && ! view.statusStrip.progressBar.isVisible();
+        },
         20000));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
 
@@ -401,8 +407,9 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     // Once the update is done, the updates view is empty and says so.
     view.updatesButton.triggerClick();
     view.model.install (idOf (view, 0));
-    ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); },
+        20000));
     EXPECT_TRUE (shown().isEmpty());
     EXPECT_EQ (view.gridMessage(), "Everything is up to date.");
     EXPECT_EQ (view.updatesButton.getButtonText(), "Updates (0)");
@@ -431,14 +438,16 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     auto app = f.makeApp (1);
     auto& view = app->view;
     view.model.remove (idOf (view, 0));
-    ASSERT_TRUE (mirtest::runUntil (
-        [&] { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); },
+        20000));
     EXPECT_EQ (view.model.statusText(), "Aurora Reverb was removed.");
     EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
 
     view.model.install (idOf (view, 0));
-    ASSERT_TRUE (mirtest::runUntil (
-        [&] { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&]
+        { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); },
+        20000));
     ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view.model.statusText();
 
     view.model.remove (idOf (view, 0));

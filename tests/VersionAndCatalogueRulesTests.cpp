@@ -1,6 +1,7 @@
 #include "TestFolders.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
+#include "store/Downloader.h"
 #include "store/Product.h"
 #include "store/Version.h"
 
@@ -193,7 +194,12 @@ TEST (CatalogueRules, AProductIsReadOnceAndWhatItCannotUseReadsAsEmpty)
         "image": "https://cdn.example.com/a.png", "extra": {"x": 1},
         "downloads": {")" + key
                               + R"(": "https://cdn.example.com/a.zip"},
-        "sha256": {")" + key + R"(": " ab12 "}})");
+        "sha256": {")" + key + R"(": " ab12 "}, "size": {")"
+                              + key + R"(": 48213000},
+        "formats": ["VST3", " CLAP ", 7, "", "VST3", "LV2"],
+        "links": {"support": "https://a.example.com/help", "homepage": "https://a.example.com/", "forum": "https://f.example.com/"},
+        "history": [{"version": "1.4.1", "released": "2026-10-02", "notes": "Less CPU."}, "1.4.0",
+            {"notes": "no version"}, {"version": "1.3", "released": "yesterday"}]})");
     EXPECT_EQ (whole.id, "aurora");
     EXPECT_EQ (whole.name, "Aurora Reverb");
     EXPECT_EQ (whole.version, "1.4.2");
@@ -203,6 +209,17 @@ TEST (CatalogueRules, AProductIsReadOnceAndWhatItCannotUseReadsAsEmpty)
     EXPECT_EQ (whole.pictureUrl, "https://cdn.example.com/a.png");
     EXPECT_EQ (whole.download.url, "https://cdn.example.com/a.zip");
     EXPECT_EQ (whole.download.checksum, "ab12");
+    EXPECT_EQ (whole.downloadSize, 48213000);
+    // Texts only, trimmed, each once.
+    EXPECT_EQ (whole.formats, juce::StringArray ({ "VST3", "CLAP", "LV2" }));
+    // The known pages in their own order, whatever the entry's.
+    EXPECT_EQ (whole.links,
+        (juce::Array<mirapp::ProductLink> { mirapp::ProductLink { "Homepage", "https://a.example.com/" },
+            mirapp::ProductLink { "Support", "https://a.example.com/help" } }));
+    // Entries without a version are left out; a date that is none reads as no date.
+    EXPECT_EQ (whole.history,
+        (juce::Array<mirapp::EarlierVersion> { mirapp::EarlierVersion { "1.4.1", "2026-10-02", "Less CPU." },
+            mirapp::EarlierVersion { "1.3", "", "" } }));
 
     // Each member of a wrong type, one at a time, reads as empty and leaves the others alone.
     struct Case
@@ -214,7 +231,11 @@ TEST (CatalogueRules, AProductIsReadOnceAndWhatItCannotUseReadsAsEmpty)
              Case { "id", "1.5" }, Case { "name", "[\"Aurora\"]" }, Case { "name", "7" },
              Case { "version", "{\"v\": 1}" }, Case { "version", "1.4" }, Case { "description", "null" },
              Case { "notes", "[1, 2]" }, Case { "released", "20261120" }, Case { "image", "{}" },
-             Case { "downloads", "\"https://cdn.example.com/a.zip\"" }, Case { "sha256", "[\"ab\"]" } })
+             Case { "downloads", "\"https://cdn.example.com/a.zip\"" }, Case { "sha256", "[\"ab\"]" },
+             Case { "size", "48213000" }, Case { "formats", "\"VST3\"" },
+             Case { "formats", "{\"a\": \"VST3\"}" }, Case { "links", "\"https://a.example.com/\"" },
+             Case { "links", "[\"https://a.example.com/\"]" }, Case { "history", "{\"version\": \"1.0\"}" },
+             Case { "history", "\"1.0\"" } })
     {
         SCOPED_TRACE (juce::String (c.member) + ": " + c.value);
         auto* entry = new juce::DynamicObject();
@@ -232,6 +253,8 @@ TEST (CatalogueRules, AProductIsReadOnceAndWhatItCannotUseReadsAsEmpty)
         EXPECT_EQ (product.description + product.notes + product.released + product.pictureUrl
                        + product.download.url + product.download.checksum,
             "");
+        EXPECT_EQ (product.downloadSize, 0);
+        EXPECT_TRUE (product.formats.isEmpty() && product.links.isEmpty() && product.history.isEmpty());
     }
 
     // A number is an id as its digits; texts are cut to their limits; something not an entry is empty.
@@ -239,5 +262,79 @@ TEST (CatalogueRules, AProductIsReadOnceAndWhatItCannotUseReadsAsEmpty)
     const auto huge = parse ("{\"description\": \"" + juce::String::repeatedString ("d", 1 << 20) + "\"}");
     EXPECT_EQ (huge.description.length(), mirapp::textLimit::description);
     EXPECT_EQ (parse ("[1, 2]"), mirapp::Product {});
+
+    // Sizes no download may have are no sizes.
+    for (const auto* size : { "0", "-5", "1.5", "\"48213000\"", "17179869185", "1e300", "null" })
+    {
+        SCOPED_TRACE (size);
+        EXPECT_EQ (parse ("{\"size\": {\"" + key + "\": " + size + "}}").downloadSize, 0);
+    }
+    EXPECT_EQ (parse ("{\"size\": {\"" + key + "\": 17179869184}}").downloadSize, mirapp::maxDownloadBytes);
+
+    // Long lists and texts are cut to what the details can show.
+    juce::StringArray manyFormats, manyVersions;
+    for (int i = 0; i < 100; ++i)
+    {
+        manyFormats.add ("\"F" + juce::String (i) + "\"");
+        manyVersions.add ("{\"version\": \"1." + juce::String (i) + "\", \"notes\": \""
+                          + juce::String::repeatedString ("n", 5000) + "\"}");
+    }
+    const auto many = parse ("{\"formats\": [" + manyFormats.joinIntoString (",") + ", \""
+                             + juce::String::repeatedString ("x", 5000) + "\"], \"history\": ["
+                             + manyVersions.joinIntoString (",") + "]}");
+    EXPECT_EQ (many.formats.size(), mirapp::detailLimit::formats);
+    EXPECT_EQ (many.history.size(), mirapp::detailLimit::history);
+    int earlierNotes = 0;
+    for (const auto& earlier : many.history)
+        earlierNotes += earlier.notes.length();
+    EXPECT_EQ (earlierNotes, mirapp::textLimit::notes); // all of them together, not each
+    EXPECT_EQ (
+        parse (R"({"formats": [")" + juce::String::repeatedString ("x", 5000) + "\"]}").formats[0].length(),
+        mirapp::detailLimit::formatCharacters);
     EXPECT_EQ (parse ("\"aurora\""), mirapp::Product {});
+}
+
+TEST (CatalogueRules, AnAddressIsFollowedOnlyAsAWholeWebAddress)
+{
+    struct Case
+    {
+        juce::var value;
+        bool https, plainHttp; // followed as a link, as a picture
+    };
+    const auto longAddress = "https://a.example.com/" + juce::String::repeatedString ("p", 2048);
+    const Case cases[] = {
+        { "https://a.example.com/manual?x=1#y", true, true },
+        { "HTTPS://a.example.com/", true, true },
+        { "http://a.example.com/", false, true },
+        { "https://a.example.com/$(touch x)", false, false },    // a space
+        { "https://a.example.com/$(touch${IFS}x)", true, true }, // handed over whole, never to a shell
+        { "https://", false, false },
+        { "https:///etc/passwd", false, false },
+        { "https://?q", false, false },
+        { "file:///etc/passwd", false, false },
+        { "javascript:alert(1)", false, false },
+        { "/manual", false, false },
+        { "ftp://a.example.com/", false, false },
+        { "https://a.example.com/\nx", false, false },
+        { "https://a.example.com/\x7f", false, false },
+        { juce::String (juce::CharPointer_UTF8 ("https://a.example.com/\xc2\x85")), false,
+            false }, // C1 control
+        { juce::String (juce::CharPointer_UTF8 ("https://b\xc3\xbc"
+                                                "cher.example/")),
+            true, true },
+        { longAddress, false, false },
+        { longAddress.substring (0, 2048), true, true },
+        { 7, false, false },
+        { juce::var(), false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value.toString());
+        EXPECT_EQ (mirapp::webAddress (c.value, false).isNotEmpty(), c.https);
+        EXPECT_EQ (mirapp::webAddress (c.value, true).isNotEmpty(), c.plainHttp);
+        if (c.https)
+        {
+            EXPECT_EQ (mirapp::webAddress (c.value, false), c.value.toString());
+        }
+    }
 }

@@ -154,6 +154,11 @@ AppView::AppView (StoreModel& storeModel)
     };
     details.onBack = [this] { closeDetails(); };
     details.onMain = [this] { mainActionFor (detailsId); };
+    details.onOpenLink = [this] (const juce::String& address)
+    {
+        if (! platform::openWebPage (address))
+            model.report ("Could not open " + address + ": no web browser could be started.", true);
+    };
     details.onMore = [this]
     {
         const auto index = model.indexOf (detailsId);

@@ -2,6 +2,7 @@
 
 #include "model/DownloadMeter.h"
 #include "model/MainAction.h"
+#include "model/ProductFacts.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
@@ -125,13 +126,9 @@ void ProductDetails::show (const ProductState& product)
     mainButton.setTooltip (action.tooltip);
     moreButton.setEnabled (state.activity.isEmpty());
 
-    juce::String body = state.product.description.trim();
-    if (const auto notes = state.product.notes.trim(); notes.isNotEmpty())
-    {
-        if (body.isNotEmpty())
-            body << "\n\n";
-        body << "What's new in " << state.product.version << "\n" << notes;
-    }
+    const auto body = detailsTextOf (state.product);
+    if (! sameProduct || state.product.links != shownLinks)
+        showLinks();
     // A change to the product (its progress) keeps where the reader is in the text.
     if (! sameProduct || body != text.getText())
     {
@@ -142,6 +139,26 @@ void ProductDetails::show (const ProductState& product)
 
     resized();
     repaint();
+}
+
+void ProductDetails::showLinks()
+{
+    shownLinks = state.product.links;
+    linkButtons.clear();
+    for (const auto& link : shownLinks)
+    {
+        auto* button = linkButtons.add (new juce::HyperlinkButton (link.label, {}));
+        button->setFont (uiFont (14.0f, false), false, juce::Justification::centredLeft);
+        button->setColour (juce::HyperlinkButton::textColourId, col::accent);
+        button->setTooltip (link.address);
+        button->setTitle (link.label + " of " + state.product.name);
+        button->onClick = [this, address = link.address]
+        {
+            if (onOpenLink)
+                onOpenLink (address);
+        };
+        addAndMakeVisible (button);
+    }
 }
 
 void ProductDetails::resized()
@@ -164,7 +181,20 @@ void ProductDetails::resized()
     activityArea = buttons.withTrimmedRight (12);
 
     nameArea = head.removeFromTop (juce::jmin (head.getHeight(), 34));
-    versionArea = head.removeFromTop (juce::jmin (head.getHeight(), 22));
+    versionArea = head.removeFromTop (juce::jmin (head.getHeight(), 20));
+    factsArea = head.removeFromTop (juce::jmin (head.getHeight(), 20));
+
+    if (! linkButtons.isEmpty())
+    {
+        area.removeFromTop (juce::jmin (area.getHeight(), 12));
+        auto row = area.removeFromTop (juce::jmin (area.getHeight(), 24));
+        for (auto* link : linkButtons)
+        {
+            const auto width = uiFont (14.0f, false).getStringWidth (link->getButtonText());
+            link->setBounds (row.removeFromLeft (juce::jmin (row.getWidth(), width + 8)));
+            row.removeFromLeft (juce::jmin (row.getWidth(), 16));
+        }
+    }
 
     area.removeFromTop (juce::jmin (area.getHeight(), 18));
     failureLines.clear();
@@ -194,6 +224,7 @@ void ProductDetails::paint (juce::Graphics& g)
     g.setColour (col::textDim);
     g.setFont (uiFont (14.0f, false));
     g.drawText (versionLine(), versionArea, juce::Justification::centredLeft, true);
+    g.drawText (factsLineOf (state), factsArea, juce::Justification::centredLeft, true);
 
     // What the product is doing beside its buttons; why its last operation failed below them.
     if (state.activity.isNotEmpty())

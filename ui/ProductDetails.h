@@ -14,8 +14,9 @@ void drawPicture (juce::Graphics&, const juce::Image& picture, const juce::Strin
     juce::Rectangle<int> area, float initialHeight);
 
 /** Everything about one product, in the grid's place: its picture (the initials of its name until
-    it has one), name, the version offered and the one installed, the whole description, the
-    release notes, and the card's buttons. Back or Escape closes it. */
+    it has one), name, the version offered and the one installed, its release day, size and formats,
+    its links, the whole description, the release notes of this version and the earlier ones, and
+    the card's buttons. Back or Escape closes it. */
 class ProductDetails : public juce::Component
 {
 public:
@@ -42,15 +43,21 @@ public:
     juce::TextButton mainButton;
     DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };
-    juce::TextEditor text; // the description and the release notes, scrolling
-    juce::Rectangle<int> pictureArea, nameArea, versionArea, activityArea;
+    juce::TextEditor text;                               // the description and the release notes, scrolling
+    juce::OwnedArray<juce::HyperlinkButton> linkButtons; // the product's pages, in a row below the head
+    juce::Rectangle<int> pictureArea, nameArea, versionArea, factsArea, activityArea;
     // Why its last operation failed, whole, wrapped below the head.
     juce::Rectangle<int> failureArea;
     juce::StringArray failureLines;
 
     std::function<void()> onBack, onMain, onMore;
+    std::function<void (const juce::String& address)> onOpenLink;
 
 private:
+    void showLinks();
+
+    juce::Array<ProductLink> shownLinks; // those linkButtons stand for
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductDetails)
 };
 } // namespace mirapp

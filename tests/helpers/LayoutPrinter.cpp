@@ -29,6 +29,18 @@ void printLayout (const juce::File& catalogue)
     {
         centre (("card" + std::to_string (i) + ".main").c_str(), view.cardFor (i)->mainButton);
         centre (("card" + std::to_string (i) + ".more").c_str(), view.cardFor (i)->moreButton);
+        centre (("card" + std::to_string (i)).c_str(), *view.cardFor (i));
+    }
+
+    // The first product's details, opened as a click on its card opens them.
+    if (auto* first = view.cardFor (0); first != nullptr && first->onOpen)
+    {
+        first->onOpen();
+        view.layOutIfDue();
+        centre ("details.back", view.details.backButton);
+        for (int i = 0; i < view.details.linkButtons.size(); ++i)
+            centre (("details.link" + std::to_string (i)).c_str(), *view.details.linkButtons[i]);
+        view.details.onBack();
     }
 
     view.showLogin ({});

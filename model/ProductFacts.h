@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/ProductState.h"
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** "20 November 2026" for the day "2026-11-20"; empty when there is no day. */
+juce::String dayInWords (const juce::String& isoDay);
+
+/** What the details tell about a product in one line, those facts that are known:
+    "Released 20 November 2026 · 48.2 MB download · VST3, CLAP, LV2". The size is the catalogue's, else the
+    length the download's answer announced. */
+juce::String factsLineOf (const ProductState&);
+
+/** The details' reading: the description, what is new in the version offered, and what each
+    earlier version brought. */
+juce::String detailsTextOf (const Product&);
+} // namespace mirapp
