@@ -16,6 +16,7 @@ set(mirelund_service_sources
     store/DataFolder.cpp
     store/DiskSpace.cpp
     store/Downloader.cpp
+    store/InstallRecord.cpp
     store/JsonText.cpp
     store/Picture.cpp
     store/PictureDecode.cpp

@@ -27,6 +27,9 @@ set(products
     "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0|2026-10-01|VST3,CLAP,LV2"
     "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2|2025-12-01|LV2")
 
+# The products whose installers can install for the current user alone.
+set(user_install grain northgate)
+
 # The pages and earlier versions some products have.
 set(links_aurora "{\"homepage\": \"https://aurora.example.com/\", \"manual\": \"https://aurora.example.com/manual\", \"support\": \"https://aurora.example.com/support\"}")
 set(links_tapeline "{\"homepage\": \"https://tapeline.example.com/\"}")
@@ -72,6 +75,9 @@ foreach(row IN LISTS products)
         string(APPEND entry ",\n     \"notes\": \"${notes}\"")
     endif()
     string(APPEND entry ",\n     \"formats\": [\"${formats}\"]")
+    if(id IN_LIST user_install)
+        string(APPEND entry ",\n     \"userInstall\": true")
+    endif()
     if(DEFINED links_${id})
         string(APPEND entry ",\n     \"links\": ${links_${id}}")
     endif()

@@ -12,7 +12,8 @@ enum class ElevatedStart : int
     notStarted = 2,      // it could not be started
     leftRunning = 3,     // the job was asked to exit while the program still ran
     noElevationTool = 4, // the system's means of asking for administrator rights is not installed
-    notAuthorised = 5    // rights were not given: no prompt could be shown, or the user may not
+    noPrompt = 5,        // no prompt could be shown to ask for the password
+    notAllowed = 6       // the system does not let this user have the rights
 };
 
 /** What an elevated start ended with. */
@@ -36,4 +37,8 @@ inline ElevatedRun notRun (ElevatedStart why)
     pool job asked to exit meanwhile returns at once with leftRunning and leaves the program to
     finish on its own. Blocking: for a background thread. */
 ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments);
+
+/** Starts program as the user the app runs as, with the same clean environment and the same waiting
+    as runElevated, and no prompt: for an installer that installs for this user alone. */
+ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& arguments);
 } // namespace mirapp

@@ -54,10 +54,8 @@ bool onPath (const char* name)
             return true;
     return false;
 }
-} // namespace
 
-// pkexec asks for the administrator's password unless we are root already.
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& parameters)
+ElevatedRun run (const juce::File& program, const juce::StringArray& parameters, bool viaPolkit)
 {
     program.setExecutePermission (true);
 
@@ -65,7 +63,6 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& par
     juce::StringArray arguments { program.getFullPathName() };
     arguments.addArray (parameters);
 
-    const bool viaPolkit = ::geteuid() != 0;
     if (viaPolkit)
     {
         if (! onPath ("pkexec"))
@@ -156,9 +153,25 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& par
 
     if (viaPolkit && code == 126)
         return notRun (ElevatedStart::declined); // the user dismissed the prompt
+    // pkexec's own last words tell a missing agent ("No authentication agent found.", or, without a
+    // terminal for its own, "Error creating textual authentication agent: ...") from a refusal; it
+    // does not translate them.
     if (viaPolkit && code == 127)
-        return notRun (ElevatedStart::notAuthorised); // no agent to ask, or not allowed
+        return notRun (output.lastLine().contains ("authentication agent") ? ElevatedStart::noPrompt
+                                                                            : ElevatedStart::notAllowed);
 
     return { ElevatedStart::ran, (unsigned long) code, output.lastLine() };
+}
+} // namespace
+
+// pkexec asks for the administrator's password unless we are root already.
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& parameters)
+{
+    return run (program, parameters, ::geteuid() != 0);
+}
+
+ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& parameters)
+{
+    return run (program, parameters, false);
 }
 } // namespace mirapp

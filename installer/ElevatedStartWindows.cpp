@@ -156,4 +156,10 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
 
     return waitForProgram (info.hProcess);
 }
+
+ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& arguments)
+{
+    const std::wstring file = program.getFullPathName().toWideCharPointer();
+    return runWithCleanEnvironment (file.c_str(), platform::commandLineArguments (arguments));
+}
 } // namespace mirapp

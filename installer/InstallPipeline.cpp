@@ -47,7 +47,7 @@ namespace
 {
 /** Fetches the installer, runs it with the arguments and removes what was downloaded (unless the
     app stopped waiting for a program that still runs). */
-juce::String fetchAndRun (const InstallerSource& source, juce::StringArray arguments,
+juce::String fetchAndRun (const InstallerSource& source, juce::StringArray arguments, InstallScope scope,
     DownloadProgressFunction onProgress, std::function<void()> onRunning)
 {
     const auto target = source.target();
@@ -61,7 +61,7 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
         if (onRunning)
             onRunning();
         arguments.removeEmptyStrings(); // a system without such a parameter passes none
-        error = runInstallerProgram (installer, arguments);
+        error = runInstallerProgram (installer, arguments, scope);
     }
 
     if (error != installerLeftRunning)
@@ -75,23 +75,23 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 } // namespace
 
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
-    const juce::String& version, DownloadProgressFunction onProgress, std::function<void()> onInstalling)
+    const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling)
 {
-    const auto error = fetchAndRun (source, { platform::silentParameter() }, std::move (onProgress),
-        std::move (onInstalling));
+    const auto error = fetchAndRun (source, { platform::silentParameter() }, recorded.scope,
+        std::move (onProgress), std::move (onInstalling));
 
     // Without its record the card would still offer Install: that is no success.
-    if (error.isEmpty() && ! writeTextFile (record, version))
+    if (error.isEmpty() && ! writeTextFile (record, installRecordText (recorded)))
         return "The plug-in was installed, but its record could not be written.";
 
     return error;
 }
 
-juce::String removeProduct (const InstallerSource& source, const juce::File& record,
+juce::String removeProduct (const InstallerSource& source, const juce::File& record, InstallScope scope,
     DownloadProgressFunction onProgress, std::function<void()> onRunning)
 {
     const auto error = fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() },
-        std::move (onProgress), std::move (onRunning));
+        scope, std::move (onProgress), std::move (onRunning));
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

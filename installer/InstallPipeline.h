@@ -1,8 +1,9 @@
 #pragma once
 
 #include "store/Downloader.h"
-#include <functional>
+#include "store/InstallRecord.h"
 
+#include <functional>
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -36,15 +37,15 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
     DownloadProgressFunction onProgress, juce::File& installer);
 
-/** A whole plug-in installation: fetchInstaller, onInstalling, the installer run elevated and
-    silently, the download and unpack folder removed (kept while an installer the app stopped waiting
-    for still runs), and on success version written into record. */
+/** A whole plug-in installation: fetchInstaller, onInstalling, the installer run silently for the
+    record's scope (runInstallerProgram), the download and unpack folder removed (kept while an
+    installer the app stopped waiting for still runs), and on success the record written. */
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
-    const juce::String& version, DownloadProgressFunction onProgress, std::function<void()> onInstalling);
+    const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling);
 
-/** Removes a plug-in with its own installer: fetchInstaller, onRunning, the installer run elevated
-    with the silent and the uninstall parameters, the download and unpack folder removed, and on
-    success the record deleted. */
-juce::String removeProduct (const InstallerSource& source, const juce::File& record,
+/** Removes a plug-in with its own installer: fetchInstaller, onRunning, the installer run for the
+    scope it was installed for with the silent and the uninstall parameters, the download and unpack
+    folder removed, and on success the record deleted. */
+juce::String removeProduct (const InstallerSource& source, const juce::File& record, InstallScope scope,
     DownloadProgressFunction onProgress, std::function<void()> onRunning);
 } // namespace mirapp

@@ -109,22 +109,29 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     return findInstaller (unpackFolder);
 }
 
-juce::String runInstallerProgram (const juce::File& installer, const juce::StringArray& arguments)
+juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments, InstallScope scope)
 {
-    const auto [started, exitCode, lastLine] = runElevated (installer, arguments);
+    const bool forUser = scope == InstallScope::currentUser;
+    if (forUser)
+        arguments.add (platform::userInstallParameter());
+    const auto [started, exitCode, lastLine] =
+        forUser ? runAsUser (installer, arguments) : runElevated (installer, arguments);
 
     if (started == ElevatedStart::declined)
-        return "The installation was cancelled: installing plug-ins needs administrator rights. Try again "
-               "and enter the administrator's password when asked.";
+        return "Nothing was changed, because the window asking for the administrator's password was "
+               "closed. Try again and enter the password when asked.";
 
     if (started == ElevatedStart::noElevationTool)
-        return "Installing plug-ins needs administrator rights, which are asked for through pkexec, and "
-               "pkexec is not installed. Install the pkexec package, then try again.";
+        return "Installing for all users needs the pkexec program, which is not installed. Install the "
+               "pkexec package, then try again.";
 
-    if (started == ElevatedStart::notAuthorised)
-        return "Could not get administrator rights to install: no password prompt could be shown, or this "
-               "account may not install software. Use the app in a desktop session (which runs a polkit "
-               "agent to ask for the password), or ask an administrator, then try again.";
+    if (started == ElevatedStart::noPrompt)
+        return "No window could be opened to ask for the administrator's password. Start Mirelund Audio "
+               "from your desktop, then try again.";
+
+    if (started == ElevatedStart::notAllowed)
+        return "This account may not install plug-ins for all users of the computer. Ask the computer's "
+               "administrator to do it.";
 
     if (started == ElevatedStart::leftRunning)
         return installerLeftRunning;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/InstallRecord.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -14,9 +16,10 @@ juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder)
 /** What a download without a usable installer is told. */
 inline constexpr const char* noInstallerFound = "The download has no installer for this system.";
 
-/** Runs the installer elevated with these arguments (each one as it stands) and waits for it.
-    Returns an empty string when it ran and exited with 0, otherwise a sentence for the user. */
-juce::String runInstallerProgram (const juce::File& installer, const juce::StringArray& arguments);
+/** Runs the installer with these arguments (each one as it stands) and waits for it: elevated for all
+    users, or as this user with the user-install parameter added. Returns an empty string when it ran
+    and exited with 0, otherwise a sentence for the user. */
+juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments, InstallScope scope);
 
 /** The installer below folder: a regular file of this system's pattern, never a link nor inside a
     linked folder. With several, the shallowest of the preferred name, else none (see

@@ -46,9 +46,10 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
     const auto error = endingWithASentence (
         [&]
         {
-            return operation.removal ? removeProduct (operation.source, operation.record, progress, starting)
-                                     : installProduct (operation.source, operation.record,
-                                         operation.recordedVersion, progress, starting);
+            return operation.removal ? removeProduct (operation.source, operation.record,
+                                           operation.recorded.scope, progress, starting)
+                                     : installProduct (operation.source, operation.record, operation.recorded,
+                                         progress, starting);
         });
 
     if (error.isEmpty())

@@ -21,7 +21,7 @@ struct ProductOperation
     bool removal = false;
     InstallerSource source; // its shouldStop is the operation's own: cancelled, or the job asked to exit
     juce::File record;      // the product's install record
-    juce::String recordedVersion; // what an install writes into it
+    InstallRecord recorded; // what an install writes into it; its scope is whom the installer runs for
 };
 
 /** What an operation ended with: done, cancelled, or failed with a finished sentence. */

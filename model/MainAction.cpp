@@ -52,4 +52,20 @@ MainAction mainActionOf (const ProductState& product)
 
     return { Kind::install, installWordsOf (product), {}, true, ! busy };
 }
+
+InstallScope installScopeOf (const ProductState& product, platform::UserRights rights)
+{
+    if (product.installedVersion.isNotEmpty())
+        return product.installedScope;
+    return product.product.userInstall && rights != platform::UserRights::root ? InstallScope::currentUser
+                                                                               : InstallScope::allUsers;
+}
+
+bool offersInstallForAllUsers (const ProductState& product, platform::UserRights rights)
+{
+    // Once installed, the record's scope stays: a copy for all users beside the user's own would
+    // leave one of them without a record.
+    return rights == platform::UserRights::administrator && product.installedVersion.isEmpty()
+           && installScopeOf (product, rights) == InstallScope::currentUser;
+}
 } // namespace mirapp

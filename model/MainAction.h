@@ -2,6 +2,7 @@
 
 #include "model/OperationOutcome.h"
 #include "model/ProductState.h"
+#include "platform/Platform.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,6 +31,16 @@ OperationKind installKindOf (const ProductState& product);
 
 /** The words for that action wherever it is offered: "Install", "Update to 1.4.2", "Reinstall 1.4.2". */
 juce::String installWordsOf (const ProductState& product);
+
+/** Whom installing the product is for. Once installed, whom its record names: an update, a reinstall
+    and a removal keep to it. Else, when its installer can install for the current user alone, for
+    that user, unless the app runs as root (nobody's own folders are wanted there); else for all
+    users. */
+InstallScope installScopeOf (const ProductState& product, platform::UserRights rights);
+
+/** Whether the "..." menu offers "Install for all users...": for a product not installed that would be
+    installed for the current user, to a user who can get administrator rights. */
+bool offersInstallForAllUsers (const ProductState& product, platform::UserRights rights);
 
 /** The main button for the product as it stands now. */
 MainAction mainActionOf (const ProductState& product);

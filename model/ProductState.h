@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/InstallRecord.h"
 #include "store/Product.h"
 
 #include <atomic>
@@ -22,7 +23,8 @@ struct ProductState
 {
     Product product;               // the product as the catalogue offers it, never changed
     juce::String searchText;       // its name and description folded for search, made once (searchTextOf)
-    juce::String installedVersion; // trimmed content of the install record; empty: not installed
+    juce::String installedVersion; // the install record's version; empty: not installed
+    InstallScope installedScope = InstallScope::allUsers; // whom the record says it was installed for
     juce::File picture;            // its picture in the cache, once there; none: the placeholder
     juce::String activity;         // text of a running operation; non-empty makes the card busy
     ProductPhase phase = ProductPhase::idle;
@@ -32,6 +34,7 @@ struct ProductState
     juce::int64 announcedSize = 0; // the download's length as its answer announced it, once one did
     bool failedRemoval = false;    // the failed operation was a removal, so trying again removes
     bool refused = false;          // it failed at the click, for a reason trying again cannot mend
+    InstallScope operationScope = InstallScope::allUsers; // whom its running or last operation was for
     // Set by Cancel on the message thread, read by the product's job on the worker.
     std::shared_ptr<std::atomic<bool>> cancelled;
 

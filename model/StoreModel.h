@@ -3,6 +3,7 @@
 #include "model/OperationOutcome.h"
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
+#include "platform/Platform.h"
 #include "store/Account.h"
 #include "store/StoreClient.h"
 
@@ -141,14 +142,20 @@ public:
     /** While paused (a form is open) the install records are not rescanned. */
     void setRescanPaused (bool paused) { rescanPaused = paused; }
 
+    /** What the user may do to the computer, which decides whom an install is for; tests replace it. */
+    platform::UserRights userRights = platform::currentUserRights();
+
     /** The time in milliseconds; tests replace it. */
     std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
 
     // Operations on products; each finds the product by its id and ignores an unknown one. The id
     // is taken by value: the caller's text may belong to a view that the listeners told of the
     // operation rebuild while it starts.
-    /** Downloads, unpacks and runs the product's installer, then records it. */
+    /** Downloads, unpacks and runs the product's installer for whom installScopeOf says, then records
+        it. */
     void install (juce::String id);
+    /** The same, for all users of the computer, whatever the product allows. */
+    void installForAllUsers (juce::String id);
     /** Runs the product's installer to remove it (fetched as for an install), then deletes its
         record. */
     void remove (juce::String id);
@@ -223,7 +230,7 @@ private:
         install,
         remove
     };
-    void startOperation (juce::String id, Operation operation);
+    void startOperation (juce::String id, Operation operation, InstallScope scope);
     void catalogueReplied (const CatalogueReply& reply, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);

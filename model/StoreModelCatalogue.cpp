@@ -158,6 +158,7 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
                 record.activity = before.activity;
                 record.phase = before.phase;
                 record.operationVerb = before.operationVerb;
+                record.operationScope = before.operationScope;
                 // A refusal was about the entry as it was; the new one is judged at the next click.
                 if (! before.refused)
                 {
@@ -259,10 +260,11 @@ bool StoreModel::readInstallRecords()
     for (auto& record : productStates)
     {
         const auto file = installRecordFile (record.product.id, records);
-        auto version = readTextFile (file, readLimit::smallText).trim();
-        if (version != record.installedVersion)
+        auto read = installRecordFrom (readTextFile (file, readLimit::smallText));
+        if (read.version != record.installedVersion || read.scope != record.installedScope)
         {
-            record.installedVersion = std::move (version);
+            record.installedVersion = std::move (read.version);
+            record.installedScope = read.scope;
             changed = true;
         }
     }

@@ -15,19 +15,29 @@ namespace mirapp
 {
 void StoreModel::install (juce::String id)
 {
-    startOperation (std::move (id), Operation::install);
+    if (const auto index = indexOf (id); index >= 0)
+        startOperation (id, Operation::install, installScopeOf (productStates.getReference (index), userRights));
+}
+
+void StoreModel::installForAllUsers (juce::String id)
+{
+    startOperation (std::move (id), Operation::install, InstallScope::allUsers);
 }
 
 void StoreModel::remove (juce::String id)
 {
-    startOperation (std::move (id), Operation::remove);
+    // Taken away from where it was put.
+    if (const auto index = indexOf (id); index >= 0)
+        startOperation (id, Operation::remove, productStates.getReference (index).installedScope);
 }
 
 void StoreModel::retry (juce::String id)
 {
     if (const auto index = indexOf (id); index >= 0)
-        startOperation (id,
-            productStates.getReference (index).failedRemoval ? Operation::remove : Operation::install);
+    {
+        const auto& record = productStates.getReference (index);
+        startOperation (id, record.failedRemoval ? Operation::remove : Operation::install, record.operationScope);
+    }
 }
 
 void StoreModel::cancel (juce::String id)
@@ -83,7 +93,7 @@ void StoreModel::showProgressOf (const juce::String& id, double value)
         juce::jmax (1, queueSize), value, whole });
 }
 
-void StoreModel::startOperation (juce::String id, Operation operation)
+void StoreModel::startOperation (juce::String id, Operation operation, InstallScope scope)
 {
     const auto index = indexOf (id);
     if (index < 0)
@@ -141,6 +151,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
     record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
     record.activity = waits ? "Waiting..." : "Downloading...";
     record.cancelled = cancelled;
+    record.operationScope = scope;
     record.failure = {};
     record.failedRemoval = false;
     record.refused = false;
@@ -153,7 +164,7 @@ void StoreModel::startOperation (juce::String id, Operation operation)
         showProgressOf (id, 0.0);
 
     ProductOperation job { operation == Operation::remove, { url, checksum, downloadsFolder(), id + ".bin" },
-        installRecordFile (id), recorded };
+        installRecordFile (id), { recorded, scope } };
     runInstallJob (
         [model = juce::WeakReference<StoreModel> (this), clock = clock, job, id, name, version, kind,
             cancelled]

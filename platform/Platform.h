@@ -27,6 +27,21 @@ juce::String silentParameter();
     where no such convention is defined, and then the app offers no removal. */
 juce::String uninstallParameter();
 
+/** The parameter that, with the silent one, asks a product's installer to install for the current
+    user alone, into the user's own plug-in folders, without administrator rights. */
+juce::String userInstallParameter();
+
+/** What the user running the app may do to the computer as a whole. */
+enum class UserRights
+{
+    root,          // runs as the administrator already; nothing is asked for
+    administrator, // may get administrator rights by giving a password or consent
+    standard       // may not, without someone else's password
+};
+
+/** The rights of the user the app runs as. */
+UserRights currentUserRights();
+
 /** Starts a program as a new process, without a shell and without waiting. */
 bool startDetached (const juce::File& program);
 

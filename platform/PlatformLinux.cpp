@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/close_range.h>
 #include <pwd.h>
 #include <string>
@@ -182,6 +183,27 @@ int waitForExit (pid_t pid)
 juce::String uninstallParameter()
 {
     return "--uninstall";
+}
+
+juce::String userInstallParameter()
+{
+    return "--user";
+}
+
+UserRights currentUserRights()
+{
+    if (::geteuid() == 0)
+        return UserRights::root;
+
+    // The groups polkit's default rules take for administrators on Debian, Ubuntu and Fedora.
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
+    const auto count = ::getgroups ((int) groups.size(), groups.data());
+    for (const auto* name : { "sudo", "admin", "wheel" })
+        if (const auto* group = ::getgrnam (name); group != nullptr)
+            for (int i = 0; i < count; ++i)
+                if (groups[(size_t) i] == group->gr_gid)
+                    return UserRights::administrator;
+    return UserRights::standard;
 }
 
 bool startDetached (const juce::File& program)

@@ -36,6 +36,29 @@ juce::String uninstallParameter()
     return {}; // no convention yet
 }
 
+juce::String userInstallParameter()
+{
+    // What installers made with NSIS's MultiUser and with Inno Setup both take.
+    return "/CURRENTUSER";
+}
+
+UserRights currentUserRights()
+{
+    // An administrator runs with a limited token until the consent prompt; elevated, the full one.
+    HANDLE token = nullptr;
+    if (! OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &token))
+        return UserRights::standard;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    TOKEN_ELEVATION elevation {};
+    DWORD size = 0;
+    const bool limited = GetTokenInformation (token, TokenElevationType, &type, sizeof (type), &size)
+                         && type == TokenElevationTypeLimited;
+    const bool elevated = GetTokenInformation (token, TokenElevation, &elevation, sizeof (elevation), &size)
+                          && elevation.TokenIsElevated != 0;
+    CloseHandle (token);
+    return limited || elevated ? UserRights::administrator : UserRights::standard;
+}
+
 bool startDetached (const juce::File& program)
 {
     return program.startAsProcess ({});

@@ -76,6 +76,7 @@ Product productFrom (const juce::var& entry)
     product.released = releasedDate (entry);
     product.pictureUrl = pictureAddress (entry);
     product.download = { downloadAddress (entry), expectedChecksum (entry) };
+    product.userInstall = entry["userInstall"].isBool() && (bool) entry["userInstall"];
     product.downloadSize = downloadSizeOf (entry);
     product.formats = formatsOf (entry);
     product.links = linksOf (entry);

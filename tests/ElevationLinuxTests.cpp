@@ -13,6 +13,17 @@
 using mirtest::InstallerLog;
 using mirtest::TempFolder;
 
+namespace
+{
+// What pkexec says and ends with when polkit would let the user in with a password but no agent is
+// there to ask for it, and when polkit says no.
+constexpr const char* noAgent = "#!/bin/sh\necho 'Error creating textual authentication agent: Error opening "
+                                "current controlling terminal for the process (`/dev/tty'\\''): No such device "
+                                "or address' >&2\nexit 127\n";
+constexpr const char* notAllowed = "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\n"
+                                   "printf '\\nThis incident has been reported.\\n' >&2\nexit 127\n";
+} // namespace
+
 TEST (InstallerRunner, ParametersAreSeparateArgumentsAndNeverPassThroughAShell)
 {
     TempFolder temp;
@@ -49,7 +60,8 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
     };
     const Case cases[] = {
         { "prompt dismissed", "#!/bin/sh\nexit 126\n", "result 1" },
-        { "not authorised", "#!/bin/sh\nexit 127\n", "result 5" },
+        { "no agent to ask", noAgent, "result 5" },
+        { "not allowed", notAllowed, "result 6" },
         { "no pkexec at all", nullptr, "result 4" },
         { "authorised: the installer's own code", "#!/bin/sh\nexec \"$@\"\n", "result 0 code 5" },
     };
@@ -68,6 +80,11 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
         EXPECT_EQ (mirtest::runSelfAsNobody ({ "--run-elevated", installer.getFullPathName(), "--silent" },
                        bin.getFullPathName()),
             c.expected);
+
+        // An install for the user alone asks nobody, whatever pkexec would say.
+        EXPECT_EQ (mirtest::runSelfAsNobody ({ "--run-as-user", installer.getFullPathName(), "--silent" },
+                       bin.getFullPathName()),
+            "result 0 code 5");
     }
 }
 
@@ -88,15 +105,17 @@ TEST (InstallerRunner, DeclinedPromptAndRefusalHaveTheirOwnMessages)
     };
     const Case cases[] = {
         { "#!/bin/sh\nexit 126\n",
-            "The installation was cancelled: installing plug-ins needs administrator rights. Try again and "
-            "enter the administrator's password when asked." },
-        { "#!/bin/sh\nexit 127\n",
-            "Could not get administrator rights to install: no password prompt could be shown, or this account "
-            "may not install software. Use the app in a desktop session (which runs a polkit agent to ask for "
-            "the password), or ask an administrator, then try again." },
+            "Nothing was changed, because the window asking for the administrator's password was closed. Try "
+            "again and enter the password when asked." },
+        { noAgent,
+            "No window could be opened to ask for the administrator's password. Start Mirelund Audio from your "
+            "desktop, then try again." },
+        { notAllowed,
+            "This account may not install plug-ins for all users of the computer. Ask the computer's "
+            "administrator to do it." },
         { nullptr,
-            "Installing plug-ins needs administrator rights, which are asked for through pkexec, and pkexec is "
-            "not installed. Install the pkexec package, then try again." },
+            "Installing for all users needs the pkexec program, which is not installed. Install the pkexec "
+            "package, then try again." },
     };
 
     for (const auto& c : cases)
@@ -176,7 +195,8 @@ TEST (InstallerRunner, AFailedInstallersLastLineOfOutputEndsItsMessage)
         SCOPED_TRACE (c.name);
         const auto installer = temp.folder.getChildFile ("install.sh");
         mirtest::writeScript (installer, juce::String ("#!/bin/sh\n") + c.script + "\n");
-        EXPECT_EQ (mirapp::runInstallerProgram (installer, { mirapp::platform::silentParameter() }),
+        EXPECT_EQ (mirapp::runInstallerProgram (installer, { mirapp::platform::silentParameter() },
+                       mirapp::InstallScope::allUsers),
             c.message);
     }
 }

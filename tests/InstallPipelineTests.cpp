@@ -55,9 +55,12 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         juce::String url, checksum, expected;
         bool runs;
         bool recordBlocked = false; // a file stands where the records' folder belongs
+        mirapp::InstallScope scope = mirapp::InstallScope::allUsers;
     };
     const Case cases[] = {
         { "a good archive", cdn.url ("/good.zip"), sha256 (good).toUpperCase(), "", true },
+        { "for the current user alone", cdn.url ("/good.zip"), sha256 (good), "", true, false,
+            mirapp::InstallScope::currentUser },
         { "a record that cannot be written", cdn.url ("/good.zip"), {},
             "The plug-in was installed, but its record could not be written.", true, true },
         { "a good archive without a checksum", cdn.url ("/good.zip"), {}, "", true },
@@ -83,7 +86,7 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         std::vector<double> fractions;
         int installing = 0;
         const auto error = mirapp::installProduct (
-            { c.url, c.checksum, downloads, "plugin.bin" }, record, "1.2.3",
+            { c.url, c.checksum, downloads, "plugin.bin" }, record, { "1.2.3", c.scope },
             [&] (const mirapp::DownloadProgress& p)
             {
                 fractions.push_back (p.fraction());
@@ -97,7 +100,12 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         EXPECT_EQ (record.existsAsFile(), c.expected.isEmpty());
         if (c.expected.isEmpty())
         {
-            EXPECT_EQ (record.loadFileAsString(), "1.2.3");
+            // For the current user: run with the parameter that says so, and recorded so.
+            EXPECT_EQ (mirapp::installRecordFrom (record.loadFileAsString()),
+                (mirapp::InstallRecord { "1.2.3", c.scope }));
+            EXPECT_EQ (record.loadFileAsString().startsWith ("1.2.3\r\n"), c.scope == mirapp::InstallScope::currentUser);
+            EXPECT_EQ (log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"),
+                c.scope == mirapp::InstallScope::currentUser);
             EXPECT_EQ (fractions.back(), 1.0);
         }
         EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -130,6 +138,7 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
         const char* name;
         juce::String url, checksum, expected;
         bool runs, recordStuck = false;
+        mirapp::InstallScope scope = mirapp::InstallScope::allUsers;
     };
     const Case cases[] = {
         { "removed", cdn.url ("/good.zip"), sha256 (good), "", true },
@@ -142,6 +151,8 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
             true },
         { "a record that cannot be deleted", cdn.url ("/good.zip"), {},
             "The plug-in was removed, but its record could not be deleted.", true, true },
+        { "removed for the current user alone", cdn.url ("/good.zip"), {}, "", true, false,
+            mirapp::InstallScope::currentUser },
     };
 
     for (const auto& c : cases)
@@ -163,7 +174,7 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
 
         int running = 0;
         const auto error = mirapp::removeProduct (
-            { c.url, c.checksum, downloads, "plugin.bin" }, record,
+            { c.url, c.checksum, downloads, "plugin.bin" }, record, c.scope,
             [] (const mirapp::DownloadProgress&) { return true; }, [&] { ++running; });
 
         EXPECT_EQ (error, c.expected);
@@ -172,9 +183,14 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
         if (c.runs)
         {
             const auto lines = log.lines();
-            ASSERT_EQ (lines.size(), 4);
+            const bool forUser = c.scope == mirapp::InstallScope::currentUser;
+            ASSERT_EQ (lines.size(), forUser ? 5 : 4);
             EXPECT_EQ (lines[2], "arg [" + mirapp::platform::silentParameter() + "]");
             EXPECT_EQ (lines[3], "arg [" + mirapp::platform::uninstallParameter() + "]");
+            if (forUser)
+            {
+                EXPECT_EQ (lines[4], "arg [" + mirapp::platform::userInstallParameter() + "]");
+            }
         }
         else
         {

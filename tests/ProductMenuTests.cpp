@@ -7,7 +7,9 @@
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -214,5 +216,74 @@ TEST (ProductMenu, TheCardTheMenuAndTheModelAgreeOnInstallUpdateOrReinstall)
         EXPECT_EQ (heard.outcomes[0].result, mirapp::OperationOutcome::Result::done);
         EXPECT_TRUE (view.model.statusText().startsWith (c.status)) << view.model.statusText();
         EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+    }
+}
+
+TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
+{
+    using mirapp::ProductMenuItem;
+    using Rights = mirapp::platform::UserRights;
+    using Scope = mirapp::InstallScope;
+    struct Case
+    {
+        const char* name;
+        Rights rights;
+        bool userInstall;
+        std::optional<Scope> installed; // the record's scope, when an older version is installed
+        bool offersAllUsers;
+        ProductMenuItem chosen;
+        Scope runs;
+    };
+    const Case cases[] = {
+        { "a user, a product for everyone", Rights::standard, false, {}, false, ProductMenuItem::install,
+            Scope::allUsers },
+        { "a user, a product that can be the user's own", Rights::standard, true, {}, false,
+            ProductMenuItem::install, Scope::currentUser },
+        { "an administrator installs for himself", Rights::administrator, true, {}, true, ProductMenuItem::install,
+            Scope::currentUser },
+        { "an administrator chooses all users", Rights::administrator, true, {}, true,
+            ProductMenuItem::installForAllUsers, Scope::allUsers },
+        { "an administrator, a product for everyone", Rights::administrator, false, {}, false,
+            ProductMenuItem::install, Scope::allUsers },
+        { "root, whose own folders nobody wants", Rights::root, true, {}, false, ProductMenuItem::install,
+            Scope::allUsers },
+        { "an update stays where it was for all users", Rights::standard, true, Scope::allUsers, false,
+            ProductMenuItem::install, Scope::allUsers },
+        { "an update stays in the user's own folders", Rights::administrator, false, Scope::currentUser, false,
+            ProductMenuItem::install, Scope::currentUser },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::AppFixture f ({ { "d", "Delay", "2.0", "/files/d.zip", 0, {}, c.userInstall } });
+        if (c.installed)
+            mirapp::writeTextFile (mirapp::installRecordFile ("d"), mirapp::installRecordText ({ "1.0", *c.installed }));
+        auto app = f.startApp();
+        auto& view = app->view;
+        view.model.userRights = c.rights;
+        ASSERT_EQ (view.model.products()[0].installedScope, c.installed.value_or (Scope::allUsers));
+
+        const auto items = itemsOf (view.productMenu (0));
+        const bool offered = std::any_of (items.begin(), items.end(), [] (const Item& item)
+            { return item.id == (int) ProductMenuItem::installForAllUsers && item.text == "Install for all users..."; });
+        EXPECT_EQ (offered, c.offersAllUsers);
+
+        ASSERT_TRUE (f.actAndWait (view.model, [&] { view.productMenuChosen ("d", (int) c.chosen); }));
+        EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
+        const bool forUser = c.runs == Scope::currentUser;
+        EXPECT_EQ (f.log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"), forUser)
+            << f.log.lines().joinIntoString (" | ");
+        EXPECT_EQ (mirapp::installRecordFrom (mirapp::readTextFile (mirapp::installRecordFile ("d"), 4096)),
+            (mirapp::InstallRecord { "2.0", c.runs }));
+        EXPECT_EQ (view.model.products()[0].installedScope, c.runs);
+        view.details.show (view.model.products()[0]);
+        EXPECT_EQ (view.details.versionLine().endsWith ("Installed 2.0 for you alone"), forUser)
+            << view.details.versionLine();
+
+        // The removal's question says where it takes the product from.
+        view.productMenuChosen ("d", (int) ProductMenuItem::remove);
+        EXPECT_EQ (view.sheet.message.contains ("administrator's password"), ! forUser) << view.sheet.message;
+        view.sheet.onResult (1);
     }
 }

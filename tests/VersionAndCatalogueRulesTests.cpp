@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/Downloader.h"
+#include "store/InstallRecord.h"
 #include "store/Product.h"
 #include "store/Version.h"
 
@@ -337,4 +338,35 @@ TEST (CatalogueRules, AnAddressIsFollowedOnlyAsAWholeWebAddress)
             EXPECT_EQ (mirapp::webAddress (c.value, false), c.value.toString());
         }
     }
+}
+
+TEST (CatalogueRules, AnInstallRecordSaysTheVersionAndWhomItIsFor)
+{
+    using mirapp::InstallRecord;
+    using mirapp::InstallScope;
+    struct Case
+    {
+        const char* text;
+        InstallRecord read;
+    };
+    const Case cases[] = {
+        { "1.4.2", { "1.4.2", InstallScope::allUsers } }, // every record written before scopes
+        { " 1.4.2 \r\n", { "1.4.2", InstallScope::allUsers } },
+        { "1.4.2\r\nscope: user", { "1.4.2", InstallScope::currentUser } },
+        { "1.4.2\nscope: user\n", { "1.4.2", InstallScope::currentUser } },
+        { "1.4.2\nscope: everyone", { "1.4.2", InstallScope::allUsers } }, // not understood
+        { "scope: user", { "scope: user", InstallScope::allUsers } },     // a version line first, always
+        { "", { "", InstallScope::allUsers } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (mirapp::installRecordFrom (c.text), c.read);
+    }
+
+    // What is written reads back as it was.
+    for (const auto scope : { InstallScope::allUsers, InstallScope::currentUser })
+        EXPECT_EQ (mirapp::installRecordFrom (mirapp::installRecordText ({ "2.0", scope })),
+            (InstallRecord { "2.0", scope }));
+    EXPECT_EQ (mirapp::installRecordText ({ "2.0", InstallScope::allUsers }), "2.0");
 }

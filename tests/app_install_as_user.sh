@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A user who is not root installs a product with the real app: pkexec asks polkit, and a polkit rule
 # of the test's own allows that user to run programs from the test's folder as root. Then, with the
-# rule gone, the next install is refused and says it needs administrator rights. The test starts
+# rule gone, the next install is refused and says it needs administrator rights, and a product whose
+# installer can install for the user alone installs without any rule, run as that user. The test starts
 # its own system bus and polkit daemon, so it needs root, and it leaves a machine that already runs
 # a system bus alone (exits 77, skipped). Screenshots go to $TEST_ARTIFACTS/install-as-user.
 # Usage: app_install_as_user.sh APP STATIC-STORE TEST-BINARY
@@ -47,16 +48,18 @@ sleep 1 # polkit reads the rules folder anew when it changes
 mkdir -p "$tmp/site/api" "$tmp/site/files" "$tmp/ran"
 chmod 777 "$tmp/ran"
 start_static_store "$tmp/site"
-for id in alpha bravo; do
-    printf '#!/bin/sh\nid -u > "%s/ran/%s"\n' "$tmp" "$id" > "$tmp/site/files/$id.sh"
+for id in alpha bravo charlie; do
+    printf '#!/bin/sh\n{ id -u; echo "$*"; } > "%s/ran/%s"\n' "$tmp" "$id" > "$tmp/site/files/$id.sh"
 done
-printf '{"products": [%s, %s]}' \
+# Charlie's installer can install for the user alone.
+printf '{"products": [%s, %s, %s]}' \
     "{\"id\": \"alpha\", \"name\": \"Alpha\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/alpha.sh\"}}" \
     "{\"id\": \"bravo\", \"name\": \"Bravo\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/bravo.sh\"}}" \
+    "{\"id\": \"charlie\", \"name\": \"Charlie\", \"version\": \"1.0\", \"userInstall\": true, \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/charlie.sh\"}}" \
     > "$tmp/site/api/catalog"
 
 read_layout "$tmp/site/api/catalog"
-[[ -n ${at[card1.main]:-} ]] || fail "no layout for the second card"
+[[ -n ${at[card2.main]:-} ]] || fail "no layout for the third card"
 
 # The app as nobody, from a copy that user can reach, with a data folder of its own.
 cp "$app" "$tmp/mirelund-audio" && chmod 755 "$tmp/mirelund-audio"
@@ -74,7 +77,7 @@ sleep 1
 # Install: the installer runs as root, and the app, as nobody, records it.
 xdotool mousemove --window "$wid" ${at[card0.main]} click 1
 waitFor "the install record" test -s "$data/Installed/alpha.txt"
-[[ $(cat "$tmp/ran/alpha") == 0 ]] || fail "the installer ran as user $(cat "$tmp/ran/alpha"), not as root"
+[[ $(head -n 1 "$tmp/ran/alpha") == 0 ]] || fail "the installer ran as user $(head -n 1 "$tmp/ran/alpha"), not as root"
 [[ $(stat -c %u "$data/Installed/alpha.txt") == 65534 ]] || fail "the record does not belong to the user"
 xdotool mousemove 1500 900
 sleep 0.5
@@ -95,4 +98,21 @@ read -r bx by <<< "${at[card1.main]}"
 convert "$shots/02-refused.png" -crop "460x40+$((bx - 380))+$((by - 55))" "$tmp/line.png"
 red=$(convert "$tmp/line.png" -fuzz 12% -fill white -opaque '#ff4d4d' -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:)
 ((red > 30)) || fail "the card says nothing in red ($red pixels)"
-echo "PASS: nobody installed through polkit as root; without leave the install was refused and said so"
+
+# pkexec itself says why: polkit would let nobody in with a password, but no agent can ask for it.
+cp "$tests" "$tmp/mirelund-tests" && chmod 755 "$tmp/mirelund-tests"
+said=$(setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR HOME="$tmp/nobody" \
+    "$tmp/mirelund-tests" --run-elevated "$tmp/site/files/bravo.sh" --silent)
+[[ $said == "result 5" ]] || fail "the start through the real pkexec without an agent gave $said, not 5 (no prompt)"
+
+# A product that installs for the user alone needs no rule at all: its installer runs as nobody.
+xdotool mousemove --window "$wid" ${at[card2.main]} click 1
+waitFor "the per-user install record" test -s "$data/Installed/charlie.txt"
+[[ $(head -n 1 "$tmp/ran/charlie") == 65534 ]] || fail "the per-user installer ran as user $(head -n 1 "$tmp/ran/charlie")"
+[[ $(sed -n 2p "$tmp/ran/charlie") == "--silent --user" ]] || fail "the per-user installer got $(sed -n 2p "$tmp/ran/charlie")"
+grep -qx 'scope: user' <(tr -d '\r' < "$data/Installed/charlie.txt") || fail "the record does not say it is the user's own"
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/03-installed-for-the-user.png"
+echo "PASS: nobody installed through polkit as root; without leave the install was refused and said so;"
+echo "PASS: a product for the user alone installed as nobody with --user and no polkit rule"

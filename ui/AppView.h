@@ -22,6 +22,7 @@ namespace mirapp
 enum class ProductMenuItem : int
 {
     install = 2,
+    installForAllUsers = 3,
     releaseNotes = 4,
     remove = 6
 };

@@ -22,6 +22,9 @@ juce::PopupMenu AppView::productMenu (int index)
     menu.addSectionHeader (record.product.name);
     menu.addItem ((int) ProductMenuItem::install, installWordsOf (record),
         record.product.download.url.isNotEmpty());
+    if (offersInstallForAllUsers (record, model.userRights))
+        menu.addItem ((int) ProductMenuItem::installForAllUsers, "Install for all users...",
+            record.product.download.url.isNotEmpty());
 
     if (record.product.notes.isNotEmpty())
         menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
@@ -62,6 +65,10 @@ void AppView::productMenuChosen (const juce::String& id, int result)
     {
         model.install (id);
     }
+    else if (result == (int) ProductMenuItem::installForAllUsers)
+    {
+        model.installForAllUsers (id);
+    }
     else if (result == (int) ProductMenuItem::releaseNotes)
     {
         const auto& product = model.products().getReference (index).product;
@@ -80,11 +87,13 @@ void AppView::confirmRemove (const juce::String& id)
     if (index < 0)
         return;
 
-    const auto name = model.products().getReference (index).product.name;
+    const auto& record = model.products().getReference (index);
+    const auto name = record.product.name;
+    const bool forUser = record.installedScope == InstallScope::currentUser;
 
     sheet.open ("Remove " + name + "?",
         "Its installer is fetched and run again to take " + name
-            + " off this computer. You may be asked for the administrator's password.",
+            + (forUser ? " out of your own plug-in folders." : " off this computer. You may be asked for the administrator's password."),
         {}, { "Remove", "Cancel" });
     sheet.markDestructive (0);
     sheet.onResult = [this, id] (int choice)

@@ -107,7 +107,8 @@ juce::String ProductDetails::versionLine() const
     const auto offered = state.product.version;
     juce::String line = offered.isNotEmpty() ? "Version " + offered : juce::String ("No version given");
     if (state.installedVersion.isNotEmpty())
-        line << DownloadMeter::separator() << "Installed " << state.installedVersion;
+        line << DownloadMeter::separator() << "Installed " << state.installedVersion
+             << (state.installedScope == InstallScope::currentUser ? " for you alone" : "");
     return line;
 }
 

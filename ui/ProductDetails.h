@@ -34,7 +34,8 @@ public:
         words, or its first two letters. */
     static juce::String initialsOf (const juce::String& name);
 
-    /** The version line: "Version 1.4.2", with "· Installed 1.3.0" when installed. */
+    /** The version line: "Version 1.4.2", with "· Installed 1.3.0" when installed ("for you alone"
+        after it when installed for the current user only). */
     juce::String versionLine() const;
 
     ProductState state;

@@ -10,7 +10,12 @@ if [ ! -f "$dir/.mirelund-demo" ]; then
     echo "This demo installer only installs into a Mirelund Audio demo folder." >&2
     exit 3
 fi
+# With --user it installs for the user alone, into the user's own LV2 folder (the demo's stand-in
+# for ~/.lv2), and needs no administrator; else into the folder for everyone.
 bundle="$dir/plug-ins/$name.lv2"
+for argument in "$@"; do
+    [ "$argument" = "--user" ] && bundle="$dir/home/.lv2/$name.lv2"
+done
 # With --uninstall the installer takes away what it put there.
 for argument in "$@"; do
     if [ "$argument" = "--uninstall" ]; then
@@ -20,6 +25,6 @@ for argument in "$@"; do
         exit 0
     fi
 done
-mkdir -p "$bundle"
+mkdir -p "$bundle" "$dir/plug-ins"
 printf '# %s %s, a placeholder plug-in from the Mirelund Audio demo store\n' "$name" "$version" > "$bundle/manifest.ttl"
 printf '%s %s installed with arguments: %s\n' "$name" "$version" "$*" >> "$dir/plug-ins/install.log"

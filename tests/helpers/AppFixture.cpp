@@ -31,6 +31,8 @@ std::string AppFixture::catalogueFor (const std::vector<TestProduct>& products)
         }
         if (! p.sha256.empty())
             entries += R"(, "sha256": {"linux": ")" + p.sha256 + "\"}";
+        if (p.userInstall)
+            entries += R"(, "userInstall": true)";
         entries += "}";
     }
     return "{\"products\": [" + entries + "]}";

@@ -17,6 +17,7 @@ struct TestProduct
     // When set, the store serves the download path a zip whose installer exits with this code.
     std::optional<int> installerExitCode = {};
     std::string sha256 = {}; // empty: the entry gives no checksum
+    bool userInstall = false; // its installer can install for the current user alone
 };
 
 /** A loopback store whose catalogue is made from a table of products, and the app put together on

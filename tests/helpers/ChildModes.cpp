@@ -23,10 +23,11 @@ void limitFileSize (const char* limit)
     ::signal (SIGXFSZ, SIG_IGN); // make an over-long write fail instead of ending the process
 }
 
-/** The elevated start as a user who is not root would meet it. */
-void runElevated (const char* file, const char* argument)
+/** The elevated start (or the start for this user alone) as a user who is not root would meet it. */
+void runElevated (const char* file, const char* argument, bool forUser = false)
 {
-    const auto run = mirapp::runElevated (juce::File (file), { argument });
+    const auto run = forUser ? mirapp::runAsUser (juce::File (file), { argument })
+                             : mirapp::runElevated (juce::File (file), { argument });
     std::cout << "result " << (int) run.start;
     if (run.start == mirapp::ElevatedStart::ran)
         std::cout << " code " << run.exitCode;
@@ -57,6 +58,10 @@ int runChildMode (int argc, char* argv[])
     else if (argc == 4 && mode == "--run-elevated")
     {
         runElevated (argv[2], argv[3]);
+    }
+    else if (argc == 4 && mode == "--run-as-user")
+    {
+        runElevated (argv[2], argv[3], true);
     }
     else if ((argc == 2 || argc == 3) && mode == "--claim-instance")
     {

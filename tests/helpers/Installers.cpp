@@ -97,6 +97,7 @@ juce::String runDownloadedInstaller (const juce::File& download, const juce::Fil
     if (error.isNotEmpty())
         return error;
     return mirapp::runInstallerProgram (installer,
-        silent ? juce::StringArray { mirapp::platform::silentParameter() } : juce::StringArray());
+        silent ? juce::StringArray { mirapp::platform::silentParameter() } : juce::StringArray(),
+        mirapp::InstallScope::allUsers);
 }
 } // namespace mirtest
