@@ -9,6 +9,7 @@
 #include "TestFolders.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
+#include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/Platform.h"
@@ -26,6 +27,7 @@ TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
     EXPECT_EQ (mirapp::platform::systemWord(), "Windows");
     EXPECT_EQ (mirapp::platform::installerPattern(), "*.exe");
     EXPECT_EQ (mirapp::platform::silentParameter(), "/S");
+    EXPECT_EQ (mirapp::platform::userInstallParameter(), "/CURRENTUSER");
 }
 
 TEST (WindowsPlatform, DataFolderIsInTheRoamingProfile)
@@ -65,6 +67,24 @@ TEST (WindowsPlatform, StartResultsAndEachArgumentArrivesAsItWasGiven)
         juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 1",
             "arg [/S]", "ran " + installer.getFullPathName(), "args 0", "ran " + installer.getFullPathName(),
             "args 5", "arg [two words]", "arg [a\"b]", "arg [ends\\]", "arg [c:\\x y\\]", "arg []" }));
+}
+
+TEST (WindowsPlatform, AnInstallForTheUserAloneRunsWithoutThePromptAndSaysSo)
+{
+    // The system's environment as for an elevated start, the arguments whole, and the switch last.
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto installer = temp.folder.getChildFile ("setup for me.exe");
+    mirtest::writeInstaller (installer, 3);
+    mirtest::setEnvironment ("MIRELUND_PLANTED", "by the app's caller");
+
+    EXPECT_EQ (mirapp::runInstallerProgram (installer, { "/S", "two words" }, mirapp::InstallScope::currentUser),
+        "The installer stopped with error 3.");
+    mirtest::setEnvironment ("MIRELUND_PLANTED", {});
+    EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(),
+                                "args 3", "arg [/S]", "arg [two words]", "arg [/CURRENTUSER]" }));
+    EXPECT_EQ (mirapp::runAsUser (temp.folder.getChildFile ("missing.exe"), {}).start,
+        mirapp::ElevatedStart::notStarted);
 }
 
 TEST (WindowsPlatform, TheCommandLineQuotesOnlyWhatNeedsIt)
