@@ -59,7 +59,8 @@ int main (int argc, char* argv[])
         const mirapp::InstallerSource source { served.url, checksum, mirapp::downloadsFolder(),
             "plugin.zip" };
         error = mirapp::installProduct (
-            source, record, { "1.0", mirapp::InstallScope::allUsers }, [] (const mirapp::DownloadProgress&) { return true; }, [] {});
+            source, record, { "1.0", mirapp::InstallScope::allUsers },
+            [] (const mirapp::DownloadProgress&) { return true; }, [] {});
     };
 
     const auto toolsFolder = work.getChildFile ("tools");

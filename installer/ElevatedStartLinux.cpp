@@ -158,7 +158,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     // does not translate them.
     if (viaPolkit && code == 127)
         return notRun (output.lastLine().contains ("authentication agent") ? ElevatedStart::noPrompt
-                                                                            : ElevatedStart::notAllowed);
+                                                                           : ElevatedStart::notAllowed);
 
     return { ElevatedStart::ran, (unsigned long) code, output.lastLine() };
 }

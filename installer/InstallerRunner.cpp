@@ -109,7 +109,8 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     return findInstaller (unpackFolder);
 }
 
-juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments, InstallScope scope)
+juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
+    InstallScope scope)
 {
     const bool forUser = scope == InstallScope::currentUser;
     if (forUser)

@@ -19,7 +19,8 @@ inline constexpr const char* noInstallerFound = "The download has no installer f
 /** Runs the installer with these arguments (each one as it stands) and waits for it: elevated for all
     users, or as this user with the user-install parameter added. Returns an empty string when it ran
     and exited with 0, otherwise a sentence for the user. */
-juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments, InstallScope scope);
+juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
+    InstallScope scope);
 
 /** The installer below folder: a regular file of this system's pattern, never a link nor inside a
     linked folder. With several, the shallowest of the preferred name, else none (see

@@ -47,7 +47,7 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
         [&]
         {
             return operation.removal ? removeProduct (operation.source, operation.record,
-                                           operation.recorded.scope, progress, starting)
+                       operation.recorded.scope, progress, starting)
                                      : installProduct (operation.source, operation.record, operation.recorded,
                                          progress, starting);
         });

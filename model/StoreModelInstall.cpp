@@ -16,7 +16,8 @@ namespace mirapp
 void StoreModel::install (juce::String id)
 {
     if (const auto index = indexOf (id); index >= 0)
-        startOperation (id, Operation::install, installScopeOf (productStates.getReference (index), userRights));
+        startOperation (id, Operation::install,
+            installScopeOf (productStates.getReference (index), userRights));
 }
 
 void StoreModel::installForAllUsers (juce::String id)
@@ -36,7 +37,8 @@ void StoreModel::retry (juce::String id)
     if (const auto index = indexOf (id); index >= 0)
     {
         const auto& record = productStates.getReference (index);
-        startOperation (id, record.failedRemoval ? Operation::remove : Operation::install, record.operationScope);
+        startOperation (id, record.failedRemoval ? Operation::remove : Operation::install,
+            record.operationScope);
     }
 }
 

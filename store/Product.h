@@ -35,10 +35,10 @@ struct Product
 {
     juce::String id;
     juce::String name, version, description, notes;
-    juce::String released;          // the day it was released, "YYYY-MM-DD", or empty (releasedDate)
-    juce::String pictureUrl;        // its picture's web address, or empty (pictureAddress)
-    DownloadSource download;        // this system's download and the checksum it must have
-    bool userInstall = false;     // its installer can install for the current user alone ("userInstall": true)
+    juce::String released;    // the day it was released, "YYYY-MM-DD", or empty (releasedDate)
+    juce::String pictureUrl;  // its picture's web address, or empty (pictureAddress)
+    DownloadSource download;  // this system's download and the checksum it must have
+    bool userInstall = false; // its installer can install for the current user alone ("userInstall": true)
     juce::int64 downloadSize = 0;   // of this system's download as the entry gives it ("size"); 0: not given
     juce::StringArray formats;      // the plug-in formats it comes in, such as "VST3"
     juce::Array<ProductLink> links; // homepage, manual and support, in that order, those given

@@ -17,11 +17,13 @@ namespace
 {
 // What pkexec says and ends with when polkit would let the user in with a password but no agent is
 // there to ask for it, and when polkit says no.
-constexpr const char* noAgent = "#!/bin/sh\necho 'Error creating textual authentication agent: Error opening "
-                                "current controlling terminal for the process (`/dev/tty'\\''): No such device "
-                                "or address' >&2\nexit 127\n";
-constexpr const char* notAllowed = "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\n"
-                                   "printf '\\nThis incident has been reported.\\n' >&2\nexit 127\n";
+constexpr const char* noAgent =
+    "#!/bin/sh\necho 'Error creating textual authentication agent: Error opening "
+    "current controlling terminal for the process (`/dev/tty'\\''): No such device "
+    "or address' >&2\nexit 127\n";
+constexpr const char* notAllowed =
+    "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\n"
+    "printf '\\nThis incident has been reported.\\n' >&2\nexit 127\n";
 } // namespace
 
 TEST (InstallerRunner, ParametersAreSeparateArgumentsAndNeverPassThroughAShell)

@@ -103,7 +103,8 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
             // For the current user: run with the parameter that says so, and recorded so.
             EXPECT_EQ (mirapp::installRecordFrom (record.loadFileAsString()),
                 (mirapp::InstallRecord { "1.2.3", c.scope }));
-            EXPECT_EQ (record.loadFileAsString().startsWith ("1.2.3\r\n"), c.scope == mirapp::InstallScope::currentUser);
+            EXPECT_EQ (record.loadFileAsString().startsWith ("1.2.3\r\n"),
+                c.scope == mirapp::InstallScope::currentUser);
             EXPECT_EQ (log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"),
                 c.scope == mirapp::InstallScope::currentUser);
             EXPECT_EQ (fractions.back(), 1.0);

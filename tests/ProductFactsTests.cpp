@@ -22,7 +22,8 @@ TEST (ProductFacts, TheFactsLineSaysWhatIsKnownInWords)
         { "all of it", "2026-11-20", 48213000, 0, { "VST3", "CLAP", "LV2" },
             "Released 20 November 2026 · 48.2 MB download · VST3, CLAP, LV2" },
         { "the catalogue's size before the answer's", "", 48213000, 1000, {}, "48.2 MB download" },
-        { "the answer's size when the catalogue gives none", "", 0, 2500000, { "VST3" }, "2.5 MB download · VST3" },
+        { "the answer's size when the catalogue gives none", "", 0, 2500000, { "VST3" },
+            "2.5 MB download · VST3" },
         { "a day alone", "2026-02-28", 0, 0, {}, "Released 28 February 2026" },
         { "nothing known", "", 0, 0, {}, "" },
     };

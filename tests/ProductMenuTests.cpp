@@ -239,8 +239,8 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
             Scope::allUsers },
         { "a user, a product that can be the user's own", Rights::standard, true, {}, false,
             ProductMenuItem::install, Scope::currentUser },
-        { "an administrator installs for himself", Rights::administrator, true, {}, true, ProductMenuItem::install,
-            Scope::currentUser },
+        { "an administrator installs for himself", Rights::administrator, true, {}, true,
+            ProductMenuItem::install, Scope::currentUser },
         { "an administrator chooses all users", Rights::administrator, true, {}, true,
             ProductMenuItem::installForAllUsers, Scope::allUsers },
         { "an administrator, a product for everyone", Rights::administrator, false, {}, false,
@@ -249,8 +249,8 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
             Scope::allUsers },
         { "an update stays where it was for all users", Rights::standard, true, Scope::allUsers, false,
             ProductMenuItem::install, Scope::allUsers },
-        { "an update stays in the user's own folders", Rights::administrator, false, Scope::currentUser, false,
-            ProductMenuItem::install, Scope::currentUser },
+        { "an update stays in the user's own folders", Rights::administrator, false, Scope::currentUser,
+            false, ProductMenuItem::install, Scope::currentUser },
     };
 
     for (const auto& c : cases)
@@ -258,15 +258,19 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         SCOPED_TRACE (c.name);
         mirtest::AppFixture f ({ { "d", "Delay", "2.0", "/files/d.zip", 0, {}, c.userInstall } });
         if (c.installed)
-            mirapp::writeTextFile (mirapp::installRecordFile ("d"), mirapp::installRecordText ({ "1.0", *c.installed }));
+            mirapp::writeTextFile (mirapp::installRecordFile ("d"),
+                mirapp::installRecordText ({ "1.0", *c.installed }));
         auto app = f.startApp();
         auto& view = app->view;
         view.model.userRights = c.rights;
         ASSERT_EQ (view.model.products()[0].installedScope, c.installed.value_or (Scope::allUsers));
 
         const auto items = itemsOf (view.productMenu (0));
-        const bool offered = std::any_of (items.begin(), items.end(), [] (const Item& item)
-            { return item.id == (int) ProductMenuItem::installForAllUsers && item.text == "Install for all users..."; });
+        const bool offered = std::any_of (items.begin(), items.end(),
+            [] (const Item& item) {
+                return item.id == (int) ProductMenuItem::installForAllUsers
+                       && item.text == "Install for all users...";
+            });
         EXPECT_EQ (offered, c.offersAllUsers);
 
         ASSERT_TRUE (f.actAndWait (view.model, [&] { view.productMenuChosen ("d", (int) c.chosen); }));

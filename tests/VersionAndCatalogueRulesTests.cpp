@@ -355,7 +355,7 @@ TEST (CatalogueRules, AnInstallRecordSaysTheVersionAndWhomItIsFor)
         { "1.4.2\r\nscope: user", { "1.4.2", InstallScope::currentUser } },
         { "1.4.2\nscope: user\n", { "1.4.2", InstallScope::currentUser } },
         { "1.4.2\nscope: everyone", { "1.4.2", InstallScope::allUsers } }, // not understood
-        { "scope: user", { "scope: user", InstallScope::allUsers } },     // a version line first, always
+        { "scope: user", { "scope: user", InstallScope::allUsers } },      // a version line first, always
         { "", { "", InstallScope::allUsers } },
     };
     for (const auto& c : cases)

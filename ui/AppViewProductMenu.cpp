@@ -93,7 +93,8 @@ void AppView::confirmRemove (const juce::String& id)
 
     sheet.open ("Remove " + name + "?",
         "Its installer is fetched and run again to take " + name
-            + (forUser ? " out of your own plug-in folders." : " off this computer. You may be asked for the administrator's password."),
+            + (forUser ? " out of your own plug-in folders."
+                       : " off this computer. You may be asked for the administrator's password."),
         {}, { "Remove", "Cancel" });
     sheet.markDestructive (0);
     sheet.onResult = [this, id] (int choice)

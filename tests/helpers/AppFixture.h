@@ -16,7 +16,7 @@ struct TestProduct
     std::string download = {}; // a path on the test store or a whole address; empty: no download
     // When set, the store serves the download path a zip whose installer exits with this code.
     std::optional<int> installerExitCode = {};
-    std::string sha256 = {}; // empty: the entry gives no checksum
+    std::string sha256 = {};  // empty: the entry gives no checksum
     bool userInstall = false; // its installer can install for the current user alone
 };
 

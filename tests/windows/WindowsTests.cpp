@@ -78,11 +78,13 @@ TEST (WindowsPlatform, AnInstallForTheUserAloneRunsWithoutThePromptAndSaysSo)
     mirtest::writeInstaller (installer, 3);
     mirtest::setEnvironment ("MIRELUND_PLANTED", "by the app's caller");
 
-    EXPECT_EQ (mirapp::runInstallerProgram (installer, { "/S", "two words" }, mirapp::InstallScope::currentUser),
+    EXPECT_EQ (
+        mirapp::runInstallerProgram (installer, { "/S", "two words" }, mirapp::InstallScope::currentUser),
         "The installer stopped with error 3.");
     mirtest::setEnvironment ("MIRELUND_PLANTED", {});
-    EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(),
-                                "args 3", "arg [/S]", "arg [two words]", "arg [/CURRENTUSER]" }));
+    EXPECT_EQ (log.lines(),
+        juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 3",
+            "arg [/S]", "arg [two words]", "arg [/CURRENTUSER]" }));
     EXPECT_EQ (mirapp::runAsUser (temp.folder.getChildFile ("missing.exe"), {}).start,
         mirapp::ElevatedStart::notStarted);
 }
