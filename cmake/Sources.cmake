@@ -63,6 +63,7 @@ set(mirelund_app_sources
     platform/InstanceChannel${mirelund_system}.cpp
     platform/WindowLimits${mirelund_system}.cpp
     app/MirelundApplication.cpp
+    ui/Announcer.cpp
     ui/AppLnF.cpp
     ui/AppView.cpp
     ui/AppViewGrid.cpp

@@ -1,5 +1,6 @@
 #include "model/MainAction.h"
 
+#include "model/DownloadMeter.h"
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
 
@@ -51,6 +52,54 @@ MainAction mainActionOf (const ProductState& product)
             "No download for this system yet.", false, false };
 
     return { Kind::install, installWordsOf (product), {}, true, ! busy };
+}
+
+juce::String mainActionTitleOf (const ProductState& product)
+{
+    const auto& name = product.product.name;
+    const auto action = mainActionOf (product);
+    switch (action.kind)
+    {
+        case MainAction::Kind::cancel:
+            return "Cancel the download of " + name;
+        case MainAction::Kind::retry:
+            return (product.failedRemoval ? "Try removing " : "Try installing ") + name + " again";
+        case MainAction::Kind::install:
+            if (const auto kind = installKindOf (product); kind == OperationKind::update)
+                return "Update " + name + " to " + product.product.version;
+            else if (kind == OperationKind::reinstall)
+                return ("Reinstall " + name + " " + product.product.version).trimEnd();
+            return "Install " + name;
+        case MainAction::Kind::none:
+            break;
+    }
+    return name + ": " + action.label;
+}
+
+juce::String spokenStateOf (const ProductState& product)
+{
+    // A line drawn with separators is said as a list.
+    const auto spoken = [] (const juce::String& line)
+    {
+        const auto said = line.replace (DownloadMeter::separator(), ", ");
+        return said.substring (0, 1).toLowerCase() + said.substring (1);
+    };
+
+    if (product.activity.isNotEmpty())
+        return spoken (product.activity);
+    if (product.failure.isNotEmpty())
+        return "failed: " + product.failure;
+
+    juce::StringArray parts;
+    if (product.product.version.isNotEmpty())
+        parts.add ("version " + product.product.version);
+    if (product.installedVersion.isNotEmpty())
+        parts.add ("installed " + product.installedVersion);
+    if (hasUpdate (product))
+        parts.add ("update available");
+    else if (product.installedVersion.isEmpty() && product.product.download.url.isEmpty())
+        parts.add ("not available for " + platform::systemWord());
+    return parts.joinIntoString (", ");
 }
 
 InstallScope installScopeOf (const ProductState& product, platform::UserRights rights)

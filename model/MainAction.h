@@ -44,4 +44,14 @@ bool offersInstallForAllUsers (const ProductState& product, platform::UserRights
 
 /** The main button for the product as it stands now. */
 MainAction mainActionOf (const ProductState& product);
+
+/** What the main button does, said with the product's name for a screen reader: "Install Aurora
+    Reverb", "Update Aurora Reverb to 1.4.2", "Cancel the download of Aurora Reverb", "Try installing
+    Aurora Reverb again"; a state in words after the name ("Aurora Reverb: Up to date"). */
+juce::String mainActionTitleOf (const ProductState& product);
+
+/** The product's state as a screen reader says it after its name: "version 1.4.2, installed 1.3.0,
+    update available"; while an operation runs, its activity ("downloading 41 %, 14 s left"); after a
+    failure, "failed: " and why. */
+juce::String spokenStateOf (const ProductState& product);
 } // namespace mirapp

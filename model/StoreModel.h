@@ -111,6 +111,9 @@ public:
     bool catalogueLoading() const { return loading; }
     /** When the catalogue is next asked for after a failure (on clock()); 0 when it is not. */
     juce::int64 nextRetryMs() const { return nextRetry; }
+    /** What the store being out of reach means for now: "Could not reach the Mirelund store; trying
+        again in 30 s." (without the retry when none is due). */
+    juce::String unreachableLine() const;
     /** When the catalogue was last asked for (on clock()). */
     juce::int64 lastCatalogueMs() const { return lastRequest; }
     /** When the catalogue is next asked for on the half-hourly round (on clock()). */

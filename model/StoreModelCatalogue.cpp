@@ -2,6 +2,7 @@
 // cache and state, the retry delay, the app-update state and the status line.
 
 #include "model/ProductFilter.h"
+#include "model/DownloadMeter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
@@ -287,6 +288,14 @@ juce::StringArray StoreModel::offeredUpdates() const
         if (hasUpdate (record))
             offered.add (record.product.name + " " + record.product.version);
     return offered;
+}
+
+juce::String StoreModel::unreachableLine() const
+{
+    if (nextRetry <= 0)
+        return juce::String (storeUnreachable) + ".";
+    const auto wait = (double) juce::jmax ((juce::int64) 0, nextRetry - clock()) / 1000.0;
+    return juce::String (storeUnreachable) + "; trying again in " + DownloadMeter::duration (wait) + ".";
 }
 
 CatalogueState StoreModel::catalogueState() const

@@ -1,6 +1,7 @@
 // The test runner: the app's own application class, running every test inside a JUCE application
 // so that real windows work.
 
+#include "AccessibilityTree.h"
 #include "ChildModes.h"
 #include "LayoutPrinter.h"
 #include "TestSupport.h"
@@ -22,6 +23,14 @@ public:
     void initialise (const juce::String& commandLine) override
     {
         mirfont::install();
+
+        if (commandLine.contains ("--print-accessibility"))
+        {
+            mirtest::printAccessibility (
+                commandLine.fromFirstOccurrenceOf ("--print-accessibility", false, false).trim().unquoted());
+            quit();
+            return;
+        }
 
         if (commandLine.contains ("--print-layout"))
         {

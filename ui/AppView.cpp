@@ -64,6 +64,7 @@ AppView::AppView (StoreModel& storeModel)
     updateButtonGuard.shows (0); // no banner yet
 
     refreshButton.setTooltip ("Look for new plug-ins and updates");
+    tryAgainButton.setTitle ("Try reaching the Mirelund store again");
 
     searchField.setTextToShowWhenEmpty ("Search plug-ins", col::textDim);
     searchField.setFont (uiFont (15.0f, false));
@@ -131,6 +132,7 @@ AppView::AppView (StoreModel& storeModel)
     viewport.setWantsKeyboardFocus (false); // the cards' buttons take the keyboard instead
     viewport.setMouseClickGrabsKeyboardFocus (false);
     grid.setMouseClickGrabsKeyboardFocus (false);
+    grid.setTitle ("Plug-ins");
 
     // Tab walks the view's own controls and wraps around; the view itself holds the keyboard until
     // the first Tab.

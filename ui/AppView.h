@@ -10,6 +10,7 @@
 #include "ui/HoverTooltips.h"
 #include "ui/PictureLoader.h"
 #include "ui/ProductCard.h"
+#include "ui/Announcer.h"
 #include "ui/ProductDetails.h"
 #include "ui/Sheet.h"
 #include "ui/StatusStrip.h"
@@ -134,8 +135,9 @@ public:
     juce::TextButton updateButton { "Update app" };
     DoubleClickGuard updateButtonGuard { updateButton }; // the banner may come under a click
     GridViewport viewport; // a scroll hands the cards on to the products that come into sight
-    juce::Component grid;
+    CardList grid;
     StatusStrip statusStrip { model }; // the status line and the shared bar
+    Announcer announcer { model };     // what ended, told to a screen reader once
     juce::TextButton tryAgainButton { "Try again" };
     double loadingValue = -1.0;
     juce::ProgressBar loadingBar { loadingValue };

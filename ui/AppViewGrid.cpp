@@ -1,7 +1,6 @@
 // The grid: cards for the products in sight, the search and the views that filter them, and what
 // the grid says while it shows none.
 
-#include "model/DownloadMeter.h"
 #include "model/MainAction.h"
 #include "store/StoreClient.h"
 #include "ui/AppView.h"
@@ -56,6 +55,7 @@ void AppView::productsChanged()
     // The banner coming in moves everything under the pointer: its button is new there.
     updateButtonGuard.shows (model.appUpdateAvailable() ? 1 : 0);
     updateButton.setButtonText ("Update app to " + model.appUpdateVersion());
+    updateButton.setTitle ("Update the Mirelund Audio app to " + model.appUpdateVersion());
 
     applyFilter();
 }
@@ -317,14 +317,7 @@ juce::String AppView::gridMessage() const
         case CatalogueState::loading:
             return "Loading the catalogue...";
         case CatalogueState::offline:
-        {
-            const auto next = model.nextRetryMs();
-            if (next <= 0)
-                return juce::String (storeUnreachable) + ".";
-            const auto wait = (double) juce::jmax ((juce::int64) 0, next - model.clock()) / 1000.0;
-            return juce::String (storeUnreachable) + "; trying again in " + DownloadMeter::duration (wait)
-                   + ".";
-        }
+            return model.unreachableLine();
         case CatalogueState::empty:
             break;
     }
@@ -336,6 +329,13 @@ void AppView::updateGridState()
     const auto state = model.catalogueState();
     tryAgainButton.setVisible (state == CatalogueState::offline && ! details.isVisible());
     loadingBar.setVisible (state == CatalogueState::loading && ! details.isVisible());
+
+    // A screen reader hears how many products the list holds, or what the grid says instead.
+    const auto shown = productList.shown().size();
+    const auto message = gridMessage();
+    grid.setDescription (message.isNotEmpty() ? message
+                                              : juce::String (shown) + (shown == 1 ? " plug-in" : " plug-ins") + " shown");
+
     runClockWhileNeeded();
     layOutSoon();
 }

@@ -19,4 +19,17 @@ public:
             onVisibleAreaChanged();
     }
 };
+/** What the grid's viewport holds: the cards, which a screen reader takes for one list; its
+    description says how many products it shows, or why none. */
+class CardList : public juce::Component
+{
+public:
+    // For a screen reader the cards belong to the list (the keyboard's order is the view's).
+    CardList() { setFocusContainerType (FocusContainerType::focusContainer); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::list);
+    }
+};
 } // namespace mirapp

@@ -15,9 +15,10 @@ ProductCard::ProductCard()
     setMouseClickGrabsKeyboardFocus (false);
     mainButton.setMouseClickGrabsKeyboardFocus (false);
     moreButton.setMouseClickGrabsKeyboardFocus (false);
-    moreButton.setTitle ("More");
     // The card itself takes the keyboard too, before its buttons: Return on it opens the details.
     setWantsKeyboardFocus (true);
+    // For a screen reader its buttons belong to it (the keyboard's order is the view's).
+    setFocusContainerType (FocusContainerType::focusContainer);
     addAndMakeVisible (mainButton);
     addAndMakeVisible (moreButton);
 
@@ -49,6 +50,35 @@ ProductCard::ProductCard()
         if (onMore)
             onMore();
     };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ProductCard::createAccessibilityHandler()
+{
+    // An item of the grid's list: the product's name, its state as its value, and what a click and
+    // the "..." button do as its actions.
+    struct StateValue : juce::AccessibilityTextValueInterface
+    {
+        explicit StateValue (const ProductCard& c) : card (c) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return spokenStateOf (card.state); }
+        void setValueAsString (const juce::String&) override {}
+        const ProductCard& card;
+    };
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press,
+                           [this]
+                           {
+                               if (onOpen)
+                                   onOpen();
+                           })
+                       .addAction (juce::AccessibilityActionType::showMenu,
+                           [this]
+                           {
+                               if (onMore && moreButton.isEnabled())
+                                   onMore();
+                           });
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::listItem,
+        std::move (actions), juce::AccessibilityHandler::Interfaces { std::make_unique<StateValue> (*this) });
 }
 
 void ProductCard::focusGained (FocusChangeType)
@@ -96,6 +126,13 @@ void ProductCard::set (const ProductState& newState)
     mainButton.setTooltip (action.tooltip);
 
     moreButton.setEnabled (! busy);
+
+    // What a screen reader says of the card and its buttons names the product.
+    setTitle (state.product.name);
+    mainButton.setTitle (mainActionTitleOf (state));
+    moreButton.setTitle ("More for " + state.product.name);
+    if (auto* reader = getAccessibilityHandler())
+        reader->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 
     // A button that goes grey hands the keyboard on within the card where it can; otherwise the
     // view takes it back.

@@ -34,6 +34,9 @@ public:
     /** The keyboard came to the card or into it. */
     void focusOfChildComponentChanged (FocusChangeType) override;
     void focusLost (FocusChangeType) override { repaint(); }
+    /** An item of the grid's list for a screen reader: named by the product, its state as its value,
+        its details and its menu as its actions. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Where each text row is drawn, worked out from the card's size. */
     struct Rows

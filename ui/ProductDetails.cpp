@@ -65,7 +65,7 @@ ProductDetails::ProductDetails()
             onBack();
     };
 
-    moreButton.setTitle ("More");
+    backButton.setTitle ("Back to the plug-ins");
     for (auto* button : { &backButton, &mainButton, &moreButton })
     {
         button->setMouseClickGrabsKeyboardFocus (false);
@@ -126,6 +126,9 @@ void ProductDetails::show (const ProductState& product)
     mainButton.setEnabled (action.enabled);
     mainButton.setTooltip (action.tooltip);
     moreButton.setEnabled (state.activity.isEmpty());
+    setTitle ("Details of " + state.product.name);
+    mainButton.setTitle (mainActionTitleOf (state));
+    moreButton.setTitle ("More for " + state.product.name);
 
     const auto body = detailsTextOf (state.product);
     if (! sameProduct || state.product.links != shownLinks)
@@ -240,6 +243,11 @@ void ProductDetails::paint (juce::Graphics& g)
     auto lines = failureArea;
     for (const auto& line : failureLines)
         g.drawText (line, lines.removeFromTop (failureLineHeight), juce::Justification::centredLeft, false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ProductDetails::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 bool ProductDetails::keyPressed (const juce::KeyPress& key)

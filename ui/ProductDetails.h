@@ -29,6 +29,8 @@ public:
     void resized() override;
     /** Escape is Back. */
     bool keyPressed (const juce::KeyPress&) override;
+    /** A region a screen reader names "Details of" the product. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The two letters drawn in place of the picture: the first letters of the name's first two
         words, or its first two letters. */

@@ -17,6 +17,8 @@ constexpr auto hiddenCharacter = (juce::juce_wchar) 0x2022;
 Sheet::Sheet()
 {
     setWantsKeyboardFocus (true);
+    // Its fields and buttons are the dialog's for a screen reader; it moves the keyboard itself.
+    setFocusContainerType (FocusContainerType::focusContainer);
 
     body.setMultiLine (true, true);
     body.setReadOnly (true);
@@ -38,6 +40,7 @@ void Sheet::fill (const juce::String& newTitle, const juce::String& newMessage,
     const juce::StringArray& newFieldLabels, const juce::StringArray& buttonLabels)
 {
     title = newTitle;
+    setTitle (newTitle); // the dialog's name for a screen reader
     message = newMessage;
     note = {};
     fieldLabels = newFieldLabels;
@@ -206,6 +209,11 @@ void Sheet::moveFocus (bool forwards)
     const int next =
         current < 0 ? (forwards ? 0 : count - 1) : (current + (forwards ? 1 : count - 1)) % count;
     order[next]->grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Sheet::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::dialogWindow);
 }
 
 bool Sheet::keyPressed (const juce::KeyPress& key)

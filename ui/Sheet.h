@@ -43,6 +43,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    /** A dialog a screen reader names by the sheet's title. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
 
     std::function<void (int)> onResult;

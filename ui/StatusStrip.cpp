@@ -30,6 +30,7 @@ StatusStrip::StatusStrip (StoreModel& storeModel)
     : model (storeModel)
 {
     progressBar.setPercentageDisplay (false); // its label says what it shows
+    setFocusContainerType (FocusContainerType::focusContainer); // the bar is the line's, for a screen reader
     addChildComponent (progressBar);
     model.addListener (this);
 }
@@ -76,12 +77,32 @@ void StatusStrip::paint (juce::Graphics& g)
     g.drawFittedText (statusLine(), statusTextArea(), juce::Justification::centredLeft, 2, 1.0f);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> StatusStrip::createAccessibilityHandler()
+{
+    // The status line as a screen reader reads it when asked: the words as they stand now.
+    struct Line : juce::AccessibilityHandler
+    {
+        explicit Line (StatusStrip& s) : AccessibilityHandler (s, juce::AccessibilityRole::staticText), strip (s) {}
+        juce::String getTitle() const override { return strip.statusLine(); }
+        StatusStrip& strip;
+    };
+    return std::make_unique<Line> (*this);
+}
+
+void StatusStrip::statusChanged()
+{
+    repaint();
+    if (auto* reader = getAccessibilityHandler())
+        reader->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
+}
+
 void StatusStrip::progressChanged()
 {
     const auto& shared = model.sharedProgress();
     progress = shared.whole;
     progressBarText = barLabelOf (shared);
     progressBar.setTextToDisplay (progressBarText);
+    progressBar.setTitle (progressBarText);
     progressBar.setVisible (shared.shown);
     if (! shared.shown)
         stopTimer();

@@ -26,13 +26,15 @@ public:
     /** Where the status text is drawn: beside the bar while that shows. */
     juce::Rectangle<int> statusTextArea() const;
     bool clockRunning() const { return isTimerRunning(); }
+    /** The status line's words for a screen reader; the bar, a child, gives its own value. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     double progress = -1.0; // what the bar shows
     juce::ProgressBar progressBar { progress };
     juce::String progressBarText; // what its label says
 
 private:
-    void statusChanged() override { repaint(); }
+    void statusChanged() override;
     void progressChanged() override;
     /** The bar's label moves with the work; the clock redraws it. */
     void timerCallback() override { progressBar.repaint(); }
