@@ -1,8 +1,8 @@
 // Loading the catalogue and reading the install records: writes the products, the catalogue's
 // cache and state, the retry delay, the app-update state and the status line.
 
-#include "model/ProductFilter.h"
 #include "model/DownloadMeter.h"
+#include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"

@@ -33,7 +33,8 @@ TEST (Accessibility, ACardIsAListItemNamedByItsProductWithItsStateAndButtonsThat
         juce::StringArray tree;
     };
     auto downloading = delay ("");
-    downloading.activity = juce::String::fromUTF8 ("Downloading 41 % \xc2\xb7 12.3 of 29.0 MB \xc2\xb7 2 s left");
+    downloading.activity =
+        juce::String::fromUTF8 ("Downloading 41 % \xc2\xb7 12.3 of 29.0 MB \xc2\xb7 2 s left");
     downloading.phase = mirapp::ProductPhase::downloading;
     auto failed = delay ("");
     failed.failure = "The download is damaged (its checksum does not match). Please try again.";
@@ -42,7 +43,8 @@ TEST (Accessibility, ACardIsAListItemNamedByItsProductWithItsStateAndButtonsThat
     const Case cases[] = {
         { "not installed", delay (""),
             { R"(listItem "Delay" value="version 1.0" [focusable] {press showMenu})",
-                R"(  button "Install Delay" [focusable] {press})", R"(  button "More for Delay" [focusable] {press})" } },
+                R"(  button "Install Delay" [focusable] {press})",
+                R"(  button "More for Delay" [focusable] {press})" } },
         { "an update", delay ("0.9"),
             { R"(listItem "Delay" value="version 1.0, installed 0.9, update available" [focusable] {press showMenu})",
                 R"(  button "Update Delay to 1.0" [focusable] {press})",
@@ -51,9 +53,10 @@ TEST (Accessibility, ACardIsAListItemNamedByItsProductWithItsStateAndButtonsThat
             { R"(listItem "Delay" value="version 1.0, installed 1.0" [focusable] {press showMenu})",
                 R"(  button "More for Delay" [focusable] {press})" } },
         { "downloading", downloading,
-            { R"(listItem "Delay" value="downloading 41 %, 12.3 of 29.0 MB, 2 s left" [focusable] {press showMenu})",
+            {
+                R"(listItem "Delay" value="downloading 41 %, 12.3 of 29.0 MB, 2 s left" [focusable] {press showMenu})",
                 R"(  button "Cancel the download of Delay" [focusable] {press})",
-                } },
+            } },
         { "failed", failed,
             { R"(listItem "Delay" value="failed: The download is damaged (its checksum does not match). Please try again." [focusable] {press showMenu})",
                 R"(  button "Try installing Delay again" [focusable] {press})",
@@ -115,7 +118,8 @@ TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
 
 TEST (Accessibility, WhatEndedIsAnnouncedOnceAndProgressNever)
 {
-    mirtest::AppFixture f ({ { "d", "Delay", "1.0", "/files/d.zip", 0 }, { "f", "Flanger", "1.0", "/files/f.zip", 3 } });
+    mirtest::AppFixture f (
+        { { "d", "Delay", "1.0", "/files/d.zip", 0 }, { "f", "Flanger", "1.0", "/files/f.zip", 3 } });
     auto app = f.startApp();
     auto& view = app->view;
     juce::StringArray heard;

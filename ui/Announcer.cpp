@@ -25,8 +25,8 @@ void Announcer::signInFinished (const juce::String& error, bool created)
     if (error.isNotEmpty())
         announce (error);
     else
-        announce ((created ? "Your Mirelund ID is made; signed in as " : "Signed in as ") + model.account().email
-                  + ".");
+        announce ((created ? "Your Mirelund ID is made; signed in as " : "Signed in as ")
+                  + model.account().email + ".");
 }
 
 void Announcer::catalogueStateChanged()

@@ -333,8 +333,9 @@ void AppView::updateGridState()
     // A screen reader hears how many products the list holds, or what the grid says instead.
     const auto shown = productList.shown().size();
     const auto message = gridMessage();
-    grid.setDescription (message.isNotEmpty() ? message
-                                              : juce::String (shown) + (shown == 1 ? " plug-in" : " plug-ins") + " shown");
+    grid.setDescription (message.isNotEmpty()
+                             ? message
+                             : juce::String (shown) + (shown == 1 ? " plug-in" : " plug-ins") + " shown");
 
     runClockWhileNeeded();
     layOutSoon();

@@ -58,7 +58,10 @@ std::unique_ptr<juce::AccessibilityHandler> ProductCard::createAccessibilityHand
     // the "..." button do as its actions.
     struct StateValue : juce::AccessibilityTextValueInterface
     {
-        explicit StateValue (const ProductCard& c) : card (c) {}
+        explicit StateValue (const ProductCard& c)
+            : card (c)
+        {
+        }
         bool isReadOnly() const override { return true; }
         juce::String getCurrentValueAsString() const override { return spokenStateOf (card.state); }
         void setValueAsString (const juce::String&) override {}

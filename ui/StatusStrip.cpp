@@ -29,7 +29,7 @@ juce::String barLabelOf (const SharedProgress& shared)
 StatusStrip::StatusStrip (StoreModel& storeModel)
     : model (storeModel)
 {
-    progressBar.setPercentageDisplay (false); // its label says what it shows
+    progressBar.setPercentageDisplay (false);                   // its label says what it shows
     setFocusContainerType (FocusContainerType::focusContainer); // the bar is the line's, for a screen reader
     addChildComponent (progressBar);
     model.addListener (this);
@@ -82,7 +82,11 @@ std::unique_ptr<juce::AccessibilityHandler> StatusStrip::createAccessibilityHand
     // The status line as a screen reader reads it when asked: the words as they stand now.
     struct Line : juce::AccessibilityHandler
     {
-        explicit Line (StatusStrip& s) : AccessibilityHandler (s, juce::AccessibilityRole::staticText), strip (s) {}
+        explicit Line (StatusStrip& s)
+            : AccessibilityHandler (s, juce::AccessibilityRole::staticText)
+            , strip (s)
+        {
+        }
         juce::String getTitle() const override { return strip.statusLine(); }
         StatusStrip& strip;
     };

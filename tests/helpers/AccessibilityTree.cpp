@@ -12,37 +12,68 @@ juce::String roleName (juce::AccessibilityRole role)
     using R = juce::AccessibilityRole;
     switch (role)
     {
-        case R::button: return "button";
-        case R::toggleButton: return "toggleButton";
-        case R::radioButton: return "radioButton";
-        case R::comboBox: return "comboBox";
-        case R::image: return "image";
-        case R::slider: return "slider";
-        case R::label: return "label";
-        case R::staticText: return "staticText";
-        case R::editableText: return "editableText";
-        case R::menuItem: return "menuItem";
-        case R::menuBar: return "menuBar";
-        case R::popupMenu: return "popupMenu";
-        case R::table: return "table";
-        case R::tableHeader: return "tableHeader";
-        case R::column: return "column";
-        case R::row: return "row";
-        case R::cell: return "cell";
-        case R::hyperlink: return "hyperlink";
-        case R::list: return "list";
-        case R::listItem: return "listItem";
-        case R::tree: return "tree";
-        case R::treeItem: return "treeItem";
-        case R::progressBar: return "progressBar";
-        case R::group: return "group";
-        case R::dialogWindow: return "dialogWindow";
-        case R::window: return "window";
-        case R::scrollBar: return "scrollBar";
-        case R::tooltip: return "tooltip";
-        case R::splashScreen: return "splashScreen";
-        case R::ignored: return "ignored";
-        case R::unspecified: break;
+        case R::button:
+            return "button";
+        case R::toggleButton:
+            return "toggleButton";
+        case R::radioButton:
+            return "radioButton";
+        case R::comboBox:
+            return "comboBox";
+        case R::image:
+            return "image";
+        case R::slider:
+            return "slider";
+        case R::label:
+            return "label";
+        case R::staticText:
+            return "staticText";
+        case R::editableText:
+            return "editableText";
+        case R::menuItem:
+            return "menuItem";
+        case R::menuBar:
+            return "menuBar";
+        case R::popupMenu:
+            return "popupMenu";
+        case R::table:
+            return "table";
+        case R::tableHeader:
+            return "tableHeader";
+        case R::column:
+            return "column";
+        case R::row:
+            return "row";
+        case R::cell:
+            return "cell";
+        case R::hyperlink:
+            return "hyperlink";
+        case R::list:
+            return "list";
+        case R::listItem:
+            return "listItem";
+        case R::tree:
+            return "tree";
+        case R::treeItem:
+            return "treeItem";
+        case R::progressBar:
+            return "progressBar";
+        case R::group:
+            return "group";
+        case R::dialogWindow:
+            return "dialogWindow";
+        case R::window:
+            return "window";
+        case R::scrollBar:
+            return "scrollBar";
+        case R::tooltip:
+            return "tooltip";
+        case R::splashScreen:
+            return "splashScreen";
+        case R::ignored:
+            return "ignored";
+        case R::unspecified:
+            break;
     }
     return "unspecified";
 }
