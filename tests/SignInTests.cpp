@@ -402,3 +402,24 @@ TEST (SignOut, APlantedTokenIsNotUsedSentNowhereAndSaidInTheStatusLine)
 
     EXPECT_TRUE (s.requests().empty()); // the token went nowhere, not even to log it out
 }
+
+TEST (SignIn, ItsAnswerIsAnnouncedOnceInTheWordsShown)
+{
+    AccountStore s;
+    auto app = s.openForm();
+    auto& view = app->view;
+    juce::StringArray heard;
+    view.announcer.announce = [&] (const juce::String& words) { heard.add (words); };
+
+    s.answer (401, R"({"error": "Wrong e-mail or password."})");
+    AccountStore::type (view, "ana@example.com", "wrong-one");
+    view.sheet.buttons[0]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return heard.size() == 1; }));
+    EXPECT_EQ (heard[0], view.sheet.note);
+
+    s.answer (200, R"({"email": "ana@example.com", "token": "tok-1"})");
+    view.sheet.buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    EXPECT_EQ (heard, juce::StringArray (
+                          { "Wrong e-mail or password.", "Account created. Logged in as ana@example.com." }));
+}

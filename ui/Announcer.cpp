@@ -20,13 +20,10 @@ void Announcer::operationEnded (const OperationOutcome& outcome)
     announce (statusLineOf (outcome));
 }
 
-void Announcer::signInFinished (const juce::String& error, bool created)
+void Announcer::signInFinished (const juce::String& error, bool)
 {
-    if (error.isNotEmpty())
-        announce (error);
-    else
-        announce ((created ? "Your Mirelund ID is made; signed in as " : "Signed in as ")
-                  + model.account().email + ".");
+    // The refusal as the form says it, or what the status line says of the account now.
+    announce (error.isNotEmpty() ? error : model.statusText());
 }
 
 void Announcer::catalogueStateChanged()
