@@ -76,6 +76,11 @@ juce::String mainActionTitleOf (const ProductState& product)
     return name + ": " + action.label;
 }
 
+juce::String moreTitleOf (const ProductState& product)
+{
+    return "More for " + product.product.name;
+}
+
 juce::String spokenStateOf (const ProductState& product)
 {
     // A line drawn with separators is said as a list.

@@ -50,6 +50,9 @@ MainAction mainActionOf (const ProductState& product);
     Aurora Reverb again"; a state in words after the name ("Aurora Reverb: Up to date"). */
 juce::String mainActionTitleOf (const ProductState& product);
 
+/** What the "..." button is called for a screen reader, wherever it is shown: "More for Aurora Reverb". */
+juce::String moreTitleOf (const ProductState& product);
+
 /** The product's state as a screen reader says it after its name: "version 1.4.2, installed 1.3.0,
     update available"; while an operation runs, its activity ("downloading 41 %, 14 s left"); after a
     failure, "failed: " and why. */

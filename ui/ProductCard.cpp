@@ -133,7 +133,7 @@ void ProductCard::set (const ProductState& newState)
     // What a screen reader says of the card and its buttons names the product.
     setTitle (state.product.name);
     mainButton.setTitle (mainActionTitleOf (state));
-    moreButton.setTitle ("More for " + state.product.name);
+    moreButton.setTitle (moreTitleOf (state));
     if (auto* reader = getAccessibilityHandler())
         reader->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 

@@ -128,7 +128,7 @@ void ProductDetails::show (const ProductState& product)
     moreButton.setEnabled (state.activity.isEmpty());
     setTitle ("Details of " + state.product.name);
     mainButton.setTitle (mainActionTitleOf (state));
-    moreButton.setTitle ("More for " + state.product.name);
+    moreButton.setTitle (moreTitleOf (state));
 
     const auto body = detailsTextOf (state.product);
     if (! sameProduct || state.product.links != shownLinks)
