@@ -783,6 +783,17 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
         50);
     mirtest::keepScreenshot (view.details, "details-failure.png");
 
+    // Progress leaves the text and the reader's place in it alone; a new entry of the product shows.
+    view.details.text.setCaretPosition (10);
+    auto progressing = view.model.products()[0];
+    progressing.activity = "Downloading 40 %";
+    view.details.show (progressing);
+    EXPECT_EQ (view.details.text.getCaretPosition(), 10);
+    progressing.product.notes = "Shimmer mode and a freeze.";
+    view.details.show (progressing);
+    EXPECT_EQ (view.details.text.getText(),
+        "Halls and plates.\n\nWhat's new in 1.4.2\nShimmer mode and a freeze.");
+
     // Escape goes back to the grid, the keyboard on the card it left.
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (view.details.isVisible());

@@ -115,6 +115,8 @@ juce::String ProductDetails::versionLine() const
 void ProductDetails::show (const ProductState& product)
 {
     const bool sameProduct = state.product.id == product.product.id;
+    // Most calls only bring progress; the text is made again only when the catalogue's entry changed.
+    const bool sameEntry = sameProduct && state.product == product.product;
     state = product;
 
     const auto action = mainActionOf (state);
@@ -130,13 +132,13 @@ void ProductDetails::show (const ProductState& product)
     mainButton.setTitle (mainActionTitleOf (state));
     moreButton.setTitle (moreTitleOf (state));
 
-    const auto body = detailsTextOf (state.product);
     if (! sameProduct || state.product.links != shownLinks)
         showLinks();
-    // A change to the product (its progress) keeps where the reader is in the text.
-    if (! sameProduct || body != text.getText())
+    // A new version of the same product's entry keeps where the reader is in the text.
+    if (! sameEntry)
     {
-        text.setText (body, false);
+        if (const auto body = detailsTextOf (state.product); ! sameProduct || body != text.getText())
+            text.setText (body, false);
         if (! sameProduct)
             text.moveCaretToTop (false);
     }
