@@ -15,7 +15,9 @@ unset DISPLAY
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1
 /usr/lib/wine/wineserver -w
 cd "$build/windows"
-timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe
+# The accessibility tree needs windows on a display; tests/windows/app_under_wine.sh runs it on one.
+without_display=--gtest_filter=-WindowsAccessibility.*
+timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe "$without_display"
 status=$?
 # Twice in fresh-clone runs (never in many runs by hand) the program hung under Wine in a test
 # whose client hangs up while the test server still sends; the hung test is named above. A hang
@@ -24,7 +26,7 @@ status=$?
 if [[ $status == 124 ]]; then
     echo "The Windows test program hung under Wine (the test above); running it once more."
     /usr/lib/wine/wineserver -k 2> /dev/null
-    timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe
+    timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe "$without_display"
     status=$?
 fi
 /usr/lib/wine/wineserver -k 2> /dev/null || true

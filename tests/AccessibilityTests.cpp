@@ -22,6 +22,19 @@ mirapp::ProductState delay (const char* installed, const char* url = "https://cd
     state.installedVersion = installed;
     return state;
 }
+
+// The nodes a reader could land on that have no name. Only the view itself, the named window's
+// content, has none (the grid's viewport once came through as a nameless node).
+juce::StringArray namelessNodesIn (mirapp::AppView& view)
+{
+    auto lines = mirtest::accessibilityTree (view);
+    lines.remove (0);
+    juce::StringArray nameless;
+    for (const auto& line : lines)
+        if (line.trimStart().fromFirstOccurrenceOf (" ", false, false).startsWith ("\"\""))
+            nameless.add (line);
+    return nameless;
+}
 } // namespace
 
 TEST (Accessibility, ACardIsAListItemNamedByItsProductWithItsStateAndButtonsThatSayWhatTheyActOn)
@@ -102,6 +115,7 @@ TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
              R"(staticText "Mirelund Audio app )",
          })
         EXPECT_TRUE (tree.contains (expected)) << expected << "\n" << tree;
+    EXPECT_EQ (namelessNodesIn (view).joinIntoString ("\n"), "");
 
     // A search that lets nothing through: the list says so.
     view.searchField.setText ("zzz", true);
@@ -113,6 +127,7 @@ TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
     view.showLogin ({});
     const auto withSheet = mirtest::accessibilityTree (view).joinIntoString ("\n");
     EXPECT_TRUE (withSheet.contains (R"(dialogWindow "Mirelund ID")")) << withSheet;
+    EXPECT_EQ (namelessNodesIn (view).joinIntoString ("\n"), "");
     EXPECT_TRUE (view.sheet.fields[0]->hasKeyboardFocus (false));
 }
 

@@ -29,7 +29,24 @@ AppLnF::AppLnF()
 namespace
 {
 constexpr int tooltipPadX = 10, tooltipPadY = 6, tooltipGap = 6;
+
+// JUCE's caret would reach a screen reader as a nameless control inside every text field.
+class UnspokenCaret : public juce::CaretComponent
+{
+public:
+    using juce::CaretComponent::CaretComponent;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+};
 } // namespace
+
+juce::CaretComponent* AppLnF::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new UnspokenCaret (keyFocusOwner);
+}
 
 juce::TextLayout AppLnF::tooltipLayout (const juce::String& text)
 {

@@ -33,6 +33,8 @@ public:
         const juce::String& textToShow) override;
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    /** JUCE's caret, which a screen reader does not see: it is part of its text field. */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
     /** Sized to the text, placed by placeTooltip around the control under the pointer. */
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
         juce::Rectangle<int> parentArea) override;

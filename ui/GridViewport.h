@@ -7,11 +7,16 @@
 namespace mirapp
 {
 /** The grid's viewport, which tells when what it shows has moved (a scroll, a new size), once its
-    view area is up to date. */
+    view area is up to date. A screen reader does not see it: the list of cards is what it holds. */
 class GridViewport : public juce::Viewport
 {
 public:
     std::function<void()> onVisibleAreaChanged;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
 
     void visibleAreaChanged (const juce::Rectangle<int>&) override
     {

@@ -3,11 +3,12 @@
 # shows a loopback store's catalogue; a click installs a product through the elevated start with a
 # real Windows program as its installer, and the record appears in the Wine prefix's data folder;
 # a second launch brings the first window forward and exits; closing while an installer runs ends
-# the app within about 2 s.
-# Usage: app_under_wine.sh APP.exe FAKE_INSTALLER.exe STATIC_STORE LINUX_TESTS
+# the app within about 2 s. What a screen reader reads through UI Automation: the window's own node
+# from another process, and the tree below it as the Windows test program reads it on this display.
+# Usage: app_under_wine.sh APP.exe FAKE_INSTALLER.exe STATIC_STORE LINUX_TESTS PROBE.exe WINDOWS_TESTS.exe
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/wine.sh"
-app=$1 fake=$2 store=$3 tests=$4
+app=$1 fake=$2 store=$3 tests=$4 probe=$5 windows_tests=$6
 use_private_wine windows-under-wine 260 || fail "no X server could be started"
 
 data=$(wine_data_folder)
@@ -36,6 +37,13 @@ printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
 
 read_layout "$tmp/site/api/catalog"
 
+# The view's tree through UI Automation, read in the test program's own process: Wine 8.0 cannot go
+# below a window's own node from another process. It needs a display, so it runs here.
+(cd "$(dirname "$windows_tests")" && timeout 120 $wine "./$(basename "$windows_tests")" \
+    --gtest_filter='WindowsAccessibility.*' > "$tmp/uia-tests.out" 2>&1) \
+    || fail "UI Automation did not read the tree the view gives: $(tr -d '\r' < "$tmp/uia-tests.out" | tail -n 30)"
+echo "UI Automation read the view's tree: $(tr -d '\r' < "$tmp/uia-tests.out" | grep -c '^\[       OK \]') test passed"
+
 # The window and the catalogue. What the app is started with does not reach its installers.
 export MIRELUND_PLANTED=1
 $wine "$app" > "$tmp/app.out" 2>&1 & apid=$!; pids+=("$apid")
@@ -44,6 +52,11 @@ for _ in $(seq 200); do [[ -f $data/Cache/catalog.json ]] && break; sleep 0.1; d
 [[ -f $data/Cache/catalog.json ]] || fail "the catalogue was never fetched"
 sleep 1
 keep_screenshot windows-catalogue.png
+
+# A screen reader in another process finds the window's node by its handle, named and typed.
+node=$(timeout 60 $wine "$probe" "Mirelund Audio" 20 --window-only 2> "$tmp/probe.err" | tr -d '\r') || true
+[[ $node == 'window "Mirelund Audio"' ]] || fail "UI Automation from another process read \"$node\" ($(tr -d '\r' < "$tmp/probe.err"))"
+echo "UI Automation from another process: $node"
 
 # Install from a click; a click before the window is ready is lost, so click until it ran.
 for _ in 1 2 3 4; do
