@@ -3,6 +3,7 @@
 # card opens the details, a click on a link hands its address, exactly as the catalogue gives it, to
 # xdg-open (a stand-in that writes down what it was given), never through a shell. The catalogue's
 # support link carries a command substitution that a shell would run; a plain http link is not shown.
+# The same links open from the keyboard: Tab to them and Return.
 # Screenshots go to $TEST_ARTIFACTS/details-links.
 # Usage: app_details_links.sh APP DEVSTORE TEST-BINARY DEMO-CONTENT
 source "$(dirname "$0")/lib.sh"
@@ -58,4 +59,20 @@ waitFor "the support page handed to xdg-open" opened 2
 sleep 0.5
 [[ ! -e $tmp/shell-ran ]] || fail "a shell ran the command in the support link's address"
 [[ $(wc -l < "$tmp/opened") == 2 ]] || fail "xdg-open was given more than the address: $(cat "$tmp/opened")"
-echo "PASS: the details' links went to xdg-open as they stand; the plain http link was not shown"
+
+# From the keyboard: back to the grid and into the details again, the keyboard on the main button;
+# Tab past More reaches the homepage, Return opens it; Tab and Return the support page.
+xdotool key --clearmodifiers Escape
+sleep 0.3
+click card0
+sleep 0.5
+xdotool key --clearmodifiers Tab Tab Return
+waitFor "the homepage opened from the keyboard" opened 3
+[[ $(sed -n 3p "$tmp/opened") == "https://aurora.example.com/" ]] || fail "Tab, Tab, Return opened $(sed -n 3p "$tmp/opened")"
+xdotool key --clearmodifiers Tab Return
+waitFor "the support page opened from the keyboard" opened 4
+[[ $(sed -n 4p "$tmp/opened") == "$hostile" ]] || fail "Tab, Return opened $(sed -n 4p "$tmp/opened")"
+import -window "$wid" "$shots/02-keyboard.png"
+sleep 0.5
+[[ ! -e $tmp/shell-ran ]] || fail "a shell ran the command in the support link's address"
+echo "PASS: the details' links went to xdg-open as they stand, by click and by keyboard; the plain http link was not shown"

@@ -13,10 +13,39 @@ namespace
 {
 constexpr int pictureSize = 112;
 constexpr int failureLineHeight = 19;
+constexpr int linkPadding = 8;
 juce::Font failureFont()
 {
     return uiFont (13.0f, true);
 }
+
+// A link in the accent, brighter and underlined under the pointer (JUCE's darkens it, which does not
+// read on the dark panel), ringed while it has the keyboard, as the app's buttons are.
+class LinkButton : public juce::HyperlinkButton
+{
+public:
+    using juce::HyperlinkButton::HyperlinkButton;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool) override
+    {
+        const auto linkFont = uiFont (14.0f, false);
+        g.setColour (highlighted ? col::accent.brighter (0.3f) : col::accent);
+        g.setFont (linkFont);
+        g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
+        if (highlighted)
+        {
+            const auto width = (float) linkFont.getStringWidth (getButtonText());
+            const auto left = ((float) getWidth() - width) / 2.0f;
+            const auto baseline = (float) getHeight() / 2.0f + linkFont.getAscent() / 2.0f + 2.0f;
+            g.fillRect (left, baseline, width, 1.0f);
+        }
+        if (hasKeyboardFocus (false))
+        {
+            g.setColour (col::accent);
+            g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 4.0f, 1.5f);
+        }
+    }
+};
 } // namespace
 
 void drawPicture (juce::Graphics& g, const juce::Image& picture, const juce::String& name,
@@ -153,9 +182,7 @@ void ProductDetails::showLinks()
     linkButtons.clear();
     for (const auto& link : shownLinks)
     {
-        auto* button = linkButtons.add (new juce::HyperlinkButton (link.label, {}));
-        button->setFont (uiFont (14.0f, false), false, juce::Justification::centredLeft);
-        button->setColour (juce::HyperlinkButton::textColourId, col::accent);
+        auto* button = linkButtons.add (new LinkButton (link.label, juce::URL()));
         button->setTooltip (link.address);
         button->setTitle (link.label + " of " + state.product.name);
         button->onClick = [this, address = link.address]
@@ -193,12 +220,14 @@ void ProductDetails::resized()
     if (! linkButtons.isEmpty())
     {
         area.removeFromTop (juce::jmin (area.getHeight(), 12));
-        auto row = area.removeFromTop (juce::jmin (area.getHeight(), 24));
+        // Each link's text centred with room around it for the keyboard's ring; the first text
+        // still lines up with the picture.
+        auto row = area.removeFromTop (juce::jmin (area.getHeight(), 24)).translated (-linkPadding, 0);
         for (auto* link : linkButtons)
         {
             const auto width = uiFont (14.0f, false).getStringWidth (link->getButtonText());
-            link->setBounds (row.removeFromLeft (juce::jmin (row.getWidth(), width + 8)));
-            row.removeFromLeft (juce::jmin (row.getWidth(), 16));
+            link->setBounds (row.removeFromLeft (juce::jmin (row.getWidth(), width + 2 * linkPadding)));
+            row.removeFromLeft (juce::jmin (row.getWidth(), 4));
         }
     }
 
