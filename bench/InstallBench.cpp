@@ -57,7 +57,7 @@ int main (int argc, char* argv[])
     const std::function<void()> app = [&]
     {
         const mirapp::InstallerSource source { served.url, checksum, mirapp::downloadsFolder(),
-            "plugin.zip" };
+            mirapp::downloadNameFor ("plugin") };
         error = mirapp::installProduct (
             source, record, { "1.0", mirapp::InstallScope::allUsers },
             [] (const mirapp::DownloadProgress&) { return true; }, [] {});

@@ -15,6 +15,7 @@ set(mirelund_service_sources
     store/CatalogueSignature.cpp
     store/DataFolder.cpp
     store/DiskSpace.cpp
+    store/ShownPath.cpp
     store/Downloader.cpp
     store/InstallRecord.cpp
     store/JsonText.cpp
@@ -31,6 +32,7 @@ set(mirelund_service_sources
     installer/Unpacker.cpp
     installer/UnpackerLibarchive.cpp
     installer/ZipEntryTypes.cpp
+    installer/FileKind.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
     platform/DesktopScale${mirelund_system}.cpp

@@ -26,4 +26,5 @@ set(mirelund_shared_test_sources
     FolderStampTests.cpp
     PictureTests.cpp
     DownloadMeterTests.cpp
+    FileKindTests.cpp
     StoreModelStressTests.cpp)

@@ -1,27 +1,43 @@
 #include "installer/InstallPipeline.h"
 
+#include "installer/FileKind.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
-#include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
 
 namespace mirapp
 {
+juce::String downloadNameFor (const juce::String& what)
+{
+    return what + platform::downloadExtension();
+}
+
 juce::File InstallerSource::target() const
 {
-    return downloads.getChildFile (downloadFileName (url, fallbackName));
+    return downloads.getChildFile (fileName);
 }
 
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
     const std::function<bool()>& shouldStop)
 {
-    if (! download.hasFileExtension ("zip"))
-        return download;
+    auto installer = download;
+    if (fileKindOf (download) == FileKind::zipArchive)
+    {
+        installer = unpackInstaller (download, unpackFolder, error, shouldStop);
+        if (error.isNotEmpty())
+            return {};
+    }
 
-    const auto installer = unpackInstaller (download, unpackFolder, error, shouldStop);
-    if (error.isEmpty() && installer == juce::File())
+    // A batch file, a script or a document would be opened by whatever the system pairs with it.
+    const bool runnable = installer != juce::File()
+                          && (! platform::installerMustBeWindowsProgram()
+                              || fileKindOf (installer) == FileKind::windowsProgram);
+    if (! runnable)
+    {
         error = noInstallerFound;
+        return {};
+    }
     return installer;
 }
 
@@ -29,6 +45,12 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     DownloadProgressFunction onProgress, juce::File& installer)
 {
     const auto target = source.target();
+
+    // What an earlier run left goes first. A file that cannot go is in use, on Windows most likely
+    // by that run's installer, which the app stopped waiting for when it closed.
+    if (! platform::deleteTree (target) || ! platform::deleteTree (unpackFolder))
+        return earlierInstallerRunning;
+
     juce::String sha256;
     auto error = downloadCounting (source.url, target, std::move (onProgress), source.shouldStop, &sha256);
 

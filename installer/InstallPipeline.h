@@ -8,14 +8,18 @@
 
 namespace mirapp
 {
+/** The name a download is saved as: what it is for (a product's id) and this system's fixed
+    extension, never anything the address says. */
+juce::String downloadNameFor (const juce::String& what);
+
 /** A download that holds an installer: where it comes from, what it must hash to (empty: no check)
     and where it goes. */
 struct InstallerSource
 {
     juce::String url;
     juce::String checksum;
-    juce::File downloads;      // the data folder's downloads folder
-    juce::String fallbackName; // the file name when the address gives none that is usable
+    juce::File downloads;  // the data folder's downloads folder
+    juce::String fileName; // the name it is saved as there (downloadNameFor)
     /** Asked about once a second while the download waits for bytes, before each block, and
         between the archive's entries while it unpacks: true stops it ("Cancelled."), so a stalled
         download or a long unpacking can be cancelled. Optional. */
@@ -25,13 +29,19 @@ struct InstallerSource
     juce::File target() const;
 };
 
-/** The installer in a download: a zip is unpacked into unpackFolder and its installer found
-    (unpackInstaller; none is an error, noInstallerFound), anything else is the installer itself.
-    error is set on failure. */
+/** The installer in a download: a zip (told by its bytes) is unpacked into unpackFolder and its
+    installer found (unpackInstaller), anything else is the installer itself. Where installers must
+    be Windows programs, one that is not is no installer either. None is an error,
+    noInstallerFound; error is set on failure. */
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
     const std::function<bool()>& shouldStop = {});
 
-/** Downloads the source, checks its checksum and finds the installer in it (installerIn). Deletes nothing.
+/** What fetchInstaller says when what an earlier run left cannot be removed. */
+inline constexpr const char* earlierInstallerRunning =
+    "Its earlier installer may still be running (its files are in use); try again once it has finished.";
+
+/** Clears what an earlier run left (earlierInstallerRunning when it cannot), downloads the source,
+    checks its checksum and finds the installer in it (installerIn). Deletes nothing else.
    Runs on the worker; the source's shouldStop, or its job being asked to stop, stops it. Returns an empty
    string and sets installer on success, otherwise a sentence for the user. */
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,

@@ -9,6 +9,7 @@
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
 #include "store/JsonText.h"
+#include "store/ShownPath.h"
 
 namespace mirapp
 {
@@ -59,7 +60,7 @@ void StoreModel::updateApp()
         [model = juce::WeakReference<StoreModel> (this), source]
         {
             const InstallerSource download { source.url, source.checksum, downloadsFolder(),
-                "app-installer.bin" };
+                downloadNameFor ("app-installer") };
             juce::File installer;
             const auto error = fetchInstaller (
                 download, appUpdateFolder(),
@@ -110,7 +111,7 @@ void StoreModel::appUpdateArrived (const juce::String& error, const juce::File& 
     appUpdating = false;
     tell ([] (Listener& l) { l.progressChanged(); });
     report (error.isNotEmpty() ? "App update: " + error
-                               : "Could not start the app installer: " + installer.getFullPathName(),
+                               : "Could not start the app installer: " + shownPath (installer),
         true);
 }
 } // namespace mirapp

@@ -165,8 +165,9 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
     else
         showProgressOf (id, 0.0);
 
-    ProductOperation job { operation == Operation::remove, { url, checksum, downloadsFolder(), id + ".bin" },
-        installRecordFile (id), { recorded, scope } };
+    ProductOperation job { operation == Operation::remove,
+        { url, checksum, downloadsFolder(), downloadNameFor (id) }, installRecordFile (id),
+        { recorded, scope } };
     runInstallJob (
         [model = juce::WeakReference<StoreModel> (this), clock = clock, job, id, name, version, kind,
             cancelled]

@@ -20,6 +20,15 @@ juce::String installerPattern();
     when the system has none: then the first in order (shallowest, then by path) is the installer. */
 juce::String preferredInstallerName();
 
+/** Whether an installer must be a Windows program (a PE image): where programs are a file format of
+    their own, nothing else (a batch file, a script, a document) is run as one. */
+bool installerMustBeWindowsProgram();
+
+/** The extension a download is saved with, after its product's id: ".exe" on Windows, so that the
+    system starts it when it is the installer itself (an archive is told by its bytes, whatever its
+    name); ".bin" elsewhere. */
+juce::String downloadExtension();
+
 /** The parameter that asks an installer to run without questions. */
 juce::String silentParameter();
 

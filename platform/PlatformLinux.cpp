@@ -35,6 +35,16 @@ juce::String installerPattern()
     return "*.sh";
 }
 
+bool installerMustBeWindowsProgram()
+{
+    return false;
+}
+
+juce::String downloadExtension()
+{
+    return ".bin";
+}
+
 juce::String preferredInstallerName()
 {
     // Next to it an archive may hold other scripts (an uninstaller, helpers), which must never run

@@ -21,6 +21,16 @@ juce::String installerPattern()
     return "*.exe";
 }
 
+bool installerMustBeWindowsProgram()
+{
+    return true;
+}
+
+juce::String downloadExtension()
+{
+    return ".exe";
+}
+
 juce::String preferredInstallerName()
 {
     return {};

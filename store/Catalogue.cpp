@@ -54,45 +54,6 @@ DownloadSource appUpdateSource (const juce::var& app)
     return { downloadAddress (app), expectedChecksum (app) };
 }
 
-juce::String downloadFileName (const juce::String& url, const juce::String& fallback)
-{
-    const juce::URL address (url);
-    const auto escaped = address.getFileName();
-
-    // A decoded %00 would end the text early, so escaped control characters are caught before decoding.
-    for (int at = escaped.indexOfChar ('%'); at >= 0; at = escaped.indexOfChar (at + 1, '%'))
-    {
-        const auto digits = escaped.substring (at + 1, at + 3);
-        const auto code = digits.getHexValue32();
-        if (digits.length() == 2 && digits.containsOnly ("0123456789abcdefABCDEF")
-            && (code < 0x20 || code == 0x7f))
-            return fallback;
-    }
-
-    // Without a path JUCE hands back the host name, which is no file name.
-    const auto name =
-        address.getSubPath().isEmpty() ? juce::String() : juce::URL::removeEscapeChars (escaped);
-
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
-        return fallback;
-
-    for (auto c : name)
-        if (c < 0x20 || c == 0x7f)
-            return fallback;
-
-    // A name past what file systems take could never be written: its start and its extension,
-    // which tells an archive from an installer, are kept.
-    if (name.getNumBytesAsUTF8() <= maxDownloadNameBytes)
-        return name;
-    auto extension = name.fromLastOccurrenceOf (".", true, false);
-    if (extension.length() > 16)
-        extension = {};
-    auto stem = name.dropLastCharacters (extension.length());
-    while (stem.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() > maxDownloadNameBytes)
-        stem = stem.dropLastCharacters (1);
-    return stem + extension;
-}
-
 juce::String shownText (const juce::var& value, int maxCharacters, bool keepLineBreaks)
 {
     if (! value.isString())

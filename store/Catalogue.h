@@ -65,12 +65,6 @@ DownloadSource appUpdateSource (const juce::var& app);
     gives none. */
 juce::String expectedChecksum (const juce::var& entry);
 
-/** The name a download is saved under: the address's last path segment with its escapes decoded,
-    or fallback when that is empty, "." or "..", or holds a path separator or a control character;
-    past maxDownloadNameBytes its start is cut and its extension kept. */
-inline constexpr size_t maxDownloadNameBytes = 100;
-juce::String downloadFileName (const juce::String& url, const juce::String& fallback);
-
 /** True when the text can serve as a file name as it stands: not empty, not "." or "..", at most
     maxPlainNameBytes in UTF-8 (a record's name adds ".txt" and must stay below every file
     system's limit), no path separator, no white space at either end and no character that a file

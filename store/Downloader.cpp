@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
 #include "store/DiskSpace.h"
+#include "store/ShownPath.h"
 #include "store/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -189,7 +190,7 @@ private:
             // The kept part is read once, so the checksum covers the whole file.
             file.hash.reset();
             if (file.hashing && ! file.hash.addFile (file.partFile, from))
-                return stop ("Could not read " + file.partFile.getFullPathName());
+                return stop ("Could not read " + shownPath (file.partFile));
         }
         else
         {
@@ -210,7 +211,7 @@ private:
         if (! out->openedOk() || out->getPosition() != (appends ? from : 0))
         {
             out.reset();
-            return stop ("Could not write " + file.partFile.getFullPathName());
+            return stop ("Could not write " + shownPath (file.partFile));
         }
 
         file.partOpened = true;
@@ -339,7 +340,7 @@ juce::String downloadCounting (const juce::String& url, const juce::File& target
         return {};
     }
 
-    return "Could not save " + target.getFullPathName();
+    return "Could not save " + shownPath (target);
 }
 
 juce::String checkChecksum (const juce::String& actualSha256, const juce::String& expectedSha256)

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "installer/InstallPipeline.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
@@ -192,8 +193,10 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
     EXPECT_EQ (f.log.lines(),
         juce::StringArray (juce::Array<juce::String> {
-            "ran " + f.downloads().getChildFile ("Setup-2.0.sh").getFullPathName(), "args 0" }));
-    EXPECT_TRUE (f.downloads().getChildFile ("Setup-2.0.sh").existsAsFile()); // kept
+            "ran " + f.downloads().getChildFile (mirapp::downloadNameFor ("app-installer")).getFullPathName(),
+            "args 0" }));
+    EXPECT_TRUE (
+        f.downloads().getChildFile (mirapp::downloadNameFor ("app-installer")).existsAsFile()); // kept
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
     EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
     EXPECT_FALSE (view.statusStrip.clockRunning());
@@ -219,7 +222,7 @@ TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.log.lines().size() == 2; }));
     EXPECT_EQ (f.log.lines()[0],
         "ran " + f.downloads().getFullPathName() + "/app-update/MirelundAudio-2.0/bin/setup.sh");
-    EXPECT_TRUE (f.downloads().getChildFile ("MirelundAudio-2.0.zip").existsAsFile());
+    EXPECT_TRUE (f.downloads().getChildFile (mirapp::downloadNameFor ("app-installer")).existsAsFile());
 }
 
 TEST (AppUpdate, ZipWithoutInstallerSaysSoThenARetryWorks)
@@ -237,7 +240,7 @@ TEST (AppUpdate, ZipWithoutInstallerSaysSoThenARetryWorks)
     f.pressAndWait (view);
     EXPECT_EQ (view.model.statusText(), "App update: The download has no installer for this system.");
     EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_FALSE (f.downloads().getChildFile ("app.zip").exists());
+    EXPECT_FALSE (f.downloads().getChildFile (mirapp::downloadNameFor ("app-installer")).exists());
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
     EXPECT_TRUE (view.updateButton.isEnabled());
 
@@ -309,8 +312,10 @@ TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
     f.pressAndWait (view);
     EXPECT_EQ (view.model.statusText(),
         "App update: The download is damaged (its checksum does not match). Please try again.");
-    EXPECT_FALSE (f.downloads().getChildFile ("app-installer.bin").exists()); // not kept to the next start
-    EXPECT_FALSE (f.log.file.exists());                                       // nothing was started
+    EXPECT_FALSE (f.downloads()
+                      .getChildFile (mirapp::downloadNameFor ("app-installer"))
+                      .exists());       // not kept to the next start
+    EXPECT_FALSE (f.log.file.exists()); // nothing was started
 }
 
 TEST (AppUpdate, TheBannerComingInUnderADoubleClickTakesItsRestAsNothing)

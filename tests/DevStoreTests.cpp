@@ -71,8 +71,8 @@ TEST (DevStore, ServesTheCatalogueWithDownloadsOnItself)
         EXPECT_TRUE (url.startsWith (store.address + "/files/")) << url;
 
         // Served with its length: the downloader's own length check passes and the bytes match.
-        const auto target =
-            store.storeData.folder.getChildFile ("got").getChildFile (mirapp::downloadFileName (url, "x"));
+        const auto target = store.storeData.folder.getChildFile ("got").getChildFile (
+            url.fromLastOccurrenceOf ("/", false, false));
         ASSERT_EQ (mirapp::downloadWithFraction (url, target, nullptr), "") << url;
         EXPECT_EQ (target.getSize(), juce::File (MIRELUND_DEMO_CONTENT)
                                          .getChildFile ("files")

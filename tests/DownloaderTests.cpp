@@ -3,6 +3,7 @@
 #include "TestFolders.h"
 #include "store/DiskSpace.h"
 #include "store/Downloader.h"
+#include "store/ShownPath.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -235,12 +236,16 @@ TEST (Downloader, PartFileThatCannotBeOpenedIsReportedWithItsPath)
 {
     DownloadServer server;
     TempFolder temp;
-    const auto target = temp.folder.getChildFile ("a.zip");
-    const auto part = temp.folder.getChildFile ("a.zip.part");
+    // Deep enough that the whole path would not fit a status line.
+    const auto folder = temp.folder.getChildFile (juce::String::repeatedString ("a-long-folder-name/", 6));
+    const auto target = folder.getChildFile ("a.zip");
+    const auto part = folder.getChildFile ("a.zip.part");
     part.getChildFile ("blocker").create(); // a non-empty folder where the part file must go
 
-    EXPECT_EQ (mirapp::downloadWithFraction (server.server.url ("/known"), target, nullptr),
-        "Could not write " + part.getFullPathName());
+    const auto error = mirapp::downloadWithFraction (server.server.url ("/known"), target, nullptr);
+    EXPECT_EQ (error, "Could not write " + mirapp::shownPath (part));
+    EXPECT_TRUE (error.endsWith ("a.zip.part")) << error;
+    EXPECT_EQ (error.length(), juce::String ("Could not write ").length() + mirapp::maxShownPathLength);
     EXPECT_FALSE (target.exists());
 }
 
@@ -252,8 +257,39 @@ TEST (Downloader, FailedRenameKeepsThePartFileAndReportsTheTarget)
     target.getChildFile ("blocker").create(); // a non-empty folder cannot be replaced by a file
 
     EXPECT_EQ (mirapp::downloadWithFraction (server.server.url ("/known"), target, nullptr),
-        "Could not save " + target.getFullPathName());
+        "Could not save " + mirapp::shownPath (target));
     EXPECT_EQ (mirtest::readBytes (temp.folder.getChildFile ("a.zip.part")), server.body);
+}
+
+TEST (ShownPath, APathTooLongForASentenceKeepsItsStartAndItsFileName)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto rootLength = root.getFullPathName().length() + 1;
+    struct Case
+    {
+        int length; // of the whole path
+        bool whole;
+    };
+    for (const auto& c :
+        { Case { mirapp::maxShownPathLength - 1, true }, Case { mirapp::maxShownPathLength, true },
+            Case { mirapp::maxShownPathLength + 1, false }, Case { 4000, false } })
+    {
+        SCOPED_TRACE (c.length);
+        const auto file =
+            root.getChildFile (juce::String::repeatedString ("x", c.length - rootLength - 6) + "-a.zip");
+        ASSERT_EQ (file.getFullPathName().length(), c.length);
+        const auto shown = mirapp::shownPath (file);
+        if (c.whole)
+        {
+            EXPECT_EQ (shown, file.getFullPathName());
+            continue;
+        }
+        EXPECT_EQ (shown.length(), mirapp::maxShownPathLength);
+        EXPECT_TRUE (shown.contains ("...")) << shown;
+        EXPECT_TRUE (file.getFullPathName().startsWith (shown.upToFirstOccurrenceOf ("...", false, false)));
+        EXPECT_TRUE (file.getFullPathName().endsWith (shown.fromLastOccurrenceOf ("...", false, false)));
+        EXPECT_TRUE (shown.endsWith ("-a.zip"));
+    }
 }
 
 #if ! JUCE_WINDOWS

@@ -6,6 +6,7 @@
 #include "RawZip.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
 
@@ -86,7 +87,8 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         std::vector<double> fractions;
         int installing = 0;
         const auto error = mirapp::installProduct (
-            { c.url, c.checksum, downloads, "plugin.bin" }, record, { "1.2.3", c.scope },
+            { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin") }, record,
+            { "1.2.3", c.scope },
             [&] (const mirapp::DownloadProgress& p)
             {
                 fractions.push_back (p.fraction());
@@ -175,7 +177,7 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
 
         int running = 0;
         const auto error = mirapp::removeProduct (
-            { c.url, c.checksum, downloads, "plugin.bin" }, record, c.scope,
+            { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin") }, record, c.scope,
             [] (const mirapp::DownloadProgress&) { return true; }, [&] { ++running; });
 
         EXPECT_EQ (error, c.expected);
@@ -203,8 +205,8 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
 
 TEST (InstallPipeline, FetchingTheAppInstallerKeepsItToStart)
 {
-    const auto archive =
-        zipHolding ({ { "readme.txt", "read me" }, { mirtest::installerName ("setup"), "program" } });
+    const auto archive = zipHolding (
+        { { "readme.txt", "read me" }, { mirtest::installerName ("setup"), mirtest::installerProgram (0) } });
     mirtest::HttpTestServer cdn;
     cdn.on ("/app.zip",
         [&] (const Request&, Answer& answer) { answer.send (200, "application/zip", archive); });
@@ -213,10 +215,89 @@ TEST (InstallPipeline, FetchingTheAppInstallerKeepsItToStart)
     mirtest::TempFolder temp;
     const auto downloads = temp.folder.getChildFile ("Downloads");
     juce::File installer;
-    EXPECT_EQ (
-        mirapp::fetchInstaller ({ cdn.url ("/app.zip"), sha256 (archive), downloads, "app-installer.bin" },
-            downloads.getChildFile ("app-update"), nullptr, installer),
+    EXPECT_EQ (mirapp::fetchInstaller ({ cdn.url ("/app.zip"), sha256 (archive), downloads,
+                                           mirapp::downloadNameFor ("app-installer") },
+                   downloads.getChildFile ("app-update"), nullptr, installer),
         "");
     EXPECT_EQ (installer, downloads.getChildFile ("app-update/" + mirtest::installerName ("setup")));
-    EXPECT_EQ (mirtest::readBytes (installer), "program");
+    EXPECT_EQ (mirtest::readBytes (installer), mirtest::installerProgram (0));
+}
+
+TEST (InstallPipeline, WhatADownloadIsComesFromItsBytesAndItsNameFromItsProduct)
+{
+    mirtest::TempFolder logFolder;
+    mirtest::InstallerLog log (logFolder.folder);
+    const auto program = mirtest::installerProgram (0);
+    const auto zip = zipHolding ({ { "Plugin/" + mirtest::installerName ("install"), program } });
+    const std::string batch = "@echo off\r\nexit /b 0\r\n";
+
+    struct Case
+    {
+        const char* name;
+        juce::String path; // as the address gives it, escapes and all
+        std::string body;
+        juce::String expected;
+    };
+    std::vector<Case> cases = {
+        { "a zip", "/plugin.zip", zip, "" },
+        { "a zip under no extension", "/download", zip, "" },
+        { "a zip under an installer's name", "/" + mirtest::installerName ("setup"), zip, "" },
+        { "an installer under a zip's name", "/plugin.zip", program, "" },
+        { "a name that is a stream on Windows", "/a%3Ab.zip", zip, "" },
+        { "a name that is a device on Windows", "/NUL", zip, "" },
+        { "a name that climbs out", "/files/..%2F..%2Fescape.zip", zip, "" },
+        { "a name of 250 characters", "/" + juce::String::repeatedString ("n", 246) + ".zip", zip, "" },
+    };
+    if (mirapp::platform::installerMustBeWindowsProgram())
+    {
+        const auto none = juce::String (mirapp::noInstallerFound);
+        cases.push_back ({ "a batch file", "/setup.bat", batch, none });
+        cases.push_back ({ "a command file", "/setup.cmd", batch, none });
+        cases.push_back ({ "a batch file under a program's name", "/setup.exe", batch, none });
+        cases.push_back ({ "a document", "/manual.pdf", "%PDF-1.4\n%\xe2\xe3\n", none });
+        cases.push_back (
+            { "MZ and no program behind it", "/setup.exe", "MZ" + std::string (200, '\0'), none });
+        cases.push_back ({ "a zip whose program is a batch file", "/plugin.zip",
+            zipHolding ({ { "Plugin/setup.exe", batch } }), none });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::HttpTestServer cdn;
+        cdn.on (c.path, [body = c.body] (const Request&, Answer& answer)
+            { answer.send (200, "application/octet-stream", body); });
+        cdn.start();
+        mirtest::TempFolder temp;
+        log.file.deleteFile();
+        const auto downloads = temp.folder.getChildFile ("Downloads");
+        const auto record = temp.folder.getChildFile ("Installed/plugin.txt");
+
+        // While the installer runs, the downloads folder holds the download under its product's
+        // name and, for an archive, the folder it unpacked into.
+        juce::StringArray held;
+        const auto error = mirapp::installProduct (
+            { cdn.url (c.path), {}, downloads, mirapp::downloadNameFor ("plugin") }, record,
+            { "1.0", mirapp::InstallScope::allUsers }, [] (const mirapp::DownloadProgress&) { return true; },
+            [&]
+            {
+                for (const auto& entry :
+                    downloads.findChildFiles (juce::File::findFilesAndDirectories, false))
+                    held.add (entry.getFileName());
+                held.sort (false);
+            });
+
+        EXPECT_EQ (error, c.expected);
+        EXPECT_EQ (log.file.exists(), c.expected.isEmpty());
+        if (c.expected.isEmpty())
+        {
+            juce::StringArray expected (mirapp::downloadNameFor ("plugin"));
+            if (c.body == zip)
+                expected.add ("plugin-unpacked");
+            expected.sort (false);
+            EXPECT_EQ (held, expected);
+        }
+        EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_FALSE (temp.folder.getChildFile ("escape.zip").exists());
+    }
 }

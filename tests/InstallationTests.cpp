@@ -132,7 +132,10 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
     const Case cases[] = {
         { "installer fails", InstallFixture::zipWithInstaller (3),
             "Alpha Reverb: The installer stopped with error 3.", true },
-        { "not a zip", "definitely not a zip", "Alpha Reverb: The download is not a valid zip file." },
+        { "a zip's start and nothing a zip holds", std::string ("PK\x03\x04", 4) + "definitely not a zip",
+            "Alpha Reverb: The download is not a valid zip file." },
+        { "neither a zip nor a program", "definitely not a zip",
+            "Alpha Reverb: Could not start the installer." },
         { "no installer inside", mirtest::readBytes (noInstaller),
             "Alpha Reverb: The download has no installer for this system." },
         { "download refused", "", "Alpha Reverb: Download failed (404)." },
@@ -253,7 +256,7 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
 }
 
-TEST (Installation, FileNameComesFromTheEscapedAddress)
+TEST (Installation, TheDownloadIsNamedForItsProductNotByItsAddress)
 {
     InstallFixture f ("/files/My%20Plugin-1.0.zip");
     f.serve ("/files/My Plugin-1.0.zip", f.zipWithInstaller (0));
@@ -263,7 +266,7 @@ TEST (Installation, FileNameComesFromTheEscapedAddress)
 
     EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
     EXPECT_EQ (f.log.lines()[0],
-        "ran " + f.downloads().getFullPathName() + "/My Plugin-1.0-unpacked/Alpha/install.sh");
+        "ran " + f.downloads().getFullPathName() + "/alpha-unpacked/Alpha/install.sh");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
@@ -420,7 +423,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
     // Left to finish on its own, with its files where it needs them.
     const auto pid = pidFile.loadFileAsString().trim().getIntValue();
     EXPECT_EQ (::kill (pid, 0), 0);
-    EXPECT_TRUE (f.downloads().getChildFile ("alpha-1.4.2-unpacked/Alpha/install.sh").existsAsFile());
+    EXPECT_TRUE (f.downloads().getChildFile ("alpha-unpacked/Alpha/install.sh").existsAsFile());
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
     ::kill (pid, SIGTERM);
 

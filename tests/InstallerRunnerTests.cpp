@@ -95,9 +95,9 @@ TEST (InstallerRunner, ZipsWithoutAUsableInstaller)
     EXPECT_EQ (mirtest::runDownloadedInstaller (folderOnly, downloads, true),
         "The download has no installer for this system.");
 
-    // Named like a zip, but holding no zip data: nothing is started and the unpack folder is empty.
+    // A zip by its first bytes, damaged after them: nothing is started and the unpack folder is empty.
     const auto fake = downloads.getChildFile ("Fake.zip");
-    mirtest::writeInstaller (fake, 0);
+    fake.replaceWithText ("PK\x03\x04 and nothing a zip holds");
     EXPECT_EQ (mirtest::runDownloadedInstaller (fake, downloads, true),
         "The download is not a valid zip file.");
     EXPECT_TRUE (downloads.getChildFile ("Fake-unpacked").isDirectory());
@@ -154,7 +154,7 @@ TEST (InstallerRunner, SameArchiveTwiceStartsFromAnEmptyUnpackFolder)
 TEST (InstallerRunner, MissingInstallerCannotBeStarted)
 {
     TempFolder temp;
-    EXPECT_EQ (mirtest::runDownloadedInstaller (temp.folder.getChildFile (installerName ("gone")),
-                   temp.folder, true),
+    EXPECT_EQ (mirapp::runInstallerProgram (temp.folder.getChildFile (installerName ("gone")),
+                   { mirapp::platform::silentParameter() }, mirapp::InstallScope::allUsers),
         "Could not start the installer.");
 }

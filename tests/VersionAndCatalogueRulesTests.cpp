@@ -54,42 +54,6 @@ TEST (CatalogueRules, ProductIdsMustBePlainFileNames)
         EXPECT_FALSE (mirapp::isPlainFileName (bad)) << bad;
 }
 
-TEST (CatalogueRules, DownloadFileNameComesFromTheAddressUnlessItCouldLeaveTheFolder)
-{
-    struct Case
-    {
-        const char *url, *expected;
-    };
-    const Case cases[] = {
-        { "https://cdn.example.com/files/My%20Plugin-1.0.zip", "My Plugin-1.0.zip" },
-        { "https://cdn.example.com/files/Setup.sh?token=abc", "Setup.sh" },
-        { "https://cdn.example.com/", "alpha.bin" },
-        { "https://cdn.example.com", "alpha.bin" },
-        { "https://cdn.example.com/files/..%2F..%2Fevil.zip", "alpha.bin" },
-        { "https://cdn.example.com/files/..%5Cevil.zip", "alpha.bin" },
-        { "https://cdn.example.com/files/%2E%2E", "alpha.bin" },
-        { "https://cdn.example.com/files/.", "alpha.bin" },
-        { "https://cdn.example.com/files/setup%00.zip", "alpha.bin" },
-        { "https://cdn.example.com/files/setup%0A.sh", "alpha.bin" },
-        { "https://cdn.example.com/files/a%7Fb.zip", "alpha.bin" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (mirapp::downloadFileName (c.url, "alpha.bin"), c.expected) << c.url;
-
-    // A last part of 300 characters: cut to what any file system takes, the extension kept.
-    const auto longName = juce::String::repeatedString ("n", 296) + ".zip";
-    const auto cut = mirapp::downloadFileName ("https://cdn.example.com/files/" + longName, "alpha.bin");
-    EXPECT_EQ (cut, juce::String::repeatedString ("n", 96) + ".zip");
-    const auto wide =
-        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200) + ".sh"; // 2 bytes each
-    EXPECT_LE (mirapp::downloadFileName ("https://x/" + juce::URL::addEscapeChars (wide, false), "a")
-                   .getNumBytesAsUTF8(),
-        mirapp::maxDownloadNameBytes);
-    EXPECT_TRUE (mirapp::downloadFileName ("https://x/" + juce::URL::addEscapeChars (wide, false), "a")
-                     .endsWith (".sh"));
-}
-
 TEST (CatalogueRules, DownloadAndChecksumAreReadForThisSystem)
 {
 #if JUCE_WINDOWS

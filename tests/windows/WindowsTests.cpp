@@ -5,10 +5,12 @@
 // What Wine cannot show: the elevation prompt. Wine runs the "runas" verb without asking, so the
 // declined prompt (ERROR_CANCELLED, start result 1) is not tested here; it is not faked either.
 
+#include "HttpTestServer.h"
 #include "Installers.h"
 #include "TestFolders.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
+#include "installer/InstallPipeline.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/DesktopNotifier.h"
@@ -257,6 +259,45 @@ int main (int argc, char** argv)
 
 // The shell tells the notifier's message-only window of clicks with this message; Wine shows no
 // notification area without a desktop, so the shell's messages are sent here as it would send them.
+// After a restart, the installer the app stopped waiting for may still run from the downloads
+// folder; Windows keeps its files from going. The next install of it says so and fetches nothing.
+TEST (WindowsInstall, AnEarlierInstallerStillRunningIsSaidSoAndNothingIsFetched)
+{
+    const auto archive = mirtest::zipWithInstaller (0);
+    int requests = 0;
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/plugin.zip",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        {
+            ++requests;
+            answer.send (200, "application/zip", archive);
+        });
+    cdn.start();
+
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const mirapp::InstallerSource source { cdn.url ("/plugin.zip"), {}, downloads,
+        mirapp::downloadNameFor ("plugin") };
+    const auto unpackFolder = mirapp::unpackFolderFor (source.target(), downloads);
+    const auto running = unpackFolder.getChildFile ("P/install.exe");
+    mirtest::writeInstaller (running, 0);
+
+    // Open as a running program's image is: readable by others, never deleted under it.
+    const auto held = CreateFileW (running.getFullPathName().toWideCharPointer(), GENERIC_READ,
+        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE (held, INVALID_HANDLE_VALUE);
+    juce::File installer;
+    EXPECT_EQ (mirapp::fetchInstaller (source, unpackFolder, nullptr, installer),
+        juce::String (mirapp::earlierInstallerRunning));
+    EXPECT_EQ (requests, 0);
+    CloseHandle (held);
+
+    // Once it has ended, the same install goes through.
+    EXPECT_EQ (mirapp::fetchInstaller (source, unpackFolder, nullptr, installer), "");
+    EXPECT_EQ (requests, 1);
+    EXPECT_TRUE (installer.existsAsFile());
+}
+
 TEST (WindowsNotifier, ABalloonOrIconClickReachesTheAppAndNothingElseDoes)
 {
     constexpr UINT trayMessage = WM_APP + 17;

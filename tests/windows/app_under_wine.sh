@@ -95,17 +95,18 @@ windows=$(xdotool search --onlyvisible --name "$app_title" 2>/dev/null | wc -l |
 echo "a second launch exited with $rc and brought the first window to the top"
 
 # Closing while an installer runs: this one takes a minute. The app ends at once and leaves it be.
+# Whatever the address calls it, the download is saved under its product's name, delay.exe.
 installer | perl -pe 's/MIRELUND-WAIT-MS:0000000000/MIRELUND-WAIT-MS:0000060000/' > "$tmp/site/files/slow.exe"
 : > "$tmp/installer.log"
 for _ in 1 2 3 4; do
     xdotool mousemove --window "$wid" ${at[card1.main]} click 1
-    for _ in $(seq 100); do grep -q 'slow' "$tmp/installer.log" 2>/dev/null && break 2; sleep 0.1; done
+    for _ in $(seq 100); do grep -q 'Downloads.delay\.exe' "$tmp/installer.log" 2>/dev/null && break 2; sleep 0.1; done
 done
-grep -q 'slow' "$tmp/installer.log" || fail "the slow installer never started"
+grep -q 'Downloads.delay\.exe' "$tmp/installer.log" || fail "the slow installer never started: $(cat "$tmp/installer.log")"
 keep_screenshot windows-installing.png
 # Wine gives the installer, a console program, a console window that takes the keyboard as it
 # appears; the user comes back to the app's window and closes that one.
-for _ in $(seq 50); do xdotool search --onlyvisible --name 'slow\.exe$' > /dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do xdotool search --onlyvisible --name 'delay\.exe$' > /dev/null 2>&1 && break; sleep 0.1; done
 for _ in $(seq 20); do
     xdotool windowactivate --sync "$wid" 2> /dev/null || true
     [[ $(xdotool getactivewindow 2> /dev/null) == "$wid" ]] && break

@@ -1,0 +1,37 @@
+#include "installer/FileKind.h"
+
+namespace mirapp
+{
+FileKind fileKindOf (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return FileKind::other;
+
+    char start[4] {};
+    if (in.read (start, 4) != 4)
+        return FileKind::other;
+
+    // A zip opens with a local file header, or is nothing but its end record.
+    if (start[0] == 'P' && start[1] == 'K'
+        && ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6)))
+        return FileKind::zipArchive;
+
+    if (start[0] != 'M' || start[1] != 'Z')
+        return FileKind::other;
+
+    // The DOS header says at 0x3c where the PE header is; it must lie within the file.
+    if (! in.setPosition (0x3c))
+        return FileKind::other;
+    const auto peOffset = (juce::int64) (juce::uint32) in.readInt();
+    if (peOffset < 4 || peOffset + 4 > in.getTotalLength() || ! in.setPosition (peOffset))
+        return FileKind::other;
+
+    char signature[4] {};
+    if (in.read (signature, 4) != 4)
+        return FileKind::other;
+    return signature[0] == 'P' && signature[1] == 'E' && signature[2] == 0 && signature[3] == 0
+               ? FileKind::windowsProgram
+               : FileKind::other;
+}
+} // namespace mirapp

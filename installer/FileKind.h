@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** What a downloaded file is, told by its bytes, whatever its name says. */
+enum class FileKind
+{
+    zipArchive,     // starts with a zip's local header or is an empty zip
+    windowsProgram, // a PE image: "MZ", and the header it points to starts with "PE\0\0"
+    other
+};
+
+/** Reads the first bytes of the file (and the PE header's place, when it has "MZ"). A file that
+    cannot be read is other. */
+FileKind fileKindOf (const juce::File& file);
+} // namespace mirapp
