@@ -38,6 +38,11 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
         error = noInstallerFound;
         return {};
     }
+    if (installer.getFullPathName().length() > platform::longestProgramPath())
+    {
+        error = installerTooDeep;
+        return {};
+    }
     return installer;
 }
 

@@ -3,6 +3,7 @@
 #include "installer/ElevatedStart.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
+#include "platform/UnpackFolder.h"
 #include "store/DataFolder.h"
 
 #include <filesystem>
@@ -95,7 +96,8 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
     error = unpackArchive (archive, unpackFolder, {}, shouldStop);
 
     // Links written one by one may still lead out together (one to ".", the next through it).
-    if (error.isEmpty() && ! linksStayInside (unpackFolder))
+    // Where no link is ever written there is nothing to follow.
+    if (error.isEmpty() && platform::UnpackFolder::keepsLinks() && ! linksStayInside (unpackFolder))
         error = unpackMessage::outside;
 
     if (error.isNotEmpty())

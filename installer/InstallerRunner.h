@@ -16,6 +16,10 @@ juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder)
 /** What a download without a usable installer is told. */
 inline constexpr const char* noInstallerFound = "The download has no installer for this system.";
 
+/** What a download is told whose installer lies deeper than this system can start a program from. */
+inline constexpr const char* installerTooDeep =
+    "The download's installer lies too deep in it: its paths are too long for this system.";
+
 /** Runs the installer with these arguments (each one as it stands) and waits for it: elevated for all
     users, or as this user with the user-install parameter added. Returns an empty string when it ran
     and exited with 0, otherwise a sentence for the user. */

@@ -24,6 +24,10 @@ juce::String preferredInstallerName();
     their own, nothing else (a batch file, a script, a document) is run as one. */
 bool installerMustBeWindowsProgram();
 
+/** The longest full path, in characters, of a program this system can start: 259 on Windows, where
+    a program is started by its plain path, which ends at MAX_PATH. */
+int longestProgramPath();
+
 /** The extension a download is saved with, after its product's id: ".exe" on Windows, so that the
     system starts it when it is the installer itself (an archive is told by its bytes, whatever its
     name); ".bin" elsewhere. */

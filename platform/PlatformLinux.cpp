@@ -40,6 +40,11 @@ bool installerMustBeWindowsProgram()
     return false;
 }
 
+int longestProgramPath()
+{
+    return PATH_MAX - 1;
+}
+
 juce::String downloadExtension()
 {
     return ".bin";

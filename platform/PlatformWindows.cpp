@@ -26,6 +26,11 @@ bool installerMustBeWindowsProgram()
     return true;
 }
 
+int longestProgramPath()
+{
+    return MAX_PATH - 1;
+}
+
 juce::String downloadExtension()
 {
     return ".exe";

@@ -194,6 +194,9 @@ TEST (WindowsUnpack, NamesWindowsWouldReadAsSomethingElseRefuseTheArchive)
         { "star*.txt", outside },
         { juce::String::repeatedString ("n", 255), "" },
         { juce::String::repeatedString ("n", 256), outside },
+        { juce::String::repeatedString ("d", 220) + "/install.exe", "" },
+        { juce::String::repeatedString ("d", 250) + "/" + juce::String::repeatedString ("e", 250) + "/x.exe",
+            "" },
     };
 
     for (const auto& c : cases)
@@ -259,6 +262,32 @@ int main (int argc, char** argv)
 
 // The shell tells the notifier's message-only window of clicks with this message; Wine shows no
 // notification area without a desktop, so the shell's messages are sent here as it would send them.
+// Paths past the 260 characters of plain Windows paths unpack, and are not taken for an archive
+// that climbs out; an installer deeper than Windows can start a program from is said to be so.
+TEST (WindowsUnpack, AnInstallerBelowLongFolderNamesRunsOrIsSaidToLieTooDeep)
+{
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    mirtest::writeInstaller (temp.folder.getChildFile ("program.exe"), 0);
+    const auto program = mirtest::readBytes (temp.folder.getChildFile ("program.exe"));
+
+    const auto archive = temp.folder.getChildFile ("deep.zip");
+    const auto startable = juce::String::repeatedString ("d", 150) + "/install.exe";
+    mirtest::writeZip (archive, { { startable, program } });
+    ASSERT_LT (
+        mirapp::unpackFolderFor (archive, temp.folder).getChildFile (startable).getFullPathName().length(),
+        MAX_PATH);
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), "");
+    EXPECT_EQ (log.lines().size(), 3);
+
+    log.file.deleteFile();
+    const auto deep = juce::String::repeatedString ("d", 220) + "/" + juce::String::repeatedString ("e", 200);
+    mirtest::writeZip (archive, { { deep + "/install.exe", program }, { deep + "/readme.txt", "read me" } });
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true),
+        juce::String (mirapp::installerTooDeep));
+    EXPECT_FALSE (log.file.exists());
+}
+
 // After a restart, the installer the app stopped waiting for may still run from the downloads
 // folder; Windows keeps its files from going. The next install of it says so and fetches nothing.
 TEST (WindowsInstall, AnEarlierInstallerStillRunningIsSaidSoAndNothingIsFetched)
