@@ -30,6 +30,7 @@ test_packages=(
     autoconf automake libtool  # the Windows libraries, built from Debian's sources
     zip                   # archives the Windows app test serves
     nsis                  # the Windows installer of the app
+    osslsigncode          # its Authenticode signature, when a certificate is given
 )
 if [[ ${1:-} == --run ]]; then
     shift

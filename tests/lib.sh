@@ -31,6 +31,9 @@ end_test() {
     fi
     for step in "${exit_steps[@]}"; do eval "$step"; done
     ((${#pids[@]} == 0)) || kill "${pids[@]}" 2> /dev/null
+    # A child that ignores the request (a Wine program whose server has gone) must not hold the end.
+    for _ in $(seq 50); do [[ -z $(jobs -pr) ]] && break; sleep 0.1; done
+    [[ -z $(jobs -pr) ]] || kill -9 $(jobs -pr) 2> /dev/null
     wait 2> /dev/null
     rm -rf "$tmp"
     exit "$rc"
