@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
+#include "store/ShownPath.h"
 
 namespace mirapp
 {
@@ -114,11 +115,44 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     return error;
 }
 
-juce::String removeProduct (const InstallerSource& source, const juce::File& record, InstallScope scope,
-    DownloadProgressFunction onProgress, std::function<void()> onRunning)
+juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
+    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs)
 {
-    const auto error = fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() },
-        scope, std::move (onProgress), std::move (onRunning));
+    const bool forUser = scope == InstallScope::currentUser;
+    auto command = platform::registeredUninstaller (productId, forUser);
+    if (command.isEmpty())
+        return noUninstallerRegistered;
+
+    const juce::File program (command[0]);
+    if (fileKindOf (program) != FileKind::windowsProgram)
+        return "Its registered uninstaller is missing or is no program: " + shownPath (program) + ".";
+    command.remove (0);
+
+    if (onRunning)
+        onRunning();
+    if (const auto error = runProgramFor (program, command, scope); error.isNotEmpty())
+        return error;
+
+    // An uninstaller that deletes its own folder runs on from a copy and ends before the copy has:
+    // the entry going is what says the plug-in is gone.
+    for (int waited = 0; ! platform::registeredUninstaller (productId, forUser).isEmpty(); waited += 100)
+    {
+        if (waited >= entryWaitMs || (shouldStop && shouldStop()))
+            return "The uninstaller ended, but the plug-in is still registered as installed.";
+        juce::Thread::sleep (100);
+    }
+    return {};
+}
+
+juce::String removeProduct (const juce::String& productId, const InstallerSource& source,
+    const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
+    std::function<void()> onRunning)
+{
+    const auto error =
+        platform::uninstallParameter().isEmpty()
+            ? runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop)
+            : fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() }, scope,
+                std::move (onProgress), std::move (onRunning));
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

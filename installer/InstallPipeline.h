@@ -53,9 +53,22 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling);
 
-/** Removes a plug-in with its own installer: fetchInstaller, onRunning, the installer run for the
-    scope it was installed for with the silent and the uninstall parameters, the download and unpack
-    folder removed, and on success the record deleted. */
-juce::String removeProduct (const InstallerSource& source, const juce::File& record, InstallScope scope,
-    DownloadProgressFunction onProgress, std::function<void()> onRunning);
+/** What a removal is told where the product's installer registered no uninstaller. */
+inline constexpr const char* noUninstallerRegistered =
+    "Its installer registered no uninstaller on this computer, so it cannot be removed from here.";
+
+/** Removes a plug-in through the uninstaller its installer registered (platform::registeredUninstaller,
+    for the scope it was installed for): the program must be a Windows program; onRunning, then it
+    runs as it was registered, and once it ended with 0, its entry must be gone within entryWaitMs
+    (shouldStop ends the wait). Returns an empty string on success, otherwise a sentence. */
+juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
+    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000);
+
+/** Removes a plug-in: where the system keeps uninstall entries, through runRegisteredUninstaller;
+    elsewhere with its own installer (fetchInstaller, onRunning, the installer run for the scope it
+    was installed for with the silent and the uninstall parameters, the download and unpack folder
+    removed). On success the record is deleted. */
+juce::String removeProduct (const juce::String& productId, const InstallerSource& source,
+    const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
+    std::function<void()> onRunning);
 } // namespace mirapp

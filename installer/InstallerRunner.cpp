@@ -114,11 +114,16 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
     InstallScope scope)
 {
-    const bool forUser = scope == InstallScope::currentUser;
-    if (forUser)
+    if (scope == InstallScope::currentUser)
         arguments.add (platform::userInstallParameter());
-    const auto [started, exitCode, lastLine] =
-        forUser ? runAsUser (installer, arguments) : runElevated (installer, arguments);
+    return runProgramFor (installer, arguments, scope);
+}
+
+juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope)
+{
+    const auto [started, exitCode, lastLine] = scope == InstallScope::currentUser
+                                                   ? runAsUser (program, arguments)
+                                                   : runElevated (program, arguments);
 
     if (started == ElevatedStart::declined)
         return "Nothing was changed, because the window asking for the administrator's password was "

@@ -20,9 +20,13 @@ inline constexpr const char* noInstallerFound = "The download has no installer f
 inline constexpr const char* installerTooDeep =
     "The download's installer lies too deep in it: its paths are too long for this system.";
 
-/** Runs the installer with these arguments (each one as it stands) and waits for it: elevated for all
-    users, or as this user with the user-install parameter added. Returns an empty string when it ran
-    and exited with 0, otherwise a sentence for the user. */
+/** Runs the program with these arguments (each one as it stands) and waits for it: elevated for all
+    users, or as this user. Returns an empty string when it ran and exited with 0, otherwise a
+    sentence for the user. */
+juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments,
+    InstallScope scope);
+
+/** runProgramFor an installer, with the user-install parameter added for the current user. */
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
     InstallScope scope);
 

@@ -46,7 +46,7 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
     const auto error = endingWithASentence (
         [&]
         {
-            return operation.removal ? removeProduct (operation.source, operation.record,
+            return operation.removal ? removeProduct (operation.productId, operation.source, operation.record,
                        operation.recorded.scope, progress, starting)
                                      : installProduct (operation.source, operation.record, operation.recorded,
                                          progress, starting);

@@ -22,6 +22,7 @@ struct ProductOperation
     InstallerSource source; // its shouldStop is the operation's own: cancelled, or the job asked to exit
     juce::File record;      // the product's install record
     InstallRecord recorded; // what an install writes into it; its scope is whom the installer runs for
+    juce::String productId; // whose registered uninstaller a removal runs, where the system keeps them
 };
 
 /** What an operation ended with: done, cancelled, or failed with a finished sentence. */

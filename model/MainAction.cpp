@@ -122,4 +122,15 @@ bool offersInstallForAllUsers (const ProductState& product, platform::UserRights
     return rights == platform::UserRights::administrator && product.installedVersion.isEmpty()
            && installScopeOf (product, rights) == InstallScope::currentUser;
 }
+
+Removal removalOf (const ProductState& product)
+{
+    if (product.installedVersion.isEmpty())
+        return Removal::none;
+    if (platform::uninstallParameter().isNotEmpty())
+        return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
+    const bool forUser = product.installedScope == InstallScope::currentUser;
+    return platform::registeredUninstaller (product.product.id, forUser).isEmpty() ? Removal::notRegistered
+                                                                                   : Removal::offered;
+}
 } // namespace mirapp

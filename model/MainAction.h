@@ -42,6 +42,20 @@ InstallScope installScopeOf (const ProductState& product, platform::UserRights r
     installed for the current user, to a user who can get administrator rights. */
 bool offersInstallForAllUsers (const ProductState& product, platform::UserRights rights);
 
+/** Whether the "..." menu offers removal of the product. */
+enum class Removal
+{
+    none,           // not installed
+    offered,        // "Remove..."
+    needsInstaller, // offered, but the catalogue gives no installer to remove it with: greyed
+    notRegistered   // installed, but its installer registered no uninstaller: greyed, saying so
+};
+
+/** How the product can be removed: with its own installer, where installers remove what they
+    installed, else through the uninstaller its installer registered for the scope it was installed
+    for. Where that is asked, it reads the system's uninstall entries. */
+Removal removalOf (const ProductState& product);
+
 /** The main button for the product as it stands now. */
 MainAction mainActionOf (const ProductState& product);
 

@@ -167,7 +167,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
 
     ProductOperation job { operation == Operation::remove,
         { url, checksum, downloadsFolder(), downloadNameFor (id) }, installRecordFile (id),
-        { recorded, scope } };
+        { recorded, scope }, id };
     runInstallJob (
         [model = juce::WeakReference<StoreModel> (this), clock = clock, job, id, name, version, kind,
             cancelled]

@@ -37,8 +37,23 @@ juce::String downloadExtension();
 juce::String silentParameter();
 
 /** The parameter that, with the silent one, asks a product's installer to remove the product; empty
-    where no such convention is defined, and then the app offers no removal. */
+    where the uninstaller the installer registered removes it instead (registeredUninstaller). */
 juce::String uninstallParameter();
+
+/** The name of the uninstall entry a product's installer registers where the system keeps such
+    entries: "Mirelund." and the product's id. */
+inline juce::String uninstallEntryName (const juce::String& productId)
+{
+    return "Mirelund." + productId;
+}
+
+/** Where uninstallParameter is empty, the quiet uninstall command the product's installer registered
+    in the system's uninstall entries (uninstallEntryName), split into the program and its
+    arguments: for all users the machine's entries only, for the current user that user's only (an
+    entry the user may write never runs with administrator rights). A program named without a
+    folder (MsiExec.exe) is the system folder's. Empty when none is registered, when its program is
+    named by a relative path, and on systems without such entries. */
+juce::StringArray registeredUninstaller (const juce::String& productId, bool forCurrentUser);
 
 /** The parameter that, with the silent one, asks a product's installer to install for the current
     user alone, into the user's own plug-in folders, without administrator rights. */

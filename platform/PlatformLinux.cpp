@@ -200,6 +200,11 @@ juce::String uninstallParameter()
     return "--uninstall";
 }
 
+juce::StringArray registeredUninstaller (const juce::String&, bool)
+{
+    return {}; // the installer itself removes what it installed
+}
+
 juce::String userInstallParameter()
 {
     return "--user";

@@ -48,7 +48,48 @@ juce::String silentParameter()
 
 juce::String uninstallParameter()
 {
-    return {}; // no convention yet
+    return {}; // the uninstaller the installer registered removes it
+}
+
+juce::StringArray registeredUninstaller (const juce::String& productId, bool forCurrentUser)
+{
+    const auto key =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + uninstallEntryName (productId);
+    // A 32-bit installer's entry lies in the 32-bit view.
+    for (const auto view : { KEY_WOW64_64KEY, KEY_WOW64_32KEY })
+    {
+        HKEY entry = nullptr;
+        if (RegOpenKeyExW (forCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, key.toWideCharPointer(),
+                0, KEY_QUERY_VALUE | (REGSAM) view, &entry)
+            != ERROR_SUCCESS)
+            continue;
+
+        wchar_t command[4096] {};
+        DWORD size = sizeof (command) - sizeof (wchar_t);
+        // REG_SZ asked for, an expandable value comes back expanded.
+        const auto read =
+            RegGetValueW (entry, nullptr, L"QuietUninstallString", RRF_RT_REG_SZ, nullptr, command, &size);
+        RegCloseKey (entry);
+        if (read != ERROR_SUCCESS || command[0] == 0)
+            continue;
+
+        // Split as the system splits a command line: the program, then each argument.
+        int count = 0;
+        auto** parts = CommandLineToArgvW (command, &count);
+        juce::StringArray split;
+        for (int i = 0; parts != nullptr && i < count; ++i)
+            split.add (juce::String (parts[i]));
+        LocalFree (parts);
+        if (split.isEmpty() || split[0].isEmpty())
+            continue;
+        if (! split[0].containsAnyOf ("\\/:"))
+            split.set (0, juce::File::getSpecialLocation (juce::File::windowsSystemDirectory)
+                              .getChildFile (split[0])
+                              .getFullPathName());
+        if (juce::File::isAbsolutePath (split[0]))
+            return split;
+    }
+    return {};
 }
 
 juce::String userInstallParameter()

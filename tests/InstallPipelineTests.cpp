@@ -177,7 +177,7 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
 
         int running = 0;
         const auto error = mirapp::removeProduct (
-            { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin") }, record, c.scope,
+            "plugin", { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin") }, record, c.scope,
             [] (const mirapp::DownloadProgress&) { return true; }, [&] { ++running; });
 
         EXPECT_EQ (error, c.expected);

@@ -43,6 +43,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 {
     mirtest::ScopedDataFolder data;
     mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.9");
+    mirapp::writeTextFile (mirapp::installRecordFile ("bravo"), "2.0");
     mirtest::TestApp app;
     auto& view = app.view;
     view.model.applyCatalogue (juce::JSON::parse (catalogue));
@@ -56,7 +57,9 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
     const Case cases[] = {
         { 0, { { 0, "Alpha Reverb", true, true, false }, { 2, "Install", true, false, false },
                  { 4, "What's new in 1.4.2", true, false, false } } },
-        { 1, { { 0, "Bravo Delay", true, true, false }, { 2, "Install", false, false, false } } },
+        // Installed, but with no installer for this system to remove it with.
+        { 1, { { 0, "Bravo Delay", true, true, false }, { 2, "Reinstall 2.0", false, false, false },
+                 { 6, "Remove...", false, false, false } } },
         { 2, { { 0, "Charlie Comp", true, true, false }, { 2, "Update to 1.10", true, false, false },
                  { 6, "Remove...", true, false, false } } }, // installed: it can be removed
     };

@@ -29,9 +29,11 @@ juce::PopupMenu AppView::productMenu (int index)
     if (record.product.notes.isNotEmpty())
         menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
 
-    // Removal runs the product's own installer, where this system has a convention for asking it.
-    if (record.installedVersion.isNotEmpty() && platform::uninstallParameter().isNotEmpty())
-        menu.addItem ((int) ProductMenuItem::remove, "Remove...", record.product.download.url.isNotEmpty());
+    if (const auto removal = removalOf (record); removal == Removal::notRegistered)
+        menu.addItem ((int) ProductMenuItem::remove,
+            "Not removable here: its installer registered no uninstaller", false);
+    else if (removal != Removal::none)
+        menu.addItem ((int) ProductMenuItem::remove, "Remove...", removal == Removal::offered);
 
     return menu;
 }
@@ -91,8 +93,12 @@ void AppView::confirmRemove (const juce::String& id)
     const auto name = record.product.name;
     const bool forUser = record.installedScope == InstallScope::currentUser;
 
+    // Where installers register an uninstaller, that one runs; elsewhere the installer itself.
+    const juce::String how = platform::uninstallParameter().isEmpty()
+                                 ? "Its uninstaller takes "
+                                 : "Its installer is fetched and run again to take ";
     sheet.open ("Remove " + name + "?",
-        "Its installer is fetched and run again to take " + name
+        how + name
             + (forUser ? " out of your own plug-in folders."
                        : " off this computer. You may be asked for the administrator's password."),
         {}, { "Remove", "Cancel" });

@@ -13,9 +13,11 @@
 #include "installer/InstallPipeline.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
+#include "model/MainAction.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
+#include "store/ShownPath.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -350,4 +352,199 @@ TEST (WindowsNotifier, ABalloonOrIconClickReachesTheAppAndNothingElseDoes)
     }
     // Gone with the notifier: nothing is left to hear a late message.
     EXPECT_EQ (FindWindowExW (HWND_MESSAGE, nullptr, L"MirelundAudioNotifier", nullptr), nullptr);
+}
+
+namespace
+{
+const juce::String uninstallKeys = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+/** Writes the uninstall entry Mirelund.ID with this QuietUninstallString (REG_EXPAND_SZ when asked)
+    into the hive, in the 64-bit view or the 32-bit one. */
+void registerEntry (HKEY hive, const juce::String& id, const juce::String& command, bool expandable = false,
+    REGSAM view = KEY_WOW64_64KEY)
+{
+    HKEY entry = nullptr;
+    const auto key = uninstallKeys + mirapp::platform::uninstallEntryName (id);
+    ASSERT_EQ (RegCreateKeyExW (hive, key.toWideCharPointer(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                   &entry, nullptr),
+        ERROR_SUCCESS);
+    const auto bytes = (DWORD) ((size_t) (command.length() + 1) * sizeof (wchar_t));
+    RegSetValueExW (entry, L"QuietUninstallString", 0, expandable ? REG_EXPAND_SZ : REG_SZ,
+        (const BYTE*) command.toWideCharPointer(), bytes);
+    RegCloseKey (entry);
+}
+
+void unregisterEntry (HKEY hive, const juce::String& id, REGSAM view = KEY_WOW64_64KEY)
+{
+    const auto key = uninstallKeys + mirapp::platform::uninstallEntryName (id);
+    RegDeleteKeyExW (hive, key.toWideCharPointer(), view, 0);
+}
+
+/** The stand-in installer that registers (and, with /UNINSTALL, unregisters) the product id. */
+void writeRegisteringInstaller (const juce::File& file, juce::uint32 exitCode, const juce::String& id)
+{
+    auto program = mirtest::installerProgram (exitCode);
+    const std::string slot = "MIRELUND-REGISTER:";
+    const auto at = program.find (slot);
+    ASSERT_NE (at, std::string::npos);
+    const auto text = id.toStdString();
+    program.replace (at + slot.size(), text.size() + 1, text.c_str(), text.size() + 1);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (program.data(), program.size());
+}
+} // namespace
+
+// Where an installer registered its uninstaller: the machine's entries for all users (64- or 32-bit
+// view), the user's for the user alone, never a user's entry run with administrator rights.
+TEST (WindowsRemoval, TheRegisteredUninstallerIsReadFromTheEntryOfItsScope)
+{
+    const auto system = juce::File::getSpecialLocation (juce::File::windowsSystemDirectory);
+    struct Case
+    {
+        const char* name;
+        HKEY hive;
+        REGSAM view;
+        juce::String command;
+        bool forUser, expandable;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "the machine's entry", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "\"C:\\Plug Ins\\un install.exe\" /S",
+            false, false, { "C:\\Plug Ins\\un install.exe", "/S" } },
+        { "a 32-bit installer's entry", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "C:\\P\\u.exe /S /x=\"a b\"",
+            false, false, { "C:\\P\\u.exe", "/S", "/x=a b" } },
+        { "the user's entry for the user", HKEY_CURRENT_USER, KEY_WOW64_64KEY, "\"C:\\U\\u.exe\" /S", true,
+            false, { "C:\\U\\u.exe", "/S" } },
+        { "the user's entry never for all users", HKEY_CURRENT_USER, KEY_WOW64_64KEY, "\"C:\\U\\u.exe\" /S",
+            false, false, {} },
+        { "the machine's entry not for the user alone", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY,
+            "\"C:\\P\\u.exe\"", true, false, {} },
+        { "a program of the system named alone", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY,
+            "MsiExec.exe /X{12345678-1234-1234-1234-123456789012} /qn", false, false,
+            { system.getChildFile ("MsiExec.exe").getFullPathName(),
+                "/X{12345678-1234-1234-1234-123456789012}", "/qn" } },
+        { "a relative path", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "sub\\u.exe /S", false, false, {} },
+        { "an empty command", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "", false, false, {} },
+        { "an expandable command", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "\"%SystemRoot%\\u.exe\" /S", false,
+            true, { system.getParentDirectory().getChildFile ("u.exe").getFullPathName(), "/S" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        registerEntry (c.hive, "probe", c.command, c.expandable, c.view);
+        EXPECT_EQ (mirapp::platform::registeredUninstaller ("probe", c.forUser).joinIntoString ("|"),
+            c.expected.joinIntoString ("|"));
+        unregisterEntry (c.hive, "probe", c.view);
+    }
+    EXPECT_TRUE (mirapp::platform::registeredUninstaller ("probe", false).isEmpty());
+
+    // The "..." menu offers removal only where the entry of the product's scope is.
+    struct Offer
+    {
+        const char* name;
+        const char* installed;
+        mirapp::InstallScope scope;
+        bool machineEntry;
+        mirapp::Removal expected;
+    };
+    const Offer offers[] = {
+        { "not installed", "", mirapp::InstallScope::allUsers, true, mirapp::Removal::none },
+        { "registered", "1.0", mirapp::InstallScope::allUsers, true, mirapp::Removal::offered },
+        { "nothing registered", "1.0", mirapp::InstallScope::allUsers, false,
+            mirapp::Removal::notRegistered },
+        { "for the user, the machine's entry", "1.0", mirapp::InstallScope::currentUser, true,
+            mirapp::Removal::notRegistered },
+    };
+    for (const auto& o : offers)
+    {
+        SCOPED_TRACE (o.name);
+        if (o.machineEntry)
+            registerEntry (HKEY_LOCAL_MACHINE, "probe", "\"C:\\P\\u.exe\" /S");
+        mirapp::ProductState product;
+        product.product.id = "probe";
+        product.installedVersion = o.installed;
+        product.installedScope = o.scope;
+        EXPECT_EQ (mirapp::removalOf (product), o.expected);
+        unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
+    }
+}
+
+// Removal through the registered uninstaller: it runs as registered, and only its entry going
+// counts as removed; the record stays on any failure.
+TEST (WindowsRemoval, RemovalRunsTheRegisteredUninstallerAndTrustsOnlyItsEntryGoing)
+{
+    struct Case
+    {
+        const char* name;
+        juce::uint32 exitCode;
+        bool registers, unregisters, forUser;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "removed for all users", 0, true, true, false, "" },
+        { "removed for the user alone", 0, true, true, true, "" },
+        { "an uninstaller that fails", 5, true, false, false, "The installer stopped with error 5." },
+        { "an uninstaller that leaves its entry", 0, true, false, false,
+            "The uninstaller ended, but the plug-in is still registered as installed." },
+        { "nothing registered", 0, false, false, false, mirapp::noUninstallerRegistered },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::TempFolder temp;
+        mirtest::InstallerLog log (temp.folder);
+        const auto hive = c.forUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+        const auto scope = c.forUser ? mirapp::InstallScope::currentUser : mirapp::InstallScope::allUsers;
+        const auto uninstaller = temp.folder.getChildFile ("Plug In/uninstall.exe");
+        if (c.unregisters)
+            writeRegisteringInstaller (uninstaller, c.exitCode, "probe");
+        else
+            mirtest::writeInstaller (uninstaller, c.exitCode);
+        if (c.registers)
+            registerEntry (hive, "probe",
+                "\"" + uninstaller.getFullPathName() + "\" /S /UNINSTALL"
+                    + (c.forUser ? " /CURRENTUSER" : ""));
+        const auto record = temp.folder.getChildFile ("Installed/probe.txt");
+        record.getParentDirectory().createDirectory();
+        record.replaceWithText ("1.0");
+
+        int running = 0;
+        const auto error = c.name == juce::String ("an uninstaller that leaves its entry")
+                               ? mirapp::runRegisteredUninstaller (
+                                   "probe", scope, [&] { ++running; }, {}, 300)
+                               : mirapp::removeProduct ("probe", { {}, {}, temp.folder, "probe.exe" }, record,
+                                   scope, nullptr, [&] { ++running; });
+        EXPECT_EQ (error, c.expected);
+        EXPECT_EQ (running, c.registers ? 1 : 0);
+        if (c.registers)
+        {
+            // As registered: no parameter of the app's own is added.
+            EXPECT_EQ (log.lines().joinIntoString (" "),
+                "ran " + uninstaller.getFullPathName() + " args " + (c.forUser ? "3" : "2")
+                    + " arg [/S] arg [/UNINSTALL]" + (c.forUser ? " arg [/CURRENTUSER]" : ""));
+        }
+        if (c.name != juce::String ("an uninstaller that leaves its entry"))
+        {
+            EXPECT_EQ (record.existsAsFile(), error.isNotEmpty());
+        }
+        EXPECT_EQ (mirapp::platform::registeredUninstaller ("probe", c.forUser).isEmpty(),
+            c.unregisters || ! c.registers);
+        unregisterEntry (hive, "probe");
+    }
+
+    // An entry whose program is missing or is no program runs nothing.
+    mirtest::TempFolder temp;
+    const auto script = temp.folder.getChildFile ("uninstall.bat");
+    script.replaceWithText ("@echo off\r\n");
+    for (const auto& program : { temp.folder.getChildFile ("missing.exe"), script })
+    {
+        SCOPED_TRACE (program.getFileName());
+        registerEntry (HKEY_LOCAL_MACHINE, "probe", "\"" + program.getFullPathName() + "\" /S");
+        int running = 0;
+        EXPECT_EQ (mirapp::runRegisteredUninstaller ("probe", mirapp::InstallScope::allUsers,
+                       [&] { ++running; }, {}),
+            "Its registered uninstaller is missing or is no program: " + mirapp::shownPath (program) + ".");
+        EXPECT_EQ (running, 0);
+        unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
+    }
 }

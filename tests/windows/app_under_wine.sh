@@ -2,6 +2,8 @@
 # Drives the Windows app under Wine, on a private X server with openbox, from outside: the window
 # shows a loopback store's catalogue; a click installs a product through the elevated start with a
 # real Windows program as its installer, and the record appears in the Wine prefix's data folder;
+# the "..." menu removes it through the uninstaller that installer registered, and says why it
+# cannot remove one whose installer registered none;
 # a second launch brings the first window forward and exits; closing while an installer runs ends
 # the app within about 2 s. What a screen reader reads through UI Automation: the window's own node
 # from another process, and the tree below it as the Windows test program reads it on this display.
@@ -22,7 +24,8 @@ start_static_store "$tmp/site"
 log=$($wine winepath -w "$tmp/installer.log" 2> /dev/null | tr -d '\r')
 installer() { LOG=$log perl -0777 -pe 'my $p = $ENV{LOG}; my $n = length ($p) + 1; s/(MIRELUND-LOG:)\0{$n}/$1$p\0/' "$fake"; }
 mkdir -p "$tmp/zip/Setup"
-installer > "$tmp/zip/Setup/install.exe"
+# This one registers its uninstaller, as Windows installers do.
+installer | perl -0777 -pe 's/(MIRELUND-REGISTER:)\0{7}/$1reverb\0/' > "$tmp/zip/Setup/install.exe"
 (cd "$tmp/zip" && zip -q -r "$tmp/site/files/reverb.zip" Setup)
 sha=$(sha256sum "$tmp/site/files/reverb.zip" | cut -d' ' -f1)
 cat > "$tmp/site/api/catalog" << EOF
@@ -30,10 +33,14 @@ cat > "$tmp/site/api/catalog" << EOF
  {"id": "reverb", "name": "Aurora Reverb", "description": "A hall in a box.", "version": "1.4.2",
   "downloads": {"windows": "http://127.0.0.1:$port/files/reverb.zip"}, "sha256": {"windows": "$sha"}},
  {"id": "delay", "name": "Tape Delay", "description": "Echoes of old machines.", "version": "2.0",
-  "downloads": {"windows": "http://127.0.0.1:$port/files/slow.exe"}}
+  "downloads": {"windows": "http://127.0.0.1:$port/files/slow.exe"}},
+ {"id": "chorus", "name": "Old Chorus", "description": "Installed by an installer that registered nothing.",
+  "version": "0.9", "downloads": {"windows": "http://127.0.0.1:$port/files/none.exe"}}
 ]}
 EOF
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
+mkdir -p "$data/Installed"
+printf '0.9' > "$data/Installed/chorus.txt"
 
 read_layout "$tmp/site/api/catalog"
 
@@ -73,6 +80,41 @@ grep -q '^ran .*reverb-unpacked.Setup.install\.exe$' "$tmp/installer.txt" && gre
 sleep 1
 keep_screenshot windows-installed.png
 echo "installed from a click: $(tr '\n' ' ' < "$tmp/installer.log")"
+
+# Removed from a click: the "..." menu's "Remove...", then the question's Remove. The uninstaller
+# the installer registered runs as it was registered; its entry goes, and so does the record.
+entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirelund.reverb'
+registered() { $wine reg query "$entry" /v QuietUninstallString > /dev/null 2>&1; }
+registered || fail "the installer registered no uninstaller"
+: > "$tmp/installer.log"
+xdotool mousemove --window "$wid" ${at[card0.more]} click 1
+sleep 1
+wid=root keep_screenshot windows-remove-menu.png
+xdotool key --clearmodifiers Down Down Return
+sleep 1
+# The question has Cancel under the keyboard; the user goes back to Remove.
+xdotool key --clearmodifiers shift+Tab
+sleep 0.5
+keep_screenshot windows-remove-question.png
+xdotool key --clearmodifiers Return
+for _ in $(seq 200); do [[ ! -e $data/Installed/reverb.txt ]] && break; sleep 0.1; done
+[[ ! -e $data/Installed/reverb.txt ]] || fail "the record stayed; the uninstaller wrote: $(cat "$tmp/installer.log")"
+registered && fail "the uninstall entry stayed"
+tr -d '\r' < "$tmp/installer.log" > "$tmp/installer.txt"
+grep -q '^ran .*reverb-uninstall\.exe$' "$tmp/installer.txt" && grep -qx 'arg \[/UNINSTALL\]' "$tmp/installer.txt" \
+    || fail "the uninstaller was not started as registered: $(cat "$tmp/installer.log")"
+sleep 1
+keep_screenshot windows-removed.png
+echo "removed from a click: $(tr '\n' ' ' < "$tmp/installer.txt")"
+
+# A product whose installer registered no uninstaller says so in its menu, and nothing runs.
+xdotool mousemove --window "$wid" ${at[card2.more]} click 1
+sleep 1
+wid=root keep_screenshot windows-not-removable-menu.png
+xdotool key --clearmodifiers Escape
+sleep 0.5
+[[ -s $data/Installed/chorus.txt ]] || fail "the product without an uninstaller lost its record"
+echo "a product whose installer registered nothing says so in its menu"
 
 # A second launch brings the first window forward and exits. Wine 8 raises the window but, as a
 # program in the background, does not ask the window manager to give it the keyboard: the order of
