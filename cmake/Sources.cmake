@@ -72,6 +72,7 @@ set(mirelund_app_sources
     ui/AppViewProductMenu.cpp
     ui/AppViewSignIn.cpp
     ui/FontLnF.cpp
+    ui/CodePointTypeface.cpp
     ui/HoverTooltips.cpp
     ui/PictureLoader.cpp
     ui/ProductCard.cpp

@@ -27,4 +27,5 @@ set(mirelund_shared_test_sources
     PictureTests.cpp
     DownloadMeterTests.cpp
     FileKindTests.cpp
+    TextScriptsTests.cpp
     StoreModelStressTests.cpp)

@@ -1,6 +1,7 @@
 #include "ui/FontLnF.h"
 
 #include "platform/Platform.h"
+#include "ui/CodePointTypeface.h"
 
 #include <BinaryData.h>
 
@@ -29,12 +30,32 @@ void install()
     }
 }
 
+namespace
+{
+juce::Typeface::Ptr embedded (const void* data, size_t size, bool bold)
+{
+    auto own = juce::Typeface::createSystemTypefaceFor (data, size);
+    if (own == nullptr)
+        return nullptr;
+
+    return new CodePointTypeface (own,
+        [bold]
+        {
+            juce::Array<juce::Typeface::Ptr> faces;
+            for (const auto& name : mirapp::platform::fallbackFontNames())
+                faces.add (juce::Typeface::createSystemTypefaceFor (
+                    juce::Font (name, 10.0f, bold ? juce::Font::bold : juce::Font::plain)));
+            return faces;
+        });
+}
+} // namespace
+
 juce::Typeface::Ptr typeface (bool bold)
 {
-    static juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (
-        BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize);
+    static juce::Typeface::Ptr regular =
+        embedded (BinaryData::InterRegular_otf, (size_t) BinaryData::InterRegular_otfSize, false);
     static juce::Typeface::Ptr heavy =
-        juce::Typeface::createSystemTypefaceFor (BinaryData::InterBold_otf, BinaryData::InterBold_otfSize);
+        embedded (BinaryData::InterBold_otf, (size_t) BinaryData::InterBold_otfSize, true);
 
     return bold ? heavy : regular;
 }

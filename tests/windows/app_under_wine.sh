@@ -34,7 +34,7 @@ cat > "$tmp/site/api/catalog" << EOF
   "downloads": {"windows": "http://127.0.0.1:$port/files/reverb.zip"}, "sha256": {"windows": "$sha"}},
  {"id": "delay", "name": "Tape Delay", "description": "Echoes of old machines.", "version": "2.0",
   "downloads": {"windows": "http://127.0.0.1:$port/files/slow.exe"}},
- {"id": "chorus", "name": "Old Chorus", "description": "Installed by an installer that registered nothing.",
+ {"id": "chorus", "name": "Old Chorus 🎛", "description": "Installed by an installer that registered nothing. 日本語 😀 café שלום end",
   "version": "0.9", "downloads": {"windows": "http://127.0.0.1:$port/files/none.exe"}}
 ]}
 EOF

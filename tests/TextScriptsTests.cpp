@@ -1,0 +1,103 @@
+#include "ui/FontLnF.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+/** The bytes of the image inside the area, for comparing two drawings. */
+juce::MemoryBlock pixelsIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::MemoryBlock bytes;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto argb = data.getPixelColour (x, y).getARGB();
+            bytes.append (&argb, sizeof (argb));
+        }
+    return bytes;
+}
+
+int inkIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int ink = 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ink += data.getPixelColour (x, y).getAlpha() > 0 ? 1 : 0;
+    return ink;
+}
+
+juce::Image drawn (const juce::GlyphArrangement& glyphs)
+{
+    juce::Image image (juce::Image::ARGB, 900, 60, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    glyphs.draw (g);
+    return image;
+}
+} // namespace
+
+// Names, descriptions and notes in any script: each character is one glyph, drawn from the app's font
+// or a system font that has it, else as a box; the words after it are drawn exactly as they are alone.
+TEST (TextInEveryScript, EachCharacterIsOneGlyphAndTheWordsAfterItStayWhereTheyAre)
+{
+    mirfont::install();
+    struct Case
+    {
+        const char* name;
+        juce::String text; // the last word comes after a space and is what is checked
+    };
+    const Case cases[] = {
+        { "an emoji in a name", juce::CharPointer_UTF8 ("Glyph \xf0\x9f\x8e\x9b name") },
+        { "emoji through a sentence",
+            juce::CharPointer_UTF8 ("i \xf0\x9f\x98\x80 description that is also \xf0\x9f\x98\x80 long") },
+        { "Japanese", juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae plug-in") },
+        { "combining accents",
+            juce::CharPointer_UTF8 ("Cafe\xcc\x81 mu\xcc\x88sic re\xcc\x81sume\xcc\x81 end") },
+        { "right to left", juce::CharPointer_UTF8 (
+                               "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 done") },
+        { "a character outside every font",
+            juce::CharPointer_UTF8 ("a \xf3\xa0\x80\x81\xf0\x9f\x84\x80 tail") },
+    };
+
+    for (const auto bold : { false, true })
+    {
+        const juce::Font font (mirfont::typeface (bold));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (bold ? ", bold" : ""));
+            const auto size = font.withHeight (24.0f);
+            juce::GlyphArrangement whole;
+            whole.addLineOfText (size, c.text, 10.0f, 40.0f);
+            ASSERT_EQ (whole.getNumGlyphs(), c.text.length());
+
+            // Every character has a glyph of its own, in order.
+            for (int i = 0; i < whole.getNumGlyphs(); ++i)
+            {
+                EXPECT_EQ (whole.getGlyph (i).getCharacter(), c.text[i]) << i;
+                if (i > 0)
+                {
+                    EXPECT_GE (whole.getGlyph (i).getLeft(), whole.getGlyph (i - 1).getLeft() - 0.01f) << i;
+                }
+                if (! juce::CharacterFunctions::isWhitespace (c.text[i]))
+                {
+                    juce::Path outline;
+                    whole.getGlyph (i).createPath (outline);
+                    EXPECT_FALSE (outline.isEmpty()) << "nothing drawn for character " << i;
+                }
+            }
+
+            // The last word, drawn where the line puts it, is the same picture as drawn alone there.
+            const auto lastWordAt = c.text.lastIndexOfChar (' ') + 1;
+            const auto word = c.text.substring (lastWordAt);
+            juce::GlyphArrangement alone;
+            alone.addLineOfText (size, word, whole.getGlyph (lastWordAt).getLeft(), 40.0f);
+            const auto area = alone.getBoundingBox (0, -1, true).getSmallestIntegerContainer().expanded (1);
+            const auto wholeImage = drawn (whole), aloneImage = drawn (alone);
+            EXPECT_GT (inkIn (aloneImage, area), 20);
+            EXPECT_EQ (pixelsIn (wholeImage, area), pixelsIn (aloneImage, area));
+        }
+    }
+}
