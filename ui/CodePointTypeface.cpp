@@ -30,7 +30,7 @@ bool CodePointTypeface::loadGlyphIfPossible (juce::juce_wchar character)
     return true;
 }
 
-bool CodePointTypeface::copyGlyph (juce::Typeface& face, juce::juce_wchar character, bool kern)
+bool CodePointTypeface::copyGlyph (juce::Typeface& face, juce::juce_wchar character, bool ownFace)
 {
     juce::Array<int> found;
     juce::Array<float> offsets;
@@ -41,12 +41,17 @@ bool CodePointTypeface::copyGlyph (juce::Typeface& face, juce::juce_wchar charac
     if (found.size() != 1 || offsets.size() < 2 || found[0] <= 0 || found[0] == 0xffff)
         return false;
 
+    // From a system font, a glyph with width but no outline is a picture (a colour emoji), which is
+    // not drawn here; the app's own font knows its spaces.
     juce::Path outline;
     face.getOutlineForGlyph (found[0], outline);
+    if (! ownFace && outline.isEmpty() && offsets[1] > 0.0f
+        && ! juce::CharacterFunctions::isWhitespace (character))
+        return false;
     addGlyph (character, outline, offsets[1]);
 
     // Pairs of the app's own font keep its kerning, as it would set them itself.
-    if (kern)
+    if (ownFace)
     {
         const auto kernPair = [&] (juce::juce_wchar first, float firstWidth, juce::juce_wchar second)
         {

@@ -22,7 +22,7 @@ protected:
     bool loadGlyphIfPossible (juce::juce_wchar character) override;
 
 private:
-    bool copyGlyph (juce::Typeface& face, juce::juce_wchar character, bool kern);
+    bool copyGlyph (juce::Typeface& face, juce::juce_wchar character, bool ownFace);
 
     juce::Typeface::Ptr own;
     std::function<juce::Array<juce::Typeface::Ptr>()> makeFallbacks;
