@@ -93,16 +93,11 @@ TEST (Accessibility, ACardIsAListItemNamedByItsProductWithItsStateAndButtonsThat
 
 TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
 {
-    mirtest::TestApp app (mirtest::TestApp::Start::no);
-    auto& view = app.view;
-    view.setSize (1000, 680);
-    view.addToDesktop (0);
-    view.setVisible (true);
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
+    mirtest::ShownApp shown (juce::JSON::parse (R"({"products": [
         {"id": "a", "name": "Aurora", "version": "1.0", "downloads": {"linux": "https://cdn.example.com/a.zip"}},
         {"id": "b", "name": "Bravo", "version": "2.0", "downloads": {"linux": "https://cdn.example.com/b.zip"}}],
         "app": {"version": "9.0", "downloads": {"linux": "https://cdn.example.com/app.sh"}}})"));
-    mirtest::settled (view);
+    auto& view = shown.view;
 
     const auto tree = mirtest::accessibilityTree (view).joinIntoString ("\n");
     for (const auto* expected : {

@@ -32,23 +32,17 @@ struct LayoutCase
 };
 /** A view of count products on the desktop, in front and laid out, with a data folder of its own:
     where the keyboard tests start. */
+/** count products on the desktop, in a data folder of their own. */
 struct ShownView
 {
     explicit ShownView (int count, mirtest::TestApp::Start start = mirtest::TestApp::Start::no)
-        : app (start)
+        : shown (catalogueOf (count), start)
     {
-        view.model.applyCatalogue (catalogueOf (count));
-        view.layOutIfDue();
-        view.addToDesktop (0);
-        view.setVisible (true);
-        view.toFront (true);
     }
 
-    ~ShownView() { view.removeFromDesktop(); }
-
     mirtest::ScopedDataFolder data;
-    mirtest::TestApp app;
-    mirapp::AppView& view = app.view;
+    mirtest::ShownApp shown;
+    mirapp::AppView& view = shown.view;
 };
 } // namespace
 
@@ -731,18 +725,13 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
 TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithTheKeyboard)
 {
     mirtest::ScopedDataFolder data;
-    mirtest::TestApp app (mirtest::TestApp::Start::no);
-    auto& view = app.view;
-    const auto catalogue = juce::JSON::parse (R"({"products": [
+    mirtest::ShownApp shown (juce::JSON::parse (R"({"products": [
         {"id": "a", "name": "Aurora Reverb", "version": "1.4.2", "description": "Halls and plates.",
          "notes": "Shimmer mode.", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}},
-        {"id": "b", "name": "Bravo", "version": "2.0"}]})");
-    view.model.applyCatalogue (catalogue);
-    view.layOutIfDue();
+        {"id": "b", "name": "Bravo", "version": "2.0"}]})"));
+    auto& view = shown.view;
     mirapp::writeTextFile (mirapp::installRecordFile ("a"), "1.3.0");
     view.model.refreshLocal();
-    view.addToDesktop (0);
-    view.setVisible (true);
 
     // The keyboard is on Aurora's card; Return on it opens the details.
     auto& card = *view.cardFor (0);
@@ -812,5 +801,4 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "a", "name": "Aurora Reverb"}]})"));
     view.layOutIfDue();
     EXPECT_FALSE (view.details.isVisible());
-    view.removeFromDesktop();
 }

@@ -91,14 +91,9 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
 {
     mirtest::ScopedDataFolder data;
-    mirtest::TestApp app;
-    auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (catalogue));
-    view.layOutIfDue();
-    view.addToDesktop (0);
-    view.setVisible (true);
-    // A menu of an app in the background closes at once, as the desktop's menus do.
-    view.toFront (true);
+    // A menu of an app in the background closes at once, as the desktop's menus do: it is in front.
+    mirtest::ShownApp shown (juce::JSON::parse (catalogue), mirtest::TestApp::Start::withTimer);
+    auto& view = shown.view;
     ASSERT_TRUE (mirtest::runUntil ([] { return juce::Process::isForegroundProcess(); }));
 
     view.showMore (7);
@@ -111,7 +106,6 @@ TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     mirtest::runUntil (
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
-    view.removeFromDesktop();
 }
 
 TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)

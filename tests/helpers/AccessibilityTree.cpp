@@ -129,13 +129,8 @@ juce::StringArray accessibilityTree (juce::Component& root)
 
 void printAccessibility (const juce::File& catalogue)
 {
-    TestApp app (TestApp::Start::no);
-    auto& view = app.view;
-    view.setSize (1000, 680);
-    view.addToDesktop (0);
-    view.setVisible (true);
-    view.model.applyCatalogue (juce::JSON::parse (catalogue));
-    view.layOutIfDue();
+    ShownApp shown (juce::JSON::parse (catalogue));
+    auto& view = shown.view;
     view.model.refreshLocal();
     view.layOutIfDue();
 

@@ -27,6 +27,27 @@ struct TestApp
     mirapp::AppView view { model };
 };
 
+/** The app with its view on the desktop, a window of its own in front (so that keyboard focus and
+    accessibility reach it), 1000 x 680, showing the catalogue; taken off the desktop at the end. */
+struct ShownApp
+{
+    explicit ShownApp (const juce::var& catalogue, TestApp::Start start = TestApp::Start::no)
+        : app (start)
+    {
+        view.setSize (1000, 680);
+        view.addToDesktop (0);
+        view.setVisible (true);
+        view.toFront (true);
+        view.model.applyCatalogue (catalogue);
+        view.layOutIfDue();
+    }
+
+    ~ShownApp() { view.removeFromDesktop(); }
+
+    TestApp app;
+    mirapp::AppView& view = app.view;
+};
+
 /** The view as the end of this turn of the message loop leaves it: what waits to be laid out is. */
 inline mirapp::AppView& settled (mirapp::AppView& view)
 {

@@ -38,14 +38,13 @@ juce::String controlTypeOf (juce::AccessibilityRole role)
 
 void addExpected (const juce::AccessibilityHandler& handler, int depth, juce::StringArray& lines)
 {
-    uia::Line line { depth, 0, handler.getTitle().toStdString(), handler.getDescription().toStdString() };
-    if (line.description.empty())
-        line.description = handler.getHelp().toStdString();
+    const auto description =
+        handler.getDescription().isNotEmpty() ? handler.getDescription() : handler.getHelp();
     // UI Automation names the control type by its number; the test compares names.
-    auto text = juce::String (std::string (size_t (depth) * 2, ' ')) + controlTypeOf (handler.getRole())
-                + " \"" + juce::String (line.name) + "\"";
-    if (! line.description.empty())
-        text << " description=\"" << juce::String (line.description) << "\"";
+    auto text = juce::String::repeatedString ("  ", depth) + controlTypeOf (handler.getRole()) + " \""
+                + handler.getTitle() + "\"";
+    if (description.isNotEmpty())
+        text << " description=\"" << description << "\"";
     lines.add (text);
     for (auto* child : handler.getChildren())
         addExpected (*child, depth + 1, lines);
@@ -64,17 +63,12 @@ TEST (WindowsAccessibility, UIAutomationReadsTheTreeTheViewsComponentsGive)
 {
     ASSERT_TRUE (uia::available()) << "this system's UI Automation has no client functions";
 
-    mirtest::TestApp app (mirtest::TestApp::Start::no);
-    auto& view = app.view;
-    view.setSize (1000, 680);
-    view.addToDesktop (0);
-    view.setVisible (true);
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
+    mirtest::ShownApp shown (juce::JSON::parse (R"({"products": [
         {"id": "reverb", "name": "Aurora Reverb", "version": "1.4.2", "description": "A hall in a box.",
          "downloads": {"windows": "https://cdn.example.com/reverb.zip"}},
         {"id": "delay", "name": "Tape Delay", "version": "2.0", "description": "Echoes of old machines.",
          "downloads": {"linux": "https://cdn.example.com/delay.tar"}}]})"));
-    mirtest::settled (view);
+    auto& view = shown.view;
 
     auto* handler = view.getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
