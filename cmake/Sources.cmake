@@ -35,6 +35,7 @@ set(mirelund_service_sources
     installer/FileKind.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
+    platform/SystemFonts${mirelund_system}.cpp
     platform/DesktopScale${mirelund_system}.cpp
     platform/DesktopNotifier${mirelund_system}.cpp
     platform/UnpackFolder${mirelund_system}.cpp

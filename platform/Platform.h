@@ -77,10 +77,6 @@ bool startDetached (const juce::File& program);
     shell. Only for an https address (webAddress). False when nothing could be started. */
 bool openWebPage (const juce::String& address);
 
-/** The system's font families that the app's own font falls back to, in order, for characters it
-    lacks (CJK, symbols, other scripts); empty where the system's fonts are not used. */
-juce::StringArray fallbackFontNames();
-
 /** Called before the first font is made: every font of the app is embedded, so the system's own
     fonts need not be looked through. */
 void useOnlyEmbeddedFonts();

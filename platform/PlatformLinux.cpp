@@ -250,11 +250,6 @@ bool openWebPage (const juce::String& address)
     return true;
 }
 
-juce::StringArray fallbackFontNames()
-{
-    return {}; // the system's fonts are never read (useOnlyEmbeddedFonts)
-}
-
 void useOnlyEmbeddedFonts()
 {
     // JUCE opens every font file it finds before it makes its first typeface, even one made from

@@ -127,15 +127,6 @@ bool openWebPage (const juce::String& address)
     return result > 32;
 }
 
-juce::StringArray fallbackFontNames()
-{
-    // Windows' own families for symbols, CJK and the scripts of India, then wide families that Wine
-    // and older systems have; GDI maps a family it lacks to another, which is then asked in turn.
-    return { "Segoe UI Symbol", "Segoe UI", "Microsoft YaHei", "Yu Gothic", "Malgun Gothic", "Nirmala UI",
-        "Noto Sans CJK JP", "WenQuanYi Zen Hei", "Droid Sans Fallback", "DejaVu Sans", "Arial Unicode MS",
-        "Tahoma" };
-}
-
 void useOnlyEmbeddedFonts()
 {
     // Windows makes typefaces from memory without looking through the installed fonts.

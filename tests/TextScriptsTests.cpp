@@ -1,3 +1,4 @@
+#include "platform/SystemFonts.h"
 #include "ui/FontLnF.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,12 @@ TEST (TextInEveryScript, EachCharacterIsOneGlyphAndTheWordsAfterItStayWhereTheyA
             juce::CharPointer_UTF8 ("a \xf3\xa0\x80\x81\xf0\x9f\x84\x80 tail") },
     };
 
+    // The table as drawn, kept for a person to look at when the tests keep their pictures.
+    juce::Image table (juce::Image::RGB, 900, 40 * (int) std::size (cases) * 2, true,
+        juce::SoftwareImageType());
+    juce::Graphics tableGraphics (table);
+    int row = 0;
+
     for (const auto bold : { false, true })
     {
         const juce::Font font (mirfont::typeface (bold));
@@ -98,6 +105,45 @@ TEST (TextInEveryScript, EachCharacterIsOneGlyphAndTheWordsAfterItStayWhereTheyA
             const auto wholeImage = drawn (whole), aloneImage = drawn (alone);
             EXPECT_GT (inkIn (aloneImage, area), 20);
             EXPECT_EQ (pixelsIn (wholeImage, area), pixelsIn (aloneImage, area));
+            tableGraphics.drawImageAt (wholeImage, 0, 40 * row++ - 14);
         }
     }
+
+    if (const auto artefacts = juce::SystemStats::getEnvironmentVariable ("TEST_ARTIFACTS", {});
+        artefacts.isNotEmpty())
+    {
+        juce::File (artefacts).createDirectory();
+        juce::FileOutputStream out (juce::File (artefacts).getChildFile ("text-in-every-script.png"));
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+            juce::PNGImageFormat().writeImageToStream (table, out);
+    }
 }
+
+#if JUCE_LINUX
+// A character the app's font lacks but a system font has is drawn from that font, not as a box.
+TEST (TextInEveryScript, ACharacterASystemFontHasIsDrawnFromIt)
+{
+    mirfont::install();
+    const juce::Font font (mirfont::typeface (false));
+    const auto boxOf = [&] (juce::juce_wchar c)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font.withHeight (24.0f), juce::String::charToString (c), 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.getGlyph (0).createPath (outline);
+        return outline.getBounds();
+    };
+    // The last private use character of the last plane: no font has it, so it is the box.
+    const auto box = boxOf (0x10fffd);
+    int fromSystem = 0;
+    for (const juce::juce_wchar c : { 0x5d0, 0x627, 0x65e5, 0x2603, 0x10330 })
+    {
+        if (mirapp::platform::systemFontFor (c, false, 0).file == juce::File())
+            continue; // this machine has no font for it
+        ++fromSystem;
+        EXPECT_NE (boxOf (c), box) << "U+" << juce::String::toHexString ((int) c);
+    }
+    if (fromSystem == 0)
+        GTEST_SKIP() << "no system font here has any of the characters";
+}
+#endif

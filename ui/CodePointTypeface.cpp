@@ -2,36 +2,52 @@
 
 namespace mirfont
 {
-CodePointTypeface::CodePointTypeface (juce::Typeface::Ptr ownFace,
-    std::function<juce::Array<juce::Typeface::Ptr>()> fallbackMaker)
+CodePointTypeface::CodePointTypeface (Face ownFace, FallbackFinder finder)
     : own (std::move (ownFace))
-    , makeFallbacks (std::move (fallbackMaker))
+    , findFallback (std::move (finder))
 {
-    setCharacteristics (own->getName(), own->getStyle(), own->getAscent(), 0);
+    setCharacteristics (own.typeface->getName(), own.typeface->getStyle(), own.typeface->getAscent(), 0);
 }
 
 bool CodePointTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
-    if (copyGlyph (*own, character, true))
+    if (copyGlyph (own, character, true))
         return true;
 
-    if (! fallbacks.has_value())
-        fallbacks = makeFallbacks != nullptr ? makeFallbacks() : juce::Array<juce::Typeface::Ptr>();
-    for (auto& face : *fallbacks)
-        if (face != nullptr && copyGlyph (*face, character, false))
+    for (const auto& face : fallbacks)
+        if (copyGlyph (face, character, false))
             return true;
 
-    // Nobody's: an empty box, as wide as a narrow letter.
+    // A text of many characters nobody has must not look through the system's fonts for each.
+    while (findFallback != nullptr && lookups < maxLookups)
+    {
+        ++lookups;
+        auto face = findFallback (character);
+        if (face.typeface == nullptr)
+            break;
+        fallbacks.push_back (std::move (face));
+        if (copyGlyph (fallbacks.back(), character, false))
+            return true;
+    }
+
+    // Nobody's: an empty box, as wide as a narrow letter (the inner edge runs the other way round).
     juce::Path box;
-    box.setUsingNonZeroWinding (false);
     box.addRectangle (0.08f, -0.68f, 0.42f, 0.68f);
-    box.addRectangle (0.13f, -0.63f, 0.32f, 0.58f);
+    box.startNewSubPath (0.13f, -0.63f);
+    box.lineTo (0.13f, -0.05f);
+    box.lineTo (0.45f, -0.05f);
+    box.lineTo (0.45f, -0.63f);
+    box.closeSubPath();
     addGlyph (character, box, 0.58f);
     return true;
 }
 
-bool CodePointTypeface::copyGlyph (juce::Typeface& face, juce::juce_wchar character, bool ownFace)
+bool CodePointTypeface::copyGlyph (const Face& source, juce::juce_wchar character, bool ownFace)
 {
+    if (source.coverage != nullptr && ! source.coverage->covers (character))
+        return false;
+    auto& face = *source.typeface;
+
     juce::Array<int> found;
     juce::Array<float> offsets;
     face.getGlyphPositions (juce::String::charToString (character), found, offsets);

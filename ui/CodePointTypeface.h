@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/SystemFonts.h"
+#include <functional>
+
 #include <juce_graphics/juce_graphics.h>
-#include <optional>
 #include <vector>
 
 namespace mirfont
@@ -15,18 +17,32 @@ namespace mirfont
 class CodePointTypeface : public juce::CustomTypeface
 {
 public:
-    CodePointTypeface (juce::Typeface::Ptr own,
-        std::function<juce::Array<juce::Typeface::Ptr>()> makeFallbacks);
+    /** A typeface and, where it came from bytes, what its character map covers. */
+    struct Face
+    {
+        juce::Typeface::Ptr typeface;
+        std::shared_ptr<mirapp::platform::FontCoverage> coverage;
+    };
+
+    /** Asked, when no face so far has the character, for one more system face that may have it;
+        a face without a typeface when there is none left to try. */
+    using FallbackFinder = std::function<Face (juce::juce_wchar)>;
+
+    /** How often a typeface asks for another face, at most. */
+    static constexpr int maxLookups = 64;
+
+    CodePointTypeface (Face own, FallbackFinder findFallback);
 
 protected:
     bool loadGlyphIfPossible (juce::juce_wchar character) override;
 
 private:
-    bool copyGlyph (juce::Typeface& face, juce::juce_wchar character, bool ownFace);
+    bool copyGlyph (const Face& face, juce::juce_wchar character, bool ownFace);
 
-    juce::Typeface::Ptr own;
-    std::function<juce::Array<juce::Typeface::Ptr>()> makeFallbacks;
-    std::optional<juce::Array<juce::Typeface::Ptr>> fallbacks; // made when a character first needs them
+    Face own;
+    FallbackFinder findFallback;
+    std::vector<Face> fallbacks; // found so far, in the order found
+    int lookups = 0;
     std::vector<std::pair<juce::juce_wchar, float>>
         ownWidths; // the own face's characters so far, for kerning
 };

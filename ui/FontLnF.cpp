@@ -1,14 +1,28 @@
 #include "ui/FontLnF.h"
 
 #include "platform/Platform.h"
+#include "platform/SystemFonts.h"
 #include "ui/CodePointTypeface.h"
 
 #include <BinaryData.h>
 
 namespace mirfont
 {
+namespace
+{
+// What a face asks for when it lacks a character: JUCE's own fallback would come back through this
+// look-and-feel to the app's font, which then asks the face again. The fallbacks are the app's own.
+const char* const noFallback = "Mirelund no fallback";
+} // namespace
+
 juce::Typeface::Ptr FontLnF::getTypefaceForFont (const juce::Font& font)
 {
+    if (font.getTypefaceName() == noFallback)
+    {
+        static juce::Typeface::Ptr empty = new juce::CustomTypeface();
+        return empty;
+    }
+
     if (auto face = typeface (font.isBold()))
         return face;
 
@@ -18,6 +32,7 @@ juce::Typeface::Ptr FontLnF::getTypefaceForFont (const juce::Font& font)
 void install()
 {
     mirapp::platform::useOnlyEmbeddedFonts();
+    juce::Font::setFallbackFontName (noFallback);
 
     // Outlives the window: released by the runtime's exit handlers after the application object.
     static FontLnF lnf;
@@ -32,20 +47,33 @@ void install()
 
 namespace
 {
+// The largest CJK collections are about 20 MiB.
+constexpr size_t maxFontFileBytes = (size_t) 64 << 20;
+
 juce::Typeface::Ptr embedded (const void* data, size_t size, bool bold)
 {
     auto own = juce::Typeface::createSystemTypefaceFor (data, size);
     if (own == nullptr)
         return nullptr;
 
-    return new CodePointTypeface (own,
-        [bold]
+    using Face = CodePointTypeface::Face;
+    return new CodePointTypeface (Face { own, std::make_shared<mirapp::platform::FontCoverage> (data, size) },
+        [bold, tried = 0, loadedFiles = juce::StringArray()] (juce::juce_wchar character) mutable
         {
-            juce::Array<juce::Typeface::Ptr> faces;
-            for (const auto& name : mirapp::platform::fallbackFontNames())
-                faces.add (juce::Typeface::createSystemTypefaceFor (
-                    juce::Font (name, 10.0f, bold ? juce::Font::bold : juce::Font::plain)));
-            return faces;
+            const auto font = mirapp::platform::systemFontFor (character, bold, tried++);
+            if (font.family.isNotEmpty())
+                return Face { juce::Typeface::createSystemTypefaceFor (juce::Font (font.family, 10.0f,
+                                  bold ? juce::Font::bold : juce::Font::plain)),
+                    nullptr };
+
+            // A file already taken lacks it after all (a colour emoji font has pictures, no outlines).
+            juce::MemoryBlock bytes;
+            if (font.file == juce::File() || loadedFiles.contains (font.file.getFullPathName())
+                || ! mirapp::platform::readSmallFile (font.file, maxFontFileBytes, bytes))
+                return Face {};
+            loadedFiles.add (font.file.getFullPathName());
+            return Face { juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize()),
+                std::make_shared<mirapp::platform::FontCoverage> (bytes.getData(), bytes.getSize()) };
         });
 }
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The system's fonts, for characters the app's own fonts lack. Each system has one source file
+    that implements it. */
+namespace mirapp::platform
+{
+/** A system font that may draw a character the app's own font lacks: a font file, or where the
+    system finds fonts by name, a family. */
+struct SystemFont
+{
+    juce::File file;
+    juce::String family;
+};
+
+/** The next system font to try for the character, after alreadyTried others were tried for this
+    typeface: on Linux the file fontconfig finds for it (empty when none has it), on Windows the next
+    of a fixed list of families for symbols, CJK and other scripts, whatever the character (empty
+    once the list is done). */
+SystemFont systemFontFor (juce::juce_wchar character, bool bold, int alreadyTried);
+
+/** Which characters the font in these bytes (a font file as it lies on disk) has a glyph of its own
+    for. Where typefaces mark a missing glyph themselves (Windows), every character counts as
+    covered; on Linux JUCE gives a missing character the font's box glyph, so its character map is
+    read here. */
+class FontCoverage
+{
+public:
+    FontCoverage (const void* data, size_t size);
+    ~FontCoverage();
+
+    bool covers (juce::juce_wchar character) const;
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> reader;
+};
+} // namespace mirapp::platform
