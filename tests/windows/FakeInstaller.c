@@ -69,10 +69,12 @@ static void registerOrUnregister (int argc, char** argv, const char* log)
     CopyFileA (self, copy, FALSE);
     snprintf (command, sizeof (command), "\"%s\" /S /UNINSTALL%s", copy, forUser ? " /CURRENTUSER" : "");
     HKEY entry;
-    if (RegCreateKeyExA (hive, key, 0, NULL, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, NULL, &entry, NULL) == ERROR_SUCCESS)
+    if (RegCreateKeyExA (hive, key, 0, NULL, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, NULL, &entry, NULL)
+        == ERROR_SUCCESS)
     {
         RegSetValueExA (entry, "DisplayName", 0, REG_SZ, (const BYTE*) id, (DWORD) strlen (id) + 1);
-        RegSetValueExA (entry, "QuietUninstallString", 0, REG_SZ, (const BYTE*) command, (DWORD) strlen (command) + 1);
+        RegSetValueExA (entry, "QuietUninstallString", 0, REG_SZ, (const BYTE*) command,
+            (DWORD) strlen (command) + 1);
         RegCloseKey (entry);
     }
 }
