@@ -115,6 +115,11 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     return error;
 }
 
+bool removalFetchesInstaller()
+{
+    return platform::uninstallParameter().isNotEmpty();
+}
+
 juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
     const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs)
 {
@@ -149,10 +154,10 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
     std::function<void()> onRunning)
 {
     const auto error =
-        platform::uninstallParameter().isEmpty()
-            ? runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop)
-            : fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() }, scope,
-                std::move (onProgress), std::move (onRunning));
+        removalFetchesInstaller()
+            ? fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() }, scope,
+                std::move (onProgress), std::move (onRunning))
+            : runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop);
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

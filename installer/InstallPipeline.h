@@ -53,6 +53,10 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling);
 
+/** Whether removing a product fetches and runs its installer again (with the uninstall parameter);
+    where the system keeps uninstall entries, the registered uninstaller runs and nothing is fetched. */
+bool removalFetchesInstaller();
+
 /** What a removal is told where the product's installer registered no uninstaller. */
 inline constexpr const char* noUninstallerRegistered =
     "Its installer registered no uninstaller on this computer, so it cannot be removed from here.";

@@ -1,5 +1,7 @@
 #include "model/MainAction.h"
 
+#include "installer/InstallPipeline.h"
+
 #include "model/DownloadMeter.h"
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
@@ -127,7 +129,7 @@ Removal removalOf (const ProductState& product)
 {
     if (product.installedVersion.isEmpty())
         return Removal::none;
-    if (platform::uninstallParameter().isNotEmpty())
+    if (removalFetchesInstaller())
         return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
     const bool forUser = product.installedScope == InstallScope::currentUser;
     return platform::registeredUninstaller (product.product.id, forUser).isEmpty() ? Removal::notRegistered

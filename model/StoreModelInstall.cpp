@@ -118,7 +118,9 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
         report (name + ": " + why, true);
     };
 
-    if (url.isEmpty())
+    // A removal through the registered uninstaller fetches nothing, so it needs no download.
+    const bool fetches = operation != Operation::remove || removalFetchesInstaller();
+    if (fetches && url.isEmpty())
     {
         refuse ("There is no " + platform::systemWord() + " download yet.");
         return;
@@ -130,7 +132,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
     const auto checksum = record.product.download.checksum;
 
     // A signed catalogue vouches for a download only through its checksum.
-    if (checksum.isEmpty() && trustedStoreKeys().signatureRequired())
+    if (fetches && checksum.isEmpty() && trustedStoreKeys().signatureRequired())
     {
         refuse ("The catalogue gives no checksum for its download, so it cannot be fetched.");
         return;
@@ -150,8 +152,11 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
 
     // Behind another job it only waits, and says so until its own turn comes.
     const bool waits = installPool.getNumJobs() > 0;
-    record.phase = waits ? ProductPhase::waiting : ProductPhase::downloading;
-    record.activity = waits ? "Waiting..." : "Downloading...";
+    const auto firstStep = fetches ? "Downloading..." : "Removing...";
+    record.phase = waits     ? ProductPhase::waiting
+                   : fetches ? ProductPhase::downloading
+                             : ProductPhase::running;
+    record.activity = waits ? "Waiting..." : firstStep;
     record.cancelled = cancelled;
     record.operationScope = scope;
     record.failure = {};
@@ -170,7 +175,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
         { recorded, scope }, id };
     runInstallJob (
         [model = juce::WeakReference<StoreModel> (this), clock = clock, job, id, name, version, kind,
-            cancelled]
+            cancelled, fetches]
         {
             const auto post = [model, id] (ProductPhase phase, const juce::String& text, double value,
                                   juce::int64 length = -1)
@@ -183,7 +188,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
                     });
             };
 
-            if (! cancelled->load())
+            if (! cancelled->load() && fetches)
                 post (ProductPhase::downloading, "Downloading...", 0.0);
             DownloadMeter meter;
             const auto end = runProductOperation (

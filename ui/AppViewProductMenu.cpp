@@ -1,8 +1,8 @@
 // The product menu and what its items do: the release notes and the removal's confirmation open in
 // the sheet; installing and removing themselves are the model's.
 
+#include "installer/InstallPipeline.h"
 #include "model/MainAction.h"
-#include "platform/Platform.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -94,9 +94,8 @@ void AppView::confirmRemove (const juce::String& id)
     const bool forUser = record.installedScope == InstallScope::currentUser;
 
     // Where installers register an uninstaller, that one runs; elsewhere the installer itself.
-    const juce::String how = platform::uninstallParameter().isEmpty()
-                                 ? "Its uninstaller takes "
-                                 : "Its installer is fetched and run again to take ";
+    const juce::String how = ! removalFetchesInstaller() ? "Its uninstaller takes "
+                                                         : "Its installer is fetched and run again to take ";
     sheet.open ("Remove " + name + "?",
         how + name
             + (forUser ? " out of your own plug-in folders."

@@ -7,6 +7,7 @@
 
 #include "HttpTestServer.h"
 #include "Installers.h"
+#include "MessagePump.h"
 #include "TestFolders.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
@@ -14,6 +15,7 @@
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "model/MainAction.h"
+#include "model/StoreModel.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
@@ -547,4 +549,33 @@ TEST (WindowsRemoval, RemovalRunsTheRegisteredUninstallerAndTrustsOnlyItsEntryGo
         EXPECT_EQ (running, 0);
         unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
     }
+}
+
+// A removal through the registered uninstaller fetches nothing: a product whose entry in the
+// catalogue has no download for this system is removed all the same, and says "Removing..." at once.
+TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto uninstaller = temp.folder.getChildFile ("Probe/uninstall.exe");
+    writeRegisteringInstaller (uninstaller, 0, "probe");
+    registerEntry (HKEY_LOCAL_MACHINE, "probe", "\"" + uninstaller.getFullPathName() + "\" /S /UNINSTALL");
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile ("probe"), "1.0"));
+
+    mirapp::StoreModel model;
+    model.applyCatalogue (juce::JSON::parse (
+        R"({"products": [{"id": "probe", "name": "Probe", "version": "1.0", "downloads": {"linux": "https://x/p.zip"}}]})"));
+    model.refreshLocal();
+    ASSERT_EQ (mirapp::removalOf (model.products()[0]), mirapp::Removal::offered);
+
+    model.remove ("probe");
+    EXPECT_EQ (model.products()[0].activity, "Removing...");
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return model.products()[0].phase == mirapp::ProductPhase::idle; }, 30000));
+    EXPECT_EQ (model.products()[0].failure, "");
+    EXPECT_FALSE (mirapp::installRecordFile ("probe").exists());
+    EXPECT_TRUE (model.products()[0].installedVersion.isEmpty());
+    EXPECT_TRUE (mirapp::platform::registeredUninstaller ("probe", false).isEmpty());
+    unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
 }
