@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 /** The system's fonts, for characters the app's own fonts lack. Each system has one source file
     that implements it. */
@@ -19,6 +20,20 @@ struct SystemFont
     of a fixed list of families for symbols, CJK and other scripts, whatever the character (empty
     once the list is done). */
 SystemFont systemFontFor (juce::juce_wchar character, bool bold, int alreadyTried);
+
+/** A glyph of a system font and how far it moves the pen, in heights of the font. */
+struct GlyphOfCharacter
+{
+    int index = 0;
+    float advance = 0.0f;
+};
+
+/** Where a system's typefaces map text in UTF-16 units (Windows' GDI), a character outside the basic
+    plane (an emoji) reaches them as two halves of nothing; this finds its glyph in the family's font
+    as the system's own text shaping does. Empty when the font lacks it, and always on Linux, where
+    typefaces map whole characters. */
+std::optional<GlyphOfCharacter> glyphBeyondBasicPlane (const juce::String& family, bool bold,
+    juce::juce_wchar character);
 
 /** Which characters the font in these bytes (a font file as it lies on disk) has a glyph of its own
     for. Where typefaces mark a missing glyph themselves (Windows), every character counts as

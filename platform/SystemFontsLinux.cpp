@@ -41,6 +41,11 @@ SystemFont systemFontFor (juce::juce_wchar character, bool bold, int)
     return found;
 }
 
+std::optional<GlyphOfCharacter> glyphBeyondBasicPlane (const juce::String&, bool, juce::juce_wchar)
+{
+    return {}; // FreeType faces map whole characters themselves
+}
+
 struct FontCoverage::Reader
 {
     juce::MemoryBlock bytes;

@@ -32,6 +32,7 @@ test_packages=(
     zip                   # archives the Windows app test serves
     nsis                  # the Windows installer of the app
     osslsigncode          # its Authenticode signature, when a certificate is given
+    fonts-dejavu-core     # system fonts with Hebrew, Arabic and an emoji, for the text tests
 )
 if [[ ${1:-} == --run ]]; then
     shift

@@ -119,7 +119,28 @@ TEST (TextInEveryScript, EachCharacterIsOneGlyphAndTheWordsAfterItStayWhereTheyA
     }
 }
 
-#if JUCE_LINUX
+namespace
+{
+/** Whether a system font here has the character, asked the way the system's own lookup asks. */
+bool aSystemFontHas (juce::juce_wchar c)
+{
+#if JUCE_WINDOWS
+    // Windows names families whatever the character; only whole characters beyond the basic plane
+    // can be asked of them here.
+    for (int tried = 0;; ++tried)
+    {
+        const auto family = mirapp::platform::systemFontFor (c, false, tried).family;
+        if (family.isEmpty())
+            return false;
+        if (mirapp::platform::glyphBeyondBasicPlane (family, false, c))
+            return true;
+    }
+#else
+    return mirapp::platform::systemFontFor (c, false, 0).file != juce::File();
+#endif
+}
+} // namespace
+
 // A character the app's font lacks but a system font has is drawn from that font, not as a box.
 TEST (TextInEveryScript, ACharacterASystemFontHasIsDrawnFromIt)
 {
@@ -136,14 +157,59 @@ TEST (TextInEveryScript, ACharacterASystemFontHasIsDrawnFromIt)
     // The last private use character of the last plane: no font has it, so it is the box.
     const auto box = boxOf (0x10fffd);
     int fromSystem = 0;
-    for (const juce::juce_wchar c : { 0x5d0, 0x627, 0x65e5, 0x2603, 0x10330 })
+    const juce::juce_wchar characters[] = { 0x5d0, 0x627, 0x65e5, 0x2603, 0x10330, 0x1f600 };
+    for (const auto c : characters)
     {
-        if (mirapp::platform::systemFontFor (c, false, 0).file == juce::File())
+        if (! aSystemFontHas (c))
             continue; // this machine has no font for it
         ++fromSystem;
         EXPECT_NE (boxOf (c), box) << "U+" << juce::String::toHexString ((int) c);
     }
     if (fromSystem == 0)
         GTEST_SKIP() << "no system font here has any of the characters";
+}
+
+#if JUCE_WINDOWS
+// GDI maps UTF-16 units; a character beyond the basic plane is found as a whole in a font that has
+// it, with the width that font gives it, and nowhere else.
+TEST (TextInEveryScript, ACharacterBeyondTheBasicPlaneIsFoundWholeInAFontThatHasIt)
+{
+    if (! juce::Font::findAllTypefaceNames().contains ("DejaVu Sans"))
+        GTEST_SKIP() << "DejaVu Sans, which has U+1F600, is not installed";
+
+    struct Case
+    {
+        const char* family;
+        bool bold;
+        juce::juce_wchar character;
+        bool found;
+    };
+    const Case cases[] = {
+        { "DejaVu Sans", false, 0x1f600, true }, { "DejaVu Sans", true, 0x1f600, true },
+        { "DejaVu Sans", false, 0x10fffd, false }, // private use: nobody's
+        { "DejaVu Sans", false, 0x1f39b, false },  // an emoji it lacks
+        { "DejaVu Sans", false, 'A', false },      // the basic plane is the typeface's own business
+        { "DejaVu Sans", false, 0x110000, false }, // not a character
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.family) + (c.bold ? " bold U+" : " U+")
+                      + juce::String::toHexString ((int) c.character));
+        const auto glyph = mirapp::platform::glyphBeyondBasicPlane (c.family, c.bold, c.character);
+        ASSERT_EQ (glyph.has_value(), c.found);
+        if (! glyph)
+            continue;
+
+        // The glyph is the face's own: JUCE's typeface of the same family draws it with ink, and it
+        // is about as wide as a letter of that font.
+        auto face = juce::Typeface::createSystemTypefaceFor (
+            juce::Font (c.family, 10.0f, c.bold ? juce::Font::bold : juce::Font::plain));
+        juce::Path outline;
+        face->getOutlineForGlyph (glyph->index, outline);
+        EXPECT_FALSE (outline.isEmpty());
+        EXPECT_GT (glyph->advance, 0.4f);
+        EXPECT_LT (glyph->advance, 1.5f);
+        EXPECT_LT (outline.getBounds().getWidth(), glyph->advance * 1.2f);
+    }
 }
 #endif

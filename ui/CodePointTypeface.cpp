@@ -2,6 +2,27 @@
 
 namespace mirfont
 {
+namespace
+{
+/** The face's own glyph for the character and its advance; empty when it has none. */
+std::optional<mirapp::platform::GlyphOfCharacter> glyphIn (juce::Typeface& face, juce::juce_wchar character)
+{
+    juce::Array<int> found;
+    juce::Array<float> offsets;
+    face.getGlyphPositions (juce::String::charToString (character), found, offsets);
+
+    // 0 is the missing glyph, and GDI marks one it does not have with 0xffff.
+    if (found.size() == 1 && offsets.size() >= 2 && found[0] > 0 && found[0] != 0xffff)
+        return mirapp::platform::GlyphOfCharacter { found[0], offsets[1] };
+
+    // A face that maps UTF-16 units saw only the first half of a character beyond the basic plane.
+    if (character > 0xffff)
+        return mirapp::platform::glyphBeyondBasicPlane (face.getName(), face.getStyle().contains ("Bold"),
+            character);
+    return {};
+}
+} // namespace
+
 CodePointTypeface::CodePointTypeface (Face ownFace, FallbackFinder finder)
     : own (std::move (ownFace))
     , findFallback (std::move (finder))
@@ -48,23 +69,18 @@ bool CodePointTypeface::copyGlyph (const Face& source, juce::juce_wchar characte
         return false;
     auto& face = *source.typeface;
 
-    juce::Array<int> found;
-    juce::Array<float> offsets;
-    face.getGlyphPositions (juce::String::charToString (character), found, offsets);
-
-    // One glyph for the one character, and a real one: 0 is the missing glyph, and GDI marks one it
-    // does not have with 0xffff.
-    if (found.size() != 1 || offsets.size() < 2 || found[0] <= 0 || found[0] == 0xffff)
+    const auto glyph = glyphIn (face, character);
+    if (! glyph)
         return false;
 
     // From a system font, a glyph with width but no outline is a picture (a colour emoji), which is
     // not drawn here; the app's own font knows its spaces.
     juce::Path outline;
-    face.getOutlineForGlyph (found[0], outline);
-    if (! ownFace && outline.isEmpty() && offsets[1] > 0.0f
+    face.getOutlineForGlyph (glyph->index, outline);
+    if (! ownFace && outline.isEmpty() && glyph->advance > 0.0f
         && ! juce::CharacterFunctions::isWhitespace (character))
         return false;
-    addGlyph (character, outline, offsets[1]);
+    addGlyph (character, outline, glyph->advance);
 
     // Pairs of the app's own font keep its kerning, as it would set them itself.
     if (ownFace)
@@ -80,11 +96,11 @@ bool CodePointTypeface::copyGlyph (const Face& source, juce::juce_wchar characte
         };
         for (const auto& [other, otherWidth] : ownWidths)
         {
-            kernPair (character, offsets[1], other);
+            kernPair (character, glyph->advance, other);
             kernPair (other, otherWidth, character);
         }
-        kernPair (character, offsets[1], character);
-        ownWidths.emplace_back (character, offsets[1]);
+        kernPair (character, glyph->advance, character);
+        ownWidths.emplace_back (character, glyph->advance);
     }
     return true;
 }

@@ -13,7 +13,7 @@ namespace mirfont
     symbols). A character no face has is drawn as an empty box of its own width, so that its
     neighbours stay as they are. Windows' GDI faces map text in UTF-16 units, which splits a
     character outside the basic plane (an emoji) in two and shifts every glyph after it; asked one
-    character at a time, a face that cannot map such a character simply lacks it. */
+    character at a time, such a character is looked up in the face's font as a whole. */
 class CodePointTypeface : public juce::CustomTypeface
 {
 public:
