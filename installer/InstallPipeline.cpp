@@ -135,7 +135,7 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
 
     if (onRunning)
         onRunning();
-    if (const auto error = runProgramFor (program, command, scope); error.isNotEmpty())
+    if (const auto error = runProgramFor (program, command, scope, "uninstaller"); error.isNotEmpty())
         return error;
 
     // An uninstaller that deletes its own folder runs on from a copy and ends before the copy has:

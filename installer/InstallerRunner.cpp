@@ -116,10 +116,11 @@ juce::String runInstallerProgram (const juce::File& installer, juce::StringArray
 {
     if (scope == InstallScope::currentUser)
         arguments.add (platform::userInstallParameter());
-    return runProgramFor (installer, arguments, scope);
+    return runProgramFor (installer, arguments, scope, "installer");
 }
 
-juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope)
+juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope,
+    const juce::String& programNoun)
 {
     const auto [started, exitCode, lastLine] = scope == InstallScope::currentUser
                                                    ? runAsUser (program, arguments)
@@ -145,12 +146,13 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
         return installerLeftRunning;
 
     if (started != ElevatedStart::ran)
-        return "Could not start the installer.";
+        return "Could not start the " + programNoun + ".";
 
     if (exitCode != 0)
     {
         // The installer's own last words, when it left any, say more than its number.
-        const auto error = "The installer stopped with error " + juce::String ((int) (juce::uint32) exitCode);
+        const auto error =
+            "The " + programNoun + " stopped with error " + juce::String ((int) (juce::uint32) exitCode);
         if (lastLine.isEmpty())
             return error + ".";
         const bool ended = juce::String (".!?").containsChar (lastLine.getLastCharacter());

@@ -22,9 +22,10 @@ inline constexpr const char* installerTooDeep =
 
 /** Runs the program with these arguments (each one as it stands) and waits for it: elevated for all
     users, or as this user. Returns an empty string when it ran and exited with 0, otherwise a
-    sentence for the user. */
-juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments,
-    InstallScope scope);
+    sentence for the user, which calls the program what programNoun says ("installer",
+    "uninstaller"). */
+juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope,
+    const juce::String& programNoun);
 
 /** runProgramFor an installer, with the user-install parameter added for the current user. */
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,

@@ -47,6 +47,10 @@ public:
 
     bool covers (juce::juce_wchar character) const;
 
+    /** Whether the bytes are a font this system reads with a Unicode character map; a cut or
+        damaged file is not, and must not reach the system's own font code, which trusts it. */
+    bool readsAsFont() const;
+
 private:
     struct Reader;
     std::unique_ptr<Reader> reader;

@@ -64,6 +64,11 @@ FontCoverage::FontCoverage (const void* data, size_t size)
             (FT_Long) reader->bytes.getSize(), 0, &reader->face)
         != 0)
         reader->face = nullptr;
+    else if (FT_Select_Charmap (reader->face, FT_ENCODING_UNICODE) != 0)
+    {
+        FT_Done_Face (reader->face);
+        reader->face = nullptr;
+    }
 }
 
 FontCoverage::~FontCoverage()
@@ -72,6 +77,11 @@ FontCoverage::~FontCoverage()
         FT_Done_Face (reader->face);
     if (reader->library != nullptr)
         FT_Done_FreeType (reader->library);
+}
+
+bool FontCoverage::readsAsFont() const
+{
+    return reader->face != nullptr;
 }
 
 bool FontCoverage::covers (juce::juce_wchar character) const

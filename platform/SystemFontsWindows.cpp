@@ -136,6 +136,11 @@ FontCoverage::FontCoverage (const void*, size_t) {}
 
 FontCoverage::~FontCoverage() = default;
 
+bool FontCoverage::readsAsFont() const
+{
+    return true; // font files are never read here: the system's families are asked by name
+}
+
 bool FontCoverage::covers (juce::juce_wchar) const
 {
     return true; // GDI marks a glyph it does not have, which the typeface passes on

@@ -1,6 +1,9 @@
+#include "platform/Platform.h"
 #include "platform/SystemFonts.h"
+#include "ui/CodePointTypeface.h"
 #include "ui/FontLnF.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -168,6 +171,54 @@ TEST (TextInEveryScript, ACharacterASystemFontHasIsDrawnFromIt)
     if (fromSystem == 0)
         GTEST_SKIP() << "no system font here has any of the characters";
 }
+
+#if JUCE_LINUX
+// A system font file that is cut or is no font at all gives no glyphs: the character is the box and
+// nothing breaks. The whole file, read the same way, gives its own glyph.
+TEST (TextInEveryScript, ADamagedFontFileGivesNoGlyphs)
+{
+    const auto file = mirapp::platform::systemFontFor (0x1f600, false, 0).file;
+    juce::MemoryBlock whole;
+    if (file == juce::File() || ! file.loadFileAsData (whole))
+        GTEST_SKIP() << "no system font here has U+1F600";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { "the whole file", whole, true },
+        { "cut in half", juce::MemoryBlock (whole.getData(), whole.getSize() / 2), false },
+        { "cut after its table directory", juce::MemoryBlock (whole.getData(), 200), false },
+        { "empty", {}, false },
+        { "not a font", juce::MemoryBlock (std::string (4096, 'x').data(), 4096), false },
+    };
+    using Face = mirfont::CodePointTypeface::Face;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto face =
+            mirfont::CodePointTypeface::faceFromFontBytes (c.bytes.getData(), c.bytes.getSize());
+        EXPECT_EQ (face.typeface != nullptr, c.drawn);
+        juce::Typeface::Ptr typeface = new mirfont::CodePointTypeface (
+            mirfont::CodePointTypeface::faceFromFontBytes (BinaryData::InterRegular_otf,
+                (size_t) BinaryData::InterRegular_otfSize),
+            [&face, asked = false] (juce::juce_wchar) mutable
+            { return std::exchange (asked, true) ? Face {} : face; });
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions (juce::String::charToString (0x1f600), glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
+        juce::Path outline;
+        typeface->getOutlineForGlyph (glyphs[0], outline);
+        // The box is 0.42 of the height wide; the smiley is wider.
+        const auto bounds = outline.getBounds();
+        EXPECT_EQ (juce::approximatelyEqual (bounds.getWidth(), 0.42f), ! c.drawn) << bounds.toString();
+    }
+}
+#endif
 
 #if JUCE_WINDOWS
 // GDI maps UTF-16 units; a character beyond the basic plane is found as a whole in a font that has

@@ -23,6 +23,14 @@ std::optional<mirapp::platform::GlyphOfCharacter> glyphIn (juce::Typeface& face,
 }
 } // namespace
 
+CodePointTypeface::Face CodePointTypeface::faceFromFontBytes (const void* data, size_t size)
+{
+    auto coverage = std::make_shared<mirapp::platform::FontCoverage> (data, size);
+    if (! coverage->readsAsFont())
+        return {};
+    return { juce::Typeface::createSystemTypefaceFor (data, size), std::move (coverage) };
+}
+
 CodePointTypeface::CodePointTypeface (Face ownFace, FallbackFinder finder)
     : own (std::move (ownFace))
     , findFallback (std::move (finder))

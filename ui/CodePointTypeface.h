@@ -24,6 +24,10 @@ public:
         std::shared_ptr<mirapp::platform::FontCoverage> coverage;
     };
 
+    /** A face from a font file's bytes with what its character map covers; one without a typeface
+        when the bytes are not a font (cut, damaged, no Unicode map), which JUCE would not survive. */
+    static Face faceFromFontBytes (const void* data, size_t size);
+
     /** Asked, when no face so far has the character, for one more system face that may have it;
         a face without a typeface when there is none left to try. */
     using FallbackFinder = std::function<Face (juce::juce_wchar)>;

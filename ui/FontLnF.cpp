@@ -52,13 +52,13 @@ constexpr size_t maxFontFileBytes = (size_t) 64 << 20;
 
 juce::Typeface::Ptr embedded (const void* data, size_t size, bool bold)
 {
-    auto own = juce::Typeface::createSystemTypefaceFor (data, size);
-    if (own == nullptr)
+    using Face = CodePointTypeface::Face;
+    auto own = CodePointTypeface::faceFromFontBytes (data, size);
+    if (own.typeface == nullptr)
         return nullptr;
 
-    using Face = CodePointTypeface::Face;
-    return new CodePointTypeface (Face { own, std::make_shared<mirapp::platform::FontCoverage> (data, size) },
-        [bold, tried = 0, loadedFiles = juce::StringArray()] (juce::juce_wchar character) mutable
+    return new CodePointTypeface (std::move (own),
+        [bold, tried = 0, readFiles = juce::StringArray()] (juce::juce_wchar character) mutable
         {
             const auto font = mirapp::platform::systemFontFor (character, bold, tried++);
             if (font.family.isNotEmpty())
@@ -66,14 +66,15 @@ juce::Typeface::Ptr embedded (const void* data, size_t size, bool bold)
                                   bold ? juce::Font::bold : juce::Font::plain)),
                     nullptr };
 
-            // A file already taken lacks it after all (a colour emoji font has pictures, no outlines).
+            // A file already read lacks it after all (a colour emoji font has pictures, no outlines)
+            // or is no font.
             juce::MemoryBlock bytes;
-            if (font.file == juce::File() || loadedFiles.contains (font.file.getFullPathName())
-                || ! mirapp::platform::readSmallFile (font.file, maxFontFileBytes, bytes))
+            if (font.file == juce::File() || readFiles.contains (font.file.getFullPathName()))
                 return Face {};
-            loadedFiles.add (font.file.getFullPathName());
-            return Face { juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize()),
-                std::make_shared<mirapp::platform::FontCoverage> (bytes.getData(), bytes.getSize()) };
+            readFiles.add (font.file.getFullPathName());
+            if (! mirapp::platform::readSmallFile (font.file, maxFontFileBytes, bytes))
+                return Face {};
+            return CodePointTypeface::faceFromFontBytes (bytes.getData(), bytes.getSize());
         });
 }
 } // namespace

@@ -429,6 +429,11 @@ TEST (WindowsRemoval, TheRegisteredUninstallerIsReadFromTheEntryOfItsScope)
         { "an empty command", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "", false, false, {} },
         { "an expandable command", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "\"%SystemRoot%\\u.exe\" /S", false,
             true, { system.getParentDirectory().getChildFile ("u.exe").getFullPathName(), "/S" } },
+        { "a long command that fits", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY,
+            "C:\\P\\u.exe /x=" + juce::String::repeatedString ("a", 4000), false, false,
+            { "C:\\P\\u.exe", "/x=" + juce::String::repeatedString ("a", 4000) } },
+        { "a command too long to be read whole", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY,
+            "C:\\P\\u.exe /x=" + juce::String::repeatedString ("a", 100000), false, false, {} },
     };
     for (const auto& c : cases)
     {
@@ -485,7 +490,7 @@ TEST (WindowsRemoval, RemovalRunsTheRegisteredUninstallerAndTrustsOnlyItsEntryGo
     const Case cases[] = {
         { "removed for all users", 0, true, true, false, "" },
         { "removed for the user alone", 0, true, true, true, "" },
-        { "an uninstaller that fails", 5, true, false, false, "The installer stopped with error 5." },
+        { "an uninstaller that fails", 5, true, false, false, "The uninstaller stopped with error 5." },
         { "an uninstaller that leaves its entry", 0, true, false, false,
             "The uninstaller ended, but the plug-in is still registered as installed." },
         { "nothing registered", 0, false, false, false, mirapp::noUninstallerRegistered },
