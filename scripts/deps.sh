@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     juce-modules-source   # JUCE 7 modules, its CMake package and juceaide
+    patch                 # applies our patch to a copy of JUCE's window code
     libcurl4-openssl-dev  # transfers (also what JUCE's networking links)
     libarchive-dev        # unpacking installer archives
     libsodium-dev         # catalogue signatures
