@@ -73,7 +73,7 @@ public:
                         [&]
                         {
                             view.searchField.setText (text, false);
-                            view.applyFilter();
+                            view.searchField.onTextChange();
                             view.createComponentSnapshot (view.getLocalBounds());
                         }));
             }
@@ -117,7 +117,7 @@ public:
             [&]
             {
                 view.searchField.setText ("r", false);
-                view.applyFilter();
+                view.searchField.onTextChange();
             });
 
         std::cout << std::fixed << std::setprecision (2) << "catalogue of "

@@ -19,4 +19,5 @@ for seed in 1 2 3; do
         || echo "operations in random order, seed $seed: FAILED (run the test with MIRELUND_STRESS_SEED=$seed)"
 done
 xvfb-run -a -s "-screen 0 1600x1000x24" "$root/bench/app_figures.sh" \
-    "$root/build/MirelundAudio_artefacts/Release/Mirelund Audio" "$bench/minimal_window" "${IDLE_SECONDS:-60}"
+    "$root/build/MirelundAudio_artefacts/Release/Mirelund Audio" "$bench/minimal_window" \
+    "$bench/minimal_window_as_shipped" "${IDLE_SECONDS:-60}"
