@@ -43,6 +43,7 @@ set(mirelund_service_sources
     # window.
     model/DownloadMeter.cpp
     model/GridShape.cpp
+    model/JobQueue.cpp
     model/MainAction.cpp
     model/NoticeText.cpp
     model/ProductFacts.cpp

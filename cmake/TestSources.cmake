@@ -28,4 +28,5 @@ set(mirelund_shared_test_sources
     DownloadMeterTests.cpp
     FileKindTests.cpp
     TextScriptsTests.cpp
+    JobQueueTests.cpp
     StoreModelStressTests.cpp)

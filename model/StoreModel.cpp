@@ -12,33 +12,6 @@ namespace mirapp
 {
 namespace
 {
-class NamedJob : public juce::ThreadPoolJob
-{
-public:
-    NamedJob (const juce::String& name, std::function<void()> work)
-        : juce::ThreadPoolJob (name)
-        , job (std::move (work))
-    {
-    }
-
-    JobStatus runJob() override
-    {
-        // JUCE's thread swallows what a job throws and ends with it: the queue's only thread gone,
-        // every later job would wait for ever. Jobs say their own failures; this keeps the queue.
-        try
-        {
-            job();
-        }
-        catch (...)
-        {
-        }
-        return jobHasFinished;
-    }
-
-private:
-    std::function<void()> job;
-};
-
 struct AllButLogouts : juce::ThreadPool::JobSelector
 {
     bool isJobSuitable (juce::ThreadPoolJob* job) override
@@ -60,15 +33,15 @@ StoreModel::~StoreModel()
     // it gets a moment of its own before it is stopped too.
     // Every queue is told first, so they stop side by side.
     AllButLogouts others;
-    storePool.removeAllJobs (true, 0, &others);
-    installPool.removeAllJobs (true, 0);
-    picturePool.removeAllJobs (true, 0);
-    storePool.removeAllJobs (true, 20000, &others);
-    installPool.removeAllJobs (true, 20000);
-    picturePool.removeAllJobs (true, 20000);
-    for (int waited = 0; storePool.getNumJobs() > 0 && waited < 3000; waited += 10)
+    storeJobs.removeAll (0, &others);
+    installJobs.removeAll (0);
+    pictureJobs.removeAll (0);
+    storeJobs.removeAll (20000, &others);
+    installJobs.removeAll (20000);
+    pictureJobs.removeAll (20000);
+    for (int waited = 0; storeJobs.size() > 0 && waited < 3000; waited += 10)
         juce::Thread::sleep (10);
-    storePool.removeAllJobs (true, 20000);
+    storeJobs.removeAll (20000);
 }
 
 void StoreModel::start (bool withTimer)
@@ -111,12 +84,12 @@ void StoreModel::setProductSort (ProductSort newSort)
 
 void StoreModel::runInstallJob (std::function<void()> job, const juce::String& name)
 {
-    installPool.addJob (new NamedJob (name, std::move (job)), true);
+    installJobs.add (std::move (job), name);
 }
 
 void StoreModel::runStoreJob (std::function<void()> job, const juce::String& name)
 {
-    storePool.addJob (new NamedJob (name, std::move (job)), true);
+    storeJobs.add (std::move (job), name);
 }
 
 bool StoreModel::jobMayContinue()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
@@ -215,10 +216,10 @@ public:
         still run, for a moment, when the model goes; every other is dropped or asked to stop. */
     void runStoreJob (std::function<void()> job, const juce::String& name = {});
     static constexpr const char* logoutJobName = "logout";
-    int installJobsQueued() const { return installPool.getNumJobs(); }
-    int storeJobsQueued() const { return storePool.getNumJobs(); }
-    int installThreads() const { return installPool.getNumThreads(); }
-    int storeThreads() const { return storePool.getNumThreads(); }
+    int installJobsQueued() const { return installJobs.size(); }
+    int storeJobsQueued() const { return storeJobs.size(); }
+    int installThreads() const { return installJobs.threads(); }
+    int storeThreads() const { return storeJobs.threads(); }
 
     /** True while a job may go on: the model has not asked it to stop. For the worker threads. */
     static bool jobMayContinue();
@@ -297,10 +298,10 @@ private:
     juce::String status;
     bool statusError = false;
 
-    juce::ThreadPool installPool { 1 }; // downloads, unpacking and installers
-    juce::ThreadPool storePool { 1 };   // store requests
+    JobQueue installJobs; // downloads, unpacking and installers
+    JobQueue storeJobs;   // store requests
     // Product pictures: a slow picture server holds up neither the store's requests nor an install.
-    juce::ThreadPool picturePool { 1 };
+    JobQueue pictureJobs;
     juce::StringArray picturesAsked; // addresses fetched (or tried) in this run
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StoreModel)

@@ -204,7 +204,7 @@ void StoreModel::fetchPictures()
         else if (! picturesAsked.contains (url))
         {
             picturesAsked.add (url);
-            picturePool.addJob (
+            pictureJobs.add (
                 [model = juce::WeakReference<StoreModel> (this), url]
                 {
                     if (! fetchPicture (url))
@@ -228,7 +228,7 @@ void StoreModel::prunePictures()
             inUse.add (url);
 
     // On the pictures' own queue, after the fetches this catalogue asked for.
-    picturePool.addJob ([inUse] { prunePictureCache (inUse); });
+    pictureJobs.add ([inUse] { prunePictureCache (inUse); });
 }
 
 void StoreModel::pictureArrived (const juce::String& url, const juce::File& file)

@@ -151,7 +151,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
                                                               : "Installing";
 
     // Behind another job it only waits, and says so until its own turn comes.
-    const bool waits = installPool.getNumJobs() > 0;
+    const bool waits = installJobs.size() > 0;
     const auto firstStep = fetches ? "Downloading..." : "Removing...";
     record.phase = waits     ? ProductPhase::waiting
                    : fetches ? ProductPhase::downloading

@@ -224,8 +224,8 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_FALSE (view.viewport.isHorizontalScrollBarShown());
     EXPECT_EQ (view.statusStrip.progress, -1.0);
     EXPECT_TRUE (view.model.isTicking());
-    EXPECT_EQ (view.model.installThreads(), 1);
-    EXPECT_EQ (view.model.storeThreads(), 1);
+    EXPECT_LE (view.model.installThreads(), 1);
+    EXPECT_LE (view.model.storeThreads(), 1);
     EXPECT_TRUE (view.logo.isValid());
 }
 

@@ -9,7 +9,7 @@ namespace mirapp
 PictureLoader::~PictureLoader()
 {
     masterReference.clear();
-    pool.removeAllJobs (true, 20000);
+    decodeJobs.removeAll (20000);
 }
 
 juce::Image PictureLoader::get (const juce::File& file)
@@ -22,7 +22,7 @@ juce::Image PictureLoader::get (const juce::File& file)
         return known->second;
 
     pictures[path] = {};
-    pool.addJob (
+    decodeJobs.add (
         [loader = juce::WeakReference<PictureLoader> (this), file]
         {
             // JUCE's own loaders do not survive damaged data; libpng and libjpeg decode it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/JobQueue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -26,7 +28,7 @@ private:
     void decoded (const juce::File& file, const juce::Image& image);
 
     std::map<juce::String, juce::Image> pictures; // by path; invalid while being decoded or unusable
-    juce::ThreadPool pool { 1 };
+    JobQueue decodeJobs;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PictureLoader)
     JUCE_DECLARE_NON_COPYABLE (PictureLoader)
