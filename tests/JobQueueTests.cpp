@@ -1,5 +1,6 @@
 #include "helpers/MessagePump.h"
 #include "model/JobQueue.h"
+#include "store/CurrentJob.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -55,17 +56,17 @@ TEST (JobQueue, JobsRunInOrderOnOneThreadThatGoesWhenTheWorkIsDone)
 TEST (JobQueue, RemovingStopsTheRunningJobAndDropsWhatTheSelectorPicks)
 {
     std::atomic<bool> stopped { false }, sparedRan { false }, droppedRan { false }, started { false };
+    // Runs until it is asked to stop, as a download does.
+    const auto untilStopped = [&]
+    {
+        started = true;
+        while (! mirapp::currentJobShouldExit())
+            juce::Thread::sleep (1);
+        stopped = true;
+    };
     {
         mirapp::JobQueue queue;
-        queue.add (
-            [&]
-            {
-                started = true;
-                while (! juce::ThreadPoolJob::getCurrentThreadPoolJob()->shouldExit())
-                    juce::Thread::sleep (1);
-                stopped = true;
-            },
-            "long");
+        queue.add (untilStopped, "long");
         queue.add ([&] { droppedRan = true; }, "dropped");
         queue.add ([&] { sparedRan = true; }, "spared");
         ASSERT_TRUE (mirtest::runUntil ([&] { return started.load(); }));
@@ -79,14 +80,7 @@ TEST (JobQueue, RemovingStopsTheRunningJobAndDropsWhatTheSelectorPicks)
 
         stopped = false;
         started = false;
-        queue.add (
-            [&]
-            {
-                started = true;
-                while (! juce::ThreadPoolJob::getCurrentThreadPoolJob()->shouldExit())
-                    juce::Thread::sleep (1);
-                stopped = true;
-            });
+        queue.add (untilStopped);
         ASSERT_TRUE (mirtest::runUntil ([&] { return started.load(); }));
     }
     EXPECT_TRUE (stopped);
