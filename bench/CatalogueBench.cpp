@@ -1,7 +1,8 @@
 // Times the catalogue's work on the message thread at scale, for 100, 1,000 and 10,000 products,
 // half of them installed: applyCatalogue (building every record and the cards in sight), the first
-// paint after it, refreshLocal (re-reading every install record) and a key in the search field. Runs inside a
-// JUCE application, as the app does; needs an X server.
+// paint after it, refreshLocal (re-reading every install record) and a key in the search field; and the
+// longest pause of the message thread while a catalogue near the size cap is reloaded from a loopback
+// store. Runs inside a JUCE application, as the app does; needs an X server.
 
 #include "SampleCatalogue.h"
 #include "store/Catalogue.h"
@@ -11,8 +12,17 @@
 #include "ui/FontLnF.h"
 
 #include <algorithm>
+#include <httplib.h>
 #include <iomanip>
 #include <iostream>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own dispatch loop is offered only to builds that allow modal loops; the bench pumps with
+// the call that loop makes.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -20,6 +30,16 @@ double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+/** Delivers messages until done() holds, or for at most timeoutMs. */
+bool pumpUntil (const std::function<bool()>& done, double timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return done();
 }
 
 double millisecondsFor (const std::function<void()>& work)
@@ -124,6 +144,67 @@ public:
                   << (text.getNumBytesAsUTF8() >> 20)
                   << " MiB (3800 products, 8,000-character descriptions): read " << parse
                   << " ms, applyCatalogue " << apply << " ms, a search key " << key << " ms" << std::endl;
+
+        std::cout << std::fixed << std::setprecision (2) << "catalogue of "
+                  << (text.getNumBytesAsUTF8() >> 20)
+                  << " MiB reloaded from a loopback store: longest message-thread pause "
+                  << longestPauseDuringReload (text, parsed) << " ms (goal <= 50 ms)" << std::endl;
+    }
+
+    /** The same catalogue reloaded three times from a loopback store while a window shows it: the
+        longest time between two turns of the message loop, from each request until its list is
+        laid out and drawn and the store's queue is idle again. */
+    static double longestPauseDuringReload (const juce::String& text, const juce::var& parsed)
+    {
+        httplib::Server server;
+        const auto body = text.toStdString();
+        server.Get ("/api/catalog", [&body] (const httplib::Request&, httplib::Response& res)
+            { res.set_content (body, "application/json"); });
+        const int port = server.bind_to_any_port ("127.0.0.1");
+        std::thread serving ([&server] { server.listen_after_bind(); });
+        mirapp::writeTextFile (mirapp::dataFolder().getChildFile ("server.txt"),
+            "http://127.0.0.1:" + juce::String (port));
+
+        double longest = 0.0;
+        {
+            mirapp::StoreModel model;
+            mirapp::AppView view (model);
+            view.setSize (1000, 680);
+            view.addToDesktop (0);
+            view.setVisible (true);
+            model.applyCatalogue (parsed);
+            pumpUntil ([] { return false; }, 500);
+
+            // A timer every millisecond: its callbacks come through the message loop, so the gaps
+            // between them are the loop's pauses.
+            struct TurnMeter : juce::Timer
+            {
+                double last = juce::Time::getMillisecondCounterHiRes(), longest = 0.0;
+                void timerCallback() override
+                {
+                    const auto now = juce::Time::getMillisecondCounterHiRes();
+                    longest = std::max (longest, now - last);
+                    last = now;
+                }
+            };
+
+            for (int run = 0; run < 3; ++run)
+            {
+                TurnMeter meter;
+                meter.startTimer (1);
+                model.reloadCatalogue (true);
+                if (! pumpUntil ([&] { return ! model.catalogueLoading() && model.storeJobsQueued() == 0; },
+                        60000))
+                    std::cout << "the reload did not end within a minute" << std::endl;
+                // The layout and the paint that follow.
+                pumpUntil ([] { return false; }, 300);
+                meter.stopTimer();
+                longest = std::max (longest, meter.longest);
+            }
+        }
+        server.stop();
+        serving.join();
+        return longest;
     }
 };
 } // namespace

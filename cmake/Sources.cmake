@@ -41,6 +41,7 @@ set(mirelund_service_sources
     platform/UnpackFolder${mirelund_system}.cpp
     # The model the views listen to, and the rules of the products they draw, callable without a
     # window.
+    model/CatalogueBuild.cpp
     model/DownloadMeter.cpp
     model/GridShape.cpp
     model/JobQueue.cpp

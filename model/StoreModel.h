@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CatalogueBuild.h"
 #include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
 #include "model/ProductSort.h"
@@ -129,8 +130,10 @@ public:
     /** Fetches the catalogue in the background, caches it and applies it; returns at once. Asked for
         by the user, it says so and ends by telling how many updates there are. */
     void reloadCatalogue (bool askedByUser = false);
-    /** Rebuilds the products and the app-update state from a catalogue document. */
+    /** Rebuilds the products and the app-update state from a catalogue document, here and now. */
     void applyCatalogue (const juce::var& catalogue);
+    /** Swaps in products built elsewhere (buildCatalogue), carrying over the operations under way. */
+    void applyBuilt (BuiltCatalogue built);
     /** Reads the install records again. */
     void refreshLocal();
     /** What the timer does every second: every rescanEveryMs (unless paused) looks whether
@@ -235,7 +238,8 @@ private:
         remove
     };
     void startOperation (juce::String id, Operation operation, InstallScope scope);
-    void catalogueReplied (const CatalogueReply& reply, bool askedByUser);
+    void catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built,
+        std::shared_ptr<const SignedCatalogue> answer, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
     /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
@@ -283,6 +287,7 @@ private:
     juce::Random reloadSpread;
     bool rescanPaused = false;
     juce::String recordsStamp; // the records' folder as it was when they were last read
+    int operationsEnded = 0;   // how many operations have ended, each writing or deleting a record
     juce::int64 lastRecordsRead = 0;
     juce::int64 lastRescanLook = 0; // when tick last looked at the records' folder
     ProductSort sort = ProductSort::recentlyUpdated;

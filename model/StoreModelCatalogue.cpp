@@ -1,6 +1,7 @@
 // Loading the catalogue and reading the install records: writes the products, the catalogue's
 // cache and state, the retry delay, the app-update state and the status line.
 
+#include "model/CatalogueBuild.h"
 #include "model/DownloadMeter.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
@@ -40,21 +41,39 @@ void StoreModel::reloadCatalogue (bool askedByUser)
 
     runStoreJob (
         [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued,
-            validator = shownValidator]
+            validator = shownValidator, endedBefore = operationsEnded]
         {
             // What the user already has stays when the answer is no catalogue.
-            const auto reply = fetchCatalogue (shown, validator);
+            auto reply = fetchCatalogue (shown, validator);
+
+            // A new catalogue is made into products here, so that the message thread only swaps
+            // them in, however large it is.
+            auto built = std::make_shared<BuiltCatalogue>();
+            std::shared_ptr<const SignedCatalogue> answer;
+            if (reply.error.isEmpty() && ! reply.unchanged)
+            {
+                *built = buildCatalogue (reply.catalogue);
+                answer = std::make_shared<const SignedCatalogue> (std::move (reply.answer));
+                reply.catalogue = juce::var();
+            }
 
             juce::MessageManager::callAsync (
-                [model, reply, askedByUser]
+                [model, reply = std::move (reply), built, answer, askedByUser, endedBefore]
                 {
-                    if (auto* m = model.get())
-                        m->catalogueReplied (reply, askedByUser);
+                    auto* m = model.get();
+                    if (m == nullptr)
+                        return;
+                    // An operation that ended meanwhile wrote its record, perhaps after it was read
+                    // and within the folder's clock tick: then the records are read again.
+                    if (m->operationsEnded != endedBefore)
+                        built->recordsStamp = {};
+                    m->catalogueReplied (reply, std::move (*built), answer, askedByUser);
                 });
         });
 }
 
-void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser)
+void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built,
+    std::shared_ptr<const SignedCatalogue> answer, bool askedByUser)
 {
     const auto& error = reply.error;
     loading = false;
@@ -89,9 +108,10 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, bool askedByUser
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
     if (! reply.unchanged)
     {
-        writeCatalogueCache (reply.answer);
+        // Kept once taken, on the store's queue: a large one is no pause here.
+        runStoreJob ([answer] { writeCatalogueCache (*answer); });
         fetchedThisRun = true;
-        applyCatalogue (reply.catalogue);
+        applyBuilt (std::move (built));
         shownValidator = reply.validator;
         prunePictures();
     }
@@ -127,66 +147,71 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
 
 void StoreModel::applyCatalogue (const juce::var& catalogue)
 {
-    juce::Array<ProductState> records;
+    applyBuilt (buildCatalogue (catalogue));
+}
+
+void StoreModel::applyBuilt (BuiltCatalogue built)
+{
+    auto& records = built.products;
 
     // The first product of each id, as everywhere, found at once: a catalogue of any size is
     // applied in time linear in its length.
     std::unordered_map<juce::String, int> carried;
+    carried.reserve ((size_t) productStates.size());
     for (int i = 0; i < productStates.size(); ++i)
         carried.emplace (productStates.getReference (i).product.id, i);
 
-    if (const auto* products = catalogue[key::products].getArray())
+    for (auto& record : records)
     {
-        records.ensureStorageAllocated (products->size());
-        std::unordered_set<juce::String> ids;
-        for (const auto& entry : *products)
+        // An operation under way carries over, with the means to cancel it.
+        const auto previous = carried.find (record.product.id);
+        if (previous == carried.end())
+            continue;
+
+        const auto& before = productStates.getReference (previous->second);
+        record.activity = before.activity;
+        record.phase = before.phase;
+        record.operationVerb = before.operationVerb;
+        record.operationScope = before.operationScope;
+        // A refusal was about the entry as it was; the new one is judged at the next click.
+        if (! before.refused)
         {
-            // The id names the install record's file, so only a plain file name will do; a second
-            // entry of one id would share the first one's record and work, so only the first counts.
-            auto product = productFrom (entry);
-            const auto id = product.id;
-            if (! isPlainFileName (id) || ! ids.insert (id).second)
-                continue;
-
-            ProductState record;
-            record.product = std::move (product);
-            record.searchText = searchTextOf (record.product);
-
-            // An operation under way carries over, with the means to cancel it.
-            if (const auto previous = carried.find (id); previous != carried.end())
-            {
-                const auto& before = productStates.getReference (previous->second);
-                record.activity = before.activity;
-                record.phase = before.phase;
-                record.operationVerb = before.operationVerb;
-                record.operationScope = before.operationScope;
-                // A refusal was about the entry as it was; the new one is judged at the next click.
-                if (! before.refused)
-                {
-                    record.failure = before.failure;
-                    record.failedRemoval = before.failedRemoval;
-                }
-                record.cancelled = before.cancelled;
-                // A length heard from the download stays true while the download stays the same.
-                if (before.product.download == record.product.download)
-                    record.announcedSize = before.announcedSize;
-            }
-
-            records.add (record);
+            record.failure = before.failure;
+            record.failedRemoval = before.failedRemoval;
         }
+        record.cancelled = before.cancelled;
+        // A length heard from the download stays true while the download stays the same.
+        if (before.product.download == record.product.download)
+            record.announcedSize = before.announcedSize;
+        // A picture that arrived meanwhile is kept.
+        if (record.picture == juce::File() && before.product.pictureUrl == record.product.pictureUrl)
+            record.picture = before.picture;
     }
 
     productStates.swapWith (records);
     arrived = true;
-    issued = issuedOf (catalogue);
+    issued = built.issued;
     shownValidator = {};
 
-    offeredAppVersion = shownText (catalogue[key::app][key::version], textLimit::version);
+    offeredAppVersion = built.offeredAppVersion;
     appUpdateShown = offeredAppVersion.isNotEmpty() && isNewerVersion (offeredAppVersion, runningVersion());
+
+    // The records were read with the products; read again only if the folder changed since (or,
+    // with no folder, may have been made).
+    if (built.recordsStamp.isNotEmpty()
+        && platform::folderStamp (installRecordsFolder()) == built.recordsStamp)
+    {
+        recordsStamp = built.recordsStamp;
+        lastRecordsRead = clock();
+    }
+    else
+    {
+        readInstallRecords();
+    }
 
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
     fetchPictures();
-    refreshLocal();
+    tell ([] (Listener& l) { l.productsChanged(); });
 }
 
 void StoreModel::fetchPictures()
@@ -194,7 +219,7 @@ void StoreModel::fetchPictures()
     for (auto& record : productStates)
     {
         const auto url = record.product.pictureUrl;
-        if (url.isEmpty())
+        if (url.isEmpty() || record.picture != juce::File())
             continue;
 
         if (const auto file = pictureCacheFile (url); file.existsAsFile())

@@ -250,6 +250,7 @@ void StoreModel::operationFinished (const OperationOutcome& outcome)
         setProgress ({});
 
     report (statusLineOf (outcome), failed);
+    ++operationsEnded;
     refreshLocal();
     tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
 }

@@ -13,11 +13,13 @@
 #include "platform/Platform.h"
 #include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
+#include "store/Picture.h"
 #include "store/StoreClient.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -271,6 +273,65 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     EXPECT_EQ (tickAt (10700 + mirapp::StoreModel::fullRescanEveryMs), 3);
     EXPECT_EQ (model.products()[0].installedVersion, "");
     EXPECT_EQ (recorder.heard, juce::StringArray ({ "products", "products", "products" }));
+}
+
+TEST (StoreModel, ProductsBuiltOnAnotherThreadShowTheRecordsAsTheyAreWhenSwappedIn)
+{
+    mirtest::ScopedDataFolder data;
+    const auto catalogue =
+        juce::JSON::parse (R"({"products": [{"id": "alpha", "name": "Alpha", "version": "2.0",
+        "image": "https://cdn.example.com/alpha.png"}, {"id": "beta", "name": "Beta", "version": "1.0"},
+        {"id": "alpha", "name": "Second Alpha"}, {"id": "../up", "name": "Up"}], "app": {"version": "9.0"}, "issued": 7})");
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0"));
+    ASSERT_TRUE (
+        mirapp::writeTextFile (mirapp::pictureCacheFile ("https://cdn.example.com/alpha.png"), "png"));
+
+    const auto buildElsewhere = [&]
+    {
+        mirapp::BuiltCatalogue built;
+        std::thread worker ([&] { built = mirapp::buildCatalogue (catalogue); });
+        worker.join();
+        return built;
+    };
+
+    // Built as the store's queue builds it: the first entry of each usable id, with its record and
+    // its kept picture.
+    auto built = buildElsewhere();
+    ASSERT_EQ (built.products.size(), 2);
+    EXPECT_EQ (built.products[0].product.name, "Alpha");
+    EXPECT_EQ (built.products[0].installedVersion, "1.0");
+    EXPECT_EQ (built.products[0].picture, mirapp::pictureCacheFile ("https://cdn.example.com/alpha.png"));
+    EXPECT_EQ (built.products[1].installedVersion, "");
+    EXPECT_EQ (built.issued, 7);
+    EXPECT_EQ (built.offeredAppVersion, "9.0");
+
+    // A record written after they were read (the folder's clock moves in steps of a few
+    // milliseconds) is read again when they are swapped in.
+    juce::Thread::sleep (50);
+    ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile ("beta"), "1.0"));
+    mirapp::StoreModel model;
+    mirtest::ModelRecorder recorder (model);
+    model.applyBuilt (std::move (built));
+    ASSERT_EQ (model.products().size(), 2);
+    EXPECT_EQ (model.products()[0].installedVersion, "1.0");
+    EXPECT_EQ (model.products()[1].installedVersion, "1.0");
+    EXPECT_EQ (model.shownIssued(), 7);
+    EXPECT_TRUE (recorder.heard.contains ("products"));
+
+    // With the folder as it was, what was read with them stands: swapping in does not read
+    // every record again on the message thread.
+    built = buildElsewhere();
+    {
+        juce::FileOutputStream out (mirapp::installRecordFile ("alpha")); // in place: the folder stays
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        out.writeText ("2.0", false, false, nullptr);
+    }
+    model.applyBuilt (std::move (built));
+    EXPECT_EQ (model.products()[0].installedVersion, "1.0");
+    model.refreshLocal();
+    EXPECT_EQ (model.products()[0].installedVersion, "2.0");
 }
 
 TEST (StoreModel, AnUnchangedCatalogueKeepsWhatIsShownAndReloadsAreSpreadAroundHalfAnHour)
