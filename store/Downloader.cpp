@@ -156,15 +156,6 @@ public:
         { return head (status, length, headers); };
         receiver.onBody = [this] (const char* data, size_t size) { return body (data, size); };
         attempt.end = transfer (request, receiver).end;
-
-        // The last buffered bytes are written by the flush; a failure there would otherwise pass as
-        // a complete download.
-        if (out != nullptr && attempt.error.isEmpty())
-        {
-            out->flush();
-            if (out->getStatus().failed())
-                attempt.error = diskFilled;
-        }
         return attempt;
     }
 
@@ -207,7 +198,10 @@ private:
             shortage.isNotEmpty())
             return stop (shortage);
 
-        out = std::make_unique<juce::FileOutputStream> (file.partFile, 16384);
+        // Unbuffered, so each block's write says at once whether the disk took it, and nothing is
+        // left to flush: JUCE's flush also forces the file to the disk, which made a download take
+        // twice as long, and the download is checked by its checksum before anything runs.
+        out = std::make_unique<juce::FileOutputStream> (file.partFile, 0);
         if (! out->openedOk() || out->getPosition() != (appends ? from : 0))
         {
             out.reset();
