@@ -54,17 +54,25 @@ void StoreModel::start (bool withTimer)
     startNotice = stored.problem;
     sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
 
-    // Only a kept catalogue that checks out is shown; one that does not is said once the first
-    // check has ended, and the next answer replaces it.
-    if (const auto cached = readCatalogueCache(); cached.problem.isNotEmpty())
-    {
-        startNotice = juce::StringArray { startNotice, cached.problem }.joinIntoString (" ").trim();
-        refreshLocal();
-    }
-    else if (catalogueCacheFile().existsAsFile())
-        applyCatalogue (cached.catalogue);
-    else
-        refreshLocal();
+    // The kept catalogue is read and made into products on the store's queue, ahead of the first
+    // request, so a large one holds up neither the window's first showing nor the message loop.
+    runStoreJob (
+        [model = juce::WeakReference<StoreModel> (this), keptIssued = keptIssued]
+        {
+            const auto cached = readCatalogueCache();
+            const bool kept = cached.problem.isEmpty() && catalogueCacheFile().existsAsFile();
+            auto built = std::make_shared<BuiltCatalogue>();
+            if (kept)
+                *built = buildCatalogue (cached.catalogue);
+            // The requests queued behind this one refuse a catalogue older than the kept one.
+            keptIssued->store (built->issued);
+            juce::MessageManager::callAsync (
+                [model, built, kept, problem = cached.problem]
+                {
+                    if (auto* m = model.get())
+                        m->cacheRead (kept, std::move (*built), problem);
+                });
+        });
 
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the install queue, first.
@@ -73,6 +81,18 @@ void StoreModel::start (bool withTimer)
     reloadCatalogue();
     if (withTimer)
         startTimer (1000);
+}
+
+void StoreModel::cacheRead (bool kept, BuiltCatalogue built, const juce::String& problem)
+{
+    // Only a kept catalogue that checks out is shown; one that does not is said once the first
+    // check has ended, and the next answer replaces it.
+    if (problem.isNotEmpty())
+        startNotice = juce::StringArray { startNotice, problem }.joinIntoString (" ").trim();
+    if (kept && ! arrived)
+        applyBuilt (std::move (built));
+    else
+        refreshLocal();
 }
 
 void StoreModel::setProductSort (ProductSort newSort)

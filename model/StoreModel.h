@@ -48,8 +48,10 @@ struct SharedProgress
       request never waits for a download or an installer, and the picture queue fetches product
       pictures. A job touches no member: it works on
       copies made when it was queued and reports back with MessageManager::callAsync and a weak
-      reference, checked on the message thread. The one thing it shares is its product's cancel
-      flag, an atomic the message thread sets. */
+      reference, checked on the message thread. What it shares is atomic: its product's cancel
+      flag, which the message thread sets, and the kept catalogue's "issued", which the reading of
+      the kept catalogue at start leaves for the requests queued behind it. Catalogues are read and
+      made into products on the store queue; the message thread only swaps them in. */
 class StoreModel : private juce::Timer
 {
 public:
@@ -88,9 +90,10 @@ public:
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
 
-    /** Reads the account and the cached catalogue, clears what an earlier run left in the
-        downloads folder, asks the store for its catalogue and starts the timer that calls tick()
-        every second (without it, for tests that call tick() on their own clock). */
+    /** Reads the account, has the cached catalogue read on the store's queue (shown once it is),
+        clears what an earlier run left in the downloads folder, asks the store for its catalogue
+        and starts the timer that calls tick() every second (without it, for tests that call tick()
+        on their own clock). */
     void start (bool withTimer = true);
 
     // The products.
@@ -238,8 +241,9 @@ private:
         remove
     };
     void startOperation (juce::String id, Operation operation, InstallScope scope);
-    void catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built,
-        std::shared_ptr<const SignedCatalogue> answer, bool askedByUser);
+    /** Takes the kept catalogue, read on the store's queue: shown unless a catalogue already is. */
+    void cacheRead (bool kept, BuiltCatalogue built, const juce::String& problem);
+    void catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
     /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
@@ -288,6 +292,8 @@ private:
     bool rescanPaused = false;
     juce::String recordsStamp; // the records' folder as it was when they were last read
     int operationsEnded = 0;   // how many operations have ended, each writing or deleting a record
+    // The "issued" of the kept catalogue, left by the store's queue as it reads it at start.
+    std::shared_ptr<std::atomic<juce::int64>> keptIssued = std::make_shared<std::atomic<juce::int64>> (0);
     juce::int64 lastRecordsRead = 0;
     juce::int64 lastRescanLook = 0; // when tick last looked at the records' folder
     ProductSort sort = ProductSort::recentlyUpdated;

@@ -41,24 +41,27 @@ void StoreModel::reloadCatalogue (bool askedByUser)
 
     runStoreJob (
         [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued,
-            validator = shownValidator, endedBefore = operationsEnded]
+            validator = shownValidator, endedBefore = operationsEnded, keptIssued = keptIssued]
         {
-            // What the user already has stays when the answer is no catalogue.
-            auto reply = fetchCatalogue (shown, validator);
+            // What the user already has stays when the answer is no catalogue. The kept one may
+            // still be on its way to the message thread: its number was left here.
+            auto reply = fetchCatalogue (juce::jmax (shown, keptIssued->load()), validator);
 
             // A new catalogue is made into products here, so that the message thread only swaps
             // them in, however large it is.
+            // It is kept before it is shown, so what the window shows (the app's update, for one)
+            // is always in the kept copy too.
             auto built = std::make_shared<BuiltCatalogue>();
-            std::shared_ptr<const SignedCatalogue> answer;
             if (reply.error.isEmpty() && ! reply.unchanged)
             {
+                writeCatalogueCache (reply.answer);
                 *built = buildCatalogue (reply.catalogue);
-                answer = std::make_shared<const SignedCatalogue> (std::move (reply.answer));
                 reply.catalogue = juce::var();
+                reply.answer = {};
             }
 
             juce::MessageManager::callAsync (
-                [model, reply = std::move (reply), built, answer, askedByUser, endedBefore]
+                [model, reply = std::move (reply), built, askedByUser, endedBefore]
                 {
                     auto* m = model.get();
                     if (m == nullptr)
@@ -67,13 +70,12 @@ void StoreModel::reloadCatalogue (bool askedByUser)
                     // and within the folder's clock tick: then the records are read again.
                     if (m->operationsEnded != endedBefore)
                         built->recordsStamp = {};
-                    m->catalogueReplied (reply, std::move (*built), answer, askedByUser);
+                    m->catalogueReplied (reply, std::move (*built), askedByUser);
                 });
         });
 }
 
-void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built,
-    std::shared_ptr<const SignedCatalogue> answer, bool askedByUser)
+void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built, bool askedByUser)
 {
     const auto& error = reply.error;
     loading = false;
@@ -108,8 +110,6 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue b
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
     if (! reply.unchanged)
     {
-        // Kept once taken, on the store's queue: a large one is no pause here.
-        runStoreJob ([answer] { writeCatalogueCache (*answer); });
         fetchedThisRun = true;
         applyBuilt (std::move (built));
         shownValidator = reply.validator;

@@ -57,12 +57,9 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndKeepsTheBytesAsTheyCame)
     EXPECT_EQ (view.cardFor (0)->state.product.name, "Alpha");
     EXPECT_EQ (view.grid.getChildComponent (0), view.cardFor (0));
 
-    // Exactly what was received, so it can be checked again and always read back; it is written on
-    // the store's queue once the products are shown.
-    const std::string received =
-        R"({"products":[{"id":"alpha","name":"Alpha","version":"1.0","n":1.5}],"app":{"version":"1.0.0"}})";
-    EXPECT_TRUE (mirtest::runUntil (
-        [&] { return mirtest::readBytes (mirapp::catalogueCacheFile()) == received; }, 5000));
+    // Exactly what was received, so it can be checked again and always read back.
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()),
+        R"({"products":[{"id":"alpha","name":"Alpha","version":"1.0","n":1.5}],"app":{"version":"1.0.0"}})");
 }
 
 TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
@@ -195,7 +192,7 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     mirtest::TestApp app;
 
     auto& view = app.view;
-    EXPECT_EQ (view.productList.shown().size(), 5);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 5; }));
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha,bravo,charlie,delta,echo");
     EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
     EXPECT_EQ (store.catalogueRequests(), 0);

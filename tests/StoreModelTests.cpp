@@ -118,6 +118,8 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
     mirapp::writeTextFile (mirapp::catalogueCacheFile(), oneProduct);
     mirapp::StoreModel next;
     next.start (false);
+    // Read on the store's queue, it is shown before the store's answer is heard.
+    ASSERT_TRUE (mirtest::runUntil ([&] { return next.products().size() == 1; }));
     EXPECT_EQ (stateName (next.catalogueState()), std::string ("shown from the cache"));
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! next.catalogueLoading(); }));
     EXPECT_EQ (stateName (next.catalogueState()), std::string ("shown from the cache"));
@@ -223,7 +225,8 @@ TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)
     }
     mirtest::pumpMessages (200); // the reply posted to the message thread finds no model
     EXPECT_EQ (store.catalogueRequests(), 1);
-    EXPECT_FALSE (mirapp::catalogueCacheFile().existsAsFile());
+    // What came whole was kept where it was read, before it was posted: the next start shows it.
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), "{}");
 }
 
 TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatChanged)
@@ -428,9 +431,9 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
 
         mirapp::StoreModel model;
         model.start (false);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
         EXPECT_EQ (model.products().size(), c.shown ? 1 : 0);
         EXPECT_EQ (model.shownIssued(), c.shown ? 5 : 0);
-        ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
         if (! c.shown)
         {
             EXPECT_EQ (model.statusText(), mirapp::unsignedCache);
