@@ -12,20 +12,12 @@ data="$XDG_CONFIG_HOME/Mirelund Audio"
 mkdir -p "$data" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 printf 'http://127.0.0.1:9' > "$data/server.txt" # nothing listens: the cached list stays
 
-# Milliseconds from launch until a visible 1000 x 680 window with the title shows.
+# Milliseconds from launch until the window with the title shows at its 1000 px width, as the X
+# server tells it (window_shown, beside the minimal window): no polling step rounds it up.
+shown="$(dirname "$minimal")/window_shown"
 startup() {
     local title=$1; shift
-    local start=$(date +%s%N) w
-    "$@" & local pid=$!
-    for _ in $(seq 4000); do
-        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-            [[ ${WIDTH:-0} == 1000 ]] && { echo $(( ($(date +%s%N) - start) / 1000000 )); kill $pid; wait $pid 2>/dev/null; return; }
-        done
-        sleep 0.005
-    done
-    echo "no 1000 x 680 window titled '$title' showed" >&2
-    kill $pid; wait $pid 2>/dev/null
+    "$shown" "$title" 1000 "$@"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -48,7 +40,7 @@ idle_figure() {
 }
 
 # The two take turns, so a machine that gets busier or quieter in between weighs on both alike.
-for _ in $(seq 9); do
+for _ in $(seq 15); do
     startup "Mirelund Audio" "$app" >> "$tmp/ours"
     startup "Minimal Window" "$minimal" >> "$tmp/theirs"
 done

@@ -39,6 +39,7 @@ set(mirelund_service_sources
     platform/DesktopScale${mirelund_system}.cpp
     platform/DesktopNotifier${mirelund_system}.cpp
     platform/UnpackFolder${mirelund_system}.cpp
+    platform/ArchiveLibrary${mirelund_system}.cpp
     # The model the views listen to, and the rules of the products they draw, callable without a
     # window.
     model/CatalogueBuild.cpp
@@ -59,8 +60,8 @@ set(mirelund_service_sources
     model/WorkNotices.cpp)
 
 if(NOT WIN32)
-    # What the Linux files above and below share: the libX11 calls made without linking it.
-    list(APPEND mirelund_service_sources platform/X11Linux.cpp)
+    # What the Linux files above and below share: the libX11 and GLib calls made without linking them.
+    list(APPEND mirelund_service_sources platform/X11Linux.cpp platform/GioLinux.cpp)
 endif()
 
 # Everything of the app but its entry point; the app and the tests both link it.

@@ -50,5 +50,7 @@ inline constexpr const char* badName =
 inline constexpr const char* tooDeep =
     "The download is damaged (its folders nest too deeply), so it was not unpacked.";
 inline constexpr const char* cancelled = "Cancelled.";
+inline constexpr const char* noReader =
+    "The download could not be unpacked: this computer lacks libarchive, which reads zip files.";
 } // namespace unpackMessage
 } // namespace mirapp

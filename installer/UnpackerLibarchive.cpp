@@ -1,11 +1,9 @@
 #include "installer/Unpacker.h"
 #include "installer/ZipEntryTypes.h"
+#include "platform/ArchiveLibrary.h"
 #include "platform/UnpackFolder.h"
 #include "store/CurrentJob.h"
 #include "store/DiskSpace.h"
-
-#include <archive.h>
-#include <archive_entry.h>
 
 // libarchive reads the zip (CRC-32 of every entry, zip64); the files are written through the
 // platform's unpack folder, which never writes through a link.
@@ -14,6 +12,12 @@ namespace mirapp
 namespace
 {
 using platform::WriteResult;
+
+/** Reached only once unpackArchive has found the calls. */
+const platform::ArchiveCalls& calls()
+{
+    return *platform::archiveCalls();
+}
 
 juce::String failureFor (WriteResult result)
 {
@@ -47,7 +51,7 @@ juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& w
         const void* data = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
-        const auto read = archive_read_data_block (reader, &data, &size, &offset);
+        const auto read = calls().archive_read_data_block (reader, &data, &size, &offset);
 
         if (read == ARCHIVE_EOF)
             return {};
@@ -68,17 +72,18 @@ juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& w
     be read that far. */
 juce::int64 announcedSize (const juce::File& archiveFile)
 {
-    std::unique_ptr<archive, decltype (&archive_read_free)> reader (archive_read_new(), &archive_read_free);
-    archive_read_support_format_zip_seekable (reader.get());
-    if (archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
+    std::unique_ptr<archive, decltype (&::archive_read_free)> reader (calls().archive_read_new(),
+        calls().archive_read_free);
+    calls().archive_read_support_format_zip_seekable (reader.get());
+    if (calls().archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
         != ARCHIVE_OK)
         return -1;
 
     juce::int64 total = 0;
     archive_entry* entry = nullptr;
-    while (archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
-        if (archive_entry_size_is_set (entry) && archive_entry_size (entry) > 0)
-            total += juce::jmin ((juce::int64) archive_entry_size (entry), (juce::int64) 1 << 48);
+    while (calls().archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
+        if (calls().archive_entry_size_is_set (entry) && calls().archive_entry_size (entry) > 0)
+            total += juce::jmin ((juce::int64) calls().archive_entry_size (entry), (juce::int64) 1 << 48);
     return total;
 }
 } // namespace
@@ -89,12 +94,16 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
     const std::function<bool()> stopAsked = [&shouldStop]
     { return currentJobShouldExit() || (shouldStop && shouldStop()); };
 
-    std::unique_ptr<archive, decltype (&archive_read_free)> reader (archive_read_new(), &archive_read_free);
+    if (platform::archiveCalls() == nullptr)
+        return unpackMessage::noReader;
+
+    std::unique_ptr<archive, decltype (&::archive_read_free)> reader (calls().archive_read_new(),
+        calls().archive_read_free);
     // Only the reader that goes by the central directory: the streaming one would take a zip cut
     // after a whole entry for a complete one.
-    archive_read_support_format_zip_seekable (reader.get());
+    calls().archive_read_support_format_zip_seekable (reader.get());
 
-    if (archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
+    if (calls().archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
         != ARCHIVE_OK)
         return unpackMessage::notAZip;
 
@@ -122,7 +131,7 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
             return unpackMessage::cancelled;
 
         archive_entry* entry = nullptr;
-        const auto next = archive_read_next_header (reader.get(), &entry);
+        const auto next = calls().archive_read_next_header (reader.get(), &entry);
 
         if (next == ARCHIVE_EOF)
             return entries > 0 ? juce::String() : juce::String (unpackMessage::notAZip);
@@ -134,12 +143,12 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         if (++entries > limits.maxEntries)
             return unpackMessage::tooLarge;
 
-        const auto* rawPath = archive_entry_pathname_utf8 (entry);
+        const auto* rawPath = calls().archive_entry_pathname_utf8 (entry);
         const juce::String path = juce::CharPointer_UTF8 (rawPath != nullptr ? rawPath : "");
-        const auto type = archive_entry_filetype (entry);
+        const auto type = calls().archive_entry_filetype (entry);
 
         // A zip cannot carry hard links; devices, pipes and sockets have no place in an installer.
-        if (! staysInside (path) || archive_entry_hardlink (entry) != nullptr)
+        if (! staysInside (path) || calls().archive_entry_hardlink (entry) != nullptr)
             return unpackMessage::outside;
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             return unpackMessage::specialFile;
@@ -161,7 +170,7 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         }
         else if (type == AE_IFLNK)
         {
-            const auto* linkTarget = archive_entry_symlink_utf8 (entry);
+            const auto* linkTarget = calls().archive_entry_symlink_utf8 (entry);
             if (! platform::UnpackFolder::keepsLinks() || linkTarget == nullptr
                 || ! linkStaysInside (path, juce::CharPointer_UTF8 (linkTarget)))
                 return unpackMessage::outside;
@@ -170,7 +179,7 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         else
         {
             platform::NewFile file;
-            result = target.makeFile (parts, (archive_entry_perm (entry) & 0111) != 0, file);
+            result = target.makeFile (parts, (calls().archive_entry_perm (entry) & 0111) != 0, file);
             if (result == WriteResult::done)
             {
                 if (const auto failure = writeData (reader.get(), file, written, byteLimit, stopAsked);

@@ -42,6 +42,7 @@ start_private_display 300 || fail "no X server could be started"
 read_layout "$content/catalog.json"
 
 "$app" & pids+=($!)
+app_pid=$!
 waitFor "the app's window" find_app_window
 waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 1
@@ -60,6 +61,9 @@ install Aurora
 waitFor "the first install" installed 1
 sleep 1
 [[ $(count) == 0 ]] || fail "a notice was sent while the window was active: $(cat "$notices")"
+# GLib is opened with the first notice, not at start.
+loads_glib() { grep -q 'libgio-2\.0\.so' "/proc/$app_pid/maps"; }
+! loads_glib || fail "the app loaded GLib before it had a notice to show"
 
 # 2. Minimised while the next one downloads: the desktop is told when it ends.
 install Tapeline
@@ -75,6 +79,7 @@ print(p["name"]+" "+p["version"]+" is installed.")' "$content/catalog.json" "$id
 summary=$(python3 -c 'import json,sys; print([json.loads(l) for l in open(sys.argv[1]) if l.strip()][-1]["summary"])' "$notices")
 [[ $summary == "$expected" ]] || fail "the notice says \"$summary\", not \"$expected\""
 [[ $(count) == 1 ]] || fail "$(count) notices for one install"
+loads_glib || fail "the notice reached the service, yet the app has no GLib loaded"
 
 # 3. The service clicks the notice at once: the window comes back, active.
 waitFor "the window to come back and be active" active

@@ -25,9 +25,10 @@ appstreamcli validate --no-net "$metainfo" || fail "the AppStream metainfo does 
 deb=$(ls "$tmp"/mirelund-audio_*_amd64.deb 2>/dev/null | head -n 1)
 [[ -n $deb ]] || fail "no package was built"
 depends=$(dpkg-deb -f "$deb" Depends)
-# libcurl4 is the curl that transfers link (its OpenSSL flavour, from libcurl4-openssl-dev); pkexec
+# libcurl4 is the curl that transfers link (its OpenSSL flavour, from libcurl4-openssl-dev); GLib and
+# libarchive are opened when first needed, so no linking declares them; pkexec
 # gives a user who is not root the rights an installer needs.
-for p in libx11-6 libxext6 libxrandr2 libcurl4 libfreetype6 libpng16-16 libjpeg62-turbo libsodium23 pkexec; do
+for p in libx11-6 libxext6 libxrandr2 libglib2.0-0 libarchive13 libcurl4 libfreetype6 libpng16-16 libjpeg62-turbo libsodium23 pkexec; do
     [[ $depends == *"$p"* ]] || fail "the package does not depend on $p: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
