@@ -48,6 +48,10 @@ waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 1
 active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$wid" ]]; }
 waitFor "the app's window to be active" active
+# Neither GLib nor libarchive is loaded for the window: they come with a notice and an unpacking.
+for library in libgio-2.0 libarchive; do
+    ! grep -q "/$library\.so" "/proc/$app_pid/maps" || fail "the app loaded $library before it needed it"
+done
 # Finds the product with the search field and clicks its Install.
 install() {
     xdotool key ctrl+f && sleep 0.2 && xdotool type --delay 30 "$1" && sleep 0.5
