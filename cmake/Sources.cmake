@@ -23,6 +23,7 @@ set(mirelund_service_sources
     store/PictureDecode.cpp
     store/Product.cpp
     store/StoreClient.cpp
+    store/StoreOverHttp.cpp
     store/TransferCurl.cpp
     store/Version.cpp
     installer/InstallerOutput.cpp
@@ -53,8 +54,8 @@ set(mirelund_service_sources
     model/ProductList.cpp
     model/ProductSort.cpp
     model/StoreModel.cpp
-    model/StoreModelAccount.cpp
-    model/StoreModelAppUpdate.cpp
+    model/AccountSession.cpp
+    model/AppUpdate.cpp
     model/StoreModelCatalogue.cpp
     model/StoreModelInstall.cpp
     model/WorkNotices.cpp)

@@ -29,4 +29,5 @@ set(mirelund_shared_test_sources
     FileKindTests.cpp
     TextScriptsTests.cpp
     JobQueueTests.cpp
+    ModelPartsTests.cpp
     StoreModelStressTests.cpp)

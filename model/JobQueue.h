@@ -5,6 +5,10 @@
 
 namespace mirapp
 {
+/** Queues a job, under a name, on a queue the caller does not own: how a part of the model reaches
+    the model's queues. */
+using JobRunner = std::function<void (std::function<void()> job, const juce::String& name)>;
+
 /** Jobs run one after another on a background thread that exists only while there are jobs: a
     JUCE pool thread with nothing to do still wakes twice a second to look for work, and an app left
     alone should not wake at all. Used from the message thread; the thread is let go there once the

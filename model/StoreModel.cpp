@@ -21,7 +21,30 @@ struct AllButLogouts : juce::ThreadPool::JobSelector
 };
 } // namespace
 
-StoreModel::StoreModel() = default;
+StoreModel::StoreModel (std::shared_ptr<Store> storeToUse)
+    : store (std::move (storeToUse))
+    , session (store, [this] (std::function<void()> job, const juce::String& name)
+          { runStoreJob (std::move (job), name); })
+    , appUpdate ([this] (std::function<void()> job, const juce::String& name)
+          { runInstallJob (std::move (job), name); })
+{
+    appUpdate.onProgress = [this] (SharedProgress progress) { setProgress (std::move (progress)); };
+    appUpdate.onReport = [this] (const juce::String& text, bool error) { report (text, error); };
+    appUpdate.onStopped = [this] { tell ([] (Listener& l) { l.progressChanged(); }); };
+    appUpdate.onInstallerStarted = [this]
+    {
+        if (onAppInstallerStarted)
+            onAppInstallerStarted();
+    };
+
+    session.onChanged = [this] { tell ([] (Listener& l) { l.accountChanged(); }); };
+    session.onSignInFinished = [this] (const juce::String& error, bool created)
+    {
+        if (error.isEmpty())
+            report (AccountSession::signedInLine (session.account(), created), false);
+        tell ([&] (Listener& l) { l.signInFinished (error, created); });
+    };
+}
 
 StoreModel::~StoreModel()
 {
@@ -46,12 +69,7 @@ StoreModel::~StoreModel()
 
 void StoreModel::start (bool withTimer)
 {
-    const auto stored = loadStoredAccount();
-    currentAccount = stored.account;
-    tell ([] (Listener& l) { l.accountChanged(); });
-    // A sign-in that cannot be used is sent nowhere, not even to log it out; the file stays as it
-    // is until the next sign-in replaces it.
-    startNotice = stored.problem;
+    startNotice = session.load();
     sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
 
     // The kept catalogue is read and made into products on the store's queue, ahead of the first
@@ -93,6 +111,17 @@ void StoreModel::cacheRead (bool kept, BuiltCatalogue built, const juce::String&
         applyBuilt (std::move (built));
     else
         refreshLocal();
+}
+
+void StoreModel::signIn (const juce::String& email, const juce::String& password, bool create)
+{
+    session.signIn (email, password, create);
+}
+
+void StoreModel::signOut()
+{
+    session.signOut();
+    report (AccountSession::signedOutLine, false);
 }
 
 void StoreModel::setProductSort (ProductSort newSort)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/AccountSession.h"
+#include "model/AppUpdate.h"
 #include "model/CatalogueBuild.h"
 #include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
@@ -7,7 +9,7 @@
 #include "model/ProductState.h"
 #include "platform/Platform.h"
 #include "store/Account.h"
-#include "store/StoreClient.h"
+#include "store/Store.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,18 +23,6 @@ enum class CatalogueState
     empty,          // the store's catalogue has no products
     shown,          // the products of a catalogue the store sent in this run
     shownFromCache, // the products of the catalogue kept from an earlier run
-};
-
-/** What the shared bar stands for: the operations under way, one after another, or the app's own
-    update. The view puts it in words. */
-struct SharedProgress
-{
-    bool shown = false;
-    juce::String verb;       // the operation under way ("Updating"); empty for the app's update
-    juce::String subject;    // the product's name, or the app's
-    int step = 1, steps = 1; // which operation of the queue, of how many
-    double fraction = -1.0;  // of this operation, 0 to 1; -1 while it cannot be told
-    double whole = -1.0;     // of everything under way, 0 to 1; -1 while it cannot be told
 };
 
 /** The app without its window: the catalogue's products and their local state, the account, the
@@ -82,7 +72,9 @@ public:
         }
     };
 
-    StoreModel();
+    /** store is where the catalogue and the account service are asked; the data folder is the one
+        store/DataFolder names. */
+    explicit StoreModel (std::shared_ptr<Store> store = storeOverHttp());
     /** Stops every job at once but a log-out the user asked for, which gets up to three seconds of
         its own to reach the store. */
     ~StoreModel() override;
@@ -182,7 +174,7 @@ public:
     std::function<void (const juce::String&, const juce::String&, double)> onActivity;
 
     // The account.
-    const Account& account() const { return currentAccount; }
+    const Account& account() const { return session.account(); }
     /** Sends the sign-in (or, with create, the registration) in the background; signInFinished
         tells the outcome. */
     void signIn (const juce::String& email, const juce::String& password, bool create);
@@ -190,14 +182,11 @@ public:
     void signOut();
 
     // The app's own update.
-    bool appUpdateAvailable() const { return appUpdateShown; }
-    juce::String appUpdateVersion() const { return offeredAppVersion; }
-    bool appUpdateRunning() const { return appUpdating; }
+    bool appUpdateAvailable() const { return appUpdate.available(); }
+    juce::String appUpdateVersion() const { return appUpdate.version(); }
+    bool appUpdateRunning() const { return appUpdate.running(); }
     /** Downloads the new app's installer in the background and starts it. */
-    void updateApp();
-    /** Takes the downloaded installer (or the reason there is none) and starts it; then says that
-        the window closes in a moment and tells onAppInstallerStarted. */
-    void appUpdateArrived (const juce::String& error, const juce::File& installer);
+    void updateApp() { appUpdate.start(); }
     /** Told once the new app's installer runs: the application, which ends so that the installer
         can replace it. */
     std::function<void()> onAppInstallerStarted;
@@ -221,7 +210,7 @@ public:
     /** Queues a store request on the store's own one-thread queue. A job named logoutJobName is
         still run, for a moment, when the model goes; every other is dropped or asked to stop. */
     void runStoreJob (std::function<void()> job, const juce::String& name = {});
-    static constexpr const char* logoutJobName = "logout";
+    static constexpr const char* logoutJobName = AccountSession::logoutJobName;
     int installJobsQueued() const { return installJobs.size(); }
     int storeJobsQueued() const { return storeJobs.size(); }
     int installThreads() const { return installJobs.threads(); }
@@ -251,7 +240,6 @@ private:
     void pictureArrived (const juce::String& url, const juce::File& file);
     /** Removes the kept pictures the catalogue shown no longer names, and the oldest past the cap. */
     void prunePictures();
-    void signInReplied (const Account& account, const juce::String& error, bool created);
     /** length: the download's length as its answer announced it, or -1. */
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
         double value, juce::int64 length);
@@ -278,7 +266,6 @@ private:
     juce::Array<Listener*> listeners;
 
     juce::Array<ProductState> productStates;
-    Account currentAccount;
 
     bool loading = false;        // a catalogue request is under way
     bool arrived = false;        // a catalogue (fetched or cached) has been applied
@@ -298,9 +285,6 @@ private:
     juce::int64 lastRescanLook = 0; // when tick last looked at the records' folder
     ProductSort sort = ProductSort::recentlyUpdated;
 
-    bool appUpdateShown = false, appUpdating = false;
-    juce::String offeredAppVersion;
-
     SharedProgress barProgress;
     int queueSize = 0, queueDone = 0; // operations queued since the bar last stood still, and done
     juce::String barProductId;        // the product whose step the bar shows, and its own part
@@ -314,6 +298,10 @@ private:
     // Product pictures: a slow picture server holds up neither the store's requests nor an install.
     JobQueue pictureJobs;
     juce::StringArray picturesAsked; // addresses fetched (or tried) in this run
+
+    std::shared_ptr<Store> store;
+    AccountSession session;
+    AppUpdate appUpdate;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StoreModel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StoreModel)

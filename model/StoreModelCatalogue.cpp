@@ -41,11 +41,11 @@ void StoreModel::reloadCatalogue (bool askedByUser)
 
     runStoreJob (
         [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued,
-            validator = shownValidator, endedBefore = operationsEnded, keptIssued = keptIssued]
+            validator = shownValidator, endedBefore = operationsEnded, keptIssued = keptIssued, store = store]
         {
             // What the user already has stays when the answer is no catalogue. The kept one may
             // still be on its way to the message thread: its number was left here.
-            auto reply = fetchCatalogue (juce::jmax (shown, keptIssued->load()), validator);
+            auto reply = store->catalogue (juce::jmax (shown, keptIssued->load()), validator);
 
             // A new catalogue is made into products here, so that the message thread only swaps
             // them in, however large it is.
@@ -193,8 +193,7 @@ void StoreModel::applyBuilt (BuiltCatalogue built)
     issued = built.issued;
     shownValidator = {};
 
-    offeredAppVersion = built.offeredAppVersion;
-    appUpdateShown = offeredAppVersion.isNotEmpty() && isNewerVersion (offeredAppVersion, runningVersion());
+    appUpdate.offer (built.offeredAppVersion, runningVersion());
 
     // The records were read with the products; read again only if the folder changed since (or,
     // with no folder, may have been made).

@@ -1,7 +1,9 @@
 // The model alone, with no view: what its listeners hear, and the catalogue's state and retries on
-// its own clock, against a loopback store.
+// its own clock, against a store of the test's own where what the store answers is the subject, and
+// a loopback store where its transfers are.
 
 #include "AppFixture.h"
+#include "FakeStore.h"
 #include "HttpTestServer.h"
 #include "ModelRecorder.h"
 #include "SigningKey.h"
@@ -70,10 +72,11 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
         { "failing with nothing shown starts at 30 s again", "{}", 500, Step::refresh, "offline", 30000 },
     };
 
-    mirtest::StoreFixture store;
-    store.start();
+    // What the store answers is the subject, not how it travels: a store of the test's own.
+    mirtest::ScopedDataFolder data;
+    const auto store = std::make_shared<mirtest::FakeStore>();
     juce::int64 now = 1'000'000'000;
-    mirapp::StoreModel model;
+    mirapp::StoreModel model (store);
     model.clock = [&] { return now; };
     mirtest::ModelRecorder recorder (model);
     EXPECT_EQ (stateName (model.catalogueState()), std::string ("loading"));
@@ -81,9 +84,12 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.name);
-        store.setCatalogue (step.catalogue, step.status);
+        if (step.status == 200)
+            store->answerCatalogue (step.catalogue);
+        else
+            store->failCatalogue ("The store answered with an error (" + juce::String (step.status) + ").");
         recorder.heard.clear();
-        const auto requests = store.catalogueRequests();
+        const auto requests = store->catalogueRequests();
 
         if (step.how == Step::start)
         {
@@ -107,7 +113,7 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
             std::string (model.products().isEmpty() ? "loading" : "shown")); // while it waits
         ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
 
-        EXPECT_EQ (store.catalogueRequests(), requests + 1);
+        EXPECT_EQ (store->catalogueRequests(), requests + 1);
         EXPECT_EQ (stateName (model.catalogueState()), std::string (step.state));
         EXPECT_EQ (step.nextTry == 0 ? 0 : model.nextRetryMs() - now, step.nextTry);
         EXPECT_TRUE (recorder.heard.contains ("catalogue")) << recorder.heard.joinIntoString (" | ");
@@ -116,7 +122,7 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
 
     // With the products cached, the next start shows them before (and without) the store.
     mirapp::writeTextFile (mirapp::catalogueCacheFile(), oneProduct);
-    mirapp::StoreModel next;
+    mirapp::StoreModel next (store);
     next.start (false);
     // Read on the store's queue, it is shown before the store's answer is heard.
     ASSERT_TRUE (mirtest::runUntil ([&] { return next.products().size() == 1; }));

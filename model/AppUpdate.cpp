@@ -1,15 +1,14 @@
-// The app's own update; writes the shared progress and the status line, and tells the application
-// once the new installer runs.
+#include "model/AppUpdate.h"
 
 #include "installer/InstallPipeline.h"
-#include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueCache.h"
 #include "store/CatalogueSignature.h"
+#include "store/CurrentJob.h"
 #include "store/DataFolder.h"
-#include "store/JsonText.h"
 #include "store/ShownPath.h"
+#include "store/Version.h"
 
 namespace mirapp
 {
@@ -22,9 +21,20 @@ SharedProgress appUpdateProgress (double fraction)
 }
 } // namespace
 
-void StoreModel::updateApp()
+AppUpdate::AppUpdate (JobRunner runner)
+    : runInstallJob (std::move (runner))
 {
-    if (appUpdating)
+}
+
+void AppUpdate::offer (const juce::String& offeredVersion, const juce::String& runningVersion)
+{
+    offered = offeredVersion;
+    shown = offered.isNotEmpty() && isNewerVersion (offered, runningVersion);
+}
+
+void AppUpdate::start()
+{
+    if (updating)
         return;
 
     // The app's entry is read from the kept catalogue, checked as it was at start, not from the
@@ -35,9 +45,7 @@ void StoreModel::updateApp()
         report (cached.problem, true);
         return;
     }
-    const auto app = cached.catalogue[key::app];
-
-    const auto source = appUpdateSource (app);
+    const auto source = appUpdateSource (cached.catalogue[key::app]);
 
     if (source.url.isEmpty())
     {
@@ -52,28 +60,29 @@ void StoreModel::updateApp()
         return;
     }
 
-    appUpdating = true;
-    setProgress (appUpdateProgress (0.0));
+    updating = true;
+    progress (appUpdateProgress (0.0));
     report ("Downloading the new Mirelund Audio app...", false);
 
     runInstallJob (
-        [model = juce::WeakReference<StoreModel> (this), source]
+        [update = juce::WeakReference<AppUpdate> (this), source]
         {
             const InstallerSource download { source.url, source.checksum, downloadsFolder(),
                 downloadNameFor ("app-installer") };
             juce::File installer;
             const auto error = fetchInstaller (
                 download, appUpdateFolder(),
-                [model] (const DownloadProgress& reading)
+                [update] (const DownloadProgress& reading)
                 {
                     const auto fraction = reading.fraction();
                     juce::MessageManager::callAsync (
-                        [model, fraction]
+                        [update, fraction]
                         {
-                            if (auto* m = model.get())
-                                m->setProgress (appUpdateProgress (fraction));
+                            if (auto* u = update.get())
+                                u->progress (appUpdateProgress (fraction));
                         });
-                    return jobMayContinue();
+                    // Going away, the model asks the download to stop at the next block.
+                    return ! currentJobShouldExit();
                 },
                 installer);
 
@@ -85,33 +94,47 @@ void StoreModel::updateApp()
             }
 
             juce::MessageManager::callAsync (
-                [model, error, installer]
+                [update, error, installer]
                 {
-                    if (auto* m = model.get())
-                        m->appUpdateArrived (error, installer);
+                    if (auto* u = update.get())
+                        u->arrived (error, installer);
                 });
-        });
+        },
+        {});
 }
 
-void StoreModel::appUpdateArrived (const juce::String& error, const juce::File& installer)
+void AppUpdate::arrived (const juce::String& error, const juce::File& installer)
 {
-    setProgress ({});
+    progress ({});
 
     if (error.isEmpty() && platform::startDetached (installer))
     {
         // A window that vanished without a word would look like a crash: say what happens first.
-        report ("The installer of Mirelund Audio " + offeredAppVersion
+        report ("The installer of Mirelund Audio " + offered
                     + " is starting; this window closes in a moment.",
             false);
-        if (onAppInstallerStarted)
-            onAppInstallerStarted();
+        if (onInstallerStarted)
+            onInstallerStarted();
         return;
     }
 
-    appUpdating = false;
-    tell ([] (Listener& l) { l.progressChanged(); });
+    updating = false;
+    if (onStopped)
+        onStopped();
     report (error.isNotEmpty() ? "App update: " + error
                                : "Could not start the app installer: " + shownPath (installer),
         true);
+}
+
+void AppUpdate::report (const juce::String& text, bool error) const
+{
+    if (onReport)
+        onReport (text, error);
+}
+
+void AppUpdate::progress (SharedProgress shared) const
+{
+    if (onProgress)
+        onProgress (std::move (shared));
 }
 } // namespace mirapp

@@ -1,0 +1,65 @@
+#include "model/AccountSession.h"
+
+namespace mirapp
+{
+AccountSession::AccountSession (std::shared_ptr<Store> storeToUse, JobRunner runner)
+    : store (std::move (storeToUse))
+    , runStoreJob (std::move (runner))
+{
+}
+
+juce::String AccountSession::load()
+{
+    const auto stored = loadStoredAccount();
+    current = stored.account;
+    if (onChanged)
+        onChanged();
+    // The file stays as it is until the next sign-in replaces it.
+    return stored.problem;
+}
+
+void AccountSession::signIn (const juce::String& email, const juce::String& password, bool create)
+{
+    runStoreJob (
+        [session = juce::WeakReference<AccountSession> (this), store = store, email, password, create]
+        {
+            const auto reply = store->signIn (email, password, create);
+            juce::MessageManager::callAsync (
+                [session, reply, create]
+                {
+                    if (auto* s = session.get())
+                        s->replied (reply, create);
+                });
+        },
+        {});
+}
+
+void AccountSession::replied (const SignInReply& reply, bool created)
+{
+    if (reply.error.isEmpty())
+    {
+        current = reply.account;
+        saveAccount (current);
+        if (onChanged)
+            onChanged();
+    }
+    if (onSignInFinished)
+        onSignInFinished (reply.error, created);
+}
+
+void AccountSession::signOut()
+{
+    // The store forgets the token in the background; here the account is gone at once.
+    runStoreJob ([store = store, token = current.token] { store->signOut (token); }, logoutJobName);
+
+    current = {};
+    saveAccount ({});
+    if (onChanged)
+        onChanged();
+}
+
+juce::String AccountSession::signedInLine (const Account& account, bool created)
+{
+    return created ? "Account created. Logged in as " + account.email + "." : "Logged in as " + account.email;
+}
+} // namespace mirapp

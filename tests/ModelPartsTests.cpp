@@ -1,0 +1,153 @@
+// The model's parts alone (the account, the app's update), and the model's account through a store
+// of the test's own: what they decide needs no HTTP server (the store client's, the sign-in form's
+// and the app update's own tests speak HTTP).
+
+#include "FakeStore.h"
+#include "MessagePump.h"
+#include "TestFolders.h"
+#include "model/AccountSession.h"
+#include "model/AppUpdate.h"
+#include "model/JobQueue.h"
+#include "model/StoreModel.h"
+#include "store/Account.h"
+#include "store/DataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A session on a store queue of its own, counting what it tells. */
+struct Session
+{
+    std::shared_ptr<mirtest::FakeStore> store = std::make_shared<mirtest::FakeStore>();
+    mirapp::JobQueue queue;
+    mirapp::AccountSession session { store,
+        [this] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); } };
+    int changed = 0;
+    juce::StringArray finished; // each answer's error, "" for a sign-in that held
+
+    Session()
+    {
+        session.onChanged = [this] { ++changed; };
+        session.onSignInFinished = [this] (const juce::String& error, bool) { finished.add (error); };
+    }
+
+    void signIn (const juce::String& email, bool create = false)
+    {
+        const auto answered = finished.size();
+        session.signIn (email, "long enough", create);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return finished.size() > answered; }));
+    }
+};
+} // namespace
+
+TEST (AccountSession, ASignInTheStoreAcceptsIsKeptAndARefusedOneChangesNothing)
+{
+    mirtest::ScopedDataFolder data;
+    Session s;
+    EXPECT_EQ (s.session.load(), "");
+    EXPECT_EQ (s.session.account().token, "");
+
+    s.signIn ("ada@example.com");
+    EXPECT_EQ (s.finished[0], "");
+    EXPECT_EQ (s.session.account().email, "ada@example.com");
+    EXPECT_EQ (mirapp::loadAccount().token, "token-1"); // in the data folder
+    EXPECT_EQ (s.changed, 2);                           // loaded, signed in
+
+    // A refusal keeps the account there was, here and in its file.
+    s.store->signInAnswer = { {}, "Wrong e-mail or password." };
+    s.signIn ("eve@example.com", true);
+    EXPECT_EQ (s.finished[1], "Wrong e-mail or password.");
+    EXPECT_EQ (s.session.account().email, "ada@example.com");
+    EXPECT_EQ (mirapp::loadAccount().token, "token-1");
+    EXPECT_EQ (s.changed, 2);
+    EXPECT_EQ (s.store->signIns.joinIntoString (" "), "ada@example.com +eve@example.com");
+
+    EXPECT_EQ (mirapp::AccountSession::signedInLine ({ "ada@example.com", "t" }, true),
+        "Account created. Logged in as ada@example.com.");
+}
+
+TEST (AccountSession, ASignOutIsAtOnceHereAndTheStoreForgetsTheTokenAfter)
+{
+    mirtest::ScopedDataFolder data;
+    Session s;
+    s.session.load();
+    s.signIn ("ada@example.com");
+
+    s.session.signOut();
+    // Gone here before the store has heard of it.
+    EXPECT_EQ (s.session.account().token, "");
+    EXPECT_EQ (mirapp::loadAccount().token, "");
+    EXPECT_EQ (s.changed, 3);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return s.queue.size() == 0; }));
+    EXPECT_EQ (s.store->signedOut.joinIntoString (" "), "token-1");
+}
+
+TEST (AccountSession, AnAnswerThatArrivesAfterTheSessionIsGoneTellsNobody)
+{
+    mirtest::ScopedDataFolder data;
+    auto store = std::make_shared<mirtest::FakeStore>();
+    mirapp::JobQueue queue;
+    int told = 0;
+    {
+        mirapp::AccountSession session (store,
+            [&] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); });
+        session.onSignInFinished = [&] (const juce::String&, bool) { ++told; };
+        session.signIn ("ada@example.com", "long enough", false);
+        // The store answers, and the answer waits for the message loop, while the session goes.
+        for (int waited = 0; queue.size() > 0 && waited < 10000; waited += 5)
+            juce::Thread::sleep (5);
+        ASSERT_EQ (queue.size(), 0);
+    }
+    mirtest::runUntil ([] { return false; }, 200);
+    EXPECT_EQ (told, 0);
+    EXPECT_EQ (mirapp::loadAccount().token, "");
+}
+
+TEST (StoreModel, SignsInAndOutThroughTheStoreItWasGiven)
+{
+    mirtest::ScopedDataFolder data;
+    auto store = std::make_shared<mirtest::FakeStore>();
+    store->failCatalogue ("Could not reach the Mirelund store: check the internet connection.");
+    mirapp::StoreModel model (store);
+    model.start (false);
+
+    model.signIn ("ada@example.com", "long enough", false);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return model.account().token.isNotEmpty(); }));
+    EXPECT_EQ (model.statusText(), "Logged in as ada@example.com");
+    model.signOut();
+    EXPECT_EQ (model.account().token, "");
+    EXPECT_EQ (model.statusText(), "Logged out.");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return model.storeJobsQueued() == 0; }));
+    EXPECT_EQ (store->signIns.joinIntoString (" "), "ada@example.com");
+    EXPECT_EQ (store->signedOut.joinIntoString (" "), "token-1");
+}
+
+TEST (AppUpdate, IsOfferedOnlyForANewerAppAndWithoutADownloadFetchesNothing)
+{
+    mirtest::ScopedDataFolder data;
+    int queued = 0;
+    mirapp::AppUpdate update ([&] (std::function<void()>, const juce::String&) { ++queued; });
+    juce::StringArray said;
+    update.onReport = [&] (const juce::String& text, bool error) { said.add ((error ? "! " : "") + text); };
+
+    struct Row
+    {
+        const char* offered;
+        bool available;
+    };
+    for (const auto& row :
+        { Row { "", false }, Row { "1.0.0", false }, Row { "1.0", false }, Row { "0.9.9", false },
+            Row { "1.0.1", true }, Row { "1.10", true }, Row { "not a version", false } })
+    {
+        update.offer (row.offered, "1.0.0");
+        EXPECT_EQ (update.available(), row.available) << row.offered;
+        EXPECT_EQ (update.version(), row.offered);
+    }
+
+    // No kept catalogue names a download: said, and nothing is fetched.
+    update.start();
+    EXPECT_EQ (queued, 0);
+    EXPECT_FALSE (update.running());
+    EXPECT_EQ (said.joinIntoString (" | "), "! No app update for this system yet.");
+}
