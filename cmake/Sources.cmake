@@ -52,6 +52,7 @@ set(mirelund_service_sources
     model/ProductFacts.cpp
     model/ProductFilter.cpp
     model/ProductList.cpp
+    model/ProductPictures.cpp
     model/ProductSort.cpp
     model/StoreModel.cpp
     model/AccountSession.cpp

@@ -28,6 +28,8 @@ StoreModel::StoreModel (std::shared_ptr<Store> storeToUse)
     , appUpdate ([this] (std::function<void()> job, const juce::String& name)
           { runInstallJob (std::move (job), name); })
 {
+    pictures.onArrived = [this] (const juce::String& url, const juce::File& file)
+    { pictureArrived (url, file); };
     appUpdate.onProgress = [this] (SharedProgress progress) { setProgress (std::move (progress)); };
     appUpdate.onReport = [this] (const juce::String& text, bool error) { report (text, error); };
     appUpdate.onStopped = [this] { tell ([] (Listener& l) { l.progressChanged(); }); };
@@ -58,10 +60,10 @@ StoreModel::~StoreModel()
     AllButLogouts others;
     storeJobs.removeAll (0, &others);
     installJobs.removeAll (0);
-    pictureJobs.removeAll (0);
+    pictures.stop (0);
     storeJobs.removeAll (20000, &others);
     installJobs.removeAll (20000);
-    pictureJobs.removeAll (20000);
+    pictures.stop (20000);
     for (int waited = 0; storeJobs.size() > 0 && waited < 3000; waited += 10)
         juce::Thread::sleep (10);
     storeJobs.removeAll (20000);

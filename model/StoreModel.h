@@ -5,6 +5,7 @@
 #include "model/CatalogueBuild.h"
 #include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
+#include "model/ProductPictures.h"
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
 #include "platform/Platform.h"
@@ -235,11 +236,7 @@ private:
     void catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built, bool askedByUser);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
-    /** Gives each product the picture kept in the cache, and fetches the ones not there yet. */
-    void fetchPictures();
     void pictureArrived (const juce::String& url, const juce::File& file);
-    /** Removes the kept pictures the catalogue shown no longer names, and the oldest past the cap. */
-    void prunePictures();
     /** length: the download's length as its answer announced it, or -1. */
     void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
         double value, juce::int64 length);
@@ -295,9 +292,7 @@ private:
 
     JobQueue installJobs; // downloads, unpacking and installers
     JobQueue storeJobs;   // store requests
-    // Product pictures: a slow picture server holds up neither the store's requests nor an install.
-    JobQueue pictureJobs;
-    juce::StringArray picturesAsked; // addresses fetched (or tried) in this run
+    ProductPictures pictures;
 
     std::shared_ptr<Store> store;
     AccountSession session;

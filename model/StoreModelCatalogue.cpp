@@ -113,7 +113,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue b
         fetchedThisRun = true;
         applyBuilt (std::move (built));
         shownValidator = reply.validator;
-        prunePictures();
+        pictures.prune (productStates);
     }
     else
     {
@@ -209,50 +209,8 @@ void StoreModel::applyBuilt (BuiltCatalogue built)
     }
 
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
-    fetchPictures();
+    pictures.fill (productStates);
     tell ([] (Listener& l) { l.productsChanged(); });
-}
-
-void StoreModel::fetchPictures()
-{
-    for (auto& record : productStates)
-    {
-        const auto url = record.product.pictureUrl;
-        if (url.isEmpty() || record.picture != juce::File())
-            continue;
-
-        if (const auto file = pictureCacheFile (url); file.existsAsFile())
-        {
-            record.picture = file;
-        }
-        else if (! picturesAsked.contains (url))
-        {
-            picturesAsked.add (url);
-            pictureJobs.add (
-                [model = juce::WeakReference<StoreModel> (this), url]
-                {
-                    if (! fetchPicture (url))
-                        return;
-                    juce::MessageManager::callAsync (
-                        [model, url]
-                        {
-                            if (auto* m = model.get())
-                                m->pictureArrived (url, pictureCacheFile (url));
-                        });
-                });
-        }
-    }
-}
-
-void StoreModel::prunePictures()
-{
-    juce::StringArray inUse;
-    for (const auto& record : productStates)
-        if (const auto url = record.product.pictureUrl; url.isNotEmpty())
-            inUse.add (url);
-
-    // On the pictures' own queue, after the fetches this catalogue asked for.
-    pictureJobs.add ([inUse] { prunePictureCache (inUse); });
 }
 
 void StoreModel::pictureArrived (const juce::String& url, const juce::File& file)

@@ -1,18 +1,23 @@
-// The model's parts alone (the account, the app's update), and the model's account through a store
-// of the test's own: what they decide needs no HTTP server (the store client's, the sign-in form's
-// and the app update's own tests speak HTTP).
+// The model's parts alone (the account, the app's update, the pictures), and the model's account through a
+// store of the test's own: what they decide needs no HTTP server (the store client's, the sign-in form's and
+// the app update's own tests speak HTTP).
 
 #include "FakeStore.h"
+#include "HttpTestServer.h"
 #include "MessagePump.h"
 #include "TestFolders.h"
 #include "model/AccountSession.h"
 #include "model/AppUpdate.h"
 #include "model/JobQueue.h"
+#include "model/ProductPictures.h"
 #include "model/StoreModel.h"
 #include "store/Account.h"
 #include "store/DataFolder.h"
+#include "store/Picture.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace
 {
@@ -150,4 +155,56 @@ TEST (AppUpdate, IsOfferedOnlyForANewerAppAndWithoutADownloadFetchesNothing)
     EXPECT_EQ (queued, 0);
     EXPECT_FALSE (update.running());
     EXPECT_EQ (said.joinIntoString (" | "), "! No app update for this system yet.");
+}
+
+TEST (ProductPictures, AKeptPictureIsUsedAsItIsAndEachOtherAddressIsFetchedOnceARun)
+{
+    mirtest::ScopedDataFolder data;
+    juce::Image image (juce::Image::RGB, 8, 8, true);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+    const std::string bytes (static_cast<const char*> (png.getData()), png.getDataSize());
+    mirtest::HttpTestServer server;
+    std::atomic<int> asked { 0 };
+    server.on ("/new.png",
+        [&] (const auto&, auto& answer)
+        {
+            ++asked;
+            answer.send (200, "image/png", bytes);
+        });
+    server.start();
+
+    const auto keptUrl = server.url ("/kept.png"), newUrl = server.url ("/new.png");
+    ASSERT_TRUE (mirapp::pictureCacheFile (keptUrl).getParentDirectory().createDirectory());
+    ASSERT_TRUE (mirapp::pictureCacheFile (keptUrl).replaceWithData (bytes.data(), bytes.size()));
+    juce::Array<mirapp::ProductState> products;
+    for (const auto& url : { keptUrl, newUrl, juce::String() })
+    {
+        mirapp::ProductState state;
+        state.product.id = "p" + juce::String (products.size());
+        state.product.pictureUrl = url;
+        products.add (state);
+    }
+
+    mirapp::ProductPictures pictures;
+    juce::StringArray arrived;
+    pictures.onArrived = [&] (const juce::String& url, const juce::File& file)
+    {
+        arrived.add (url);
+        EXPECT_EQ (file, mirapp::pictureCacheFile (url));
+    };
+    pictures.fill (products);
+    EXPECT_EQ (products[0].picture, mirapp::pictureCacheFile (keptUrl)); // at once, no request
+    EXPECT_EQ (products[1].picture, juce::File());                       // on its way
+    pictures.fill (products);                                            // asked for again: not fetched again
+    ASSERT_TRUE (mirtest::runUntil ([&] { return arrived.size() == 1 && pictures.jobsQueued() == 0; }));
+    EXPECT_EQ (arrived[0], newUrl);
+    EXPECT_EQ (asked.load(), 1);
+
+    // A catalogue that names only the new picture lets the kept one go.
+    products.remove (0);
+    pictures.prune (products);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return pictures.jobsQueued() == 0; }));
+    EXPECT_FALSE (mirapp::pictureCacheFile (keptUrl).exists());
+    EXPECT_TRUE (mirapp::pictureCacheFile (newUrl).existsAsFile());
 }
