@@ -85,6 +85,7 @@ set(mirelund_app_sources
     ui/ProductDetails.cpp
     ui/Sheet.cpp
     ui/StatusStrip.cpp
+    ui/FilterBar.cpp
     ui/TextFit.cpp
     ui/WindowPlacement.cpp
     ui/RepaintFallback.cpp)

@@ -113,7 +113,7 @@ TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
     EXPECT_EQ (namelessNodesIn (view).joinIntoString ("\n"), "");
 
     // A search that lets nothing through: the list says so.
-    view.searchField.setText ("zzz", true);
+    view.filterBar.searchField.setText ("zzz", true);
     ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().isEmpty(); }));
     const auto none = mirtest::accessibilityTree (view).joinIntoString ("\n");
     EXPECT_TRUE (none.contains (R"(list "Plug-ins" description="No plug-ins match "zzz".")")) << none;

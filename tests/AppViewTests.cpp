@@ -175,7 +175,7 @@ TEST (AppViewTooltips, TheTooltipWindowComesWithThePointerAndGoesWithIt)
     EXPECT_FALSE (clicks);
 
     // Within the view (a card in the grid, the view itself) they stay as they are.
-    juce::Component* const within[] = { &view.grid, &view.searchField, &view };
+    juce::Component* const within[] = { &view.grid, &view.filterBar.searchField, &view };
     for (auto* place : within)
     {
         tooltips.pointerMovedTo (place);
@@ -207,12 +207,18 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
 
     // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer).
     const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
-        &view.searchField, &view.clearSearchButton, &view.allButton, &view.installedButton,
-        &view.updatesButton, &view.updateAllButton, &view.sortButton, &view.viewport, &view.statusStrip,
-        &view.tryAgainButton, &view.details, &view.loadingBar, &view.sheet };
+        &view.filterBar, &view.viewport, &view.statusStrip, &view.tryAgainButton, &view.details,
+        &view.loadingBar, &view.sheet };
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
+    // The row under the header, in the order its controls are made.
+    const juce::Component* row[] = { &view.filterBar.searchField, &view.filterBar.clearSearchButton,
+        &view.filterBar.allButton, &view.filterBar.installedButton, &view.filterBar.updatesButton,
+        &view.filterBar.updateAllButton, &view.filterBar.sortButton };
+    ASSERT_EQ (view.filterBar.getNumChildComponents(), (int) std::size (row));
+    for (int i = 0; i < (int) std::size (row); ++i)
+        EXPECT_EQ (view.filterBar.getChildComponent (i), row[i]) << i;
 
     EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
     EXPECT_FALSE (view.statusStrip.clockRunning()); // nothing under way, nothing wakes
@@ -291,16 +297,16 @@ TEST (AppViewGrid, TheLayoutMakesRoomForTheScrollBarAtOnceAndTakesItBackAtOnce)
     EXPECT_EQ (view.cardFor (3)->getBounds(), Rect (36 + cardWidth, 18 + 218, cardWidth, 200));
 
     // Two cards fit: the scroll bar goes and the cards take its width back in the same pass.
-    view.searchField.setText ("p1", false); // P1 alone
-    view.filterChanged();
+    view.filterBar.searchField.setText ("p1", false); // P1 alone, as the field tells it
+    view.filterBar.searchField.onTextChange();
     view.layOutIfDue();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
     EXPECT_EQ (view.cardFor (1)->getBounds(), Rect (18, 18, 473, 200));
     view.model.applyCatalogue (catalogueOf (2));
     view.layOutIfDue();
-    view.searchField.clear();
-    view.filterChanged();
+    view.filterBar.searchField.setText ({}, false);
+    view.filterBar.searchField.onTextChange();
     view.layOutIfDue();
     EXPECT_EQ (view.grid.getWidth(), 1000);
     EXPECT_EQ (view.viewport.getMaximumVisibleWidth(), 1000);
@@ -350,7 +356,7 @@ TEST (AppViewGrid, OnlyTheCardsInSightAreBuiltAndAScrollHandsThemToTheProductsTh
 
     // A search shows what it finds from the top, and the cards of the rest are hidden.
     view.viewport.setViewPosition (0, 100 * 218);
-    view.searchField.setText ("p99", true);
+    view.filterBar.searchField.setText ("p99", true);
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 11; }));
     EXPECT_EQ (view.viewport.getViewPositionY(), 0);
@@ -535,7 +541,7 @@ TEST (AppViewKeys,
     EXPECT_NE (view.cardFor (28), nullptr);
 
     // A search that leaves it out hides it; the keys stay in the view.
-    view.searchField.setText ("p2", true); // P2, P20 to P29
+    view.filterBar.searchField.setText ("p2", true); // P2, P20 to P29
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 11; }));
     EXPECT_EQ (view.cardFor (5), nullptr);
@@ -629,24 +635,26 @@ TEST (AppViewSearch, TheFieldHasAMagnifierAndAClearButtonWhileItHoldsText)
     };
 
     // The magnifier is drawn in the field's left indent, where no text goes.
-    const auto field = view.searchField.getBounds();
+    const auto field = view.getLocalArea (&view.filterBar, view.filterBar.searchField.getBounds());
     const auto icon =
-        view.createComponentSnapshot (field.withWidth (mirapp::AppView::searchIconWidth), false);
+        view.createComponentSnapshot (field.withWidth (mirapp::FilterBar::searchIconWidth), false);
     EXPECT_GT (mirtest::countPixels (icon, mirapp::col::textDim, 40), 15);
-    EXPECT_GE (view.searchField.getLeftIndent(), mirapp::AppView::searchIconWidth);
-    EXPECT_FALSE (view.clearSearchButton.isVisible());
+    EXPECT_GE (view.filterBar.searchField.getLeftIndent(), mirapp::FilterBar::searchIconWidth);
+    EXPECT_FALSE (view.filterBar.clearSearchButton.isVisible());
 
-    view.searchField.setText ("aurora", true);
+    view.filterBar.searchField.setText ("aurora", true);
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == 1; }));
-    EXPECT_TRUE (view.clearSearchButton.isVisible());
-    EXPECT_TRUE (field.contains (view.clearSearchButton.getBounds())); // inside the field's right end
-    EXPECT_EQ (view.clearSearchButton.getRight(), field.getRight() - 5);
-    EXPECT_GE (view.searchField.getBorder().getRight(), view.clearSearchButton.getWidth());
+    EXPECT_TRUE (view.filterBar.clearSearchButton.isVisible());
+    EXPECT_TRUE (view.filterBar.searchField.getBounds().contains (
+        view.filterBar.clearSearchButton.getBounds())); // inside the field's right end
+    EXPECT_EQ (view.filterBar.clearSearchButton.getRight(), view.filterBar.searchField.getRight() - 5);
+    EXPECT_GE (view.filterBar.searchField.getBorder().getRight(),
+        view.filterBar.clearSearchButton.getWidth());
 
-    view.clearSearchButton.triggerClick();
+    view.filterBar.clearSearchButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == 2; }));
-    EXPECT_TRUE (view.searchField.isEmpty());
-    EXPECT_FALSE (view.clearSearchButton.isVisible());
+    EXPECT_TRUE (view.filterBar.searchField.isEmpty());
+    EXPECT_FALSE (view.filterBar.clearSearchButton.isVisible());
 }
 
 TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
@@ -679,11 +687,11 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
         view.model.applyCatalogue (catalogue);
         view.layOutIfDue();
         EXPECT_EQ (shownOrder (view), "Charlie,Bravo,Alpha"); // newest first, the undated after
-        EXPECT_EQ (view.sortButton.getButtonText(), "Sort: Recent");
+        EXPECT_EQ (view.filterBar.sortButton.getButtonText(), "Sort: Recent");
 
         // The menu names each order and ticks the one in use.
         juce::StringArray items;
-        const auto menu = view.sortMenu();
+        const auto menu = view.filterBar.sortMenu();
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             items.add (it.getItem().text + (it.getItem().isTicked ? " *" : ""));
         EXPECT_EQ (items.joinIntoString (","), "Name,Recently updated *,Updates first");
@@ -691,7 +699,7 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
         view.model.setProductSort (mirapp::ProductSort::name);
         view.layOutIfDue();
         EXPECT_EQ (shownOrder (view), "Alpha,Bravo,Charlie");
-        EXPECT_EQ (view.sortButton.getButtonText(), "Sort: Name");
+        EXPECT_EQ (view.filterBar.sortButton.getButtonText(), "Sort: Name");
         view.model.setProductSort (mirapp::ProductSort::updatesFirst);
         view.layOutIfDue();
         EXPECT_EQ (shownOrder (view), "Bravo,Charlie,Alpha");

@@ -510,7 +510,7 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     EXPECT_EQ (view.model.products()[1].activity, "Waiting..."); // behind alpha, it only waits
     // The bar says which step of the queue it shows, and nothing more can be queued meanwhile.
     EXPECT_EQ (view.statusStrip.progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
-    EXPECT_FALSE (view.updateAllButton.isEnabled());
+    EXPECT_FALSE (view.filterBar.updateAllButton.isEnabled());
 
     holdAlpha = false;
     ASSERT_TRUE (mirtest::runUntil (
@@ -525,7 +525,7 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.model.statusText().startsWith ("Bravo 1.0 is installed."); }, 20000));
     EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
-    EXPECT_FALSE (view.updateAllButton.isEnabled()); // at rest, with nothing to update
+    EXPECT_FALSE (view.filterBar.updateAllButton.isEnabled()); // at rest, with nothing to update
 
     // The same version once more is a reinstall, and says so.
     view.model.install ("alpha");

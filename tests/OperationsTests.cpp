@@ -85,11 +85,11 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     auto& view = app->view;
 
     EXPECT_EQ (view.model.updatesAvailable(), 3);
-    EXPECT_TRUE (view.updateAllButton.isVisible());
-    EXPECT_EQ (view.updateAllButton.getButtonText(), "Update all (3)");
-    EXPECT_TRUE (view.updateAllButton.isEnabled());
+    EXPECT_TRUE (view.filterBar.updateAllButton.isVisible());
+    EXPECT_EQ (view.filterBar.updateAllButton.getButtonText(), "Update all (3)");
+    EXPECT_TRUE (view.filterBar.updateAllButton.isEnabled());
 
-    view.updateAllButton.triggerClick();
+    view.filterBar.updateAllButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&]
         { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); },
         20000));
@@ -105,9 +105,9 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_FALSE (mirapp::installRecordFile ("new").exists());
     EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
     // It keeps its place, with nothing left to update.
-    EXPECT_TRUE (view.updateAllButton.isVisible());
-    EXPECT_FALSE (view.updateAllButton.isEnabled());
-    EXPECT_EQ (view.updateAllButton.getButtonText(), "Update all");
+    EXPECT_TRUE (view.filterBar.updateAllButton.isVisible());
+    EXPECT_FALSE (view.filterBar.updateAllButton.isEnabled());
+    EXPECT_EQ (view.filterBar.updateAllButton.getButtonText(), "Update all");
     EXPECT_EQ (view.model.statusText(),
         "Product b is updated to 1.10. Open your DAW and rescan plug-ins if it does not show up.");
 }
@@ -335,7 +335,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
         }
         view.model.refreshLocal(); // what the timer's rescan does
         EXPECT_EQ (window.getName(), c.title);
-        EXPECT_EQ (view.updatesButton.getButtonText(), c.updates);
+        EXPECT_EQ (view.filterBar.updatesButton.getButtonText(), c.updates);
     }
 }
 
@@ -360,34 +360,34 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     // Ctrl+F from anywhere in the view goes to the search field, whose caret blinks only then.
     view.grabKeyboardFocus();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
-    EXPECT_FALSE (view.searchField.isCaretVisible());
+    EXPECT_FALSE (view.filterBar.searchField.isCaretVisible());
     view.getPeer()->handleKeyPress (juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_TRUE (view.searchField.hasKeyboardFocus (false));
-    EXPECT_TRUE (mirtest::runUntil ([&] { return view.searchField.isCaretVisible(); }));
+    EXPECT_TRUE (view.filterBar.searchField.hasKeyboardFocus (false));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return view.filterBar.searchField.isCaretVisible(); }));
 
     // The editor tells of a change by a message of its own, so each step waits for it.
-    view.searchField.insertTextAtCaret ("GRAIN");
+    view.filterBar.searchField.insertTextAtCaret ("GRAIN");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == juce::StringArray ({ "grain" }); }));
     EXPECT_EQ (view.gridMessage(), "");
     EXPECT_EQ (view.cardFor (2)->getPosition(), juce::Point<int> (18, 18)); // in the grid's first place
     EXPECT_EQ (view.cardFor (0), nullptr);
 
-    view.searchField.setText ("nothing like it");
+    view.filterBar.searchField.setText ("nothing like it");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown().isEmpty(); }));
     EXPECT_EQ (view.gridMessage(), "No plug-ins match \"nothing like it\".");
 
     // Escape clears it.
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.searchField.isEmpty(); }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.filterBar.searchField.isEmpty(); }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "tape", "grain" }));
-    EXPECT_TRUE (view.searchField.isCaretVisible()); // the keyboard is still in the field
+    EXPECT_TRUE (view.filterBar.searchField.isCaretVisible()); // the keyboard is still in the field
     view.grabKeyboardFocus();
-    EXPECT_TRUE (mirtest::runUntil ([&] { return ! view.searchField.isCaretVisible(); }));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return ! view.filterBar.searchField.isCaretVisible(); }));
 
-    view.updatesButton.triggerClick();
+    view.filterBar.updatesButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.view() == mirapp::ProductView::updates; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
-    EXPECT_TRUE (view.updatesButton.getToggleState());
+    EXPECT_TRUE (view.filterBar.updatesButton.getToggleState());
 
     // A hidden product still installs; the rescan keeps the filter.
     view.model.install (idOf (view, 2));
@@ -399,20 +399,20 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
         20000));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
 
-    view.installedButton.triggerClick();
+    view.filterBar.installedButton.triggerClick();
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return view.productList.view() == mirapp::ProductView::installed; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "grain" }));
 
     // Once the update is done, the updates view is empty and says so.
-    view.updatesButton.triggerClick();
+    view.filterBar.updatesButton.triggerClick();
     view.model.install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&]
         { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); },
         20000));
     EXPECT_TRUE (shown().isEmpty());
     EXPECT_EQ (view.gridMessage(), "Everything is up to date.");
-    EXPECT_EQ (view.updatesButton.getButtonText(), "Updates (0)");
+    EXPECT_EQ (view.filterBar.updatesButton.getButtonText(), "Updates (0)");
 }
 
 #ifdef MIRELUND_DEMO_CONTENT

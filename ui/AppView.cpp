@@ -66,64 +66,11 @@ AppView::AppView (StoreModel& storeModel)
     refreshButton.setTooltip ("Look for new plug-ins and updates");
     tryAgainButton.setTitle ("Try reaching the Mirelund store again");
 
-    searchField.setTextToShowWhenEmpty ("Search plug-ins", col::textDim);
-    searchField.setFont (uiFont (15.0f, false));
-    searchField.setIndents (searchIconWidth, 0); // the magnifier sits in the indent
-    searchField.setJustification (juce::Justification::centredLeft);
-    searchField.setTitle ("Search plug-ins");
-    searchField.setTooltip ("Find a plug-in by its name or description (Ctrl+F)");
-    searchField.setCaretVisible (false); // until it has the keyboard
-    searchField.onTextChange = [this]
-    {
-        clearSearchButton.setVisible (searchField.getText().isNotEmpty());
-        filterChanged();
-    };
-    searchField.onEscapeKey = [this]
-    {
-        searchField.clear();
-        clearSearchButton.setVisible (false);
-        filterChanged();
-    };
-    addAndMakeVisible (searchField);
-
-    clearSearchButton.setTitle ("Clear the search");
-    clearSearchButton.setTooltip ("Clear the search (Escape)");
-    clearSearchButton.getProperties().set ("segment", true);
-    clearSearchButton.setWantsKeyboardFocus (false); // Escape in the field does the same
-    clearSearchButton.onClick = [this]
-    {
-        searchField.clear();
-        clearSearchButton.setVisible (false);
-        filterChanged();
-    };
-    addChildComponent (clearSearchButton);
-
-    const std::pair<juce::TextButton*, ProductView> views[] = { { &allButton, ProductView::all },
-        { &installedButton, ProductView::installed }, { &updatesButton, ProductView::updates } };
-    for (const auto& [button, shows] : views)
-    {
-        button->setClickingTogglesState (true);
-        button->setRadioGroupId (1, juce::dontSendNotification);
-        button->getProperties().set ("segment", true);
-        button->onClick = [this, shows = shows]
-        {
-            productList.setView (shows);
-            filterChanged();
-        };
-        addAndMakeVisible (button);
-    }
-    allButton.setToggleState (true, juce::dontSendNotification);
-
-    updateAllButton.getProperties().set ("primary", true);
-    updateAllButton.onClick = [this] { model.updateAll(); };
-    addAndMakeVisible (updateAllButton);
-
-    sortButton.onClick = [this] { showSortMenu(); };
-    addAndMakeVisible (sortButton);
+    filterBar.onFilterChanged = [this] { filterChanged(); };
+    addAndMakeVisible (filterBar);
 
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
-    for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton, &allButton,
-             &installedButton, &updatesButton, &updateAllButton, &sortButton })
+    for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton })
         button->setMouseClickGrabsKeyboardFocus (false);
 
     viewport.setViewedComponent (&grid, false);
@@ -202,8 +149,7 @@ bool AppView::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0))
     {
-        searchField.grabKeyboardFocus();
-        searchField.selectAll();
+        filterBar.focusSearch();
         return true;
     }
 
@@ -223,10 +169,6 @@ void AppView::parentHierarchyChanged()
 
 void AppView::globalFocusChanged (juce::Component* focused)
 {
-    repaint (searchField.getBounds()); // its magnifier follows the keyboard
-    // JUCE's caret keeps its blink timer whether its field has the keyboard or not.
-    searchField.setCaretVisible (focused == &searchField);
-
     // Focus in another window (a menu, another app's) is left alone.
     if (focused != nullptr && ! isParentOf (focused) && focused != this)
         return;
@@ -311,40 +253,7 @@ void AppView::resized()
     // The header's second row: search on the left, then the views and the sort; "Update all" on the
     // right.
     filterArea = area.removeFromTop (juce::jmin (filterHeight, area.getHeight()));
-    {
-        auto row = filterArea.reduced (margin, 10);
-        {
-            const int width =
-                juce::jmin (row.getWidth(), buttonLabelWidth (updateAllButton.getButtonText()) + 36);
-            updateAllButton.setBounds (row.removeFromRight (width));
-            row.removeFromRight (juce::jmin (row.getWidth(), 12));
-        }
-
-        const int sortWidth = buttonLabelWidth (sortButton.getButtonText()) + 28;
-        sortButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), sortWidth)));
-        row.removeFromRight (juce::jmin (row.getWidth(), 12));
-
-        int segmentsWidth = 0;
-        for (auto* button : { &allButton, &installedButton, &updatesButton })
-            segmentsWidth += buttonLabelWidth (button->getButtonText()) + 28 + 4;
-
-        const int searchWidth =
-            juce::jlimit (juce::jmin (140, row.getWidth()), 320, row.getWidth() - segmentsWidth - 12);
-        searchField.setBounds (row.removeFromLeft (searchWidth));
-        // Inside the field's right end; the typed text stops short of it.
-        const auto field = searchField.getBounds();
-        const int clearWidth = juce::jmin (field.getWidth() / 2, field.getHeight());
-        clearSearchButton.setBounds (field.withLeft (field.getRight() - clearWidth).reduced (5));
-        searchField.setBorder ({ 1, 1, 1, clearWidth + 1 });
-        row.removeFromLeft (juce::jmin (row.getWidth(), 12));
-
-        for (auto* button : { &allButton, &installedButton, &updatesButton })
-        {
-            button->setBounds (row.removeFromLeft (
-                juce::jmin (row.getWidth(), buttonLabelWidth (button->getButtonText()) + 28)));
-            row.removeFromLeft (juce::jmin (row.getWidth(), 4));
-        }
-    }
+    filterBar.setBounds (filterArea.reduced (margin, 0));
 
     if (model.appUpdateAvailable())
     {
@@ -399,18 +308,6 @@ juce::Rectangle<int> AppView::bannerTextArea() const
     const int right = updateButton.isVisible() ? updateButton.getX() - 16 : bannerArea.getRight() - margin;
     return { bannerArea.getX() + margin, bannerArea.getY(),
         juce::jmax (0, right - bannerArea.getX() - margin), bannerArea.getHeight() };
-}
-
-void AppView::paintOverChildren (juce::Graphics& g)
-{
-    // A magnifier in the search field's indent: a ring and its handle.
-    const auto field = searchField.getBounds().toFloat();
-    if (field.getWidth() < searchIconWidth || field.getHeight() < 16.0f)
-        return;
-    const auto centre = juce::Point<float> (field.getX() + 17.0f, field.getCentreY() - 1.5f);
-    g.setColour (searchField.hasKeyboardFocus (true) ? col::text : col::textDim);
-    g.drawEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (centre), 1.6f);
-    g.drawLine ({ centre.translated (4.0f, 4.0f), centre.translated (8.0f, 8.0f) }, 1.8f);
 }
 
 void AppView::paint (juce::Graphics& g)
@@ -518,15 +415,9 @@ void AppView::returnKeyboardTo (juce::Component* before, juce::Component* fallba
         grabKeyboardFocus();
 }
 
-void AppView::enableUpdateAll()
-{
-    updateAllButton.setEnabled (model.updatesAvailable() > 0 && ! model.operationsUnderway());
-}
-
 void AppView::progressChanged()
 {
     // The strip shows the work itself; what the header offers follows it.
-    enableUpdateAll();
     updateButton.setEnabled (! model.appUpdateRunning());
 }
 

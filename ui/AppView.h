@@ -7,6 +7,7 @@
 #include "ui/Announcer.h"
 #include "ui/AppLnF.h"
 #include "ui/DoubleClickGuard.h"
+#include "ui/FilterBar.h"
 #include "ui/GridViewport.h"
 #include "ui/HoverTooltips.h"
 #include "ui/PictureLoader.h"
@@ -61,8 +62,6 @@ public:
     StoreModel& model;
 
     void paint (juce::Graphics&) override;
-    /** The search field's magnifier. */
-    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     /** Tab from the view itself (nothing in it has the keyboard yet) enters its controls; Ctrl+F
         goes to the search field. */
@@ -78,9 +77,6 @@ public:
     /** What the grid says while it shows no cards (loading, unreachable, empty, nothing matches);
         empty while it shows any. */
     juce::String gridMessage() const;
-    /** A new search or view: the grid shows what it lets through from the top. */
-    void filterChanged();
-
     /** Opens the product menu of the product at index. */
     void showMore (int index);
     /** The product menu for the product at index: its name, "Install" or "Reinstall", and the
@@ -122,15 +118,7 @@ public:
     juce::TextButton accountButton;
     juce::String accountLabel; // shortened in the middle on the button when it does not fit
     juce::TextButton refreshButton { "Refresh" };
-    // The row under the header: search, the views and "Update all".
-    juce::TextEditor searchField;
-    juce::TextButton clearSearchButton { juce::String::charToString (0xd7) }; // shown while it holds text
-    static constexpr int searchIconWidth = 32;
-    juce::TextButton allButton { "All" }, installedButton { "Installed" }, updatesButton { "Updates" };
-    juce::TextButton updateAllButton { "Update all" };
-    juce::TextButton sortButton; // "Sort: Name"; opens the sort menu
-    /** The sort menu: each order, the one in use ticked. */
-    juce::PopupMenu sortMenu();
+    FilterBar filterBar { model, productList, appLnF }; // the row under the header
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
     DoubleClickGuard updateButtonGuard { updateButton }; // the banner may come under a click
@@ -150,8 +138,9 @@ private:
     /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
         the grid to hold them, leaving room for the scroll bar when they need it. */
     void layoutCards();
-    /** Shows the cards the search and the view let through, and updates the view buttons' counts,
-        "Update all" and the window's title. */
+    /** A new search or view: the grid shows what it lets through from the top. */
+    void filterChanged();
+    /** Shows the cards the search and the view let through, and updates the window's title. */
     void applyFilter();
     /** "Mirelund Audio", with the number of waiting updates when there are any. */
     juce::String windowTitle() const;
@@ -169,7 +158,6 @@ private:
     void showAccountMenu();
     /** The banner's sentence. */
     juce::String bannerText() const;
-    void showSortMenu();
 
     // What the model tells.
     void productsChanged() override;
@@ -192,8 +180,6 @@ private:
     /** Gives the keyboard back to the control that had it, when it can still take it; else to the
         fallback, when given and showing; else to the view's first control. */
     void returnKeyboardTo (juce::Component* before, juce::Component* fallback = nullptr);
-    /** "Update all" can be pressed while updates wait and nothing is under way. */
-    void enableUpdateAll();
     /** Scrolls a card that takes the keyboard into sight. */
     void globalFocusChanged (juce::Component* focused) override;
     void bringIntoSight (juce::Component* focused);

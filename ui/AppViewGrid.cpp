@@ -45,12 +45,6 @@ void AppView::productsChanged()
             closeDetails();
         }
     }
-    const auto sort = model.productSort();
-    sortButton.setButtonText (sort == ProductSort::name           ? "Sort: Name"
-                              : sort == ProductSort::updatesFirst ? "Sort: Updates first"
-                                                                  : "Sort: Recent");
-    sortButton.setTooltip ("The order of the plug-ins");
-
     updateButton.setVisible (model.appUpdateAvailable());
     // The banner coming in moves everything under the pointer: its button is new there.
     updateButtonGuard.shows (model.appUpdateAvailable() ? 1 : 0);
@@ -58,29 +52,6 @@ void AppView::productsChanged()
     updateButton.setTitle ("Update the Mirelund Audio app to " + model.appUpdateVersion());
 
     applyFilter();
-}
-
-juce::PopupMenu AppView::sortMenu()
-{
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&appLnF);
-    const auto current = model.productSort();
-    const std::pair<ProductSort, const char*> items[] = { { ProductSort::name, "Name" },
-        { ProductSort::recentlyUpdated, "Recently updated" },
-        { ProductSort::updatesFirst, "Updates first" } };
-    for (const auto& [sort, label] : items)
-        menu.addItem (label, true, sort == current,
-            [view = juce::Component::SafePointer<AppView> (this), sort = sort]
-            {
-                if (view != nullptr)
-                    view->model.setProductSort (sort);
-            });
-    return menu;
-}
-
-void AppView::showSortMenu()
-{
-    sortMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sortButton));
 }
 
 void AppView::productChanged (const juce::String& id)
@@ -265,7 +236,7 @@ void AppView::catalogueStateChanged()
 
 void AppView::filterChanged()
 {
-    productList.setQuery (searchField.getText());
+    productList.setQuery (filterBar.query());
     applyFilter();
     viewport.setViewPosition (0, 0);
 }
@@ -273,13 +244,6 @@ void AppView::filterChanged()
 void AppView::applyFilter()
 {
     productList.filter (model.products());
-
-    const auto updates = model.updatesAvailable();
-    updatesButton.setButtonText ("Updates (" + juce::String (updates) + ")");
-    // It keeps its place: with nothing to update it stays, disabled, so the row does not jump.
-    updateAllButton.setButtonText (
-        updates > 0 ? "Update all (" + juce::String (updates) + ")" : juce::String ("Update all"));
-    enableUpdateAll();
 
     if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr)
         window->setName (windowTitle());
@@ -306,7 +270,7 @@ juce::String AppView::gridMessage() const
             if (! productList.shown().isEmpty())
                 return {};
 
-            if (const auto query = searchField.getText().trim(); query.isNotEmpty())
+            if (const auto query = filterBar.query().trim(); query.isNotEmpty())
                 return "No plug-ins match \"" + query + "\".";
             if (productList.view() == ProductView::installed)
                 return "No plug-ins are installed yet.";
