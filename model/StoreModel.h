@@ -27,17 +27,19 @@ enum class CatalogueState
 };
 
 /** The app without its window: the catalogue's products and their local state, the account, the
-    app's own update, the status line and every operation on them, with the two job queues that
-    run them. The application owns it and hands it to the view, which draws from it, calls its
-    operations and hears what changed through its Listener.
+    app's own update, the status line and every operation on them, with the job queues that run
+    them. The application owns it and hands it to the view, which draws from it, calls its
+    operations and hears what changed through its Listener. It is the façade of parts that each
+    hold one concern and can be used alone: the account (AccountSession), the app's own update
+    (AppUpdate) and the pictures (ProductPictures); the store it asks is passed in (Store).
 
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
       told on it.
-    - Three one-thread pools run jobs, each one after another: the install queue downloads, unpacks
+    - Three one-thread queues run jobs, each one after another: the install queue downloads, unpacks
       and runs installers, the store queue sends store requests, so a sign-in or a catalogue
-      request never waits for a download or an installer, and the picture queue fetches product
-      pictures. A job touches no member: it works on
+      request never waits for a download or an installer, and the pictures' own queue fetches
+      them. A job touches no member: it works on
       copies made when it was queued and reports back with MessageManager::callAsync and a weak
       reference, checked on the message thread. What it shares is atomic: its product's cancel
       flag, which the message thread sets, and the kept catalogue's "issued", which the reading of
