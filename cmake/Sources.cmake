@@ -86,6 +86,7 @@ set(mirelund_app_sources
     ui/Sheet.cpp
     ui/StatusStrip.cpp
     ui/FilterBar.cpp
+    ui/HeaderBar.cpp
     ui/TextFit.cpp
     ui/WindowPlacement.cpp
     ui/RepaintFallback.cpp)

@@ -67,13 +67,14 @@ TEST (AppViewLayout, StripsAndButtonsAtEachSize)
         auto& view = app.view;
         if (c.banner)
             view.model.applyCatalogue (juce::JSON::parse (R"({"app": {"version": "1.0.1"}})"));
-        view.accountLabel = c.email;
+        view.header.accountLabel = c.email;
         view.setSize (c.width, c.height);
         view.resized();
+        view.header.resized(); // the label's width, at any window size
 
         EXPECT_EQ (view.headerArea, c.header);
-        EXPECT_EQ (view.refreshButton.getBounds(), c.refresh);
-        EXPECT_EQ (view.accountButton.getBounds(), c.account);
+        EXPECT_EQ (view.header.refreshButton.getBounds(), c.refresh);
+        EXPECT_EQ (view.header.accountButton.getBounds(), c.account);
         EXPECT_EQ (view.filterArea, Rect (0, 68, c.width, 56)); // the header's second row
         EXPECT_EQ (view.bannerArea, c.bannerArea);
         if (c.banner)
@@ -96,46 +97,47 @@ TEST (AppViewLayout, TheAccountButtonGrowsWithItsLabelAndStopsShortOfTheBrand)
     mirtest::TestApp app;
 
     auto& view = app.view;
-    view.accountLabel = "ana@example.com";
-    view.resized();
-    const int brandRight = view.brandArea.getRight();
+    view.header.accountLabel = "ana@example.com";
+    view.header.resized();
+    const int brandRight = view.header.brandArea.getRight();
     EXPECT_GT (brandRight, 24 + 36 + 100); // the logo and "MIRELUND AUDIO"
-    EXPECT_EQ (view.accountButton.getBounds(), Rect (680, 16, 190, 36));
-    EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
-    EXPECT_EQ (view.accountButton.getTooltip(), "");
+    EXPECT_EQ (view.header.accountButton.getBounds(), Rect (680, 16, 190, 36));
+    EXPECT_EQ (view.header.accountButton.getButtonText(), "ana@example.com");
+    EXPECT_EQ (view.header.accountButton.getTooltip(), "");
 
     struct Case
     {
         int width;
         bool cut;
     };
-    view.accountLabel = longEmail;
+    view.header.accountLabel = longEmail;
     for (const auto c :
         { Case { 1600, false }, Case { 1000, false }, Case { 800, true }, Case { 720, true } })
     {
         SCOPED_TRACE (c.width);
         view.setSize (c.width, 680);
         view.resized();
+        view.header.resized();
         const int right = c.width - 24 - 96 - 10;
-        const auto bounds = view.accountButton.getBounds();
+        const auto bounds = view.header.accountButton.getBounds();
         EXPECT_EQ (bounds.getRight(), right);
         EXPECT_EQ (bounds.getWidth(), juce::jmin (longWidth, right - brandRight - 16));
         EXPECT_GE (bounds.getX(), brandRight + 16);
 
         // Cut in the middle, so both the name and the domain stay; the whole address is the tooltip.
-        const auto shown = view.accountButton.getButtonText();
+        const auto shown = view.header.accountButton.getButtonText();
         if (c.cut)
         {
             EXPECT_TRUE (shown.startsWith ("a.very"));
             EXPECT_TRUE (shown.endsWith ("example.com"));
             EXPECT_TRUE (shown.containsChar ((juce::juce_wchar) 0x2026));
             EXPECT_LE (mirapp::buttonLabelWidth (shown), bounds.getWidth() - 36);
-            EXPECT_EQ (view.accountButton.getTooltip(), longEmail);
+            EXPECT_EQ (view.header.accountButton.getTooltip(), longEmail);
         }
         else
         {
             EXPECT_EQ (shown, longEmail);
-            EXPECT_EQ (view.accountButton.getTooltip(), "");
+            EXPECT_EQ (view.header.accountButton.getTooltip(), "");
         }
     }
 }
@@ -165,7 +167,7 @@ TEST (AppViewTooltips, TheTooltipWindowComesWithThePointerAndGoesWithIt)
     EXPECT_EQ (tooltips.window(), nullptr); // nobody has pointed at the view yet
 
     // Onto a control: the tips lie above every other child, the sheet too, and let clicks through.
-    tooltips.pointerMovedTo (&view.refreshButton);
+    tooltips.pointerMovedTo (&view.header.refreshButton);
     auto* const tips = tooltips.window();
     ASSERT_NE (tips, nullptr);
     EXPECT_EQ (view.getChildComponent (view.getNumChildComponents() - 1), tips);
@@ -203,12 +205,11 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_EQ (view.getWidth(), 1000);
     EXPECT_EQ (view.getHeight(), 680);
     EXPECT_EQ (&view.getLookAndFeel(), &view.appLnF);
-    EXPECT_EQ (&view.refreshButton.getLookAndFeel(), &view.appLnF);
+    EXPECT_EQ (&view.header.refreshButton.getLookAndFeel(), &view.appLnF);
 
     // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer).
-    const juce::Component* expected[] = { &view.accountButton, &view.refreshButton, &view.updateButton,
-        &view.filterBar, &view.viewport, &view.statusStrip, &view.tryAgainButton, &view.details,
-        &view.loadingBar, &view.sheet };
+    const juce::Component* expected[] = { &view.header, &view.updateButton, &view.filterBar, &view.viewport,
+        &view.statusStrip, &view.tryAgainButton, &view.details, &view.loadingBar, &view.sheet };
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
@@ -224,15 +225,15 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_FALSE (view.statusStrip.clockRunning()); // nothing under way, nothing wakes
     EXPECT_FALSE (view.sheet.isVisible());
     EXPECT_TRUE ((bool) view.updateButton.getProperties()["primary"]);
-    EXPECT_EQ (view.refreshButton.getButtonText(), "Refresh");
-    EXPECT_EQ (view.refreshButton.getTooltip(), "Look for new plug-ins and updates");
+    EXPECT_EQ (view.header.refreshButton.getButtonText(), "Refresh");
+    EXPECT_EQ (view.header.refreshButton.getTooltip(), "Look for new plug-ins and updates");
     EXPECT_EQ (view.viewport.getViewedComponent(), &view.grid);
     EXPECT_FALSE (view.viewport.isHorizontalScrollBarShown());
     EXPECT_EQ (view.statusStrip.progress, -1.0);
     EXPECT_TRUE (view.model.isTicking());
     EXPECT_LE (view.model.installThreads(), 1);
     EXPECT_LE (view.model.storeThreads(), 1);
-    EXPECT_TRUE (view.logo.isValid());
+    EXPECT_TRUE (view.header.logo.isValid());
 }
 
 TEST (AppViewGrid, ColumnsFollowTheWidthWithCardsOf380To560PixelsCentredOrOneColumnAlongTheHeader)
@@ -500,7 +501,7 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
 
     auto* peer = view.getPeer();
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.header.accountButton);
 
     // Onwards, key after key with no pause, to the last card's main button, far below the visible
     // part of the grid, where no card is built until the keyboard comes near.
@@ -519,9 +520,10 @@ TEST (AppViewKeys, TabEntersTheViewAndACardThatTakesTheKeyboardScrollsIntoSight)
     EXPECT_LE (view.cards.size(), 12); // what the window shows and a row on each side
 
     // Tab never leaves the view: it wraps around to the first control.
-    for (int i = 0; i < 3 && juce::Component::getCurrentlyFocusedComponent() != &view.accountButton; ++i)
+    for (int i = 0; i < 3 && juce::Component::getCurrentlyFocusedComponent() != &view.header.accountButton;
+         ++i)
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.accountButton);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &view.header.accountButton);
 }
 
 TEST (AppViewKeys,
@@ -566,14 +568,14 @@ TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenT
     auto& view = shown.view;
 
     // Opened from the account button with the keyboard, closed with Escape: back on the button.
-    view.accountButton.grabKeyboardFocus();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.accountButton.hasKeyboardFocus (false); }));
-    view.accountButton.triggerClick();
+    view.header.accountButton.grabKeyboardFocus();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.header.accountButton.hasKeyboardFocus (false); }));
+    view.header.accountButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.sheet.isVisible(); }));
     EXPECT_TRUE (view.sheet.isParentOf (juce::Component::getCurrentlyFocusedComponent()));
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
-    EXPECT_TRUE (mirtest::runUntil ([&] { return view.accountButton.hasKeyboardFocus (false); }));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return view.header.accountButton.hasKeyboardFocus (false); }));
 
     // Opened from a card's button whose card a new catalogue took away: the keyboard goes to the
     // view's first control, not nowhere.

@@ -383,9 +383,9 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
     mirtest::TestApp app;
     auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
-    EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    EXPECT_EQ (view.header.accountButton.getButtonText(), "Log in  /  Mirelund ID");
 
-    view.refreshButton.triggerClick();
+    view.header.refreshButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
         [&] {
             return store.catalogueRequests() == 2 && view.model.statusText() == "Everything is up to date.";
@@ -395,7 +395,7 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
     mirapp::saveAccount ({ "ana@example.com", "secret" });
     {
         mirtest::TestApp signedIn;
-        EXPECT_EQ (signedIn.view.accountButton.getButtonText(), "ana@example.com");
+        EXPECT_EQ (signedIn.view.header.accountButton.getButtonText(), "ana@example.com");
     }
 
     // Refresh ends by counting the updates the catalogue offers for what is installed.
@@ -432,8 +432,8 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         EXPECT_EQ (view.gridMessage(), "Loading the catalogue...");
         EXPECT_TRUE (view.loadingBar.isVisible());
         EXPECT_FALSE (view.tryAgainButton.isVisible());
-        EXPECT_FALSE (view.clockRunning());                 // the loading bar moves by itself
-        EXPECT_NE (view.accountButton.getButtonText(), ""); // labelled from the start
+        EXPECT_FALSE (view.clockRunning());                        // the loading bar moves by itself
+        EXPECT_NE (view.header.accountButton.getButtonText(), ""); // labelled from the start
         store.release();
         ASSERT_TRUE (waitForCatalogue (view));
     }

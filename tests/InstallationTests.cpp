@@ -180,7 +180,7 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
 
     // The status line moves on; the card keeps what happened to it.
     const auto requests = f.store.catalogueRequests();
-    view.refreshButton.triggerClick();
+    view.header.refreshButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return f.store.catalogueRequests() > requests && ! view.model.catalogueLoading(); }));
     EXPECT_EQ (view.model.statusText(), "Everything is up to date.");

@@ -496,7 +496,7 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
             mirtest::runUntil ([&] { return view.model.products()[c.product].activity == c.busyWith; }));
 
         // Each would wait 20 s or for ever behind the job; each is answered as fast as the store.
-        view.refreshButton.triggerClick();
+        view.header.refreshButton.triggerClick();
         ASSERT_TRUE (
             mirtest::runUntil ([&] { return view.model.statusText() == "Everything is up to date."; }));
         view.model.signIn ("ana@example.com", "password1", false);

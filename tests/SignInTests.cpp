@@ -69,7 +69,7 @@ struct AccountStore
             view.setVisible (true);
         }
         mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
-        view.accountButton.triggerClick();
+        view.header.accountButton.triggerClick();
         mirtest::runUntil ([&] { return view.sheet.isVisible(); });
         return app;
     }
@@ -133,7 +133,7 @@ TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
     // What the store returned is what counts, not what was typed.
     EXPECT_EQ (view.model.statusText(), "Logged in as Ana@Example.com");
     EXPECT_FALSE (view.model.statusIsError());
-    EXPECT_EQ (view.accountButton.getButtonText(), "Ana@Example.com");
+    EXPECT_EQ (view.header.accountButton.getButtonText(), "Ana@Example.com");
     EXPECT_EQ (mirapp::loadAccount().token, "tok-1");
     EXPECT_EQ (mirapp::loadAccount().email, "Ana@Example.com");
 }
@@ -200,8 +200,8 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
 
     // Every control below counts what reaches it.
     int below = 0;
-    for (auto* button : { &view.accountButton, &view.refreshButton, &view.tryAgainButton, &view.updateButton,
-             &view.cardFor (0)->mainButton, &view.cardFor (0)->moreButton })
+    for (auto* button : { &view.header.accountButton, &view.header.refreshButton, &view.tryAgainButton,
+             &view.updateButton, &view.cardFor (0)->mainButton, &view.cardFor (0)->moreButton })
         button->onClick = [&below] { ++below; };
 
     auto* peer = view.getPeer();
@@ -316,7 +316,7 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
     mirtest::runUntil ([&] { return view.model.statusText().isEmpty(); });
-    EXPECT_EQ (view.accountButton.getButtonText(), "ana@example.com");
+    EXPECT_EQ (view.header.accountButton.getButtonText(), "ana@example.com");
 
     std::vector<juce::String> items;
     const auto menu = view.accountMenu();
@@ -328,7 +328,7 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
     EXPECT_EQ (view.model.account().token, "");
     EXPECT_FALSE (accountFile().exists());
     EXPECT_EQ (view.model.statusText(), "Logged out.");
-    EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    EXPECT_EQ (view.header.accountButton.getButtonText(), "Log in  /  Mirelund ID");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
     EXPECT_EQ (s.requests()[0].path, "/api/account/logout");
@@ -394,7 +394,7 @@ TEST (SignOut, APlantedTokenIsNotUsedSentNowhereAndSaidInTheStatusLine)
     mirtest::TestApp app;
     auto& view = app.view;
     EXPECT_EQ (view.model.account().token, "");
-    EXPECT_EQ (view.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    EXPECT_EQ (view.header.accountButton.getButtonText(), "Log in  /  Mirelund ID");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
     EXPECT_EQ (view.model.statusText(),
         "The saved sign-in could not be used, so you are logged out. Log in again to use your Mirelund ID.");

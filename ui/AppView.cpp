@@ -8,8 +8,6 @@
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
 
-#include <BinaryData.h>
-
 namespace mirapp
 {
 namespace
@@ -19,16 +17,6 @@ constexpr int bannerHeight = 48;
 constexpr int filterHeight = 56;
 constexpr int statusHeight = 44;
 constexpr int margin = GridShape::sideMargin;
-
-juce::Font brandFont()
-{
-    return uiFont (22.0f, true);
-}
-
-juce::Font brandSuffixFont()
-{
-    return uiFont (13.0f, true);
-}
 
 juce::Font bannerFont()
 {
@@ -40,21 +28,17 @@ AppView::AppView (StoreModel& storeModel)
     : model (storeModel)
 {
     setLookAndFeel (&appLnF);
-    logo = juce::ImageCache::getFromMemory (BinaryData::mirelund_logo_png, BinaryData::mirelund_logo_pngSize);
-
-    addAndMakeVisible (accountButton);
-    addAndMakeVisible (refreshButton);
+    addAndMakeVisible (header);
     addAndMakeVisible (updateButton);
     updateButton.getProperties().set ("primary", true);
 
-    accountButton.onClick = [this]
+    header.onAccount = [this]
     {
         if (model.account().token.isNotEmpty())
             showAccountMenu();
         else
             showLogin ({});
     };
-    refreshButton.onClick = [this] { model.reloadCatalogue (true); };
     tryAgainButton.onClick = [this] { model.reloadCatalogue (true); };
     updateButton.onClick = [this]
     {
@@ -63,14 +47,13 @@ AppView::AppView (StoreModel& storeModel)
     };
     updateButtonGuard.shows (0); // no banner yet
 
-    refreshButton.setTooltip ("Look for new plug-ins and updates");
     tryAgainButton.setTitle ("Try reaching the Mirelund store again");
 
     filterBar.onFilterChanged = [this] { filterChanged(); };
     addAndMakeVisible (filterBar);
 
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
-    for (auto* button : { &accountButton, &refreshButton, &updateButton, &tryAgainButton })
+    for (auto* button : { &updateButton, &tryAgainButton })
         button->setMouseClickGrabsKeyboardFocus (false);
 
     viewport.setViewedComponent (&grid, false);
@@ -126,7 +109,6 @@ AppView::AppView (StoreModel& storeModel)
 
     // Whatever the model already holds is drawn at once; from now on it tells what changes.
     model.addListener (this);
-    accountChanged();
     productsChanged();
     catalogueStateChanged();
     progressChanged();
@@ -225,30 +207,9 @@ void AppView::resized()
     auto area = getLocalBounds();
 
     headerArea = area.removeFromTop (headerHeight);
+    header.setBounds (headerArea);
     const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);
-    const int innerHeight = juce::jmax (0, headerArea.getHeight() - 32);
     const int innerRight = margin + innerWidth;
-
-    const int refreshWidth = juce::jmin (96, innerWidth);
-    refreshButton.setBounds (innerRight - refreshWidth, 16, refreshWidth, innerHeight);
-
-    const int brandWidth = (int) brandFont().getStringWidthFloat ("MIRELUND");
-    const int suffixWidth = (int) brandSuffixFont().getStringWidthFloat ("AUDIO");
-    brandArea = { margin, 0, juce::jmin (innerWidth, 60 + brandWidth + suffixWidth + 4),
-        headerArea.getHeight() };
-
-    // The account button grows to the left with its label, and stops short of the brand.
-    const int rest = juce::jmax (0, innerRight - refreshWidth - brandArea.getRight() - 16);
-    const int gap = juce::jmin (10, rest);
-    const int textWidth = buttonLabelWidth (accountLabel);
-    const int accountWidth = juce::jmax (0, juce::jmin (juce::jmax (190, textWidth + 36), rest - gap));
-    accountButton.setBounds (innerRight - refreshWidth - gap - accountWidth, 16, accountWidth, innerHeight);
-    const auto shownLabel =
-        textWidth <= accountWidth - 36
-            ? accountLabel
-            : shortenMiddle (accountLabel, buttonFont (innerHeight), (float) (accountWidth - 36));
-    accountButton.setButtonText (shownLabel);
-    accountButton.setTooltip (shownLabel != accountLabel ? accountLabel : juce::String());
 
     // The header's second row: search on the left, then the views and the sort; "Update all" on the
     // right.
@@ -318,25 +279,6 @@ void AppView::paint (juce::Graphics& g)
     g.fillRect (headerArea.getUnion (filterArea));
     g.setColour (col::outline);
     g.fillRect (0, filterArea.getBottom() - 1, getWidth(), 1);
-
-    const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);
-
-    if (logo.isValid())
-        g.drawImageWithin (logo, headerArea.getX() + margin, headerArea.getY() + 16, 36,
-            headerArea.getHeight() - 32, juce::RectanglePlacement::centred, false);
-
-    const int brandWidth = (int) brandFont().getStringWidthFloat ("MIRELUND");
-    g.setColour (juce::Colours::white);
-    g.setFont (brandFont());
-    g.drawText ("MIRELUND", headerArea.getX() + 74, headerArea.getY(),
-        juce::jmin (brandWidth + 4, juce::jmax (0, innerWidth - 50)), headerArea.getHeight(),
-        juce::Justification::centredLeft, true);
-
-    g.setColour (col::accent);
-    g.setFont (brandSuffixFont());
-    g.drawText ("AUDIO", headerArea.getX() + 84 + brandWidth, headerArea.getY() + 2,
-        juce::jmin (80, juce::jmax (0, innerWidth - (brandWidth + 60))), headerArea.getHeight(),
-        juce::Justification::centredLeft, true);
 
     if (! bannerArea.isEmpty())
     {
@@ -421,11 +363,4 @@ void AppView::progressChanged()
     updateButton.setEnabled (! model.appUpdateRunning());
 }
 
-void AppView::accountChanged()
-{
-    const auto& account = model.account();
-    accountLabel = account.token.isNotEmpty() ? account.email : juce::String ("Log in  /  Mirelund ID");
-    accountButton.setButtonText (accountLabel); // at once; the layout shortens it where it must
-    layOutSoon();
-}
 } // namespace mirapp

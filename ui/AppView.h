@@ -9,6 +9,7 @@
 #include "ui/DoubleClickGuard.h"
 #include "ui/FilterBar.h"
 #include "ui/GridViewport.h"
+#include "ui/HeaderBar.h"
 #include "ui/HoverTooltips.h"
 #include "ui/PictureLoader.h"
 #include "ui/ProductCard.h"
@@ -114,10 +115,7 @@ public:
     Sheet sheet;
     juce::Component::SafePointer<juce::Component> focusBeforeSheet;
     AppLnF appLnF;
-    juce::Image logo;
-    juce::TextButton accountButton;
-    juce::String accountLabel; // shortened in the middle on the button when it does not fit
-    juce::TextButton refreshButton { "Refresh" };
+    HeaderBar header { model };                         // the brand, the account and Refresh
     FilterBar filterBar { model, productList, appLnF }; // the row under the header
     juce::Rectangle<int> filterArea;
     juce::TextButton updateButton { "Update app" };
@@ -131,7 +129,6 @@ public:
     juce::ProgressBar loadingBar { loadingValue };
     HoverTooltips tooltips { *this, 700 };
     juce::Rectangle<int> headerArea, bannerArea, statusArea;
-    juce::Rectangle<int> brandArea; // the logo and the name, which the account button stops short of
 
 private:
     // The view's own steps, which nothing outside it takes.
@@ -163,7 +160,6 @@ private:
     void productsChanged() override;
     void productChanged (const juce::String& id) override;
     void catalogueStateChanged() override;
-    void accountChanged() override;
     void progressChanged() override;
     void signInFinished (const juce::String& error, bool created) override;
 

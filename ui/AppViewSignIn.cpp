@@ -81,7 +81,7 @@ juce::PopupMenu AppView::accountMenu()
 
 void AppView::showAccountMenu()
 {
-    accountMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&accountButton),
+    accountMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.accountButton),
         [view = juce::Component::SafePointer<AppView> (this)] (int result)
         {
             if (view != nullptr && result == (int) AccountMenuItem::logOut)

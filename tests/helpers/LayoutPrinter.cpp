@@ -22,8 +22,8 @@ void printLayout (const juce::File& catalogue)
         std::cout << name << " " << p.x << " " << p.y << std::endl;
     };
 
-    centre ("account", view.accountButton);
-    centre ("refresh", view.refreshButton);
+    centre ("account", view.header.accountButton);
+    centre ("refresh", view.header.refreshButton);
     centre ("update", view.updateButton);
     for (int i = 0; i < view.model.products().size() && view.cardFor (i) != nullptr; ++i)
     {
