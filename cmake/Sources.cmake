@@ -44,6 +44,7 @@ set(mirelund_service_sources
     # The model the views listen to, and the rules of the products they draw, callable without a
     # window.
     model/CatalogueBuild.cpp
+    model/CatalogueSchedule.cpp
     model/DownloadMeter.cpp
     model/GridShape.cpp
     model/JobQueue.cpp

@@ -166,8 +166,8 @@ void StoreModel::tick()
         tell ([] (Listener& l) { l.productsChanged(); });
 
     // With nothing shown after a failure, the retries' own timing counts; else the half-hourly round.
-    const bool retrying = nextRetry > 0 && productStates.isEmpty();
-    if (retrying ? now >= nextRetry && ! loading : now >= nextReload)
+    const bool retrying = schedule.nextRetryMs() > 0 && productStates.isEmpty();
+    if (schedule.due (now, productStates.isEmpty()) && ! (retrying && loading))
         reloadCatalogue();
 }
 

@@ -3,6 +3,7 @@
 #include "model/AccountSession.h"
 #include "model/AppUpdate.h"
 #include "model/CatalogueBuild.h"
+#include "model/CatalogueSchedule.h"
 #include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
 #include "model/ProductPictures.h"
@@ -31,7 +32,8 @@ enum class CatalogueState
     them. The application owns it and hands it to the view, which draws from it, calls its
     operations and hears what changed through its Listener. It is the façade of parts that each
     hold one concern and can be used alone: the account (AccountSession), the app's own update
-    (AppUpdate) and the pictures (ProductPictures); the store it asks is passed in (Store).
+    (AppUpdate), the pictures (ProductPictures) and the catalogue's schedule (CatalogueSchedule); the
+    store it asks is passed in (Store).
 
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
@@ -110,20 +112,22 @@ public:
     /** True while a catalogue request is under way. */
     bool catalogueLoading() const { return loading; }
     /** When the catalogue is next asked for after a failure (on clock()); 0 when it is not. */
-    juce::int64 nextRetryMs() const { return nextRetry; }
+    juce::int64 nextRetryMs() const { return schedule.nextRetryMs(); }
     /** What the store being out of reach means for now: "Could not reach the Mirelund store; trying
         again in 30 s." (without the retry when none is due). */
     juce::String unreachableLine() const;
     /** When the catalogue was last asked for (on clock()). */
-    juce::int64 lastCatalogueMs() const { return lastRequest; }
+    juce::int64 lastCatalogueMs() const { return schedule.lastRequestMs(); }
     /** When the catalogue is next asked for on the half-hourly round (on clock()). */
-    juce::int64 nextReloadMs() const { return nextReload; }
+    juce::int64 nextReloadMs() const { return schedule.nextReloadMs(); }
     /** The "issued" of the catalogue shown; an older one is refused. */
     juce::int64 shownIssued() const { return issued; }
-    static constexpr juce::int64 firstRetryDelayMs = 30000, longestRetryDelayMs = 1800000;
+    static constexpr juce::int64 firstRetryDelayMs = CatalogueSchedule::firstRetryDelayMs,
+                                 longestRetryDelayMs = CatalogueSchedule::longestRetryDelayMs;
     /** The catalogue is reloaded every half hour, give or take reloadSpreadMs picked afresh each
-        time, so that clients started together do not ask together. */
-    static constexpr juce::int64 reloadEveryMs = 1800000, reloadSpreadMs = reloadEveryMs / 10;
+        time (CatalogueSchedule). */
+    static constexpr juce::int64 reloadEveryMs = CatalogueSchedule::reloadEveryMs,
+                                 reloadSpreadMs = CatalogueSchedule::reloadSpreadMs;
 
     /** Fetches the catalogue in the background, caches it and applies it; returns at once. Asked for
         by the user, it says so and ends by telling how many updates there are. */
@@ -271,10 +275,10 @@ private:
     bool fetchedThisRun = false; // the catalogue shown came from the store in this run
     bool lastFetchFailed = false;
     bool startCheckAnswered = false; // the run's first catalogue request has had its answer
-    juce::int64 issued = 0, lastRequest = 0, nextReload = reloadEveryMs, retryDelay = 0, nextRetry = 0;
+    juce::int64 issued = 0;
+    CatalogueSchedule schedule;
     CatalogueValidator shownValidator; // of the catalogue shown, when it came from the store this run
     juce::String startNotice;          // for the status line once the first check has ended
-    juce::Random reloadSpread;
     bool rescanPaused = false;
     juce::String recordsStamp; // the records' folder as it was when they were last read
     int operationsEnded = 0;   // how many operations have ended, each writing or deleting a record

@@ -32,9 +32,7 @@ juce::String lastListStillShown (const juce::String& why)
 
 void StoreModel::reloadCatalogue (bool askedByUser)
 {
-    lastRequest = clock();
-    nextReload =
-        lastRequest + reloadEveryMs - reloadSpreadMs + reloadSpread.nextInt ((int) (2 * reloadSpreadMs + 1));
+    schedule.asked (clock());
     loading = true;
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
     report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
@@ -88,12 +86,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue b
     {
         // With nothing to show, the request is tried again after 30 s, then after twice as long
         // each time, up to half an hour.
-        if (productStates.isEmpty())
-        {
-            retryDelay =
-                retryDelay == 0 ? firstRetryDelayMs : juce::jmin (retryDelay * 2, longestRetryDelayMs);
-            nextRetry = clock() + retryDelay;
-        }
+        schedule.failed (clock(), productStates.isEmpty());
         tell ([] (Listener& l) { l.catalogueStateChanged(); });
         // The grid says the store is out of reach; a start's own news goes first in the line.
         if (startNotice.isNotEmpty())
@@ -103,8 +96,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue b
         return;
     }
 
-    retryDelay = 0;
-    nextRetry = 0;
+    schedule.answered();
     const auto offeredBefore = offeredUpdates();
 
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
@@ -274,9 +266,9 @@ juce::StringArray StoreModel::offeredUpdates() const
 
 juce::String StoreModel::unreachableLine() const
 {
-    if (nextRetry <= 0)
+    if (schedule.nextRetryMs() <= 0)
         return juce::String (storeUnreachable) + ".";
-    const auto wait = (double) juce::jmax ((juce::int64) 0, nextRetry - clock()) / 1000.0;
+    const auto wait = (double) juce::jmax ((juce::int64) 0, schedule.nextRetryMs() - clock()) / 1000.0;
     return juce::String (storeUnreachable) + "; trying again in " + DownloadMeter::duration (wait) + ".";
 }
 

@@ -1,6 +1,6 @@
-// The model's parts alone (the account, the app's update, the pictures), and the model's account through a
-// store of the test's own: what they decide needs no HTTP server (the store client's, the sign-in form's and
-// the app update's own tests speak HTTP).
+// The model's parts alone (the account, the app's update, the pictures, the catalogue's schedule), and the
+// model's account through a store of the test's own: what they decide needs no HTTP server (the store
+// client's, the sign-in form's and the app update's own tests speak HTTP).
 
 #include "FakeStore.h"
 #include "HttpTestServer.h"
@@ -8,6 +8,7 @@
 #include "TestFolders.h"
 #include "model/AccountSession.h"
 #include "model/AppUpdate.h"
+#include "model/CatalogueSchedule.h"
 #include "model/JobQueue.h"
 #include "model/ProductPictures.h"
 #include "model/StoreModel.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
+#include <set>
 
 namespace
 {
@@ -207,4 +209,49 @@ TEST (ProductPictures, AKeptPictureIsUsedAsItIsAndEachOtherAddressIsFetchedOnceA
     ASSERT_TRUE (mirtest::runUntil ([&] { return pictures.jobsQueued() == 0; }));
     EXPECT_FALSE (mirapp::pictureCacheFile (keptUrl).exists());
     EXPECT_TRUE (mirapp::pictureCacheFile (newUrl).existsAsFile());
+}
+
+TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoundsAreSpread)
+{
+    using Schedule = mirapp::CatalogueSchedule;
+    Schedule schedule;
+    juce::int64 now = 5'000'000;
+
+    // Failing with nothing shown: 30 s, then twice as long each time, never past half an hour.
+    const juce::int64 delays[] = { 30000, 60000, 120000, 240000, 480000, 960000, 1800000, 1800000 };
+    for (const auto delay : delays)
+    {
+        schedule.asked (now);
+        schedule.failed (now, true);
+        EXPECT_EQ (schedule.nextRetryMs() - now, delay);
+        EXPECT_FALSE (schedule.due (schedule.nextRetryMs() - 1, true));
+        EXPECT_TRUE (schedule.due (schedule.nextRetryMs(), true));
+        now = schedule.nextRetryMs();
+    }
+
+    // An answer ends the retries, and the next failure starts at 30 s again.
+    schedule.answered();
+    EXPECT_EQ (schedule.nextRetryMs(), 0);
+    schedule.failed (now, true);
+    EXPECT_EQ (schedule.nextRetryMs() - now, Schedule::firstRetryDelayMs);
+
+    // With a list shown a failure plans no retry: the half-hourly round is what comes next.
+    schedule.answered();
+    schedule.asked (now);
+    schedule.failed (now, false);
+    EXPECT_EQ (schedule.nextRetryMs(), 0);
+    EXPECT_FALSE (schedule.due (schedule.nextReloadMs() - 1, false));
+    EXPECT_TRUE (schedule.due (schedule.nextReloadMs(), false));
+
+    // Each round lands within the spread around half an hour, and not always on the same moment.
+    std::set<juce::int64> rounds;
+    for (int i = 0; i < 50; ++i)
+    {
+        schedule.asked (now);
+        const auto delay = schedule.nextReloadMs() - now;
+        EXPECT_GE (delay, Schedule::reloadEveryMs - Schedule::reloadSpreadMs);
+        EXPECT_LE (delay, Schedule::reloadEveryMs + Schedule::reloadSpreadMs);
+        rounds.insert (delay);
+    }
+    EXPECT_GT (rounds.size(), 40u);
 }
