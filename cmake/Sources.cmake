@@ -54,6 +54,7 @@ set(mirelund_service_sources
     model/ProductFilter.cpp
     model/ProductList.cpp
     model/ProductPictures.cpp
+    model/QueueProgress.cpp
     model/ProductSort.cpp
     model/StoreModel.cpp
     model/AccountSession.cpp

@@ -9,6 +9,7 @@
 #include "model/ProductPictures.h"
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
+#include "model/QueueProgress.h"
 #include "platform/Platform.h"
 #include "store/Account.h"
 #include "store/Store.h"
@@ -32,8 +33,8 @@ enum class CatalogueState
     them. The application owns it and hands it to the view, which draws from it, calls its
     operations and hears what changed through its Listener. It is the façade of parts that each
     hold one concern and can be used alone: the account (AccountSession), the app's own update
-    (AppUpdate), the pictures (ProductPictures) and the catalogue's schedule (CatalogueSchedule); the
-    store it asks is passed in (Store).
+    (AppUpdate), the pictures (ProductPictures), the catalogue's schedule (CatalogueSchedule) and the
+    shared bar's arithmetic (QueueProgress); the store it asks is passed in (Store).
 
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
@@ -289,9 +290,7 @@ private:
     ProductSort sort = ProductSort::recentlyUpdated;
 
     SharedProgress barProgress;
-    int queueSize = 0, queueDone = 0; // operations queued since the bar last stood still, and done
-    juce::String barProductId;        // the product whose step the bar shows, and its own part
-    double barValue = 0.0;
+    QueueProgress queueProgress;
 
     juce::String status;
     bool statusError = false;

@@ -82,17 +82,10 @@ void StoreModel::showProgressOf (const juce::String& id, double value)
     const auto index = indexOf (id);
     if (index < 0)
         return;
-    barProductId = id;
-    barValue = value;
-
-    // The bar covers the whole queue, and says which step of it it is at.
+    queueProgress.shownId = id;
+    queueProgress.shownValue = value;
     const auto& record = productStates.getReference (index);
-    const auto whole =
-        queueSize > 1
-            ? ((double) queueDone + juce::jlimit (0.0, 1.0, value < 0.0 ? 1.0 : value)) / (double) queueSize
-            : value;
-    setProgress ({ true, record.operationVerb, record.product.name, juce::jmin (queueDone + 1, queueSize),
-        juce::jmax (1, queueSize), value, whole });
+    setProgress (queueProgress.bar (record.operationVerb, record.product.name, value));
 }
 
 void StoreModel::startOperation (juce::String id, Operation operation, InstallScope scope)
@@ -142,9 +135,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
     const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
     // The shared progress covers every operation queued since it last stood still.
-    if (! operationsUnderway())
-        queueDone = queueSize = 0;
-    ++queueSize;
+    queueProgress.queued (! operationsUnderway());
     record.operationVerb = kind == OperationKind::removal     ? "Removing"
                            : kind == OperationKind::reinstall ? "Reinstalling"
                            : kind == OperationKind::update    ? "Updating"
@@ -166,7 +157,7 @@ void StoreModel::startOperation (juce::String id, Operation operation, InstallSc
 
     // The running step's label counts the newcomer at once.
     if (waits)
-        showProgressOf (barProductId, barValue);
+        showProgressOf (queueProgress.shownId, queueProgress.shownValue);
     else
         showProgressOf (id, 0.0);
 
@@ -245,7 +236,7 @@ void StoreModel::operationFinished (const OperationOutcome& outcome)
     }
 
     // The bar is shared: it stays while another product still has work under way.
-    ++queueDone;
+    queueProgress.ended();
     if (! operationsUnderway())
         setProgress ({});
 

@@ -1,4 +1,5 @@
-// The model's parts alone (the account, the app's update, the pictures, the catalogue's schedule), and the
+// The model's parts alone (the account, the app's update, the pictures, the catalogue's schedule, the
+// shared bar's arithmetic), and the
 // model's account through a store of the test's own: what they decide needs no HTTP server (the store
 // client's, the sign-in form's and the app update's own tests speak HTTP).
 
@@ -11,6 +12,7 @@
 #include "model/CatalogueSchedule.h"
 #include "model/JobQueue.h"
 #include "model/ProductPictures.h"
+#include "model/QueueProgress.h"
 #include "model/StoreModel.h"
 #include "store/Account.h"
 #include "store/DataFolder.h"
@@ -254,4 +256,50 @@ TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoun
         rounds.insert (delay);
     }
     EXPECT_GT (rounds.size(), 40u);
+}
+
+TEST (QueueProgress, TheBarSaysWhichStepRunsAndCoversTheWholeQueue)
+{
+    struct Row
+    {
+        const char* name;
+        int queued, ended;
+        double value; // the running step's own part; -1 while its installer runs
+        int step, steps;
+        double whole;
+    };
+    const Row rows[] = {
+        { "one operation, halfway", 1, 0, 0.5, 1, 1, 0.5 },
+        { "one operation, its installer running", 1, 0, -1.0, 1, 1, -1.0 },
+        { "the second of three, a quarter in", 3, 1, 0.25, 2, 3, (1 + 0.25) / 3 },
+        { "the last of three, its installer running", 3, 2, -1.0, 3, 3, 1.0 },
+        { "a part out of range is held to the step", 2, 0, 7.0, 1, 2, 0.5 },
+        { "all ended: the step stays on the last", 2, 2, 0.0, 2, 2, 1.0 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        mirapp::QueueProgress queue;
+        for (int i = 0; i < row.queued; ++i)
+            queue.queued (i == 0);
+        for (int i = 0; i < row.ended; ++i)
+            queue.ended();
+        const auto bar = queue.bar ("Updating", "Aurora Reverb", row.value);
+        EXPECT_TRUE (bar.shown);
+        EXPECT_EQ (bar.verb, "Updating");
+        EXPECT_EQ (bar.subject, "Aurora Reverb");
+        EXPECT_EQ (bar.step, row.step);
+        EXPECT_EQ (bar.steps, row.steps);
+        EXPECT_EQ (bar.fraction, row.value);
+        EXPECT_DOUBLE_EQ (bar.whole, row.whole);
+    }
+
+    // A queue that stood still starts its count again.
+    mirapp::QueueProgress queue;
+    queue.queued (true);
+    queue.queued (false);
+    queue.ended();
+    queue.ended();
+    queue.queued (true);
+    EXPECT_EQ (queue.bar ("Installing", "Northgate", 0.0).steps, 1);
 }
