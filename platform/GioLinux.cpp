@@ -1,33 +1,20 @@
 #include "platform/GioLinux.h"
-
-#include <dlfcn.h>
+#include "platform/LibraryCallsLinux.h"
 
 namespace mirapp::platform
 {
-namespace
-{
-const GioCalls* lookUp()
-{
-    // Never unloaded: GLib's types and threads cannot be taken back once made.
-    auto* library = dlopen ("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return nullptr;
-
-    static GioCalls calls;
-    bool complete = true;
-    // dlsym on libgio's handle also searches GLib and GObject, which it depends on.
-#define MIRELUND_GIO_FIND(name)                                                 \
-    calls.name = reinterpret_cast<decltype (&::name)> (dlsym (library, #name)); \
-    complete = complete && calls.name != nullptr;
-    MIRELUND_GIO_CALLS (MIRELUND_GIO_FIND)
-#undef MIRELUND_GIO_FIND
-    return complete ? &calls : nullptr;
-}
-} // namespace
-
 const GioCalls* gioCalls()
 {
-    static const GioCalls* const calls = lookUp();
+    // dlsym on libgio's handle also searches GLib and GObject, which it depends on.
+    static const GioCalls* const calls = openLibraryCalls<GioCalls> ("libgio-2.0.so.0",
+        [] (GioCalls& found, const auto& find)
+        {
+            bool complete = true;
+#define MIRELUND_GIO_FIND(name) complete = find (found.name, #name) && complete;
+            MIRELUND_GIO_CALLS (MIRELUND_GIO_FIND)
+#undef MIRELUND_GIO_FIND
+            return complete;
+        });
     return calls;
 }
 } // namespace mirapp::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <dlfcn.h>
+#include <type_traits>
+
+namespace mirapp::platform
+{
+/** Opens a shared library for the life of the app (the types and threads a library makes cannot be
+    taken back) and has fill look its calls up with find (call, "name"), which says whether the
+    call was there. The calls, once each was found; null when the library or any call is missing. */
+template <typename Calls, typename Fill>
+const Calls* openLibraryCalls (const char* library, Fill&& fill)
+{
+    auto* handle = dlopen (library, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return nullptr;
+
+    static Calls calls;
+    const auto find = [handle] (auto& call, const char* name)
+    {
+        call = reinterpret_cast<std::remove_reference_t<decltype (call)>> (dlsym (handle, name));
+        return call != nullptr;
+    };
+    return fill (calls, find) ? &calls : nullptr;
+}
+} // namespace mirapp::platform
