@@ -22,9 +22,9 @@ void CatalogueSchedule::answered()
     nextRetry = 0;
 }
 
-bool CatalogueSchedule::due (juce::int64 now, bool nothingShown) const
+bool CatalogueSchedule::due (juce::int64 now, bool nothingShown, bool requestUnderway) const
 {
     const bool retrying = nextRetry > 0 && nothingShown;
-    return retrying ? now >= nextRetry : now >= nextReload;
+    return retrying ? now >= nextRetry && ! requestUnderway : now >= nextReload;
 }
 } // namespace mirapp

@@ -21,9 +21,9 @@ public:
     /** It was answered: no try is planned, the next one starts at 30 s again. */
     void answered();
 
-    /** Whether a request is due now: the retry while nothing is shown and one is planned, else the
-        half-hourly round. */
-    bool due (juce::int64 now, bool nothingShown) const;
+    /** Whether a request is due now: the retry while nothing is shown and one is planned (not while
+        a request is under way), else the half-hourly round. */
+    bool due (juce::int64 now, bool nothingShown, bool requestUnderway) const;
 
     juce::int64 lastRequestMs() const { return lastRequest; }
     juce::int64 nextReloadMs() const { return nextReload; }

@@ -166,8 +166,7 @@ void StoreModel::tick()
         tell ([] (Listener& l) { l.productsChanged(); });
 
     // With nothing shown after a failure, the retries' own timing counts; else the half-hourly round.
-    const bool retrying = schedule.nextRetryMs() > 0 && productStates.isEmpty();
-    if (schedule.due (now, productStates.isEmpty()) && ! (retrying && loading))
+    if (schedule.due (now, productStates.isEmpty(), loading))
         reloadCatalogue();
 }
 

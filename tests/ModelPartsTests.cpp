@@ -226,8 +226,9 @@ TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoun
         schedule.asked (now);
         schedule.failed (now, true);
         EXPECT_EQ (schedule.nextRetryMs() - now, delay);
-        EXPECT_FALSE (schedule.due (schedule.nextRetryMs() - 1, true));
-        EXPECT_TRUE (schedule.due (schedule.nextRetryMs(), true));
+        EXPECT_FALSE (schedule.due (schedule.nextRetryMs() - 1, true, false));
+        EXPECT_TRUE (schedule.due (schedule.nextRetryMs(), true, false));
+        EXPECT_FALSE (schedule.due (schedule.nextRetryMs(), true, true)); // one is under way already
         now = schedule.nextRetryMs();
     }
 
@@ -242,8 +243,8 @@ TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoun
     schedule.asked (now);
     schedule.failed (now, false);
     EXPECT_EQ (schedule.nextRetryMs(), 0);
-    EXPECT_FALSE (schedule.due (schedule.nextReloadMs() - 1, false));
-    EXPECT_TRUE (schedule.due (schedule.nextReloadMs(), false));
+    EXPECT_FALSE (schedule.due (schedule.nextReloadMs() - 1, false, false));
+    EXPECT_TRUE (schedule.due (schedule.nextReloadMs(), false, false));
 
     // Each round lands within the spread around half an hour, and not always on the same moment.
     std::set<juce::int64> rounds;
