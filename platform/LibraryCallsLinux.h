@@ -15,12 +15,17 @@ const Calls* openLibraryCalls (const char* library, Fill&& fill)
     if (handle == nullptr)
         return nullptr;
 
-    static Calls calls;
     const auto find = [handle] (auto& call, const char* name)
     {
         call = reinterpret_cast<std::remove_reference_t<decltype (call)>> (dlsym (handle, name));
         return call != nullptr;
     };
-    return fill (calls, find) ? &calls : nullptr;
+    Calls found;
+    if (! fill (found, find))
+        return nullptr;
+    // Kept as found: a lookup that came up short leaves the calls kept before as they were.
+    static Calls calls;
+    calls = found;
+    return &calls;
 }
 } // namespace mirapp::platform
