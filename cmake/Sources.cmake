@@ -44,12 +44,15 @@ set(mirelund_service_sources
     # The model the views listen to, and the rules of the products they draw, callable without a
     # window.
     model/CatalogueBuild.cpp
+    model/CatalogueFeed.cpp
     model/CatalogueSchedule.cpp
     model/DownloadMeter.cpp
     model/GridShape.cpp
+    model/InstallRecords.cpp
     model/JobQueue.cpp
     model/MainAction.cpp
     model/NoticeText.cpp
+    model/OperationQueue.cpp
     model/ProductFacts.cpp
     model/ProductFilter.cpp
     model/ProductList.cpp

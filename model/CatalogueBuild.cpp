@@ -1,5 +1,6 @@
 #include "model/CatalogueBuild.h"
 
+#include "model/InstallRecords.h"
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
@@ -40,8 +41,7 @@ BuiltCatalogue buildCatalogue (const juce::var& catalogue)
         ProductState state;
         state.product = std::move (product);
         state.searchText = searchTextOf (state.product);
-        const auto record = installRecordFrom (
-            readTextFile (installRecordFile (state.product.id, records), readLimit::smallText));
+        const auto record = InstallRecords::recordOf (state.product.id, records);
         state.installedVersion = record.version;
         state.installedScope = record.scope;
         if (const auto& url = state.product.pictureUrl; url.isNotEmpty())

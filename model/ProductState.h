@@ -41,4 +41,13 @@ struct ProductState
     /** True while Cancel can still stop the operation. */
     bool cancellable() const { return phase == ProductPhase::waiting || phase == ProductPhase::downloading; }
 };
+
+/** Position of the first product with this id, or -1: operations act on the first of an id. */
+inline int indexOfProduct (const juce::Array<ProductState>& products, const juce::String& id)
+{
+    for (int i = 0; i < products.size(); ++i)
+        if (products.getReference (i).product.id == id)
+            return i;
+    return -1;
+}
 } // namespace mirapp

@@ -1,12 +1,10 @@
 // The model's life, its queues, its timer and its status line.
 
 #include "model/StoreModel.h"
-#include "store/CatalogueCache.h"
 
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
-#include "store/JsonText.h"
 
 namespace mirapp
 {
@@ -23,11 +21,27 @@ struct AllButLogouts : juce::ThreadPool::JobSelector
 
 StoreModel::StoreModel (std::shared_ptr<Store> storeToUse)
     : store (std::move (storeToUse))
+    , feed (store, [this] (std::function<void()> job, const juce::String& name)
+          { runStoreJob (std::move (job), name); })
     , session (store, [this] (std::function<void()> job, const juce::String& name)
           { runStoreJob (std::move (job), name); })
     , appUpdate ([this] (std::function<void()> job, const juce::String& name)
           { runInstallJob (std::move (job), name); })
 {
+    feed.onKeptRead = [this] (bool kept, BuiltCatalogue built, const juce::String& problem)
+    { keptRead (kept, std::move (built), problem); };
+    feed.onAnswer = [this] (CatalogueFeed::Answer answer) { answered (std::move (answer)); };
+
+    operations.onProductChanged = [this] (const juce::String& id) { productChanged (id); };
+    operations.onProgress = [this] (SharedProgress progress) { setProgress (std::move (progress)); };
+    operations.onReport = [this] (const juce::String& text, bool error) { report (text, error); };
+    operations.onEnded = [this] (const OperationOutcome& outcome) { operationEnded (outcome); };
+    operations.onActivity = [this] (const juce::String& id, const juce::String& text, double value)
+    {
+        if (onActivity)
+            onActivity (id, text, value);
+    };
+
     pictures.onArrived = [this] (const juce::String& url, const juce::File& file)
     { pictureArrived (url, file); };
     appUpdate.onProgress = [this] (SharedProgress progress) { setProgress (std::move (progress)); };
@@ -59,10 +73,10 @@ StoreModel::~StoreModel()
     // Every queue is told first, so they stop side by side.
     AllButLogouts others;
     storeJobs.removeAll (0, &others);
-    installJobs.removeAll (0);
+    operations.stop (0);
     pictures.stop (0);
     storeJobs.removeAll (20000, &others);
-    installJobs.removeAll (20000);
+    operations.stop (20000);
     pictures.stop (20000);
     for (int waited = 0; storeJobs.size() > 0 && waited < 3000; waited += 10)
         juce::Thread::sleep (10);
@@ -74,25 +88,7 @@ void StoreModel::start (bool withTimer)
     startNotice = session.load();
     sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
 
-    // The kept catalogue is read and made into products on the store's queue, ahead of the first
-    // request, so a large one holds up neither the window's first showing nor the message loop.
-    runStoreJob (
-        [model = juce::WeakReference<StoreModel> (this), keptIssued = keptIssued]
-        {
-            const auto cached = readCatalogueCache();
-            const bool kept = cached.problem.isEmpty() && catalogueCacheFile().existsAsFile();
-            auto built = std::make_shared<BuiltCatalogue>();
-            if (kept)
-                *built = buildCatalogue (cached.catalogue);
-            // The requests queued behind this one refuse a catalogue older than the kept one.
-            keptIssued->store (built->issued);
-            juce::MessageManager::callAsync (
-                [model, built, kept, problem = cached.problem]
-                {
-                    if (auto* m = model.get())
-                        m->cacheRead (kept, std::move (*built), problem);
-                });
-        });
+    feed.readKept();
 
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the install queue, first.
@@ -103,13 +99,13 @@ void StoreModel::start (bool withTimer)
         startTimer (1000);
 }
 
-void StoreModel::cacheRead (bool kept, BuiltCatalogue built, const juce::String& problem)
+void StoreModel::keptRead (bool kept, BuiltCatalogue built, const juce::String& problem)
 {
     // Only a kept catalogue that checks out is shown; one that does not is said once the first
     // check has ended, and the next answer replaces it.
     if (problem.isNotEmpty())
         startNotice = juce::StringArray { startNotice, problem }.joinIntoString (" ").trim();
-    if (kept && ! arrived)
+    if (kept && ! feed.anyShown())
         applyBuilt (std::move (built));
     else
         refreshLocal();
@@ -135,7 +131,7 @@ void StoreModel::setProductSort (ProductSort newSort)
 
 void StoreModel::runInstallJob (std::function<void()> job, const juce::String& name)
 {
-    installJobs.add (std::move (job), name);
+    operations.runJob (std::move (job), name);
 }
 
 void StoreModel::runStoreJob (std::function<void()> job, const juce::String& name)
@@ -154,19 +150,12 @@ void StoreModel::tick()
 {
     const auto now = clock();
 
-    // At most every three seconds of the clock, however the ticks fall; the views hear of it only
-    // when a record changed, so an idle grid is not rebuilt.
-    const bool rescanDue = ! rescanPaused && now - lastRescanLook >= rescanEveryMs;
-    if (rescanDue)
-        lastRescanLook = now;
-    if (rescanDue
-        && (platform::folderStamp (installRecordsFolder()) != recordsStamp
-            || now - lastRecordsRead >= fullRescanEveryMs)
-        && readInstallRecords())
+    // The views hear of a rescan only when a record changed, so an idle grid is not rebuilt.
+    if (! rescanPaused && records.rescanIfDue (productStates, now))
         tell ([] (Listener& l) { l.productsChanged(); });
 
     // With nothing shown after a failure, the retries' own timing counts; else the half-hourly round.
-    if (schedule.due (now, productStates.isEmpty(), loading))
+    if (feed.due (now, productStates.isEmpty()))
         reloadCatalogue();
 }
 
@@ -193,10 +182,11 @@ void StoreModel::setProgress (SharedProgress progress)
 
 int StoreModel::indexOf (const juce::String& id) const
 {
-    for (int i = 0; i < productStates.size(); ++i)
-        if (productStates.getReference (i).product.id == id)
-            return i;
+    return indexOfProduct (productStates, id);
+}
 
-    return -1;
+void StoreModel::productChanged (const juce::String& id)
+{
+    tell ([&id] (Listener& l) { l.productChanged (id); });
 }
 } // namespace mirapp

@@ -2,14 +2,14 @@
 
 #include "model/AccountSession.h"
 #include "model/AppUpdate.h"
-#include "model/CatalogueBuild.h"
-#include "model/CatalogueSchedule.h"
+#include "model/CatalogueFeed.h"
+#include "model/InstallRecords.h"
 #include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
+#include "model/OperationQueue.h"
 #include "model/ProductPictures.h"
 #include "model/ProductSort.h"
 #include "model/ProductState.h"
-#include "model/QueueProgress.h"
 #include "platform/Platform.h"
 #include "store/Account.h"
 #include "store/Store.h"
@@ -18,23 +18,16 @@
 
 namespace mirapp
 {
-/** Where the catalogue the grid shows stands. */
-enum class CatalogueState
-{
-    loading,        // nothing shown yet and a request is under way (or about to be)
-    offline,        // nothing shown, the last request failed; nextRetryMs says when it is tried again
-    empty,          // the store's catalogue has no products
-    shown,          // the products of a catalogue the store sent in this run
-    shownFromCache, // the products of the catalogue kept from an earlier run
-};
-
 /** The app without its window: the catalogue's products and their local state, the account, the
     app's own update, the status line and every operation on them, with the job queues that run
     them. The application owns it and hands it to the view, which draws from it, calls its
     operations and hears what changed through its Listener. It is the façade of parts that each
-    hold one concern and can be used alone: the account (AccountSession), the app's own update
-    (AppUpdate), the pictures (ProductPictures), the catalogue's schedule (CatalogueSchedule) and the
-    shared bar's arithmetic (QueueProgress); the store it asks is passed in (Store).
+    hold one concern and can be used alone: where the catalogue comes from and when it is asked for
+    (CatalogueFeed, with CatalogueSchedule), the install records (InstallRecords), the operations
+    and the shared bar over them (OperationQueue, with QueueProgress), the account
+    (AccountSession), the app's own update (AppUpdate) and the pictures (ProductPictures); the store
+    it asks is passed in (Store). What is left here is the products they share, carried over from
+    one catalogue to the next, the status line and the timer.
 
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
@@ -101,7 +94,7 @@ public:
     /** How many installed products the catalogue offers a newer version of. */
     int updatesAvailable() const;
     /** True while any product has an operation queued or under way. */
-    bool operationsUnderway() const;
+    bool operationsUnderway() const { return operations.underway(); }
 
     /** The order the grid shows the products in, kept in the data folder ("sort.txt"). */
     ProductSort productSort() const { return sort; }
@@ -111,18 +104,18 @@ public:
     // The catalogue.
     CatalogueState catalogueState() const;
     /** True while a catalogue request is under way. */
-    bool catalogueLoading() const { return loading; }
+    bool catalogueLoading() const { return feed.requestUnderway(); }
     /** When the catalogue is next asked for after a failure (on clock()); 0 when it is not. */
-    juce::int64 nextRetryMs() const { return schedule.nextRetryMs(); }
+    juce::int64 nextRetryMs() const { return feed.timing().nextRetryMs(); }
     /** What the store being out of reach means for now: "Could not reach the Mirelund store; trying
         again in 30 s." (without the retry when none is due). */
-    juce::String unreachableLine() const;
+    juce::String unreachableLine() const { return feed.unreachableLine (clock()); }
     /** When the catalogue was last asked for (on clock()). */
-    juce::int64 lastCatalogueMs() const { return schedule.lastRequestMs(); }
+    juce::int64 lastCatalogueMs() const { return feed.timing().lastRequestMs(); }
     /** When the catalogue is next asked for on the half-hourly round (on clock()). */
-    juce::int64 nextReloadMs() const { return schedule.nextReloadMs(); }
+    juce::int64 nextReloadMs() const { return feed.timing().nextReloadMs(); }
     /** The "issued" of the catalogue shown; an older one is refused. */
-    juce::int64 shownIssued() const { return issued; }
+    juce::int64 shownIssued() const { return feed.shownIssued(); }
     static constexpr juce::int64 firstRetryDelayMs = CatalogueSchedule::firstRetryDelayMs,
                                  longestRetryDelayMs = CatalogueSchedule::longestRetryDelayMs;
     /** The catalogue is reloaded every half hour, give or take reloadSpreadMs picked afresh each
@@ -144,9 +137,8 @@ public:
         were last read fullRescanEveryMs ago; reloads the catalogue every half hour, and tries an
         unreachable store again when its time comes. */
     void tick();
-    static constexpr juce::int64 rescanEveryMs = 3000;
-    /** Records rewritten in place leave their folder as it was; they are read at least this often. */
-    static constexpr juce::int64 fullRescanEveryMs = 300000;
+    static constexpr juce::int64 rescanEveryMs = InstallRecords::rescanEveryMs,
+                                 fullRescanEveryMs = InstallRecords::fullRescanEveryMs;
     /** True once start() has started the timer. */
     bool isTicking() const { return isTimerRunning(); }
     /** While paused (a form is open) the install records are not rescanned. */
@@ -219,9 +211,9 @@ public:
         still run, for a moment, when the model goes; every other is dropped or asked to stop. */
     void runStoreJob (std::function<void()> job, const juce::String& name = {});
     static constexpr const char* logoutJobName = AccountSession::logoutJobName;
-    int installJobsQueued() const { return installJobs.size(); }
+    int installJobsQueued() const { return operations.jobsQueued(); }
     int storeJobsQueued() const { return storeJobs.size(); }
-    int installThreads() const { return installJobs.threads(); }
+    int installThreads() const { return operations.threads(); }
     int storeThreads() const { return storeJobs.threads(); }
 
     /** True while a job may go on: the model has not asked it to stop. For the worker threads. */
@@ -229,33 +221,19 @@ public:
 
 private:
     void timerCallback() override { tick(); }
-    /** Reads every install record; true when an installed version changed. */
-    bool readInstallRecords();
-
-    enum class Operation
-    {
-        install,
-        remove
-    };
-    void startOperation (juce::String id, Operation operation, InstallScope scope);
     /** Takes the kept catalogue, read on the store's queue: shown unless a catalogue already is. */
-    void cacheRead (bool kept, BuiltCatalogue built, const juce::String& problem);
-    void catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built, bool askedByUser);
+    void keptRead (bool kept, BuiltCatalogue built, const juce::String& problem);
+    void answered (CatalogueFeed::Answer answer);
+    /** Swaps the products in; validator is the store's for a catalogue it sent. */
+    void showBuilt (BuiltCatalogue built, const CatalogueValidator& validator);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
     void pictureArrived (const juce::String& url, const juce::File& file);
-    /** length: the download's length as its answer announced it, or -1. */
-    void operationReported (const juce::String& id, ProductPhase phase, const juce::String& text,
-        double value, juce::int64 length);
-    /** Ends the product's operation: statusLine goes to the status line, a failure stays with the
-        product. */
-    void operationFinished (const OperationOutcome& outcome);
+    void operationEnded (const OperationOutcome& outcome);
     /** "Name version" of each product the catalogue offers an update of. */
     juce::StringArray offeredUpdates() const;
-    /** Puts the product's step on the shared progress (value is its own part; -1 while its
-        installer runs). */
-    void showProgressOf (const juce::String& id, double value);
     void setProgress (SharedProgress progress);
+    void productChanged (const juce::String& id);
 
     /** Calls every listener; one removed by an earlier call's doing is skipped. */
     template <typename Call>
@@ -271,35 +249,21 @@ private:
 
     juce::Array<ProductState> productStates;
 
-    bool loading = false;        // a catalogue request is under way
-    bool arrived = false;        // a catalogue (fetched or cached) has been applied
-    bool fetchedThisRun = false; // the catalogue shown came from the store in this run
-    bool lastFetchFailed = false;
-    bool startCheckAnswered = false; // the run's first catalogue request has had its answer
-    juce::int64 issued = 0;
-    CatalogueSchedule schedule;
-    CatalogueValidator shownValidator; // of the catalogue shown, when it came from the store this run
-    juce::String startNotice;          // for the status line once the first check has ended
+    juce::String startNotice; // for the status line once the first check has ended
     bool rescanPaused = false;
-    juce::String recordsStamp; // the records' folder as it was when they were last read
-    int operationsEnded = 0;   // how many operations have ended, each writing or deleting a record
-    // The "issued" of the kept catalogue, left by the store's queue as it reads it at start.
-    std::shared_ptr<std::atomic<juce::int64>> keptIssued = std::make_shared<std::atomic<juce::int64>> (0);
-    juce::int64 lastRecordsRead = 0;
-    juce::int64 lastRescanLook = 0; // when tick last looked at the records' folder
     ProductSort sort = ProductSort::recentlyUpdated;
 
     SharedProgress barProgress;
-    QueueProgress queueProgress;
 
     juce::String status;
     bool statusError = false;
 
-    JobQueue installJobs; // downloads, unpacking and installers
-    JobQueue storeJobs;   // store requests
-    ProductPictures pictures;
-
+    JobQueue storeJobs; // store requests
     std::shared_ptr<Store> store;
+    CatalogueFeed feed;
+    InstallRecords records;
+    OperationQueue operations { productStates, clock };
+    ProductPictures pictures;
     AccountSession session;
     AppUpdate appUpdate;
 

@@ -1,21 +1,10 @@
-// Loading the catalogue and reading the install records: writes the products, the catalogue's
-// cache and state, the retry delay, the app-update state and the status line.
+// What the catalogue's answers and the install records do to the products: each new catalogue
+// carries over the operations under way, and each answer says how it went on the status line.
 
-#include "model/CatalogueBuild.h"
-#include "model/DownloadMeter.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
-#include "platform/Platform.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueCache.h"
-#include "store/CatalogueSignature.h"
-#include "store/DataFolder.h"
-#include "store/Picture.h"
-#include "store/StoreClient.h"
-#include "store/Version.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 namespace mirapp
 {
@@ -32,61 +21,21 @@ juce::String lastListStillShown (const juce::String& why)
 
 void StoreModel::reloadCatalogue (bool askedByUser)
 {
-    schedule.asked (clock());
-    loading = true;
+    feed.request (clock(), askedByUser, records.writesSoFar());
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
     report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
-
-    runStoreJob (
-        [model = juce::WeakReference<StoreModel> (this), askedByUser, shown = issued,
-            validator = shownValidator, endedBefore = operationsEnded, keptIssued = keptIssued, store = store]
-        {
-            // What the user already has stays when the answer is no catalogue. The kept one may
-            // still be on its way to the message thread: its number was left here.
-            auto reply = store->catalogue (juce::jmax (shown, keptIssued->load()), validator);
-
-            // A new catalogue is made into products here, so that the message thread only swaps
-            // them in, however large it is.
-            // It is kept before it is shown, so what the window shows (the app's update, for one)
-            // is always in the kept copy too.
-            auto built = std::make_shared<BuiltCatalogue>();
-            if (reply.error.isEmpty() && ! reply.unchanged)
-            {
-                writeCatalogueCache (reply.answer);
-                *built = buildCatalogue (reply.catalogue);
-                reply.catalogue = juce::var();
-                reply.answer = {};
-            }
-
-            juce::MessageManager::callAsync (
-                [model, reply = std::move (reply), built, askedByUser, endedBefore]
-                {
-                    auto* m = model.get();
-                    if (m == nullptr)
-                        return;
-                    // An operation that ended meanwhile wrote its record, perhaps after it was read
-                    // and within the folder's clock tick: then the records are read again.
-                    if (m->operationsEnded != endedBefore)
-                        built->recordsStamp = {};
-                    m->catalogueReplied (reply, std::move (*built), askedByUser);
-                });
-        });
 }
 
-void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue built, bool askedByUser)
+void StoreModel::answered (CatalogueFeed::Answer answer)
 {
+    const auto& reply = answer.reply;
     const auto& error = reply.error;
-    loading = false;
-    lastFetchFailed = error.isNotEmpty();
-    // The start's own check brings what the window opens with, over a kept list or none: nothing
-    // in its answer is news. A later answer (after a start without the store, too) may be.
-    const bool mayBeNews = std::exchange (startCheckAnswered, true);
 
     if (error.isNotEmpty())
     {
         // With nothing to show, the request is tried again after 30 s, then after twice as long
         // each time, up to half an hour.
-        schedule.failed (clock(), productStates.isEmpty());
+        feed.failed (clock(), productStates.isEmpty());
         tell ([] (Listener& l) { l.catalogueStateChanged(); });
         // The grid says the store is out of reach; a start's own news goes first in the line.
         if (startNotice.isNotEmpty())
@@ -96,15 +45,17 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue b
         return;
     }
 
-    schedule.answered();
+    feed.answered (reply);
     const auto offeredBefore = offeredUpdates();
 
     // Unchanged since it came, the catalogue shown stays as it is, cache and all.
     if (! reply.unchanged)
     {
-        fetchedThisRun = true;
-        applyBuilt (std::move (built));
-        shownValidator = reply.validator;
+        // An operation that ended meanwhile wrote its record, perhaps after it was read and within
+        // the folder's clock tick: then the records are read again.
+        if (records.writesSoFar() != answer.recordWritesBefore)
+            answer.built.recordsStamp = {};
+        showBuilt (std::move (answer.built), reply.validator);
         pictures.prune (productStates);
     }
     else
@@ -112,7 +63,7 @@ void StoreModel::catalogueReplied (const CatalogueReply& reply, BuiltCatalogue b
         tell ([] (Listener& l) { l.catalogueStateChanged(); });
     }
 
-    reportReload (askedByUser, offeredBefore, mayBeNews);
+    reportReload (answer.askedByUser, offeredBefore, answer.mayBeNews);
 }
 
 void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews)
@@ -144,7 +95,12 @@ void StoreModel::applyCatalogue (const juce::var& catalogue)
 
 void StoreModel::applyBuilt (BuiltCatalogue built)
 {
-    auto& records = built.products;
+    showBuilt (std::move (built), {});
+}
+
+void StoreModel::showBuilt (BuiltCatalogue built, const CatalogueValidator& validator)
+{
+    auto& incoming = built.products;
 
     // The first product of each id, as everywhere, found at once: a catalogue of any size is
     // applied in time linear in its length.
@@ -153,7 +109,7 @@ void StoreModel::applyBuilt (BuiltCatalogue built)
     for (int i = 0; i < productStates.size(); ++i)
         carried.emplace (productStates.getReference (i).product.id, i);
 
-    for (auto& record : records)
+    for (auto& record : incoming)
     {
         // An operation under way carries over, with the means to cancel it.
         const auto previous = carried.find (record.product.id);
@@ -180,25 +136,13 @@ void StoreModel::applyBuilt (BuiltCatalogue built)
             record.picture = before.picture;
     }
 
-    productStates.swapWith (records);
-    arrived = true;
-    issued = built.issued;
-    shownValidator = {};
+    productStates.swapWith (built.products);
+    feed.shown (built.issued, validator);
 
     appUpdate.offer (built.offeredAppVersion, runningVersion());
 
-    // The records were read with the products; read again only if the folder changed since (or,
-    // with no folder, may have been made).
-    if (built.recordsStamp.isNotEmpty()
-        && platform::folderStamp (installRecordsFolder()) == built.recordsStamp)
-    {
-        recordsStamp = built.recordsStamp;
-        lastRecordsRead = clock();
-    }
-    else
-    {
-        readInstallRecords();
-    }
+    // The records were read with the products; read again only if the folder changed since.
+    records.readUnlessFolderMoved (productStates, built.recordsStamp, clock());
 
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
     pictures.fill (productStates);
@@ -219,31 +163,15 @@ void StoreModel::pictureArrived (const juce::String& url, const juce::File& file
 
 void StoreModel::refreshLocal()
 {
-    readInstallRecords();
+    records.read (productStates, clock());
     tell ([] (Listener& l) { l.productsChanged(); });
 }
 
-bool StoreModel::readInstallRecords()
+void StoreModel::operationEnded (const OperationOutcome& outcome)
 {
-    // The folder first: a record written while they are read changes it again.
-    const auto records = installRecordsFolder();
-    recordsStamp = platform::folderStamp (records);
-    lastRecordsRead = clock();
-
-    // The records are read afresh on every pass; only the folder is worked out once per pass.
-    bool changed = false;
-    for (auto& record : productStates)
-    {
-        const auto file = installRecordFile (record.product.id, records);
-        auto read = installRecordFrom (readTextFile (file, readLimit::smallText));
-        if (read.version != record.installedVersion || read.scope != record.installedScope)
-        {
-            record.installedVersion = std::move (read.version);
-            record.installedScope = read.scope;
-            changed = true;
-        }
-    }
-    return changed;
+    records.written();
+    refreshLocal();
+    tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
 }
 
 int StoreModel::updatesAvailable() const
@@ -264,22 +192,8 @@ juce::StringArray StoreModel::offeredUpdates() const
     return offered;
 }
 
-juce::String StoreModel::unreachableLine() const
-{
-    if (schedule.nextRetryMs() <= 0)
-        return juce::String (storeUnreachable) + ".";
-    const auto wait = (double) juce::jmax ((juce::int64) 0, schedule.nextRetryMs() - clock()) / 1000.0;
-    return juce::String (storeUnreachable) + "; trying again in " + DownloadMeter::duration (wait) + ".";
-}
-
 CatalogueState StoreModel::catalogueState() const
 {
-    if (! productStates.isEmpty())
-        return fetchedThisRun ? CatalogueState::shown : CatalogueState::shownFromCache;
-    if (loading)
-        return CatalogueState::loading;
-    if (lastFetchFailed)
-        return CatalogueState::offline;
-    return arrived ? CatalogueState::empty : CatalogueState::loading;
+    return feed.state (productStates.isEmpty());
 }
 } // namespace mirapp

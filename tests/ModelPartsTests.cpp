@@ -1,6 +1,6 @@
-// The model's parts alone (the account, the app's update, the pictures, the catalogue's schedule, the
-// shared bar's arithmetic), and the
-// model's account through a store of the test's own: what they decide needs no HTTP server (the store
+// The model's parts alone (the catalogue's feed and schedule, the install records, the operation
+// queue, the account, the app's update, the pictures, the shared bar's arithmetic), and the model's
+// account through a store of the test's own: what they decide needs no HTTP server (the store
 // client's, the sign-in form's and the app update's own tests speak HTTP).
 
 #include "FakeStore.h"
@@ -9,8 +9,11 @@
 #include "TestFolders.h"
 #include "model/AccountSession.h"
 #include "model/AppUpdate.h"
+#include "model/CatalogueFeed.h"
 #include "model/CatalogueSchedule.h"
+#include "model/InstallRecords.h"
 #include "model/JobQueue.h"
+#include "model/OperationQueue.h"
 #include "model/ProductPictures.h"
 #include "model/QueueProgress.h"
 #include "model/StoreModel.h"
@@ -303,4 +306,209 @@ TEST (QueueProgress, TheBarSaysWhichStepRunsAndCoversTheWholeQueue)
     queue.ended();
     queue.queued (true);
     EXPECT_EQ (queue.bar ("Installing", "Northgate", 0.0).steps, 1);
+}
+
+namespace
+{
+mirapp::ProductState productNamed (const juce::String& id, const juce::String& url = {})
+{
+    mirapp::ProductState state;
+    state.product.id = id;
+    state.product.name = id + " Reverb";
+    state.product.version = "1.0";
+    state.product.download = { url, juce::String::repeatedString ("ab", 32) };
+    return state;
+}
+} // namespace
+
+TEST (CatalogueFeed, TellsTheKeptCatalogueAndEachAnswerWithTheStateTheGridShows)
+{
+    mirtest::ScopedDataFolder data;
+    auto store = std::make_shared<mirtest::FakeStore>();
+    mirapp::JobQueue queue;
+    mirapp::CatalogueFeed feed (store, [&queue] (std::function<void()> job, const juce::String& name)
+        { queue.add (std::move (job), name); });
+    juce::StringArray told;
+    feed.onKeptRead = [&] (bool kept, mirapp::BuiltCatalogue built, const juce::String& problem) {
+        told.add ("kept " + juce::String ((int) kept) + " " + juce::String (built.products.size()) + problem);
+    };
+    std::vector<mirapp::CatalogueFeed::Answer> answers;
+    feed.onAnswer = [&] (mirapp::CatalogueFeed::Answer answer) { answers.push_back (std::move (answer)); };
+
+    // Nothing kept: nothing to show yet.
+    feed.readKept();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return told.size() == 1; }));
+    EXPECT_EQ (told[0], "kept 0 0");
+    EXPECT_EQ (feed.state (true), mirapp::CatalogueState::loading);
+
+    // Out of reach with nothing shown: offline, tried again in 30 s.
+    store->failCatalogue ("Could not reach the Mirelund store: check the internet connection.");
+    feed.request (1000, false, 7);
+    EXPECT_TRUE (feed.requestUnderway());
+    EXPECT_FALSE (feed.due (500000, true)); // never twice at once
+    ASSERT_TRUE (mirtest::runUntil ([&] { return answers.size() == 1; }));
+    EXPECT_FALSE (feed.requestUnderway());
+    EXPECT_FALSE (answers[0].mayBeNews); // the run's first answer
+    EXPECT_EQ (answers[0].recordWritesBefore, 7);
+    feed.failed (1000, true);
+    EXPECT_EQ (feed.state (true), mirapp::CatalogueState::offline);
+    EXPECT_EQ (feed.unreachableLine (11000), "Could not reach the Mirelund store; trying again in 20 s.");
+    EXPECT_TRUE (feed.due (31000, true));
+
+    // The store's catalogue is built off the message thread, kept, and read back at the next start.
+    store->answerCatalogue (
+        R"({"issued": 5, "products": [{"id": "aurora", "name": "Aurora"}, {"id": "aurora"}]})");
+    feed.request (31000, true, 7);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return answers.size() == 2; }));
+    auto& answer = answers[1];
+    EXPECT_TRUE (answer.mayBeNews);
+    EXPECT_TRUE (answer.askedByUser);
+    EXPECT_EQ (answer.built.products.size(), 1); // the first of an id
+    EXPECT_EQ (answer.built.issued, 5);
+    EXPECT_TRUE (answer.reply.answer.body.isEmpty()); // dropped once built
+    feed.answered (answer.reply);
+    feed.shown (answer.built.issued, answer.reply.validator);
+    EXPECT_EQ (feed.state (false), mirapp::CatalogueState::shown);
+    EXPECT_EQ (feed.state (true), mirapp::CatalogueState::empty);
+    EXPECT_EQ (feed.shownIssued(), 5);
+    EXPECT_EQ (feed.unreachableLine (40000), "Could not reach the Mirelund store.");
+
+    mirapp::CatalogueFeed next (store, [&queue] (std::function<void()> job, const juce::String& name)
+        { queue.add (std::move (job), name); });
+    next.onKeptRead = feed.onKeptRead;
+    next.readKept();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return told.size() == 2; }));
+    EXPECT_EQ (told[1], "kept 1 1");
+    next.shown (5);
+    EXPECT_EQ (next.state (false), mirapp::CatalogueState::shownFromCache);
+}
+
+TEST (CatalogueFeed, AnAnswerThatArrivesAfterTheFeedIsGoneTellsNobody)
+{
+    mirtest::ScopedDataFolder data;
+    auto store = std::make_shared<mirtest::FakeStore>();
+    mirapp::JobQueue queue;
+    bool told = false;
+    {
+        mirapp::CatalogueFeed feed (store, [&queue] (std::function<void()> job, const juce::String& name)
+            { queue.add (std::move (job), name); });
+        feed.onAnswer = [&] (mirapp::CatalogueFeed::Answer) { told = true; };
+        feed.request (0, false, 0);
+        // The answer is on its way to the message thread, which has not taken it yet.
+        for (int waited = 0; store->catalogueRequests() == 0 && waited < 5000; waited += 5)
+            juce::Thread::sleep (5);
+        juce::Thread::sleep (100);
+    }
+    mirtest::pumpMessages (200);
+    EXPECT_EQ (store->catalogueRequests(), 1);
+    EXPECT_FALSE (told);
+}
+
+TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMoreOften)
+{
+    mirtest::ScopedDataFolder data;
+    juce::Array<mirapp::ProductState> products { productNamed ("aurora"), productNamed ("delay") };
+    mirapp::InstallRecords records;
+    const auto write = [] (const juce::String& id, const juce::String& text)
+    { ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile (id), text)); };
+
+    write ("aurora", "1.0");
+    EXPECT_TRUE (records.read (products, 0));
+    EXPECT_EQ (products[0].installedVersion, "1.0");
+    EXPECT_EQ (products[1].installedVersion, "");
+    EXPECT_FALSE (records.read (products, 0)); // nothing changed
+
+    // A record appears: not looked for before rescanEveryMs, then found.
+    juce::Thread::sleep (20);
+    write ("delay", "2.0\nscope: user");
+    EXPECT_FALSE (records.rescanIfDue (products, mirapp::InstallRecords::rescanEveryMs - 1));
+    EXPECT_TRUE (records.rescanIfDue (products, mirapp::InstallRecords::rescanEveryMs + 1));
+    EXPECT_EQ (products[1].installedVersion, "2.0");
+    EXPECT_EQ (products[1].installedScope, mirapp::InstallScope::currentUser);
+    EXPECT_FALSE (records.rescanIfDue (products, mirapp::InstallRecords::rescanEveryMs + 2));
+
+    // Products built with the folder as it stands keep what they read; built before it moved, they
+    // read again.
+    const auto stamp = mirapp::platform::folderStamp (mirapp::installRecordsFolder());
+    juce::Array<mirapp::ProductState> built { productNamed ("aurora") };
+    built.getReference (0).installedVersion = "as built";
+    records.readUnlessFolderMoved (built, stamp, 10000);
+    EXPECT_EQ (built[0].installedVersion, "as built");
+    records.readUnlessFolderMoved (built, "a stamp of before", 10000);
+    EXPECT_EQ (built[0].installedVersion, "1.0");
+    records.readUnlessFolderMoved (built, {}, 10000); // no folder then: one may have been made
+    EXPECT_EQ (built[0].installedVersion, "1.0");
+
+    // A record written over in place may leave the folder as it was: read at the full round.
+    built.getReference (0).installedVersion = "stale";
+    EXPECT_FALSE (records.rescanIfDue (built, 10000 + mirapp::InstallRecords::rescanEveryMs));
+    EXPECT_TRUE (records.rescanIfDue (built, 10000 + mirapp::InstallRecords::fullRescanEveryMs));
+    EXPECT_EQ (built[0].installedVersion, "1.0");
+
+    EXPECT_EQ (records.writesSoFar(), 0);
+    records.written();
+    EXPECT_EQ (records.writesSoFar(), 1);
+}
+
+TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurnFetchesNothing)
+{
+    mirtest::ScopedDataFolder data;
+    mirtest::HttpTestServer server; // records any request; none should come
+    server.start();
+    juce::Array<mirapp::ProductState> products { productNamed ("aurora"),
+        productNamed ("delay", server.url ("/delay.zip")) };
+    const std::function<juce::int64()> clock = [] { return (juce::int64) 0; };
+    mirapp::OperationQueue queue (products, clock);
+    juce::StringArray told, lines;
+    std::vector<mirapp::OperationOutcome> ended;
+    int barsCleared = 0;
+    queue.onProductChanged = [&] (const juce::String& id) { told.add (id); };
+    queue.onReport = [&] (const juce::String& text, bool error) { lines.add ((error ? "! " : "") + text); };
+    queue.onProgress = [&] (mirapp::SharedProgress bar)
+    {
+        if (! bar.shown)
+            ++barsCleared;
+    };
+    queue.onEnded = [&] (const mirapp::OperationOutcome& outcome) { ended.push_back (outcome); };
+
+    // No download for this system: refused here, kept on the product, nothing queued.
+    queue.start ("aurora", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
+    EXPECT_EQ (products[0].failure, "There is no " + mirapp::platform::systemWord() + " download yet.");
+    EXPECT_TRUE (products[0].refused);
+    EXPECT_EQ (lines.joinIntoString ("|"), "! aurora Reverb: " + products[0].failure);
+    EXPECT_EQ (queue.jobsQueued(), 0);
+    EXPECT_FALSE (queue.underway());
+
+    // Behind another job it waits; cancelled then, it ends as cancelled when its turn comes.
+    std::atomic<bool> release { false };
+    queue.runJob (
+        [&]
+        {
+            while (! release.load())
+                juce::Thread::sleep (5);
+        });
+    queue.start ("delay", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
+    EXPECT_EQ (products[1].phase, mirapp::ProductPhase::waiting);
+    EXPECT_EQ (products[1].activity, "Waiting...");
+    EXPECT_EQ (products[1].operationVerb, "Installing");
+    EXPECT_TRUE (queue.underway());
+    queue.start ("delay", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
+    EXPECT_EQ (queue.jobsQueued(), 2); // a busy product is not queued twice
+    queue.cancel ("delay");
+    EXPECT_EQ (products[1].activity, "Cancelling...");
+    release = true;
+
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! ended.empty(); }));
+    mirtest::pumpMessages (100);
+    ASSERT_EQ (ended.size(), 1u);
+    EXPECT_EQ (ended[0].result, mirapp::OperationOutcome::Result::cancelled);
+    EXPECT_EQ (ended[0].kind, mirapp::OperationKind::install);
+    EXPECT_EQ (products[1].phase, mirapp::ProductPhase::idle);
+    EXPECT_EQ (products[1].activity, "");
+    EXPECT_EQ (products[1].cancelled, nullptr);
+    EXPECT_EQ (lines[lines.size() - 1], "delay Reverb: the download was cancelled.");
+    EXPECT_EQ (barsCleared, 1); // the bar goes once nothing is under way
+    EXPECT_FALSE (queue.underway());
+    EXPECT_TRUE (server.requests().empty());
+    EXPECT_FALSE (mirapp::installRecordFile ("delay").exists());
 }

@@ -1,0 +1,235 @@
+#include "model/OperationQueue.h"
+
+#include "installer/InstallPipeline.h"
+#include "model/DownloadMeter.h"
+#include "model/MainAction.h"
+#include "model/NoticeText.h"
+#include "platform/Platform.h"
+#include "store/CatalogueSignature.h"
+#include "store/DataFolder.h"
+
+namespace mirapp
+{
+OperationQueue::OperationQueue (juce::Array<ProductState>& productsToWorkOn,
+    const std::function<juce::int64()>& clockToRead)
+    : products (productsToWorkOn)
+    , clock (clockToRead)
+{
+}
+
+OperationQueue::~OperationQueue()
+{
+    // Readings still on their way to the message thread find nobody to tell.
+    masterReference.clear();
+}
+
+void OperationQueue::cancel (juce::String id)
+{
+    const auto index = indexOfProduct (products, id);
+    if (index < 0)
+        return;
+
+    auto& record = products.getReference (index);
+    if (! record.cancellable() || record.cancelled == nullptr)
+        return;
+
+    // The job sees this at its next block, or before it starts when it still waits.
+    record.cancelled->store (true);
+    record.activity = "Cancelling...";
+    changed (id);
+}
+
+bool OperationQueue::underway() const
+{
+    for (const auto& record : products)
+        if (record.phase != ProductPhase::idle)
+            return true;
+    return false;
+}
+
+void OperationQueue::runJob (std::function<void()> job, const juce::String& name)
+{
+    jobs.add (std::move (job), name);
+}
+
+void OperationQueue::showProgressOf (const juce::String& id, double value)
+{
+    const auto index = indexOfProduct (products, id);
+    if (index < 0)
+        return;
+    progress.shownId = id;
+    progress.shownValue = value;
+    const auto& record = products.getReference (index);
+    if (onProgress)
+        onProgress (progress.bar (record.operationVerb, record.product.name, value));
+}
+
+void OperationQueue::start (juce::String id, Operation operation, InstallScope scope)
+{
+    const auto index = indexOfProduct (products, id);
+    if (index < 0)
+        return;
+
+    auto& record = products.getReference (index);
+    if (record.phase != ProductPhase::idle)
+        return;
+
+    const auto url = record.product.download.url;
+    const auto name = record.product.name;
+
+    // Refused at the click: said on the status line and kept on the card, where it happened.
+    const auto refuse = [&] (const juce::String& why)
+    {
+        record.failure = why;
+        record.failedRemoval = operation == Operation::remove;
+        record.refused = true;
+        changed (id);
+        report (name + ": " + why, true);
+    };
+
+    // A removal through the registered uninstaller fetches nothing, so it needs no download.
+    const bool fetches = operation != Operation::remove || removalFetchesInstaller();
+    if (fetches && url.isEmpty())
+    {
+        refuse ("There is no " + platform::systemWord() + " download yet.");
+        return;
+    }
+
+    // A product without a version is still recorded, so that it shows as installed.
+    const auto version = record.product.version;
+    const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
+    const auto checksum = record.product.download.checksum;
+
+    // A signed catalogue vouches for a download only through its checksum.
+    if (fetches && checksum.isEmpty() && trustedStoreKeys().signatureRequired())
+    {
+        refuse ("The catalogue gives no checksum for its download, so it cannot be fetched.");
+        return;
+    }
+
+    const auto kind = operation == Operation::remove ? OperationKind::removal : installKindOf (record);
+    const auto cancelled = std::make_shared<std::atomic<bool>> (false);
+
+    // The shared progress covers every operation queued since it last stood still.
+    progress.queued (! underway());
+    record.operationVerb = kind == OperationKind::removal     ? "Removing"
+                           : kind == OperationKind::reinstall ? "Reinstalling"
+                           : kind == OperationKind::update    ? "Updating"
+                                                              : "Installing";
+
+    // Behind another job it only waits, and says so until its own turn comes.
+    const bool waits = jobs.size() > 0;
+    const auto firstStep = fetches ? "Downloading..." : "Removing...";
+    record.phase = waits     ? ProductPhase::waiting
+                   : fetches ? ProductPhase::downloading
+                             : ProductPhase::running;
+    record.activity = waits ? "Waiting..." : firstStep;
+    record.cancelled = cancelled;
+    record.operationScope = scope;
+    record.failure = {};
+    record.failedRemoval = false;
+    record.refused = false;
+    changed (id);
+
+    // The running step's label counts the newcomer at once.
+    if (waits)
+        showProgressOf (progress.shownId, progress.shownValue);
+    else
+        showProgressOf (id, 0.0);
+
+    ProductOperation job { operation == Operation::remove,
+        { url, checksum, downloadsFolder(), downloadNameFor (id) }, installRecordFile (id),
+        { recorded, scope }, id };
+    runJob (
+        [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, id, name, version, kind,
+            cancelled, fetches]
+        {
+            const auto post = [queue, id] (ProductPhase phase, const juce::String& text, double value,
+                                  juce::int64 length = -1)
+            {
+                juce::MessageManager::callAsync (
+                    [queue, id, phase, text, value, length]
+                    {
+                        if (auto* q = queue.get())
+                            q->reported (id, phase, text, value, length);
+                    });
+            };
+
+            if (! cancelled->load() && fetches)
+                post (ProductPhase::downloading, "Downloading...", 0.0);
+            DownloadMeter meter;
+            const auto end = runProductOperation (
+                job, *cancelled,
+                [&] (const DownloadProgress& reading)
+                {
+                    if (meter.update (reading, clock()))
+                        post (ProductPhase::downloading, meter.text(), reading.fraction(), reading.total);
+                    return true;
+                },
+                [&] { post (ProductPhase::running, job.removal ? "Removing..." : "Installing...", -1.0); });
+
+            juce::MessageManager::callAsync (
+                [queue, id, name, version, kind, end]
+                {
+                    // Said with the names of the product as it was queued: a catalogue reloaded
+                    // meanwhile may have dropped it, and its record is still written.
+                    if (auto* q = queue.get())
+                        q->finished ({ id, name, version, kind, end.result, end.failure });
+                });
+        });
+}
+
+void OperationQueue::reported (const juce::String& id, ProductPhase phase, const juce::String& text,
+    double value, juce::int64 length)
+{
+    if (const auto index = indexOfProduct (products, id); index >= 0)
+    {
+        auto& record = products.getReference (index);
+        record.activity = text;
+        record.phase = phase;
+        if (length > 0)
+            record.announcedSize = length;
+        changed (id);
+    }
+    showProgressOf (id, value);
+
+    if (onActivity)
+        onActivity (id, text, value);
+}
+
+void OperationQueue::finished (const OperationOutcome& outcome)
+{
+    const bool failed = outcome.result == OperationOutcome::Result::failed;
+    if (const auto index = indexOfProduct (products, outcome.id); index >= 0)
+    {
+        auto& finished = products.getReference (index);
+        finished.failure = outcome.failure;
+        finished.failedRemoval = failed && outcome.kind == OperationKind::removal;
+        finished.refused = false;
+        finished.activity = {};
+        finished.phase = ProductPhase::idle;
+        finished.cancelled.reset();
+    }
+
+    // The bar is shared: it stays while another product still has work under way.
+    progress.ended();
+    if (! underway() && onProgress)
+        onProgress ({});
+
+    report (statusLineOf (outcome), failed);
+    if (onEnded)
+        onEnded (outcome);
+}
+
+void OperationQueue::changed (const juce::String& id) const
+{
+    if (onProductChanged)
+        onProductChanged (id);
+}
+
+void OperationQueue::report (const juce::String& text, bool error) const
+{
+    if (onReport)
+        onReport (text, error);
+}
+} // namespace mirapp

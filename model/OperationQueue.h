@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/JobQueue.h"
+#include "model/OperationOutcome.h"
+#include "model/ProductState.h"
+#include "model/QueueProgress.h"
+
+#include <juce_events/juce_events.h>
+
+namespace mirapp
+{
+/** The operations on products: each install, update, reinstall or removal is queued on the install
+    queue (one thread, one job after another), its readings are put on the product and on the
+    shared bar, and its end leaves the product idle with its failure, if any. The model is made of
+    it; it can be used alone over a list of products.
+
+    Used on the message thread, which owns the products; a job works on copies made when it was
+    queued and reports back through a weak reference, so a reading after the queue is gone tells
+    nobody. */
+class OperationQueue
+{
+public:
+    enum class Operation
+    {
+        install,
+        remove
+    };
+
+    /** products are the ones operations act on (the first of an id); clock is read when a job is
+        queued and copied into it, for the download's meter. Both outlive the queue. */
+    OperationQueue (juce::Array<ProductState>& products, const std::function<juce::int64()>& clock);
+    /** Stops every job at once (see stop). */
+    ~OperationQueue();
+
+    /** Queues the operation on the product with this id, for scope; an unknown id or a busy product
+        is ignored, and one that cannot be fetched is refused here, on the product and the status
+        line. */
+    void start (juce::String id, Operation operation, InstallScope scope);
+    /** Stops the product's download, or its job before it starts; an installer that runs is not
+        stopped. */
+    void cancel (juce::String id);
+    /** True while any product has an operation queued or under way. */
+    bool underway() const;
+
+    /** Queues any other job on the install queue (the app's own installer, the clearing of the
+        downloads folder). */
+    void runJob (std::function<void()> job, const juce::String& name = {});
+    int jobsQueued() const { return jobs.size(); }
+    int threads() const { return jobs.threads(); }
+    /** Drops the queued jobs and asks the running one to stop, waiting up to timeoutMs for it. */
+    void stop (int timeoutMs) { jobs.removeAll (timeoutMs); }
+
+    /** The product's phase, activity or failure changed. */
+    std::function<void (const juce::String& id)> onProductChanged;
+    /** The shared bar over the queue; {} once nothing is under way. */
+    std::function<void (SharedProgress)> onProgress;
+    /** A line for the status line; error marks a failure. */
+    std::function<void (const juce::String& text, bool error)> onReport;
+    /** An operation ended, its product idle again and its status line told; its record was written
+        or deleted. */
+    std::function<void (const OperationOutcome&)> onEnded;
+    /** Every reading (product id, text, progress value), after the product holds it. */
+    std::function<void (const juce::String&, const juce::String&, double)> onActivity;
+
+private:
+    void reported (const juce::String& id, ProductPhase phase, const juce::String& text, double value,
+        juce::int64 length);
+    void finished (const OperationOutcome& outcome);
+    /** Puts the product's step on the shared bar (value is its own part; -1 while its installer
+        runs). */
+    void showProgressOf (const juce::String& id, double value);
+    void changed (const juce::String& id) const;
+    void report (const juce::String& text, bool error) const;
+
+    juce::Array<ProductState>& products;
+    const std::function<juce::int64()>& clock;
+    QueueProgress progress;
+    JobQueue jobs; // downloads, unpacking and installers
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OperationQueue)
+    JUCE_DECLARE_NON_COPYABLE (OperationQueue)
+};
+} // namespace mirapp
