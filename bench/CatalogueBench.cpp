@@ -92,8 +92,8 @@ public:
                     key.push_back (millisecondsFor (
                         [&]
                         {
-                            view.filterBar.searchField.setText (text, false);
-                            view.filterBar.searchField.onTextChange();
+                            view.filterBar().searchField.setText (text, false);
+                            view.filterBar().searchField.onTextChange();
                             view.createComponentSnapshot (view.getLocalBounds());
                         }));
             }
@@ -136,8 +136,8 @@ public:
         const auto key = millisecondsFor (
             [&]
             {
-                view.filterBar.searchField.setText ("r", false);
-                view.filterBar.searchField.onTextChange();
+                view.filterBar().searchField.setText ("r", false);
+                view.filterBar().searchField.onTextChange();
             });
 
         std::cout << std::fixed << std::setprecision (2) << "catalogue of "

@@ -79,13 +79,14 @@ set(mirelund_app_sources
     ui/Announcer.cpp
     ui/AppLnF.cpp
     ui/AppView.cpp
-    ui/AppViewGrid.cpp
+    ui/AppViewDetails.cpp
     ui/AppViewProductMenu.cpp
     ui/AppViewSignIn.cpp
     ui/FontLnF.cpp
     ui/CodePointTypeface.cpp
     ui/HoverTooltips.cpp
     ui/PictureLoader.cpp
+    ui/ProductGrid.cpp
     ui/ProductCard.cpp
     ui/ProductDetails.cpp
     ui/Sheet.cpp

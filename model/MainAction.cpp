@@ -125,6 +125,24 @@ bool offersInstallForAllUsers (const ProductState& product, platform::UserRights
            && installScopeOf (product, rights) == InstallScope::currentUser;
 }
 
+std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
+    Removal removal)
+{
+    const bool downloadable = product.product.download.url.isNotEmpty();
+    std::vector<ProductMenuEntry> entries { { ProductMenuItem::install, installWordsOf (product),
+        downloadable } };
+    if (offersInstallForAllUsers (product, rights))
+        entries.push_back ({ ProductMenuItem::installForAllUsers, "Install for all users...", downloadable });
+    if (product.product.notes.isNotEmpty())
+        entries.push_back ({ ProductMenuItem::releaseNotes, "What's new in " + product.product.version });
+    if (removal == Removal::notRegistered)
+        entries.push_back ({ ProductMenuItem::remove,
+            "Not removable here: its installer registered no uninstaller", false });
+    else if (removal != Removal::none)
+        entries.push_back ({ ProductMenuItem::remove, "Remove...", removal == Removal::offered });
+    return entries;
+}
+
 Removal removalOf (const ProductState& product)
 {
     if (product.installedVersion.isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <juce_core/juce_core.h>
+#include <vector>
 
 namespace mirapp
 {
@@ -55,6 +56,31 @@ enum class Removal
     installed, else through the uninstaller its installer registered for the scope it was installed
     for. Where that is asked, it reads the system's uninstall entries. */
 Removal removalOf (const ProductState& product);
+
+/** The product's "..." menu's items. */
+enum class ProductMenuItem : int
+{
+    install = 2,
+    installForAllUsers = 3,
+    releaseNotes = 4,
+    remove = 6
+};
+
+/** One entry of that menu, below the product's name. */
+struct ProductMenuEntry
+{
+    ProductMenuItem item;
+    juce::String text;
+    bool enabled = true;
+
+    bool operator== (const ProductMenuEntry&) const = default;
+};
+
+/** The "..." menu for the product as it stands: the install, update or reinstall (greyed without a
+    download), "Install for all users..." where offersInstallForAllUsers says, the release notes when
+    it has any, and the removal as removal (removalOf) says. */
+std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
+    Removal removal);
 
 /** The main button for the product as it stands now. */
 MainAction mainActionOf (const ProductState& product);

@@ -113,8 +113,8 @@ TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
     EXPECT_EQ (namelessNodesIn (view).joinIntoString ("\n"), "");
 
     // A search that lets nothing through: the list says so.
-    view.filterBar.searchField.setText ("zzz", true);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().isEmpty(); }));
+    view.filterBar().searchField.setText ("zzz", true);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).grid().list.shown().isEmpty(); }));
     const auto none = mirtest::accessibilityTree (view).joinIntoString ("\n");
     EXPECT_TRUE (none.contains (R"(list "Plug-ins" description="No plug-ins match "zzz".")")) << none;
 
@@ -123,7 +123,7 @@ TEST (Accessibility, TheWindowsRegionsListsAndDialogsAreNamed)
     const auto withSheet = mirtest::accessibilityTree (view).joinIntoString ("\n");
     EXPECT_TRUE (withSheet.contains (R"(dialogWindow "Mirelund ID")")) << withSheet;
     EXPECT_EQ (namelessNodesIn (view).joinIntoString ("\n"), "");
-    EXPECT_TRUE (view.sheet.fields[0]->hasKeyboardFocus (false));
+    EXPECT_TRUE (view.sheet().fields[0]->hasKeyboardFocus (false));
 }
 
 TEST (Accessibility, WhatEndedIsAnnouncedOnceAndProgressNever)
@@ -133,13 +133,13 @@ TEST (Accessibility, WhatEndedIsAnnouncedOnceAndProgressNever)
     auto app = f.startApp();
     auto& view = app->view;
     juce::StringArray heard;
-    view.announcer.announce = [&] (const juce::String& words) { heard.add (words); };
+    view.announcer().announce = [&] (const juce::String& words) { heard.add (words); };
 
     juce::StringArray statusLines;
     for (const auto* id : { "d", "f" })
     {
-        ASSERT_TRUE (f.actAndWait (view.model, [&] { view.model.install (id); }));
-        statusLines.add (view.model.statusText());
+        ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.model().install (id); }));
+        statusLines.add (view.model().statusText());
     }
     EXPECT_GE (f.progress.size(), 4u); // the readings on the way were not announced
     EXPECT_EQ (heard, statusLines);
@@ -153,16 +153,16 @@ TEST (Accessibility, AStoreOutOfReachIsAnnouncedOnceNotAtEveryRetry)
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
     juce::StringArray heard;
-    view.announcer.announce = [&] (const juce::String& words) { heard.add (words); };
-    view.model.clock = [&] { return now; };
-    view.model.start (false);
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.statusIsError(); }));
+    view.announcer().announce = [&] (const juce::String& words) { heard.add (words); };
+    view.model().clock = [&] { return now; };
+    view.model().start (false);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().statusIsError(); }));
 
     for (int retry = 0; retry < 2; ++retry)
     {
-        now = view.model.nextRetryMs();
-        view.model.tick();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
+        now = view.model().nextRetryMs();
+        view.model().tick();
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); }));
     }
     EXPECT_EQ (heard, juce::StringArray ("Could not reach the Mirelund store; trying again in 30 s."));
 }

@@ -113,8 +113,8 @@ TEST (AccountFileLinux, ReadingAcceptsAnyLayoutAndTreatsDamageAsSignedOut)
 
         mirtest::TestApp app;
         auto& view = app.view; // the model reads the account as it starts
-        EXPECT_EQ (view.model.account().email, c.email);
-        EXPECT_EQ (view.model.account().token, c.token);
+        EXPECT_EQ (view.model().account().email, c.email);
+        EXPECT_EQ (view.model().account().token, c.token);
         EXPECT_TRUE (data.folder().getChildFile ("account.json").existsAsFile()); // a damaged file stays
     }
 }
@@ -125,8 +125,8 @@ TEST (AccountFileLinux, FirstStartIsSignedOutAndWritesNothing)
     {
         mirtest::TestApp app;
         auto& view = app.view;
-        EXPECT_EQ (view.model.account().token, "");
-        mirtest::runUntil ([&] { return view.model.statusIsError(); }); // the first request has failed
+        EXPECT_EQ (view.model().account().token, "");
+        mirtest::runUntil ([&] { return view.model().statusIsError(); }); // the first request has failed
     }
     EXPECT_EQ (data.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
@@ -236,8 +236,8 @@ TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothi
         // The view starts as with none of them: nobody signed in, no catalogue, the built-in store.
         mirtest::TestApp app;
         auto& view = app.view;
-        EXPECT_EQ (view.model.account().token, "");
-        EXPECT_TRUE (view.model.products().isEmpty());
+        EXPECT_EQ (view.model().account().token, "");
+        EXPECT_TRUE (view.model().products().isEmpty());
         EXPECT_EQ (mirapp::storeBaseAddress(), mirapp::defaultStoreOrigin);
         // Its first request goes to the real store's address; the model stops it as it goes.
     }

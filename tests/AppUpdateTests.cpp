@@ -48,9 +48,9 @@ struct AppUpdateFixture
         auto app = std::make_unique<mirtest::TestApp>();
         auto& view = app->view;
         // As the application does, without its moment's wait.
-        view.model.onAppInstallerStarted = []
+        view.model().onAppInstallerStarted = []
         { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); };
-        mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
+        mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); });
         return app;
     }
 
@@ -58,14 +58,14 @@ struct AppUpdateFixture
     void pressAndWait (mirapp::AppView& view)
     {
         const auto quits = mirtest::quitRequests();
-        view.model.report ({}, false);
-        view.updateButton.triggerClick();
+        view.model().report ({}, false);
+        view.updateButton().triggerClick();
         ASSERT_TRUE (mirtest::runUntil (
             [&]
             {
                 return mirtest::quitRequests() > quits
-                       || (view.updateButton.isEnabled() && view.model.statusText().isNotEmpty()
-                           && ! view.model.statusText().startsWith ("Downloading"));
+                       || (view.updateButton().isEnabled() && view.model().statusText().isNotEmpty()
+                           && ! view.model().statusText().startsWith ("Downloading"));
             },
             20000));
     }
@@ -109,9 +109,9 @@ TEST (AppUpdate, TheDownloadAddressComesFirstThenThisSystemsKey)
         f.pressAndWait (view);
         ASSERT_FALSE (f.requests().empty());
         EXPECT_EQ (f.requests().back(), c.expectedPath);
-        EXPECT_EQ (view.model.statusText(), "App update: Download failed (404).");
-        EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
+        EXPECT_EQ (view.model().statusText(), "App update: Download failed (404).");
+        EXPECT_TRUE (view.model().statusIsError());
+        EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
     }
 }
 
@@ -125,11 +125,11 @@ TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
         if (cached)
             f.cacheApp (
                 R"({"version": "2.0", "downloads": {"windows": "https://cdn.example.com/setup.exe"}})");
-        view.model.updateApp();
-        EXPECT_EQ (view.model.statusText(), "No app update for this system yet.");
-        EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_TRUE (view.updateButton.isEnabled());
-        EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
+        view.model().updateApp();
+        EXPECT_EQ (view.model().statusText(), "No app update for this system yet.");
+        EXPECT_TRUE (view.model().statusIsError());
+        EXPECT_TRUE (view.updateButton().isEnabled());
+        EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
     }
 }
 
@@ -145,9 +145,9 @@ TEST (AppUpdate, WithATrustedStoreKeyOnlyTheCheckedCatalogueCounts)
     // The kept copy edited on disk: its address pointed elsewhere, with a checksum to match.
     auto edited = mirapp::catalogueCacheFile().loadFileAsString().replace ("a.sh", "b.sh");
     ASSERT_TRUE (mirapp::catalogueCacheFile().replaceWithText (edited));
-    view.model.updateApp();
-    EXPECT_EQ (view.model.statusText(), mirapp::unsignedCache);
-    EXPECT_TRUE (view.model.statusIsError());
+    view.model().updateApp();
+    EXPECT_EQ (view.model().statusText(), mirapp::unsignedCache);
+    EXPECT_TRUE (view.model().statusIsError());
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.requests().empty());
 }
@@ -160,11 +160,11 @@ TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
     f.cacheApp (R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/a.sh") + "\"}}");
     ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), f.signer.publicLine()));
 
-    view.model.updateApp();
-    EXPECT_EQ (view.model.statusText(),
+    view.model().updateApp();
+    EXPECT_EQ (view.model().statusText(),
         "The app update cannot be installed: the catalogue gives no checksum for its download.");
-    EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_TRUE (view.updateButton.isEnabled());
+    EXPECT_TRUE (view.model().statusIsError());
+    EXPECT_TRUE (view.updateButton().isEnabled());
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.requests().empty());
 }
@@ -176,14 +176,14 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
     auto app = f.makeApp();
     auto& view = app->view;
     int told = 0;
-    view.model.onAppInstallerStarted = [&told] { ++told; };
+    view.model().onAppInstallerStarted = [&told] { ++told; };
 
     const auto quits = mirtest::quitRequests();
-    view.model.updateApp();
-    EXPECT_FALSE (view.updateButton.isEnabled());
-    EXPECT_TRUE (view.statusStrip.progressBar.isVisible());
-    EXPECT_TRUE (view.statusStrip.clockRunning()); // the bar's label moves with it
-    EXPECT_EQ (view.model.statusText(), "Downloading the new Mirelund Audio app...");
+    view.model().updateApp();
+    EXPECT_FALSE (view.updateButton().isEnabled());
+    EXPECT_TRUE (view.statusStrip().progressBar.isVisible());
+    EXPECT_TRUE (view.statusStrip().clockRunning()); // the bar's label moves with it
+    EXPECT_EQ (view.model().statusText(), "Downloading the new Mirelund Audio app...");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return told == 1; }, 20000));
     // The model quits nothing itself: the application does, as it is told.
@@ -198,12 +198,12 @@ TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
     EXPECT_TRUE (
         f.downloads().getChildFile (mirapp::downloadNameFor ("app-installer")).existsAsFile()); // kept
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
-    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
-    EXPECT_FALSE (view.statusStrip.clockRunning());
+    EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
+    EXPECT_FALSE (view.statusStrip().clockRunning());
     // The window says what happens before it closes, and offers nothing more meanwhile.
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().statusText(),
         "The installer of Mirelund Audio 2.0 is starting; this window closes in a moment.");
-    EXPECT_FALSE (view.updateButton.isEnabled());
+    EXPECT_FALSE (view.updateButton().isEnabled());
 }
 
 TEST (AppUpdate, InstallerNestedInAZipIsFoundAndStarted)
@@ -238,11 +238,11 @@ TEST (AppUpdate, ZipWithoutInstallerSaysSoThenARetryWorks)
 
     const auto quits = mirtest::quitRequests();
     f.pressAndWait (view);
-    EXPECT_EQ (view.model.statusText(), "App update: The download has no installer for this system.");
-    EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_EQ (view.model().statusText(), "App update: The download has no installer for this system.");
+    EXPECT_TRUE (view.model().statusIsError());
     EXPECT_FALSE (f.downloads().getChildFile (mirapp::downloadNameFor ("app-installer")).exists());
     EXPECT_FALSE (f.downloads().getChildFile ("app-update").exists());
-    EXPECT_TRUE (view.updateButton.isEnabled());
+    EXPECT_TRUE (view.updateButton().isEnabled());
 
     // The store fixes its archive; pressing again starts from scratch.
     mirtest::writeZip (zip, { { "setup.sh", mirtest::installerProgram (0) } });
@@ -293,7 +293,7 @@ TEST (AppUpdate, TheChecksumFollowsTheAddressItWasGivenFor)
         EXPECT_EQ (mirtest::quitRequests(), quits + (c.starts ? 1 : 0));
         if (! c.starts)
         {
-            EXPECT_EQ (view.model.statusText(),
+            EXPECT_EQ (view.model().statusText(),
                 "App update: The download is damaged (its checksum does not match). Please try again.");
             EXPECT_FALSE (f.log.file.exists()); // nothing was started
         }
@@ -310,7 +310,7 @@ TEST (AppUpdate, AddressWithoutAFileNameAndAChecksumThatDoesNotMatch)
     auto& view = app->view;
 
     f.pressAndWait (view);
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().statusText(),
         "App update: The download is damaged (its checksum does not match). Please try again.");
     EXPECT_FALSE (f.downloads()
                       .getChildFile (mirapp::downloadNameFor ("app-installer"))
@@ -325,26 +325,26 @@ TEST (AppUpdate, TheBannerComingInUnderADoubleClickTakesItsRestAsNothing)
     auto app = f.makeApp();
     auto& view = app->view;
     int told = 0;
-    view.model.onAppInstallerStarted = [&told] { ++told; };
+    view.model().onAppInstallerStarted = [&told] { ++told; };
     const auto press = [&]
     {
-        view.updateButtonGuard.pressedAt = juce::Time::getCurrentTime();
-        view.updateButton.triggerClick();
+        view.updateButtonGuard().pressedAt = juce::Time::getCurrentTime();
+        view.updateButton().triggerClick();
         mirtest::pumpMessages (100);
     };
 
     // The banner comes in (a catalogue without the app's entry, then one with it) and the second
     // press of a double-click lands on its button: nothing starts.
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": []})"));
-    ASSERT_FALSE (view.updateButton.isVisible());
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "2.0"}})"));
-    ASSERT_TRUE (view.updateButton.isVisible());
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": []})"));
+    ASSERT_FALSE (view.updateButton().isVisible());
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "2.0"}})"));
+    ASSERT_TRUE (view.updateButton().isVisible());
     press();
-    EXPECT_FALSE (view.model.appUpdateRunning());
+    EXPECT_FALSE (view.model().appUpdateRunning());
 
     // A press past the double-click time is a click of its own: the update starts.
     juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
     press();
-    EXPECT_TRUE (view.model.appUpdateRunning());
+    EXPECT_TRUE (view.model().appUpdateRunning());
     EXPECT_TRUE (mirtest::runUntil ([&] { return told == 1; }, 20000));
 }

@@ -25,13 +25,13 @@ const std::string fiveProducts = R"({"products": [
 /** Waits until the model's catalogue request under way has been answered and applied. */
 bool waitForCatalogue (mirapp::AppView& view)
 {
-    return mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
+    return mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); });
 }
 
 juce::StringArray ids (const mirapp::AppView& view)
 {
     juce::StringArray result;
-    for (const auto& record : view.model.products())
+    for (const auto& record : view.model().products())
         result.add (record.product.id);
     return result;
 }
@@ -50,12 +50,12 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndKeepsTheBytesAsTheyCame)
     auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
 
-    EXPECT_EQ (view.model.statusText(), "");
-    EXPECT_FALSE (view.model.statusIsError());
+    EXPECT_EQ (view.model().statusText(), "");
+    EXPECT_FALSE (view.model().statusIsError());
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha");
-    ASSERT_EQ (view.productList.shown().size(), 1);
-    EXPECT_EQ (view.cardFor (0)->state.product.name, "Alpha");
-    EXPECT_EQ (view.grid.getChildComponent (0), view.cardFor (0));
+    ASSERT_EQ (view.grid().list.shown().size(), 1);
+    EXPECT_EQ (view.grid().cardFor (0)->state.product.name, "Alpha");
+    EXPECT_EQ (view.grid().cardList.getChildComponent (0), view.grid().cardFor (0));
 
     // Exactly what was received, so it can be checked again and always read back.
     EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()),
@@ -73,9 +73,9 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
         mirtest::TestApp app;
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_EQ (view.model.statusText(), "The store answered with an error (500).");
-        EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_TRUE (view.model.products().isEmpty());
+        EXPECT_EQ (view.model().statusText(), "The store answered with an error (500).");
+        EXPECT_TRUE (view.model().statusIsError());
+        EXPECT_TRUE (view.model().products().isEmpty());
         EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
     }
 
@@ -84,10 +84,10 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
     mirtest::TestApp app;
     auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().statusText(),
         "The store answered with an error (500); the last list is still shown.");
-    EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_EQ (view.productList.shown().size(), 5);
+    EXPECT_TRUE (view.model().statusIsError());
+    EXPECT_EQ (view.grid().list.shown().size(), 5);
     EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
         juce::String (fiveProducts).replace ("\n", "\r\n"));
 }
@@ -147,8 +147,8 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
             mirtest::TestApp app;
             auto& view = app.view;
             ASSERT_TRUE (waitForCatalogue (view));
-            EXPECT_EQ (view.model.statusText(), c.status);
-            EXPECT_TRUE (view.model.statusIsError());
+            EXPECT_EQ (view.model().statusText(), c.status);
+            EXPECT_TRUE (view.model().statusIsError());
             EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
         }
 
@@ -158,10 +158,10 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
         // One sentence: why, and that the last list stays.
-        EXPECT_EQ (view.model.statusText(),
+        EXPECT_EQ (view.model().statusText(),
             c.status.dropLastCharacters (1) + "; the last list is still shown.");
-        EXPECT_TRUE (view.model.statusIsError());
-        EXPECT_EQ (view.productList.shown().size(), 5);
+        EXPECT_TRUE (view.model().statusIsError());
+        EXPECT_EQ (view.grid().list.shown().size(), 5);
         EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
     }
 }
@@ -175,8 +175,8 @@ TEST (Catalogue, ADamagedOrDeeplyNestedCacheStartsWithAnEmptyGrid)
         mirapp::writeTextFile (mirapp::catalogueCacheFile(), cache);
         mirtest::TestApp app;
         auto& view = app.view; // refused before the parser could run out of stack
-        EXPECT_TRUE (view.model.products().isEmpty());
-        EXPECT_EQ (view.productList.shown().size(), 0);
+        EXPECT_TRUE (view.model().products().isEmpty());
+        EXPECT_EQ (view.grid().list.shown().size(), 0);
         ASSERT_TRUE (waitForCatalogue (view));
     }
 }
@@ -192,15 +192,15 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     mirtest::TestApp app;
 
     auto& view = app.view;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 5; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).grid().list.shown().size() == 5; }));
     EXPECT_EQ (ids (view).joinIntoString (","), "alpha,bravo,charlie,delta,echo");
-    EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
+    EXPECT_EQ (view.model().statusText(), "Looking for plug-ins and updates...");
     EXPECT_EQ (store.catalogueRequests(), 0);
 
     store.release();
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (ids (view).joinIntoString (","), "zulu");
-    EXPECT_EQ (view.productList.shown().size(), 1);
+    EXPECT_EQ (view.grid().list.shown().size(), 1);
 }
 
 TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
@@ -208,46 +208,46 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.model().applyCatalogue (juce::JSON::parse (fiveProducts));
     view.layOutIfDue();
     // Delta's install waits behind a job that holds the queue.
     std::atomic<bool> hold { true };
-    view.model.runInstallJob (
+    view.model().runInstallJob (
         [&]
         {
             while (hold)
                 juce::Thread::sleep (5);
         });
-    view.model.install ("delta");
-    ASSERT_EQ (view.model.products()[3].activity, "Waiting...");
+    view.model().install ("delta");
+    ASSERT_EQ (view.model().products()[3].activity, "Waiting...");
 
     // Reordered, with entries whose ids are missing, empty or not plain file names.
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "delta", "name": "Delta EQ"}, {"name": "No id"}, {"id": ""}, {"id": "../../escape"},
         {"id": "a\\b"}, {"id": " alpha"}, {"id": ".."}, {"id": "alpha"}, "not an object", {"id": 7}]})"));
     view.layOutIfDue();
 
     EXPECT_EQ (ids (view).joinIntoString (","), "delta,alpha,7");
-    EXPECT_EQ (view.model.products()[0].activity, "Waiting...");
-    EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::waiting);
-    EXPECT_EQ (view.model.products()[1].activity, "");
-    EXPECT_EQ (view.productList.shown().size(), 3);
-    EXPECT_EQ (view.cardFor (0)->state.activity, "Waiting...");
+    EXPECT_EQ (view.model().products()[0].activity, "Waiting...");
+    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::waiting);
+    EXPECT_EQ (view.model().products()[1].activity, "");
+    EXPECT_EQ (view.grid().list.shown().size(), 3);
+    EXPECT_EQ (view.grid().cardFor (0)->state.activity, "Waiting...");
 
     // It can still be cancelled after the catalogue changed under it.
-    view.model.cancel ("delta");
+    view.model().cancel ("delta");
     hold = false;
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.statusText() == "Delta EQ: the download was cancelled."; }));
-    EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::idle);
+        [&] { return view.model().statusText() == "Delta EQ: the download was cancelled."; }));
+    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::idle);
 
-    view.model.applyCatalogue (juce::JSON::parse (R"({"items": []})"));
+    view.model().applyCatalogue (juce::JSON::parse (R"({"items": []})"));
     view.layOutIfDue();
-    EXPECT_TRUE (view.model.products().isEmpty());
-    EXPECT_EQ (view.productList.shown().size(), 0);
-    for (auto* card : view.grid.getChildren())
+    EXPECT_TRUE (view.model().products().isEmpty());
+    EXPECT_EQ (view.grid().list.shown().size(), 0);
+    for (auto* card : view.grid().cardList.getChildren())
         EXPECT_FALSE (card->isVisible());
-    EXPECT_EQ (view.grid.getHeight(), 18);
+    EXPECT_EQ (view.grid().cardList.getHeight(), 18);
 }
 
 TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
@@ -255,21 +255,21 @@ TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app;
     auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "twin", "name": "First", "version": "1.0"},
         {"id": "other", "name": "Other", "version": "1.0"},
         {"id": "twin", "name": "Second", "version": "2.0"}]})"));
     view.layOutIfDue();
 
-    ASSERT_EQ (view.productList.shown().size(), 2);
-    EXPECT_EQ (view.model.products().size(), 2);
-    EXPECT_EQ (view.model.indexOf ("twin"), 0);
-    EXPECT_EQ (view.model.indexOf ("other"), 1);
-    EXPECT_EQ (view.model.indexOf ("nobody"), -1);
-    EXPECT_EQ (view.model.products()[0].product.name, "First");
+    ASSERT_EQ (view.grid().list.shown().size(), 2);
+    EXPECT_EQ (view.model().products().size(), 2);
+    EXPECT_EQ (view.model().indexOf ("twin"), 0);
+    EXPECT_EQ (view.model().indexOf ("other"), 1);
+    EXPECT_EQ (view.model().indexOf ("nobody"), -1);
+    EXPECT_EQ (view.model().products()[0].product.name, "First");
 
-    view.cardFor (0)->onInstall();
-    EXPECT_EQ (view.model.statusText(), "First: There is no Linux download yet.");
+    view.grid().cardFor (0)->onInstall();
+    EXPECT_EQ (view.model().statusText(), "First: There is no Linux download yet.");
 }
 
 TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
@@ -280,22 +280,22 @@ TEST (Catalogue, AppUpdateBannerOnlyForANewerApp)
 
     for (const char* version : { "1.0.0", "1.0", "0.9.9", "" })
     {
-        view.model.applyCatalogue (
+        view.model().applyCatalogue (
             juce::JSON::parse (R"({"products": [], "app": {"version": ")" + std::string (version) + "\"}}"));
         view.layOutIfDue();
-        EXPECT_FALSE (view.model.appUpdateAvailable()) << version;
-        EXPECT_FALSE (view.updateButton.isVisible()) << version;
-        EXPECT_TRUE (view.bannerArea.isEmpty()) << version;
+        EXPECT_FALSE (view.model().appUpdateAvailable()) << version;
+        EXPECT_FALSE (view.updateButton().isVisible()) << version;
+        EXPECT_TRUE (view.bannerArea().isEmpty()) << version;
     }
 
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "1.0.1"}})"));
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [], "app": {"version": "1.0.1"}})"));
     view.layOutIfDue();
-    EXPECT_TRUE (view.model.appUpdateAvailable());
-    EXPECT_EQ (view.model.appUpdateVersion(), "1.0.1");
-    EXPECT_TRUE (view.updateButton.isVisible());
-    EXPECT_EQ (view.updateButton.getButtonText(), "Update app to 1.0.1");
-    EXPECT_EQ (view.bannerArea, juce::Rectangle<int> (0, 68 + 56, 1000, 48)); // under the header's two rows
-    EXPECT_EQ (view.viewport.getY(), 68 + 56 + 48);
+    EXPECT_TRUE (view.model().appUpdateAvailable());
+    EXPECT_EQ (view.model().appUpdateVersion(), "1.0.1");
+    EXPECT_TRUE (view.updateButton().isVisible());
+    EXPECT_EQ (view.updateButton().getButtonText(), "Update app to 1.0.1");
+    EXPECT_EQ (view.bannerArea(), juce::Rectangle<int> (0, 68 + 56, 1000, 48)); // under the header's two rows
+    EXPECT_EQ (view.grid().getY(), 68 + 56 + 48);
 }
 
 TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
@@ -303,22 +303,22 @@ TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app;
     auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.model().applyCatalogue (juce::JSON::parse (fiveProducts));
     view.layOutIfDue();
-    EXPECT_EQ (view.model.products()[0].installedVersion, "");
+    EXPECT_EQ (view.model().products()[0].installedVersion, "");
 
     mirapp::installRecordFile ("alpha").create();
     mirapp::installRecordFile ("alpha").replaceWithText ("1.2.0\r\n");
     mirapp::installRecordFile ("charlie").createDirectory(); // a folder, not a record
-    view.model.refreshLocal();
+    view.model().refreshLocal();
 
-    EXPECT_EQ (view.model.products()[0].installedVersion, "1.2.0");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
-    EXPECT_EQ (view.model.products()[2].installedVersion, "");
+    EXPECT_EQ (view.model().products()[0].installedVersion, "1.2.0");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
+    EXPECT_EQ (view.model().products()[2].installedVersion, "");
 
     mirapp::installRecordFile ("alpha").replaceWithText ("1.4.2");
-    view.model.refreshLocal();
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+    view.model().refreshLocal();
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
@@ -327,23 +327,23 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
     juce::int64 now = 3000; // long before a reload
-    view.model.clock = [&] { return now; };
-    view.model.applyCatalogue (juce::JSON::parse (fiveProducts));
+    view.model().clock = [&] { return now; };
+    view.model().applyCatalogue (juce::JSON::parse (fiveProducts));
     view.layOutIfDue();
     mirapp::installRecordFile ("alpha").create();
     mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
 
-    view.sheet.setVisible (true);
-    view.model.tick();
-    EXPECT_EQ (view.model.products()[0].installedVersion, "");
+    view.sheet().setVisible (true);
+    view.model().tick();
+    EXPECT_EQ (view.model().products()[0].installedVersion, "");
 
     // The sheet gone, the next tick looks.
-    view.sheet.setVisible (false);
+    view.sheet().setVisible (false);
     now = 4500;
-    view.model.tick();
-    EXPECT_EQ (view.model.products()[0].installedVersion, "1.0");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
-    EXPECT_EQ (view.model.storeJobsQueued(), 0); // no reload before half an hour
+    view.model().tick();
+    EXPECT_EQ (view.model().products()[0].installedVersion, "1.0");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
+    EXPECT_EQ (view.model().storeJobsQueued(), 0); // no reload before half an hour
 }
 
 TEST (Catalogue, TimerReloadsAfterHalfAnHourEvenWithTheSheetOpen)
@@ -355,21 +355,21 @@ TEST (Catalogue, TimerReloadsAfterHalfAnHourEvenWithTheSheetOpen)
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
     juce::int64 now = 1'000'000'000;
-    view.model.clock = [&] { return now; };
-    view.model.start (false); // the test drives the timer
+    view.model().clock = [&] { return now; };
+    view.model().start (false); // the test drives the timer
     ASSERT_TRUE (waitForCatalogue (view));
     ASSERT_EQ (store.catalogueRequests(), 1);
-    EXPECT_EQ (view.model.lastCatalogueMs(), now);
+    EXPECT_EQ (view.model().lastCatalogueMs(), now);
 
-    view.sheet.setVisible (true);
-    now = view.model.nextReloadMs() - 1; // not yet
-    view.model.tick();
-    EXPECT_EQ (view.model.statusText(), "");
+    view.sheet().setVisible (true);
+    now = view.model().nextReloadMs() - 1; // not yet
+    view.model().tick();
+    EXPECT_EQ (view.model().statusText(), "");
 
     now += 1;
-    view.model.tick();
-    EXPECT_EQ (view.model.statusText(), "Looking for plug-ins and updates...");
-    EXPECT_EQ (view.model.lastCatalogueMs(), now);
+    view.model().tick();
+    EXPECT_EQ (view.model().statusText(), "Looking for plug-ins and updates...");
+    EXPECT_EQ (view.model().lastCatalogueMs(), now);
     ASSERT_TRUE (waitForCatalogue (view));
     EXPECT_EQ (store.catalogueRequests(), 2);
 }
@@ -383,19 +383,19 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
     mirtest::TestApp app;
     auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
-    EXPECT_EQ (view.header.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    EXPECT_EQ (view.header().accountButton.getButtonText(), "Log in  /  Mirelund ID");
 
-    view.header.refreshButton.triggerClick();
+    view.header().refreshButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
         [&] {
-            return store.catalogueRequests() == 2 && view.model.statusText() == "Everything is up to date.";
+            return store.catalogueRequests() == 2 && view.model().statusText() == "Everything is up to date.";
         }));
 
     // The button names the account the model signs in with.
     mirapp::saveAccount ({ "ana@example.com", "secret" });
     {
         mirtest::TestApp signedIn;
-        EXPECT_EQ (signedIn.view.header.accountButton.getButtonText(), "ana@example.com");
+        EXPECT_EQ (signedIn.view.header().accountButton.getButtonText(), "ana@example.com");
     }
 
     // Refresh ends by counting the updates the catalogue offers for what is installed.
@@ -414,9 +414,9 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
         mirapp::installRecordsFolder().deleteRecursively();
         for (const auto& [id, version] : c.records)
             mirapp::writeTextFile (mirapp::installRecordFile (id), version);
-        view.model.reloadCatalogue (true);
-        EXPECT_EQ (view.model.statusText(), "Checking the store...");
-        EXPECT_TRUE (mirtest::runUntil ([&] { return view.model.statusText() == c.said; })) << c.said;
+        view.model().reloadCatalogue (true);
+        EXPECT_EQ (view.model().statusText(), "Checking the store...");
+        EXPECT_TRUE (mirtest::runUntil ([&] { return view.model().statusText() == c.said; })) << c.said;
     }
 }
 
@@ -429,11 +429,11 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         store.start();
         mirtest::TestApp app;
         auto& view = app.view;
-        EXPECT_EQ (view.gridMessage(), "Loading the catalogue...");
-        EXPECT_TRUE (view.loadingBar.isVisible());
-        EXPECT_FALSE (view.tryAgainButton.isVisible());
-        EXPECT_FALSE (view.clockRunning());                        // the loading bar moves by itself
-        EXPECT_NE (view.header.accountButton.getButtonText(), ""); // labelled from the start
+        EXPECT_EQ (view.grid().message(), "Loading the catalogue...");
+        EXPECT_TRUE (view.grid().loadingBar.isVisible());
+        EXPECT_FALSE (view.grid().tryAgainButton.isVisible());
+        EXPECT_FALSE (view.grid().clockRunning());                   // the loading bar moves by itself
+        EXPECT_NE (view.header().accountButton.getButtonText(), ""); // labelled from the start
         store.release();
         ASSERT_TRUE (waitForCatalogue (view));
     }
@@ -445,9 +445,9 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         mirtest::TestApp app;
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_EQ (view.gridMessage(), "No plug-ins are available yet.");
-        EXPECT_FALSE (view.loadingBar.isVisible());
-        EXPECT_FALSE (view.tryAgainButton.isVisible());
+        EXPECT_EQ (view.grid().message(), "No plug-ins are available yet.");
+        EXPECT_FALSE (view.grid().loadingBar.isVisible());
+        EXPECT_FALSE (view.grid().tryAgainButton.isVisible());
     }
     {
         // No store at all, nothing cached: the grid says so and offers to try again, which works once
@@ -457,19 +457,20 @@ TEST (Catalogue, TheGridSaysWhetherItIsLoadingUnreachableOrEmpty)
         mirtest::TestApp app;
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
-        EXPECT_TRUE (view.gridMessage().startsWith ("Could not reach the Mirelund store; trying again in "))
-            << view.gridMessage();
-        EXPECT_TRUE (view.tryAgainButton.isVisible());
-        EXPECT_FALSE (view.loadingBar.isVisible());
-        EXPECT_TRUE (view.clockRunning()); // the countdown moves with it
+        EXPECT_TRUE (
+            view.grid().message().startsWith ("Could not reach the Mirelund store; trying again in "))
+            << view.grid().message();
+        EXPECT_TRUE (view.grid().tryAgainButton.isVisible());
+        EXPECT_FALSE (view.grid().loadingBar.isVisible());
+        EXPECT_TRUE (view.grid().clockRunning()); // the countdown moves with it
 
         store.start();
-        view.tryAgainButton.triggerClick();
+        view.grid().tryAgainButton.triggerClick();
         ASSERT_TRUE (
-            mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 5; }));
-        EXPECT_EQ (view.gridMessage(), "");
-        EXPECT_FALSE (view.tryAgainButton.isVisible());
-        EXPECT_FALSE (view.clockRunning()); // a grid of cards left alone does not wake every second
+            mirtest::runUntil ([&] { return mirtest::settled (view).grid().list.shown().size() == 5; }));
+        EXPECT_EQ (view.grid().message(), "");
+        EXPECT_FALSE (view.grid().tryAgainButton.isVisible());
+        EXPECT_FALSE (view.grid().clockRunning()); // a grid of cards left alone does not wake every second
     }
 }
 
@@ -479,32 +480,32 @@ TEST (Catalogue, AnUnreachableStoreIsTriedAgainAfter30SecondsThenTwiceAsLongUpTo
     juce::int64 now = 1'000'000'000;
     mirtest::TestApp app (mirtest::TestApp::Start::no);
     auto& view = app.view;
-    view.model.clock = [&] { return now; };
-    view.model.start (false); // the test drives the timer and the clock itself
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.statusIsError(); })); // the first request
+    view.model().clock = [&] { return now; };
+    view.model().start (false); // the test drives the timer and the clock itself
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().statusIsError(); })); // the first request
 
-    std::vector<juce::int64> waits { view.model.nextRetryMs() - now };
+    std::vector<juce::int64> waits { view.model().nextRetryMs() - now };
     // The grid says when, on the view's own clock.
-    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store; trying again in 30 s.");
+    EXPECT_EQ (view.grid().message(), "Could not reach the Mirelund store; trying again in 30 s.");
     now += 20500;
-    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store; trying again in 10 s.");
+    EXPECT_EQ (view.grid().message(), "Could not reach the Mirelund store; trying again in 10 s.");
     now -= 20500;
     for (int attempt = 0; attempt < 7; ++attempt)
     {
         // Not a moment before its time...
         now += waits.back() - 1;
-        view.model.tick();
-        EXPECT_FALSE (view.model.catalogueLoading());
+        view.model().tick();
+        EXPECT_FALSE (view.model().catalogueLoading());
         // ...and then at once.
         now += 1;
-        view.model.tick();
-        EXPECT_TRUE (view.model.catalogueLoading());
-        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
-        waits.push_back (view.model.nextRetryMs() - now);
+        view.model().tick();
+        EXPECT_TRUE (view.model().catalogueLoading());
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); }));
+        waits.push_back (view.model().nextRetryMs() - now);
     }
 
     const std::vector<juce::int64> expected { 30000, 60000, 120000, 240000, 480000, 960000, 1800000,
         1800000 };
     EXPECT_EQ (waits, expected);
-    EXPECT_EQ (view.gridMessage(), "Could not reach the Mirelund store; trying again in 30 min.");
+    EXPECT_EQ (view.grid().message(), "Could not reach the Mirelund store; trying again in 30 min.");
 }

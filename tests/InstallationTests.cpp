@@ -58,23 +58,26 @@ TEST (Installation, FromClickToRecord)
     auto app = f.startApp();
     auto& view = app->view;
     view.layOutIfDue();
-    const auto passesBefore = view.layoutPasses();
+    const auto passesBefore = view.layoutPasses(), gridPassesBefore = view.grid().layoutPasses();
 
-    view.cardFor (0)->onInstall(); // what the main button calls, without waiting for the click's message
-    EXPECT_EQ (view.model.products()[0].activity, "Downloading...");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Cancel"); // until the installer runs
-    EXPECT_TRUE (view.cardFor (0)->mainButton.isEnabled());
-    EXPECT_FALSE (view.cardFor (0)->moreButton.isEnabled());
-    EXPECT_TRUE (view.statusStrip.progressBar.isVisible());
-    EXPECT_EQ (view.statusStrip.progress, 0.0);
+    view.grid()
+        .cardFor (0)
+        ->onInstall(); // what the main button calls, without waiting for the click's message
+    EXPECT_EQ (view.model().products()[0].activity, "Downloading...");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Cancel"); // until the installer runs
+    EXPECT_TRUE (view.grid().cardFor (0)->mainButton.isEnabled());
+    EXPECT_FALSE (view.grid().cardFor (0)->moreButton.isEnabled());
+    EXPECT_TRUE (view.statusStrip().progressBar.isVisible());
+    EXPECT_EQ (view.statusStrip().progress, 0.0);
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 20000));
     view.layOutIfDue();
 
-    // Progress readings repaint the bar and the card; the window is laid out only as the
-    // operation starts and ends, never once per reading.
+    // Progress readings repaint the bar and the card; neither the window nor the grid is laid out
+    // but as the operation starts and ends, never once per reading.
     ASSERT_GE (f.progress.size(), 10u);
     EXPECT_LE (view.layoutPasses() - passesBefore, 3);
+    EXPECT_LE (view.grid().layoutPasses() - gridPassesBefore, 3);
 
     // Activity: a line per whole percent (or half second), ending at 100, then the installer.
     ASSERT_GE (f.activities.size(), 3);
@@ -95,16 +98,16 @@ TEST (Installation, FromClickToRecord)
         last = percent;
     }
 
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().statusText(),
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
-    EXPECT_FALSE (view.model.statusIsError());
+    EXPECT_FALSE (view.model().statusIsError());
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view.model.products()[0].activity, "");
-    EXPECT_EQ (view.model.products()[0].installedVersion, "1.4.2");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+    EXPECT_EQ (view.model().products()[0].activity, "");
+    EXPECT_EQ (view.model().products()[0].installedVersion, "1.4.2");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
     // The catalogue gave no size; the download's answer told it, and the details say it.
-    EXPECT_EQ (view.model.products()[0].announcedSize, (juce::int64) archive.size());
-    EXPECT_TRUE (mirapp::factsLineOf (view.model.products()[0]).contains (size)) << size;
+    EXPECT_EQ (view.model().products()[0].announcedSize, (juce::int64) archive.size());
+    EXPECT_TRUE (mirapp::factsLineOf (view.model().products()[0]).contains (size)) << size;
 
     EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -154,13 +157,13 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         auto& view = app->view;
         f.installAndWait (view);
 
-        EXPECT_EQ (view.model.statusText(), c.expected);
-        EXPECT_TRUE (view.model.statusIsError());
+        EXPECT_EQ (view.model().statusText(), c.expected);
+        EXPECT_TRUE (view.model().statusIsError());
         EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
         EXPECT_EQ (log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         // The card keeps the sentence, drawn in red above a button that tries again.
-        auto& card = *view.cardFor (0);
+        auto& card = *view.grid().cardFor (0);
         EXPECT_EQ ("Alpha Reverb: " + card.state.failure, c.expected);
         EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
         EXPECT_TRUE (card.mainButton.isEnabled());
@@ -176,31 +179,31 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
-    ASSERT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
+    ASSERT_EQ (view.grid().cardFor (0)->state.failure, "Download failed (404).");
 
     // The status line moves on; the card keeps what happened to it.
     const auto requests = f.store.catalogueRequests();
-    view.header.refreshButton.triggerClick();
+    view.header().refreshButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return f.store.catalogueRequests() > requests && ! view.model.catalogueLoading(); }));
-    EXPECT_EQ (view.model.statusText(), "Everything is up to date.");
-    EXPECT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Try again");
+        [&] { return f.store.catalogueRequests() > requests && ! view.model().catalogueLoading(); }));
+    EXPECT_EQ (view.model().statusText(), "Everything is up to date.");
+    EXPECT_EQ (view.grid().cardFor (0)->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Try again");
 
     // So does a new catalogue, and a rescan.
-    view.model.applyCatalogue (juce::JSON::parse (f.catalogue));
+    view.model().applyCatalogue (juce::JSON::parse (f.catalogue));
     view.layOutIfDue();
-    EXPECT_EQ (view.cardFor (0)->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.grid().cardFor (0)->state.failure, "Download failed (404).");
 
     // Trying again clears it at once, and the install goes through.
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
-    view.cardFor (0)->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.cardFor (0)->state.failure.isEmpty(); }));
+    view.grid().cardFor (0)->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.grid().cardFor (0)->state.failure.isEmpty(); }));
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return mirapp::installRecordFile ("alpha").existsAsFile() && ! view.model.operationsUnderway(); },
+        { return mirapp::installRecordFile ("alpha").existsAsFile() && ! view.model().operationsUnderway(); },
         20000));
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
 }
 
 TEST (Installation, MissingDownloadIsReportedAtTheClick)
@@ -208,18 +211,18 @@ TEST (Installation, MissingDownloadIsReportedAtTheClick)
     InstallFixture f;
     auto app = f.startApp();
     auto& view = app->view;
-    view.model.install ("bravo");
+    view.model().install ("bravo");
 
-    EXPECT_EQ (view.model.statusText(), "Bravo: There is no Linux download yet.");
-    EXPECT_EQ (view.model.products()[1].failure, "There is no Linux download yet.");
-    EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
-    EXPECT_EQ (view.model.products()[1].activity, "");
-    EXPECT_EQ (view.model.installJobsQueued(), 0);
+    EXPECT_EQ (view.model().statusText(), "Bravo: There is no Linux download yet.");
+    EXPECT_EQ (view.model().products()[1].failure, "There is no Linux download yet.");
+    EXPECT_TRUE (view.model().statusIsError());
+    EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
+    EXPECT_EQ (view.model().products()[1].activity, "");
+    EXPECT_EQ (view.model().installJobsQueued(), 0);
 
-    view.model.install ("charlie"); // no such product: nothing at all
-    view.model.install ({});
-    EXPECT_EQ (view.model.statusText(), "Bravo: There is no Linux download yet.");
+    view.model().install ("charlie"); // no such product: nothing at all
+    view.model().install ({});
+    EXPECT_EQ (view.model().statusText(), "Bravo: There is no Linux download yet.");
 }
 
 TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
@@ -231,29 +234,29 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
 
     constexpr const char* why = "The catalogue gives no checksum for its download, so it cannot be fetched.";
-    view.model.install ("alpha");
-    EXPECT_EQ (view.model.statusText(), juce::String ("Alpha Reverb: ") + why);
-    EXPECT_TRUE (view.model.statusIsError());
-    EXPECT_EQ (view.model.installJobsQueued(), 0);
+    view.model().install ("alpha");
+    EXPECT_EQ (view.model().statusText(), juce::String ("Alpha Reverb: ") + why);
+    EXPECT_TRUE (view.model().statusIsError());
+    EXPECT_EQ (view.model().installJobsQueued(), 0);
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.store.fileRequests().empty());
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
 
     // The refusal stays on the card when another product's outcome takes the status line; trying
     // again cannot mend it, so the card offers Install, not Try again.
-    view.model.report ("Tapeline Delay 2.0 is installed.", false);
-    EXPECT_EQ (view.model.products()[0].failure, why);
-    ASSERT_NE (view.cardFor (0), nullptr);
-    EXPECT_EQ (view.cardFor (0)->state.failure, why);
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
+    view.model().report ("Tapeline Delay 2.0 is installed.", false);
+    EXPECT_EQ (view.model().products()[0].failure, why);
+    ASSERT_NE (view.grid().cardFor (0), nullptr);
+    EXPECT_EQ (view.grid().cardFor (0)->state.failure, why);
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
 
     // A catalogue that now gives a checksum is judged afresh: the old refusal goes.
-    view.model.applyCatalogue (juce::JSON::parse (juce::String (f.catalogueFor (
+    view.model().applyCatalogue (juce::JSON::parse (juce::String (f.catalogueFor (
         { { "alpha", "Alpha Reverb", "1.4.2", "/files/alpha-1.4.2.zip", {}, std::string (64, 'a') },
             { "bravo", "Bravo" } }))));
     view.layOutIfDue();
-    EXPECT_EQ (view.model.products()[0].failure, "");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.model().products()[0].failure, "");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
 }
 
 TEST (Installation, TheDownloadIsNamedForItsProductNotByItsAddress)
@@ -264,7 +267,7 @@ TEST (Installation, TheDownloadIsNamedForItsProductNotByItsAddress)
     auto& view = app->view;
     f.installAndWait (view);
 
-    EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
+    EXPECT_FALSE (view.model().statusIsError()) << view.model().statusText();
     EXPECT_EQ (f.log.lines()[0],
         "ran " + f.downloads().getFullPathName() + "/alpha-unpacked/Alpha/install.sh");
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -279,7 +282,7 @@ TEST (Installation, HostileAddressCannotWriteOutsideDownloads)
     f.installAndWait (view);
 
     // Saved as the product id plus ".bin", which is not a zip and so is the installer itself.
-    EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
+    EXPECT_FALSE (view.model().statusIsError()) << view.model().statusText();
     EXPECT_EQ (f.log.lines()[0], "ran " + f.downloads().getFullPathName() + "/alpha.bin");
     EXPECT_FALSE (f.store.data().getChildFile ("escape.sh").exists());
     EXPECT_FALSE (f.store.folder.configHome.getChildFile ("escape.sh").exists());
@@ -303,11 +306,11 @@ TEST (Installation, ChecksumMustMatchBeforeAnythingRuns)
         if (matching)
         {
             EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-            EXPECT_FALSE (view.model.statusIsError());
+            EXPECT_FALSE (view.model().statusIsError());
         }
         else
         {
-            EXPECT_EQ (view.model.statusText(),
+            EXPECT_EQ (view.model().statusText(),
                 "Alpha Reverb: The download is damaged (its checksum does not match). Please try again.");
             EXPECT_FALSE (f.log.file.exists()); // nothing was started
             EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
@@ -332,7 +335,7 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
         });
     auto app = f.startApp();
     auto& view = app->view;
-    view.cardFor (0)->mainButton.triggerClick();
+    view.grid().cardFor (0)->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; }));
 
     app.reset(); // the destructor asks the running job to stop and waits for it
@@ -368,7 +371,7 @@ TEST (Installation, ACutBareInstallerIsNeverRunAndLeavesNoRecord)
     auto& view = app->view;
     f.installAndWait (view);
 
-    EXPECT_EQ (view.model.statusText(), "Alpha Reverb: The download was interrupted - please try again.");
+    EXPECT_EQ (view.model().statusText(), "Alpha Reverb: The download was interrupted - please try again.");
     EXPECT_FALSE (f.log.file.exists()); // nothing ran
     EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -386,7 +389,7 @@ TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
                                   .toStdString());
         auto app = f.startApp();
         auto& view = app->view;
-        view.cardFor (0)->mainButton.triggerClick();
+        view.grid().cardFor (0)->mainButton.triggerClick();
         ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 1; })); // the body has begun
 
         const auto closing = juce::Time::getMillisecondCounter();
@@ -413,7 +416,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
     auto app = f.startApp();
 
     auto& view = app->view;
-    view.cardFor (0)->mainButton.triggerClick();
+    view.grid().cardFor (0)->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return pidFile.getSize() > 0; }, 20000)); // the installer sleeps
 
     const auto closing = juce::Time::getMillisecondCounter();
@@ -442,11 +445,11 @@ TEST (Installation, AProductWithoutAVersionIsRecordedAsZeroAndShowsInstalled)
     auto& view = app->view;
     f.installAndWait (view);
 
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().statusText(),
         "Alpha Reverb is installed. Open your DAW and rescan plug-ins if it does not show up.");
     EXPECT_EQ (rawRecord ("alpha"), "0");
-    EXPECT_EQ (view.model.products()[0].installedVersion, "0");
-    EXPECT_NE (view.cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.model().products()[0].installedVersion, "0");
+    EXPECT_NE (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
 }
 
 TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
@@ -465,18 +468,18 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
                           + f.store.server.url ("/held/alpha.zip").toStdString() + "\"}}]}");
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 1; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return mirtest::settled (view).grid().list.shown().size() == 1; }));
 
-    view.model.install ("alpha");
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
+    view.model().install ("alpha");
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "bravo", "name": "Bravo"}]})"));
     view.layOutIfDue();
     hold = false;
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 20000));
 
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().statusText(),
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
-    EXPECT_EQ (view.model.products()[0].activity, "");
+    EXPECT_EQ (view.model().products()[0].activity, "");
 }
 
 TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
@@ -505,30 +508,30 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     auto& view = app->view;
 
     const auto dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
-    view.model.install ("alpha");
-    view.model.install ("bravo");
-    EXPECT_EQ (view.model.products()[1].activity, "Waiting..."); // behind alpha, it only waits
+    view.model().install ("alpha");
+    view.model().install ("bravo");
+    EXPECT_EQ (view.model().products()[1].activity, "Waiting..."); // behind alpha, it only waits
     // The bar says which step of the queue it shows, and nothing more can be queued meanwhile.
-    EXPECT_EQ (view.statusStrip.progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
-    EXPECT_FALSE (view.filterBar.updateAllButton.isEnabled());
+    EXPECT_EQ (view.statusStrip().progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
+    EXPECT_FALSE (view.filterBar().updateAllButton.isEnabled());
 
     holdAlpha = false;
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.statusText().startsWith ("Alpha 1.0 is installed."); }, 20000));
-    EXPECT_TRUE (view.statusStrip.progressBar.isVisible()); // bravo is still on its way
-    EXPECT_NE (view.model.products()[1].activity, "");
+        [&] { return view.model().statusText().startsWith ("Alpha 1.0 is installed."); }, 20000));
+    EXPECT_TRUE (view.statusStrip().progressBar.isVisible()); // bravo is still on its way
+    EXPECT_NE (view.model().products()[1].activity, "");
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.statusStrip.progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
-    EXPECT_GE (view.statusStrip.progress, 0.5); // alpha's half of the queue is done
+        [&] { return view.statusStrip().progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
+    EXPECT_GE (view.statusStrip().progress, 0.5); // alpha's half of the queue is done
 
     holdBravo = false;
     ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model.statusText().startsWith ("Bravo 1.0 is installed."); }, 20000));
-    EXPECT_FALSE (view.statusStrip.progressBar.isVisible());
-    EXPECT_FALSE (view.filterBar.updateAllButton.isEnabled()); // at rest, with nothing to update
+        [&] { return view.model().statusText().startsWith ("Bravo 1.0 is installed."); }, 20000));
+    EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
+    EXPECT_FALSE (view.filterBar().updateAllButton.isEnabled()); // at rest, with nothing to update
 
     // The same version once more is a reinstall, and says so.
-    view.model.install ("alpha");
+    view.model().install ("alpha");
     ASSERT_TRUE (
-        mirtest::runUntil ([&] { return view.model.statusText() == "Alpha 1.0 was reinstalled."; }, 20000));
+        mirtest::runUntil ([&] { return view.model().statusText() == "Alpha 1.0 was reinstalled."; }, 20000));
 }

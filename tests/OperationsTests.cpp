@@ -20,7 +20,7 @@ namespace
 /** The id of the product at index, as the card there names it. */
 juce::String idOf (const mirapp::AppView& view, int index)
 {
-    return view.model.products()[index].product.id;
+    return view.model().products()[index].product.id;
 }
 
 /** A store whose products are given as (id, version, download path), each "/files/" path served a
@@ -53,7 +53,7 @@ struct OperationsFixture : mirtest::AppFixture
     std::unique_ptr<mirtest::TestApp> makeApp (int products)
     {
         auto app = startApp();
-        EXPECT_EQ (app->view.productList.shown().size(), products);
+        EXPECT_EQ (app->view.grid().list.shown().size(), products);
         return app;
     }
 };
@@ -84,14 +84,14 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     auto app = f.makeApp (5);
     auto& view = app->view;
 
-    EXPECT_EQ (view.model.updatesAvailable(), 3);
-    EXPECT_TRUE (view.filterBar.updateAllButton.isVisible());
-    EXPECT_EQ (view.filterBar.updateAllButton.getButtonText(), "Update all (3)");
-    EXPECT_TRUE (view.filterBar.updateAllButton.isEnabled());
+    EXPECT_EQ (view.model().updatesAvailable(), 3);
+    EXPECT_TRUE (view.filterBar().updateAllButton.isVisible());
+    EXPECT_EQ (view.filterBar().updateAllButton.getButtonText(), "Update all (3)");
+    EXPECT_TRUE (view.filterBar().updateAllButton.isEnabled());
 
-    view.filterBar.updateAllButton.triggerClick();
+    view.filterBar().updateAllButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); },
+        { return view.model().updatesAvailable() == 0 && ! view.statusStrip().progressBar.isVisible(); },
         20000));
 
     // Each ran alone and in catalogue order, through the same path as a single update.
@@ -105,10 +105,10 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_FALSE (mirapp::installRecordFile ("new").exists());
     EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
     // It keeps its place, with nothing left to update.
-    EXPECT_TRUE (view.filterBar.updateAllButton.isVisible());
-    EXPECT_FALSE (view.filterBar.updateAllButton.isEnabled());
-    EXPECT_EQ (view.filterBar.updateAllButton.getButtonText(), "Update all");
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_TRUE (view.filterBar().updateAllButton.isVisible());
+    EXPECT_FALSE (view.filterBar().updateAllButton.isEnabled());
+    EXPECT_EQ (view.filterBar().updateAllButton.getButtonText(), "Update all");
+    EXPECT_EQ (view.model().statusText(),
         "Product b is updated to 1.10. Open your DAW and rescan plug-ins if it does not show up.");
 }
 
@@ -120,24 +120,24 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     auto app = f.makeApp (2);
     auto& view = app->view;
 
-    view.model.install (idOf (view, 0));
-    view.model.install (idOf (view, 1));
-    EXPECT_EQ (view.model.products()[1].activity, "Waiting...");
+    view.model().install (idOf (view, 0));
+    view.model().install (idOf (view, 1));
+    EXPECT_EQ (view.model().products()[1].activity, "Waiting...");
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; })); // the first is downloading
     for (int i : { 0, 1 })
     {
-        EXPECT_EQ (view.cardFor (i)->mainButton.getButtonText(), "Cancel") << i;
-        EXPECT_TRUE (view.cardFor (i)->mainButton.isEnabled()) << i;
+        EXPECT_EQ (view.grid().cardFor (i)->mainButton.getButtonText(), "Cancel") << i;
+        EXPECT_TRUE (view.grid().cardFor (i)->mainButton.isEnabled()) << i;
     }
 
     // The waiting one first, then the one that downloads; both through their cards' buttons.
-    view.cardFor (1)->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.products()[1].activity == "Cancelling..."; }));
-    view.cardFor (0)->mainButton.triggerClick();
+    view.grid().cardFor (1)->mainButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().products()[1].activity == "Cancelling..."; }));
+    view.grid().cardFor (0)->mainButton.triggerClick();
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 5000));
-    EXPECT_EQ (view.model.statusText(), "Product queued: the download was cancelled.");
-    EXPECT_FALSE (view.model.statusIsError());
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 5000));
+    EXPECT_EQ (view.model().statusText(), "Product queued: the download was cancelled.");
+    EXPECT_FALSE (view.model().statusIsError());
     EXPECT_TRUE (f.store.fileRequests().empty()); // the waiting one never downloaded
     EXPECT_TRUE (f.activities.contains ("slow: Downloading..."));
     EXPECT_FALSE (f.activities.joinIntoString ("\n").contains ("queued: Downloading"));
@@ -148,9 +148,9 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
 
     for (int i : { 0, 1 })
     {
-        EXPECT_EQ (view.model.products()[i].phase, mirapp::ProductPhase::idle);
-        EXPECT_EQ (view.cardFor (i)->mainButton.getButtonText(), "Install");
-        EXPECT_TRUE (view.cardFor (i)->mainButton.isEnabled());
+        EXPECT_EQ (view.model().products()[i].phase, mirapp::ProductPhase::idle);
+        EXPECT_EQ (view.grid().cardFor (i)->mainButton.getButtonText(), "Install");
+        EXPECT_TRUE (view.grid().cardFor (i)->mainButton.isEnabled());
     }
 }
 
@@ -168,16 +168,16 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
     auto app = f.makeApp (1);
     auto& view = app->view;
 
-    view.model.install (idOf (view, 0));
+    view.model().install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("p: Installing..."); }, 20000));
-    EXPECT_EQ (view.model.products()[0].phase, mirapp::ProductPhase::running);
-    EXPECT_FALSE (view.cardFor (0)->mainButton.isEnabled());
+    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::running);
+    EXPECT_FALSE (view.grid().cardFor (0)->mainButton.isEnabled());
 
-    view.model.cancel (idOf (view, 0)); // as a stale click would
+    view.model().cancel (idOf (view, 0)); // as a stale click would
     mirtest::pumpMessages (100);
-    EXPECT_EQ (view.model.products()[0].activity, "Installing...");
+    EXPECT_EQ (view.model().products()[0].activity, "Installing...");
     gate.create();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 20000));
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
 }
 
@@ -199,19 +199,19 @@ TEST (Operations, ACancelThatArrivesAsTheInstallerStartsLeavesTheInstallersOutco
 
     // The installer starts while the view still shows the download (its news is not yet
     // delivered): a Cancel then is taken, but comes too late to stop anything.
-    view.model.install (idOf (view, 0));
+    view.model().install (idOf (view, 0));
     for (int i = 0; i < 400 && ! started.exists(); ++i)
         juce::Thread::sleep (25); // no messages delivered meanwhile
     ASSERT_TRUE (started.exists());
-    ASSERT_TRUE (view.model.products()[0].cancellable());
-    view.model.cancel (idOf (view, 0));
+    ASSERT_TRUE (view.model().products()[0].cancellable());
+    view.model().cancel (idOf (view, 0));
     gate.create();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.operationsUnderway(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().operationsUnderway(); }, 20000));
 
     // It failed, and says so, where a cancelled download would say nothing ran.
-    EXPECT_TRUE (view.model.statusIsError()) << view.model.statusText();
-    EXPECT_FALSE (view.model.statusText().contains ("cancelled")) << view.model.statusText();
-    EXPECT_NE (view.model.products()[0].failure, "");
+    EXPECT_TRUE (view.model().statusIsError()) << view.model().statusText();
+    EXPECT_FALSE (view.model().statusText().contains ("cancelled")) << view.model().statusText();
+    EXPECT_NE (view.model().products()[0].failure, "");
     EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
 }
 
@@ -225,33 +225,33 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
 
     // Refused in the sheet: nothing happens.
     view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
-    ASSERT_TRUE (view.sheet.isVisible());
-    EXPECT_EQ (view.sheet.title, "Remove Product p?");
-    ASSERT_EQ (view.sheet.buttons.size(), 2);
+    ASSERT_TRUE (view.sheet().isVisible());
+    EXPECT_EQ (view.sheet().title, "Remove Product p?");
+    ASSERT_EQ (view.sheet().buttons.size(), 2);
     // Remove is red and not the one the keyboard starts on; the buttons sit right below the words.
-    auto& removeButton = *view.sheet.buttons[0];
+    auto& removeButton = *view.sheet().buttons[0];
     EXPECT_FALSE ((bool) removeButton.getProperties()["primary"]);
-    EXPECT_GT (mirtest::countPixels (view.sheet.createComponentSnapshot (removeButton.getBounds(), false),
+    EXPECT_GT (mirtest::countPixels (view.sheet().createComponentSnapshot (removeButton.getBounds(), false),
                    mirapp::col::destructive, 6),
         removeButton.getWidth() * removeButton.getHeight() / 2);
     // The title and the message take the panel's first 98 pixels (24 of margin, 74 of words).
-    EXPECT_LE (removeButton.getY() - (view.sheet.box.getY() + 98), 30);
-    EXPECT_EQ (view.sheet.box.getBottom() - 24, removeButton.getBottom());
+    EXPECT_LE (removeButton.getY() - (view.sheet().box.getY() + 98), 30);
+    EXPECT_EQ (view.sheet().box.getBottom() - 24, removeButton.getBottom());
     mirtest::keepScreenshot (view, "remove-confirmation.png");
-    view.sheet.buttons[1]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    view.sheet().buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
     mirtest::pumpMessages (200);
     EXPECT_TRUE (f.store.fileRequests().empty());
     EXPECT_TRUE (mirapp::installRecordFile ("p").existsAsFile());
 
     // Confirmed: the product's installer runs with the silent and uninstall parameters.
     view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
-    view.sheet.buttons[0]->triggerClick();
+    view.sheet().buttons[0]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); },
+        { return view.model().statusText().isNotEmpty() && ! view.statusStrip().progressBar.isVisible(); },
         20000));
 
-    EXPECT_EQ (view.model.statusText(), "Product p was removed.");
+    EXPECT_EQ (view.model().statusText(), "Product p was removed.");
     EXPECT_TRUE (f.activities.contains ("p: Removing..."));
     const auto lines = f.log.lines();
     ASSERT_EQ (lines.size(), 4);
@@ -260,8 +260,8 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     EXPECT_EQ (lines[3], "arg [--uninstall]");
     EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
     EXPECT_TRUE (mirapp::installRecordFile ("other").existsAsFile());
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
-    EXPECT_TRUE (view.cardFor (0)->mainButton.isEnabled());
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_TRUE (view.grid().cardFor (0)->mainButton.isEnabled());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
@@ -282,16 +282,18 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
              Case { 1, "gone", "Product gone: Download failed (404)." } })
     {
         SCOPED_TRACE (c.id);
-        view.model.report ({}, false);
-        view.model.remove (idOf (view, c.index));
-        ASSERT_TRUE (mirtest::runUntil ([&]
-            { return view.model.statusText().isNotEmpty() && ! view.statusStrip.progressBar.isVisible(); },
+        view.model().report ({}, false);
+        view.model().remove (idOf (view, c.index));
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] {
+                return view.model().statusText().isNotEmpty() && ! view.statusStrip().progressBar.isVisible();
+            },
             20000));
-        EXPECT_EQ (view.model.statusText(), c.status);
-        EXPECT_TRUE (view.model.statusIsError());
+        EXPECT_EQ (view.model().statusText(), c.status);
+        EXPECT_TRUE (view.model().statusIsError());
         EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
         // The card keeps why, and its button tries the removal again.
-        const auto& card = *view.cardFor (c.index);
+        const auto& card = *view.grid().cardFor (c.index);
         EXPECT_EQ (card.state.failure, juce::String (c.status).fromFirstOccurrenceOf (": ", false, false));
         EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
         EXPECT_TRUE (card.state.failedRemoval);
@@ -299,12 +301,12 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
 
     // Trying again removes again; once it works, the card says nothing more of the failure.
     f.store.serveFile ("/files/p.zip", mirtest::zipWithInstaller (0));
-    ASSERT_TRUE (f.actAndWait (view.model, [&] { view.cardFor (0)->mainButton.triggerClick(); }));
-    EXPECT_EQ (view.model.statusText(), "Product p was removed.");
+    ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.grid().cardFor (0)->mainButton.triggerClick(); }));
+    EXPECT_EQ (view.model().statusText(), "Product p was removed.");
     EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
-    EXPECT_EQ (view.cardFor (0)->state.failure, "");
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
-    EXPECT_EQ (view.cardFor (1)->mainButton.getButtonText(), "Try again"); // the other keeps its own
+    EXPECT_EQ (view.grid().cardFor (0)->state.failure, "");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.grid().cardFor (1)->mainButton.getButtonText(), "Try again"); // the other keeps its own
 }
 
 TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
@@ -314,7 +316,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
     auto& view = app.view;
     juce::DocumentWindow window ("Mirelund Audio", juce::Colours::black, 0);
     window.setContentNonOwned (&view, true);
-    mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 2; });
+    mirtest::runUntil ([&] { return mirtest::settled (view).grid().list.shown().size() == 2; });
 
     struct Case
     {
@@ -333,9 +335,9 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
             else
                 mirapp::installRecordFile (id).deleteFile();
         }
-        view.model.refreshLocal(); // what the timer's rescan does
+        view.model().refreshLocal(); // what the timer's rescan does
         EXPECT_EQ (window.getName(), c.title);
-        EXPECT_EQ (view.filterBar.updatesButton.getButtonText(), c.updates);
+        EXPECT_EQ (view.filterBar().updatesButton.getButtonText(), c.updates);
     }
 }
 
@@ -351,68 +353,70 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     const auto shown = [&]
     {
         juce::StringArray ids;
-        for (const auto i : view.productList.shown())
-            if (auto* card = view.cardFor (i); card != nullptr && card->isVisible())
-                ids.add (view.model.products()[i].product.id);
+        for (const auto i : view.grid().list.shown())
+            if (auto* card = view.grid().cardFor (i); card != nullptr && card->isVisible())
+                ids.add (view.model().products()[i].product.id);
         return ids;
     };
 
     // Ctrl+F from anywhere in the view goes to the search field, whose caret blinks only then.
     view.grabKeyboardFocus();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.hasKeyboardFocus (false); }));
-    EXPECT_FALSE (view.filterBar.searchField.isCaretVisible());
+    EXPECT_FALSE (view.filterBar().searchField.isCaretVisible());
     view.getPeer()->handleKeyPress (juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0));
-    EXPECT_TRUE (view.filterBar.searchField.hasKeyboardFocus (false));
-    EXPECT_TRUE (mirtest::runUntil ([&] { return view.filterBar.searchField.isCaretVisible(); }));
+    EXPECT_TRUE (view.filterBar().searchField.hasKeyboardFocus (false));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return view.filterBar().searchField.isCaretVisible(); }));
 
     // The editor tells of a change by a message of its own, so each step waits for it.
-    view.filterBar.searchField.insertTextAtCaret ("GRAIN");
+    view.filterBar().searchField.insertTextAtCaret ("GRAIN");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown() == juce::StringArray ({ "grain" }); }));
-    EXPECT_EQ (view.gridMessage(), "");
-    EXPECT_EQ (view.cardFor (2)->getPosition(), juce::Point<int> (18, 18)); // in the grid's first place
-    EXPECT_EQ (view.cardFor (0), nullptr);
+    EXPECT_EQ (view.grid().message(), "");
+    EXPECT_EQ (view.grid().cardFor (2)->getPosition(),
+        juce::Point<int> (18, 18)); // in the grid's first place
+    EXPECT_EQ (view.grid().cardFor (0), nullptr);
 
-    view.filterBar.searchField.setText ("nothing like it");
+    view.filterBar().searchField.setText ("nothing like it");
     ASSERT_TRUE (mirtest::runUntil ([&] { return shown().isEmpty(); }));
-    EXPECT_EQ (view.gridMessage(), "No plug-ins match \"nothing like it\".");
+    EXPECT_EQ (view.grid().message(), "No plug-ins match \"nothing like it\".");
 
     // Escape clears it.
     view.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.filterBar.searchField.isEmpty(); }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.filterBar().searchField.isEmpty(); }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "tape", "grain" }));
-    EXPECT_TRUE (view.filterBar.searchField.isCaretVisible()); // the keyboard is still in the field
+    EXPECT_TRUE (view.filterBar().searchField.isCaretVisible()); // the keyboard is still in the field
     view.grabKeyboardFocus();
-    EXPECT_TRUE (mirtest::runUntil ([&] { return ! view.filterBar.searchField.isCaretVisible(); }));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return ! view.filterBar().searchField.isCaretVisible(); }));
 
-    view.filterBar.updatesButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.productList.view() == mirapp::ProductView::updates; }));
+    view.filterBar().updatesButton.triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.grid().list.view() == mirapp::ProductView::updates; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
-    EXPECT_TRUE (view.filterBar.updatesButton.getToggleState());
+    EXPECT_TRUE (view.filterBar().updatesButton.getToggleState());
 
     // A hidden product still installs; the rescan keeps the filter.
-    view.model.install (idOf (view, 2));
+    view.model().install (idOf (view, 2));
     ASSERT_TRUE (mirtest::runUntil (
-        [&] {
+        [&]
+        {
             return mirapp::installRecordFile ("grain").existsAsFile()
-                   && ! view.statusStrip.progressBar.isVisible();
+                   && ! view.statusStrip().progressBar.isVisible();
         },
         20000));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora" }));
 
-    view.filterBar.installedButton.triggerClick();
+    view.filterBar().installedButton.triggerClick();
     ASSERT_TRUE (
-        mirtest::runUntil ([&] { return view.productList.view() == mirapp::ProductView::installed; }));
+        mirtest::runUntil ([&] { return view.grid().list.view() == mirapp::ProductView::installed; }));
     EXPECT_EQ (shown(), juce::StringArray ({ "aurora", "grain" }));
 
     // Once the update is done, the updates view is empty and says so.
-    view.filterBar.updatesButton.triggerClick();
-    view.model.install (idOf (view, 0));
+    view.filterBar().updatesButton.triggerClick();
+    view.model().install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return view.model.updatesAvailable() == 0 && ! view.statusStrip.progressBar.isVisible(); },
+        { return view.model().updatesAvailable() == 0 && ! view.statusStrip().progressBar.isVisible(); },
         20000));
     EXPECT_TRUE (shown().isEmpty());
-    EXPECT_EQ (view.gridMessage(), "Everything is up to date.");
-    EXPECT_EQ (view.filterBar.updatesButton.getButtonText(), "Updates (0)");
+    EXPECT_EQ (view.grid().message(), "Everything is up to date.");
+    EXPECT_EQ (view.filterBar().updatesButton.getButtonText(), "Updates (0)");
 }
 
 #ifdef MIRELUND_DEMO_CONTENT
@@ -437,29 +441,29 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
     OperationsFixture::record ("aurora", "1.3.0");
     auto app = f.makeApp (1);
     auto& view = app->view;
-    view.model.remove (idOf (view, 0));
+    view.model().remove (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); },
+        { return ! view.statusStrip().progressBar.isVisible() && view.model().statusText().isNotEmpty(); },
         20000));
-    EXPECT_EQ (view.model.statusText(), "Aurora Reverb was removed.");
+    EXPECT_EQ (view.model().statusText(), "Aurora Reverb was removed.");
     EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
 
-    view.model.install (idOf (view, 0));
+    view.model().install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&]
-        { return ! view.statusStrip.progressBar.isVisible() && view.model.statusText().isNotEmpty(); },
+        { return ! view.statusStrip().progressBar.isVisible() && view.model().statusText().isNotEmpty(); },
         20000));
-    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view.model.statusText();
+    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile()) << view.model().statusText();
 
-    view.model.remove (idOf (view, 0));
+    view.model().remove (idOf (view, 0));
     ASSERT_TRUE (
-        mirtest::runUntil ([&] { return view.model.statusText() == "Aurora Reverb was removed."; }, 20000))
-        << view.model.statusText();
+        mirtest::runUntil ([&] { return view.model().statusText() == "Aurora Reverb was removed."; }, 20000))
+        << view.model().statusText();
     EXPECT_FALSE (bundle.exists());
     EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
     EXPECT_TRUE (demo.getChildFile ("plug-ins/install.log")
                      .loadFileAsString()
                      .contains ("Aurora Reverb 1.4.2 removed with arguments: --silent --uninstall"));
-    EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
 }
 #endif
 
@@ -491,25 +495,26 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
              Case { "an installer that waits", 1, "Installing..." } })
     {
         SCOPED_TRACE (c.name);
-        view.model.install (idOf (view, c.product));
+        view.model().install (idOf (view, c.product));
         ASSERT_TRUE (
-            mirtest::runUntil ([&] { return view.model.products()[c.product].activity == c.busyWith; }));
+            mirtest::runUntil ([&] { return view.model().products()[c.product].activity == c.busyWith; }));
 
         // Each would wait 20 s or for ever behind the job; each is answered as fast as the store.
-        view.header.refreshButton.triggerClick();
+        view.header().refreshButton.triggerClick();
         ASSERT_TRUE (
-            mirtest::runUntil ([&] { return view.model.statusText() == "Everything is up to date."; }));
-        view.model.signIn ("ana@example.com", "password1", false);
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.account().token == "tok-1"; }));
-        EXPECT_EQ (view.model.statusText(), "Logged in as ana@example.com");
-        EXPECT_EQ (view.model.products()[c.product].activity, c.busyWith); // still under way
+            mirtest::runUntil ([&] { return view.model().statusText() == "Everything is up to date."; }));
+        view.model().signIn ("ana@example.com", "password1", false);
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().account().token == "tok-1"; }));
+        EXPECT_EQ (view.model().statusText(), "Logged in as ana@example.com");
+        EXPECT_EQ (view.model().products()[c.product].activity, c.busyWith); // still under way
 
-        view.model.signOut();
+        view.model().signOut();
         if (c.product == 0)
-            view.model.cancel (idOf (view, 0));
+            view.model().cancel (idOf (view, 0));
         else
             release.create();
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.products()[c.product].activity.isEmpty(); }));
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return view.model().products()[c.product].activity.isEmpty(); }));
     }
     EXPECT_FALSE (mirapp::installRecordFile ("stalled").exists());
     EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("held")), "1.0");

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "model/MainAction.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
@@ -46,7 +47,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
     mirapp::writeTextFile (mirapp::installRecordFile ("bravo"), "2.0");
     mirtest::TestApp app;
     auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.model().applyCatalogue (juce::JSON::parse (catalogue));
     view.layOutIfDue();
 
     struct Case
@@ -84,8 +85,68 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 
     // Up to date, it is "Reinstall" with the catalogue's version.
     mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.10");
-    view.model.refreshLocal();
+    view.model().refreshLocal();
     EXPECT_EQ (itemsOf (view.productMenu (2))[1].text, "Reinstall 1.10");
+}
+
+TEST (ProductMenu, ItsEntriesFollowTheProductTheUserAndHowItCanBeRemoved)
+{
+    using mirapp::ProductMenuItem;
+    using Rights = mirapp::platform::UserRights;
+    const auto product = [] (const juce::String& url, const juce::String& installed, bool userInstall)
+    {
+        mirapp::ProductState state;
+        state.product.id = "alpha";
+        state.product.name = "Alpha";
+        state.product.version = "2.0";
+        state.product.download.url = url;
+        state.product.userInstall = userInstall;
+        state.installedVersion = installed;
+        return state;
+    };
+    const juce::String url = "https://example.com/alpha.zip";
+    const mirapp::ProductMenuEntry install { ProductMenuItem::install, "Install" };
+
+    struct Case
+    {
+        const char* what;
+        mirapp::ProductState state;
+        Rights rights;
+        mirapp::Removal removal;
+        std::vector<mirapp::ProductMenuEntry> expected;
+    };
+    const Case cases[] = {
+        { "not installed", product (url, {}, false), Rights::administrator, mirapp::Removal::none,
+            { install } },
+        { "no download: greyed", product ({}, {}, false), Rights::administrator, mirapp::Removal::none,
+            { { ProductMenuItem::install, "Install", false } } },
+        { "for the user, who may ask for more", product (url, {}, true), Rights::administrator,
+            mirapp::Removal::none,
+            { install, { ProductMenuItem::installForAllUsers, "Install for all users..." } } },
+        { "for the user, who may not", product (url, {}, true), Rights::standard, mirapp::Removal::none,
+            { install } },
+        { "installed older", product (url, "1.0", false), Rights::standard, mirapp::Removal::offered,
+            { { ProductMenuItem::install, "Update to 2.0" }, { ProductMenuItem::remove, "Remove..." } } },
+        { "no installer to remove with", product (url, "2.0", false), Rights::root,
+            mirapp::Removal::needsInstaller,
+            { { ProductMenuItem::install, "Reinstall 2.0" },
+                { ProductMenuItem::remove, "Remove...", false } } },
+        { "no uninstaller registered", product (url, "2.0", false), Rights::root,
+            mirapp::Removal::notRegistered,
+            { { ProductMenuItem::install, "Reinstall 2.0" },
+                { ProductMenuItem::remove, "Not removable here: its installer registered no uninstaller",
+                    false } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE (mirapp::productMenuOf (c.state, c.rights, c.removal) == c.expected) << c.what;
+
+    // With release notes, they come before the removal.
+    auto withNotes = product (url, "1.0", false);
+    withNotes.product.notes = "Shimmer mode.";
+    const auto entries = mirapp::productMenuOf (withNotes, Rights::standard, mirapp::Removal::offered);
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_TRUE (
+        entries[1] == (mirapp::ProductMenuEntry { ProductMenuItem::releaseNotes, "What's new in 2.0" }));
 }
 
 TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
@@ -100,7 +161,7 @@ TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
     view.showMore (-1);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
 
-    view.cardFor (0)->moreButton.triggerClick();
+    view.grid().cardFor (0)->moreButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil (
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
@@ -113,29 +174,29 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app;
     auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.model().applyCatalogue (juce::JSON::parse (catalogue));
     view.layOutIfDue();
 
     // Reloaded while the menu was open: "charlie" moved to the front.
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "charlie", "name": "Charlie Comp", "version": "1.10", "downloads": {"linux": "http://127.0.0.1:9/c.zip"}},
         {"id": "alpha", "name": "Alpha Reverb", "version": "1.4.2"}]})"));
     view.layOutIfDue();
     view.productMenuChosen ("charlie", 2);
     // Its first catalogue request may still be under way, so it may wait its turn.
-    EXPECT_TRUE (view.model.products()[0].activity == "Downloading..."
-                 || view.model.products()[0].activity == "Waiting...");
-    EXPECT_EQ (view.model.products()[1].activity, "");
+    EXPECT_TRUE (view.model().products()[0].activity == "Downloading..."
+                 || view.model().products()[0].activity == "Waiting...");
+    EXPECT_EQ (view.model().products()[1].activity, "");
 
     // A product gone by the time of the choice: nothing happens.
-    view.model.report ("unchanged", false);
+    view.model().report ("unchanged", false);
     view.productMenuChosen ("bravo", 2);
     view.productMenuChosen ("bravo", 4);
     view.productMenuChosen ("alpha", 0); // dismissed
-    EXPECT_EQ (view.model.statusText(), "unchanged");
-    EXPECT_FALSE (view.sheet.isVisible());
+    EXPECT_EQ (view.model().statusText(), "unchanged");
+    EXPECT_FALSE (view.sheet().isVisible());
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip.progressBar.isVisible(); }, 20000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 20000));
 }
 
 TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice)
@@ -143,27 +204,27 @@ TEST (ProductMenu, NotesOpenInTheSheetTitledWithTheNameAndVersionReadAtTheChoice
     mirtest::ScopedDataFolder data;
     mirtest::TestApp app;
     auto& view = app.view;
-    view.model.applyCatalogue (juce::JSON::parse (catalogue));
+    view.model().applyCatalogue (juce::JSON::parse (catalogue));
     view.layOutIfDue();
-    view.model.applyCatalogue (juce::JSON::parse (R"({"products": [
+    view.model().applyCatalogue (juce::JSON::parse (R"({"products": [
         {"id": "alpha", "name": "Alpha Reverb II", "version": "1.5",
          "notes": "Now with <b>tags</b> kept as text.\n- and a list\n- of lines"}]})"));
     view.layOutIfDue();
 
     view.productMenuChosen ("alpha", 4);
-    ASSERT_TRUE (view.sheet.isVisible());
-    EXPECT_EQ (view.sheet.title, "What's new in Alpha Reverb II 1.5");
-    EXPECT_EQ (view.sheet.body.getText(), "Now with <b>tags</b> kept as text.\n- and a list\n- of lines");
-    EXPECT_TRUE (view.sheet.body.isVisible());
-    EXPECT_TRUE (view.sheet.body.isReadOnly());
-    EXPECT_TRUE (view.sheet.body.isMultiLine());
-    EXPECT_TRUE (view.sheet.body.getJustificationType().testFlags (juce::Justification::left));
-    EXPECT_TRUE (view.sheet.fields.isEmpty());
-    ASSERT_EQ (view.sheet.buttons.size(), 1);
-    EXPECT_EQ (view.sheet.buttons[0]->getButtonText(), "Close");
+    ASSERT_TRUE (view.sheet().isVisible());
+    EXPECT_EQ (view.sheet().title, "What's new in Alpha Reverb II 1.5");
+    EXPECT_EQ (view.sheet().body.getText(), "Now with <b>tags</b> kept as text.\n- and a list\n- of lines");
+    EXPECT_TRUE (view.sheet().body.isVisible());
+    EXPECT_TRUE (view.sheet().body.isReadOnly());
+    EXPECT_TRUE (view.sheet().body.isMultiLine());
+    EXPECT_TRUE (view.sheet().body.getJustificationType().testFlags (juce::Justification::left));
+    EXPECT_TRUE (view.sheet().fields.isEmpty());
+    ASSERT_EQ (view.sheet().buttons.size(), 1);
+    EXPECT_EQ (view.sheet().buttons[0]->getButtonText(), "Close");
 
-    view.sheet.buttons[0]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    view.sheet().buttons[0]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
 }
 
 // Whether the offer is an install, an update or a reinstall is one rule: the card, the menu and the
@@ -201,18 +262,18 @@ TEST (ProductMenu, TheCardTheMenuAndTheModelAgreeOnInstallUpdateOrReinstall)
             mirtest::AppFixture::record ("d", c.installed);
         auto app = f.startApp();
         auto& view = app->view;
-        Outcome heard (view.model);
+        Outcome heard (view.model());
 
-        ASSERT_NE (view.cardFor (0), nullptr);
-        EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), c.card);
+        ASSERT_NE (view.grid().cardFor (0), nullptr);
+        EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), c.card);
         EXPECT_EQ (itemsOf (view.productMenu (0))[1].text, c.menu);
 
         view.productMenuChosen ("d", 2);
         ASSERT_TRUE (mirtest::runUntil ([&] { return heard.outcomes.size() == 1; }, 20000));
         EXPECT_EQ (heard.outcomes[0].kind, c.kind);
         EXPECT_EQ (heard.outcomes[0].result, mirapp::OperationOutcome::Result::done);
-        EXPECT_TRUE (view.model.statusText().startsWith (c.status)) << view.model.statusText();
-        EXPECT_EQ (view.cardFor (0)->mainButton.getButtonText(), "Up to date");
+        EXPECT_TRUE (view.model().statusText().startsWith (c.status)) << view.model().statusText();
+        EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
     }
 }
 
@@ -259,8 +320,8 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
                 mirapp::installRecordText ({ "1.0", *c.installed }));
         auto app = f.startApp();
         auto& view = app->view;
-        view.model.userRights = c.rights;
-        ASSERT_EQ (view.model.products()[0].installedScope, c.installed.value_or (Scope::allUsers));
+        view.model().userRights = c.rights;
+        ASSERT_EQ (view.model().products()[0].installedScope, c.installed.value_or (Scope::allUsers));
 
         const auto items = itemsOf (view.productMenu (0));
         const bool offered = std::any_of (items.begin(), items.end(),
@@ -270,21 +331,22 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
             });
         EXPECT_EQ (offered, c.offersAllUsers);
 
-        ASSERT_TRUE (f.actAndWait (view.model, [&] { view.productMenuChosen ("d", (int) c.chosen); }));
-        EXPECT_FALSE (view.model.statusIsError()) << view.model.statusText();
+        ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.productMenuChosen ("d", (int) c.chosen); }));
+        EXPECT_FALSE (view.model().statusIsError()) << view.model().statusText();
         const bool forUser = c.runs == Scope::currentUser;
         EXPECT_EQ (f.log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"), forUser)
             << f.log.lines().joinIntoString (" | ");
         EXPECT_EQ (mirapp::installRecordFrom (mirapp::readTextFile (mirapp::installRecordFile ("d"), 4096)),
             (mirapp::InstallRecord { "2.0", c.runs }));
-        EXPECT_EQ (view.model.products()[0].installedScope, c.runs);
-        view.details.show (view.model.products()[0]);
-        EXPECT_EQ (view.details.versionLine().endsWith ("Installed 2.0 for you alone"), forUser)
-            << view.details.versionLine();
+        EXPECT_EQ (view.model().products()[0].installedScope, c.runs);
+        view.details().show (view.model().products()[0]);
+        EXPECT_EQ (view.details().versionLine().endsWith ("Installed 2.0 for you alone"), forUser)
+            << view.details().versionLine();
 
         // The removal's question says where it takes the product from.
         view.productMenuChosen ("d", (int) ProductMenuItem::remove);
-        EXPECT_EQ (view.sheet.message.contains ("administrator's password"), ! forUser) << view.sheet.message;
-        view.sheet.onResult (1);
+        EXPECT_EQ (view.sheet().message.contains ("administrator's password"), ! forUser)
+            << view.sheet().message;
+        view.sheet().onResult (1);
     }
 }

@@ -56,40 +56,42 @@ TEST (ProductPictures, ACardShowsItsPictureAndAnythingElseLeavesThePlaceholder)
         auto& view = app.view;
         // The grid does not wait for any picture, nor does the store's queue.
         ASSERT_TRUE (
-            mirtest::runUntil ([&] { return mirtest::settled (view).productList.shown().size() == 4; }));
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.cardFor (0)->picture.isValid(); }));
-        EXPECT_EQ (view.model.storeJobsQueued(), 0);
-        EXPECT_FALSE (view.cardFor (3)->picture.isValid());
+            mirtest::runUntil ([&] { return mirtest::settled (view).grid().list.shown().size() == 4; }));
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.grid().cardFor (0)->picture.isValid(); }));
+        EXPECT_EQ (view.model().storeJobsQueued(), 0);
+        EXPECT_FALSE (view.grid().cardFor (3)->picture.isValid());
         mirtest::pumpMessages (300);
         for (int i : { 1, 2 })
-            EXPECT_FALSE (view.cardFor (i)->picture.isValid()) << i;
-        EXPECT_EQ (view.model.statusText(), ""); // a bad picture says nothing
+            EXPECT_FALSE (view.grid().cardFor (i)->picture.isValid()) << i;
+        EXPECT_EQ (view.model().statusText(), ""); // a bad picture says nothing
         EXPECT_FALSE (mirapp::pictureCacheFile (store.server.url ("/pictures/page.png")).exists());
 
         // Drawn in its square at the card's top right; the others draw the name's initials there.
         view.setSize (1000, 680);
-        auto& card = *view.cardFor (0);
+        auto& card = *view.grid().cardFor (0);
         const auto drawn = card.createComponentSnapshot (card.rows().picture.reduced (6), false);
         EXPECT_EQ (mirtest::countPixels (drawn, juce::Colours::limegreen, 8),
             drawn.getWidth() * drawn.getHeight());
-        auto& other = *view.cardFor (1);
+        auto& other = *view.grid().cardFor (1);
         const auto placeholder = other.createComponentSnapshot (other.rows().picture, false);
         EXPECT_GT (mirtest::countPixels (placeholder, mirapp::col::panelHi, 4), 100);
         EXPECT_GT (mirtest::countPixels (placeholder, mirapp::col::textDim, 40), 10); // "PP"
 
         holdSlow = false;
-        ASSERT_TRUE (mirtest::runUntil ([&] { return view.cardFor (3)->picture.isValid(); }));
+        ASSERT_TRUE (mirtest::runUntil ([&] { return view.grid().cardFor (3)->picture.isValid(); }));
     }
 
     // A start without the store shows the pictures it kept.
     mirtest::pointStoreAt ("http://127.0.0.1:9"); // nobody answers there
     mirtest::TestApp offline;
     ASSERT_TRUE (
-        mirtest::runUntil ([&] { return mirtest::settled (offline.view).productList.shown().size() == 4; }));
+        mirtest::runUntil ([&] { return mirtest::settled (offline.view).grid().list.shown().size() == 4; }));
     // Decoded one after another, in no promised order.
     EXPECT_TRUE (mirtest::runUntil (
-        [&] {
-            return offline.view.cardFor (0)->picture.isValid() && offline.view.cardFor (3)->picture.isValid();
+        [&]
+        {
+            return offline.view.grid().cardFor (0)->picture.isValid()
+                   && offline.view.grid().cardFor (3)->picture.isValid();
         }));
-    EXPECT_FALSE (offline.view.cardFor (1)->picture.isValid());
+    EXPECT_FALSE (offline.view.grid().cardFor (1)->picture.isValid());
 }

@@ -68,16 +68,16 @@ struct AccountStore
             view.addToDesktop (0);
             view.setVisible (true);
         }
-        mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); });
-        view.header.accountButton.triggerClick();
-        mirtest::runUntil ([&] { return view.sheet.isVisible(); });
+        mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); });
+        view.header().accountButton.triggerClick();
+        mirtest::runUntil ([&] { return view.sheet().isVisible(); });
         return app;
     }
 
     static void type (mirapp::AppView& view, const juce::String& email, const juce::String& password)
     {
-        view.sheet.fields[0]->setText (email);
-        view.sheet.fields[1]->setText (password);
+        view.sheet().fields[0]->setText (email);
+        view.sheet().fields[1]->setText (password);
     }
 
     StoreFixture store;
@@ -99,17 +99,17 @@ TEST (SignIn, AccountButtonOpensTheFormWithItsFieldsAndButtons)
     AccountStore s;
     auto app = s.openForm();
     auto& view = app->view;
-    EXPECT_EQ (view.sheet.title, "Mirelund ID");
-    EXPECT_TRUE (view.sheet.message.isNotEmpty());
-    EXPECT_EQ (view.sheet.fieldLabels, juce::StringArray ({ "E-mail", "Password" }));
-    ASSERT_EQ (view.sheet.buttons.size(), 3);
-    EXPECT_EQ (view.sheet.buttons[1]->getButtonText(), "Create Mirelund ID");
+    EXPECT_EQ (view.sheet().title, "Mirelund ID");
+    EXPECT_TRUE (view.sheet().message.isNotEmpty());
+    EXPECT_EQ (view.sheet().fieldLabels, juce::StringArray ({ "E-mail", "Password" }));
+    ASSERT_EQ (view.sheet().buttons.size(), 3);
+    EXPECT_EQ (view.sheet().buttons[1]->getButtonText(), "Create Mirelund ID");
 
     view.showLogin ("Your session has ended. Please log in again.");
-    EXPECT_EQ (view.sheet.message, "Your session has ended. Please log in again.");
+    EXPECT_EQ (view.sheet().message, "Your session has ended. Please log in again.");
 
-    view.sheet.buttons[2]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    view.sheet().buttons[2]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
 }
 
 TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
@@ -120,8 +120,8 @@ TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
     auto& view = app->view;
     AccountStore::type (view, "  ana@example.com ", " pass word  ");
 
-    view.sheet.fields[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    view.sheet().fields[0]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
 
     const auto requests = s.requests();
     ASSERT_EQ (requests.size(), 1u);
@@ -131,9 +131,9 @@ TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
     EXPECT_FALSE (requests[0].hasAuthorization);
 
     // What the store returned is what counts, not what was typed.
-    EXPECT_EQ (view.model.statusText(), "Logged in as Ana@Example.com");
-    EXPECT_FALSE (view.model.statusIsError());
-    EXPECT_EQ (view.header.accountButton.getButtonText(), "Ana@Example.com");
+    EXPECT_EQ (view.model().statusText(), "Logged in as Ana@Example.com");
+    EXPECT_FALSE (view.model().statusIsError());
+    EXPECT_EQ (view.header().accountButton.getButtonText(), "Ana@Example.com");
     EXPECT_EQ (mirapp::loadAccount().token, "tok-1");
     EXPECT_EQ (mirapp::loadAccount().email, "Ana@Example.com");
 }
@@ -144,10 +144,10 @@ TEST (SignIn, CreateUsesTheRegisterPath)
     auto app = s.openForm();
     auto& view = app->view;
     AccountStore::type (view, "new@example.com", "longenough");
-    view.sheet.buttons[1]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    view.sheet().buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
     EXPECT_EQ (s.requests().at (0).path, "/api/account/register");
-    EXPECT_EQ (view.model.statusText(), "Account created. Logged in as ana@example.com.");
+    EXPECT_EQ (view.model().statusText(), "Account created. Logged in as ana@example.com.");
 }
 
 TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
@@ -175,12 +175,12 @@ TEST (SignIn, EmptyFieldsAreRefusedWithoutARequest)
         SCOPED_TRACE (c.note);
         AccountStore::type (view, c.email, c.password);
         view.loginFormChosen ((int) c.choice);
-        EXPECT_EQ (view.sheet.note, c.note);
-        EXPECT_TRUE (view.sheet.isVisible());
-        EXPECT_EQ (view.sheet.fields[0]->getText(), c.email);
+        EXPECT_EQ (view.sheet().note, c.note);
+        EXPECT_TRUE (view.sheet().isVisible());
+        EXPECT_EQ (view.sheet().fields[0]->getText(), c.email);
     }
     // Once the store's queue has nothing left to do, no request can still be on its way.
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model.storeJobsQueued() == 0; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().storeJobsQueued() == 0; }));
     EXPECT_TRUE (s.requests().empty());
 }
 
@@ -191,17 +191,18 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
     s.delayMs = 1500;
     auto app = s.openForm (true);
     auto& view = app->view;
-    view.model.applyCatalogue (juce::JSON::parse (
+    view.model().applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "a", "name": "Alpha", "version": "1", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}}]})"));
     view.layOutIfDue();
     view.showLogin ({});
-    auto& sheet = view.sheet;
+    auto& sheet = view.sheet();
     ASSERT_TRUE (mirtest::runUntil ([&] { return sheet.fields[0]->hasKeyboardFocus (false); }));
 
     // Every control below counts what reaches it.
     int below = 0;
-    for (auto* button : { &view.header.accountButton, &view.header.refreshButton, &view.tryAgainButton,
-             &view.updateButton, &view.cardFor (0)->mainButton, &view.cardFor (0)->moreButton })
+    for (auto* button : { &view.header().accountButton, &view.header().refreshButton,
+             &view.grid().tryAgainButton, &view.updateButton(), &view.grid().cardFor (0)->mainButton,
+             &view.grid().cardFor (0)->moreButton })
         button->onClick = [&below] { ++below; };
 
     auto* peer = view.getPeer();
@@ -242,7 +243,8 @@ TEST (SignIn, TheFormHoldsTheKeyboardWhileOpenAndWhileItWorks)
 
     // A click anywhere lands on the sheet.
     const auto card =
-        view.getLocalArea (view.cardFor (0), view.cardFor (0)->mainButton.getBounds()).getCentre();
+        view.getLocalArea (view.grid().cardFor (0), view.grid().cardFor (0)->mainButton.getBounds())
+            .getCentre();
     auto* hit = view.getComponentAt (card);
     EXPECT_TRUE (hit == &sheet || sheet.isParentOf (hit));
 
@@ -265,16 +267,16 @@ TEST (SignIn, StoreErrorShowsInTheNoteAndKeepsTheForm)
     auto& view = app->view;
     AccountStore::type (view, "ana@example.com", "short");
     view.loginFormChosen (0); // a short password may still log in: only a new one must be long
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.sheet.note != "Please wait..."; }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return view.sheet().note != "Please wait..."; }));
     EXPECT_EQ (s.requests().at (0).path, "/api/account/login");
 
-    EXPECT_EQ (view.sheet.note, "This e-mail already has a Mirelund ID.");
-    EXPECT_TRUE (view.sheet.isVisible());
-    EXPECT_TRUE (view.sheet.buttons[0]->isEnabled());
-    EXPECT_EQ (view.sheet.fields[0]->getText(), "ana@example.com");
-    EXPECT_EQ (view.sheet.fields[1]->getText(), "short");
+    EXPECT_EQ (view.sheet().note, "This e-mail already has a Mirelund ID.");
+    EXPECT_TRUE (view.sheet().isVisible());
+    EXPECT_TRUE (view.sheet().buttons[0]->isEnabled());
+    EXPECT_EQ (view.sheet().fields[0]->getText(), "ana@example.com");
+    EXPECT_EQ (view.sheet().fields[1]->getText(), "short");
     EXPECT_FALSE (accountFile().exists());
-    EXPECT_EQ (view.model.account().token, "");
+    EXPECT_EQ (view.model().account().token, "");
 }
 
 TEST (SignIn, SuccessWithoutATextTokenAndEmailSignsNobodyIn)
@@ -300,12 +302,12 @@ TEST (SignIn, SuccessWithoutATextTokenAndEmailSignsNobodyIn)
         AccountStore::type (view, "ana@example.com", "password1");
         view.loginFormChosen (0);
         ASSERT_TRUE (mirtest::runUntil (
-            [&] { return view.sheet.note.isNotEmpty() && view.sheet.note != "Please wait..."; }));
-        EXPECT_EQ (view.sheet.note, "The Mirelund store sent an answer that could not be read.");
-        EXPECT_TRUE (view.sheet.isVisible());
-        EXPECT_TRUE (view.model.account().token.isEmpty());
+            [&] { return view.sheet().note.isNotEmpty() && view.sheet().note != "Please wait..."; }));
+        EXPECT_EQ (view.sheet().note, "The Mirelund store sent an answer that could not be read.");
+        EXPECT_TRUE (view.sheet().isVisible());
+        EXPECT_TRUE (view.model().account().token.isEmpty());
         EXPECT_EQ (accountFile().loadFileAsString(), earlier);
-        EXPECT_NE (view.model.statusText(), "Logged in as ");
+        EXPECT_NE (view.model().statusText(), "Logged in as ");
     }
 }
 
@@ -315,8 +317,8 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
     mirapp::saveAccount ({ "ana@example.com", "tok-9" });
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
-    mirtest::runUntil ([&] { return view.model.statusText().isEmpty(); });
-    EXPECT_EQ (view.header.accountButton.getButtonText(), "ana@example.com");
+    mirtest::runUntil ([&] { return view.model().statusText().isEmpty(); });
+    EXPECT_EQ (view.header().accountButton.getButtonText(), "ana@example.com");
 
     std::vector<juce::String> items;
     const auto menu = view.accountMenu();
@@ -324,11 +326,11 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
         items.push_back (it.getItem().text);
     EXPECT_EQ (items, (std::vector<juce::String> { "Mirelund ID: ana@example.com", "", "Log out" }));
 
-    view.model.signOut();
-    EXPECT_EQ (view.model.account().token, "");
+    view.model().signOut();
+    EXPECT_EQ (view.model().account().token, "");
     EXPECT_FALSE (accountFile().exists());
-    EXPECT_EQ (view.model.statusText(), "Logged out.");
-    EXPECT_EQ (view.header.accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    EXPECT_EQ (view.model().statusText(), "Logged out.");
+    EXPECT_EQ (view.header().accountButton.getButtonText(), "Log in  /  Mirelund ID");
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.requests().size() == 1; }));
     EXPECT_EQ (s.requests()[0].path, "/api/account/logout");
@@ -343,7 +345,7 @@ TEST (SignOut, ALogoutAskedForJustBeforeClosingIsStillSent)
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view; // its first catalogue request is still on its way
 
-    view.model.signOut();
+    view.model().signOut();
     const auto closing = juce::Time::getMillisecondCounter();
     app.reset();
     EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 5000);
@@ -359,14 +361,14 @@ TEST (SignOut, WorksAtOnceWhenTheStoreCannotBeReached)
     mirapp::saveAccount ({ "ana@example.com", "tok-9" });
     mirtest::TestApp app;
     auto& view = app.view;
-    mirtest::runUntil ([&] { return view.model.statusIsError(); });
+    mirtest::runUntil ([&] { return view.model().statusIsError(); });
 
-    view.model.signOut();
+    view.model().signOut();
     EXPECT_FALSE (accountFile().exists());
-    EXPECT_EQ (view.model.statusText(), "Logged out.");
-    EXPECT_FALSE (view.model.statusIsError());
-    mirtest::runUntil ([&] { return view.model.storeJobsQueued() == 0; });
-    EXPECT_EQ (view.model.statusText(), "Logged out."); // the failed request is not reported
+    EXPECT_EQ (view.model().statusText(), "Logged out.");
+    EXPECT_FALSE (view.model().statusIsError());
+    mirtest::runUntil ([&] { return view.model().storeJobsQueued() == 0; });
+    EXPECT_EQ (view.model().statusText(), "Logged out."); // the failed request is not reported
 }
 
 TEST (SignIn, ReplyAfterTheViewHasClosedIsDropped)
@@ -393,12 +395,12 @@ TEST (SignOut, APlantedTokenIsNotUsedSentNowhereAndSaidInTheStatusLine)
 
     mirtest::TestApp app;
     auto& view = app.view;
-    EXPECT_EQ (view.model.account().token, "");
-    EXPECT_EQ (view.header.accountButton.getButtonText(), "Log in  /  Mirelund ID");
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model.catalogueLoading(); }));
-    EXPECT_EQ (view.model.statusText(),
+    EXPECT_EQ (view.model().account().token, "");
+    EXPECT_EQ (view.header().accountButton.getButtonText(), "Log in  /  Mirelund ID");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); }));
+    EXPECT_EQ (view.model().statusText(),
         "The saved sign-in could not be used, so you are logged out. Log in again to use your Mirelund ID.");
-    EXPECT_TRUE (view.model.statusIsError());
+    EXPECT_TRUE (view.model().statusIsError());
 
     EXPECT_TRUE (s.requests().empty()); // the token went nowhere, not even to log it out
 }
@@ -409,17 +411,17 @@ TEST (SignIn, ItsAnswerIsAnnouncedOnceInTheWordsShown)
     auto app = s.openForm();
     auto& view = app->view;
     juce::StringArray heard;
-    view.announcer.announce = [&] (const juce::String& words) { heard.add (words); };
+    view.announcer().announce = [&] (const juce::String& words) { heard.add (words); };
 
     s.answer (401, R"({"error": "Wrong e-mail or password."})");
     AccountStore::type (view, "ana@example.com", "wrong-one");
-    view.sheet.buttons[0]->triggerClick();
+    view.sheet().buttons[0]->triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return heard.size() == 1; }));
-    EXPECT_EQ (heard[0], view.sheet.note);
+    EXPECT_EQ (heard[0], view.sheet().note);
 
     s.answer (200, R"({"email": "ana@example.com", "token": "tok-1"})");
-    view.sheet.buttons[1]->triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet.isVisible(); }));
+    view.sheet().buttons[1]->triggerClick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
     EXPECT_EQ (heard, juce::StringArray (
                           { "Wrong e-mail or password.", "Account created. Logged in as ana@example.com." }));
 }

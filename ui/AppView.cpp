@@ -24,45 +24,36 @@ juce::Font bannerFont()
 }
 } // namespace
 
-AppView::AppView (StoreModel& storeModel)
-    : model (storeModel)
+AppView::AppView (StoreModel& modelToShow)
+    : storeModel (modelToShow)
 {
     setLookAndFeel (&appLnF);
-    addAndMakeVisible (header);
-    addAndMakeVisible (updateButton);
-    updateButton.getProperties().set ("primary", true);
+    addAndMakeVisible (headerBar);
+    addAndMakeVisible (updateAppButton);
+    updateAppButton.getProperties().set ("primary", true);
 
-    header.onAccount = [this]
+    headerBar.onAccount = [this]
     {
-        if (model.account().token.isNotEmpty())
+        if (storeModel.account().token.isNotEmpty())
             showAccountMenu();
         else
             showLogin ({});
     };
-    tryAgainButton.onClick = [this] { model.reloadCatalogue (true); };
-    updateButton.onClick = [this]
+    updateAppButton.onClick = [this]
     {
-        if (! updateButtonGuard.swallowsClick())
-            model.updateApp();
+        if (! updateAppButtonGuard.swallowsClick())
+            storeModel.updateApp();
     };
-    updateButtonGuard.shows (0); // no banner yet
+    updateAppButtonGuard.shows (0); // no banner yet
 
-    tryAgainButton.setTitle ("Try reaching the Mirelund store again");
-
-    filterBar.onFilterChanged = [this] { filterChanged(); };
-    addAndMakeVisible (filterBar);
+    filterRow.onFilterChanged = [this] { productGrid.filterChanged (filterRow.query()); };
+    addAndMakeVisible (filterRow);
 
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
-    for (auto* button : { &updateButton, &tryAgainButton })
-        button->setMouseClickGrabsKeyboardFocus (false);
+    updateAppButton.setMouseClickGrabsKeyboardFocus (false);
 
-    viewport.setViewedComponent (&grid, false);
-    viewport.onVisibleAreaChanged = [this] { bindCards(); };
-    viewport.setScrollBarsShown (true, false, false, false);
-    viewport.setWantsKeyboardFocus (false); // the cards' buttons take the keyboard instead
-    viewport.setMouseClickGrabsKeyboardFocus (false);
-    grid.setMouseClickGrabsKeyboardFocus (false);
-    grid.setTitle ("Plug-ins");
+    productGrid.onOpen = [this] (const juce::String& id) { openDetails (id); };
+    productGrid.onMore = [this] (const juce::String& id) { showMore (storeModel.indexOf (id)); };
 
     // Tab walks the view's own controls and wraps around; the view itself holds the keyboard until
     // the first Tab.
@@ -70,47 +61,41 @@ AppView::AppView (StoreModel& storeModel)
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
-    addAndMakeVisible (viewport);
-    addAndMakeVisible (statusStrip);
-    addChildComponent (tryAgainButton);
-    addChildComponent (details);
+    addAndMakeVisible (productGrid);
+    addAndMakeVisible (strip);
+    addChildComponent (detailsView);
     // A picture decoded later goes onto the cards (and the details) of the products that show it.
     pictures.onReady = [this] (const juce::File& file)
     {
-        const auto& products = model.products();
-        for (auto* card : cards)
-            if (card->productIndex >= 0 && products.getReference (card->productIndex).picture == file)
-                bindCard (*card, card->productIndex);
-        if (details.isVisible())
+        productGrid.pictureReady (file);
+        if (detailsView.isVisible())
             productChanged (detailsId);
     };
-    details.onBack = [this] { closeDetails(); };
-    details.onMain = [this] { mainActionFor (detailsId); };
-    details.onOpenLink = [this] (const juce::String& address)
+    detailsView.onBack = [this] { closeDetails(); };
+    detailsView.onMain = [this] { mainActionFor (detailsId); };
+    detailsView.onOpenLink = [this] (const juce::String& address)
     {
         if (! platform::openWebPage (address))
-            model.report ("Could not open " + address + ": no web browser could be started.", true);
+            storeModel.report ("Could not open " + address + ": no web browser could be started.", true);
     };
-    details.onMore = [this]
+    detailsView.onMore = [this]
     {
-        const auto index = model.indexOf (detailsId);
+        const auto index = storeModel.indexOf (detailsId);
         if (index >= 0)
             productMenu (index).showMenuAsync (
-                juce::PopupMenu::Options().withTargetComponent (&details.moreButton),
+                juce::PopupMenu::Options().withTargetComponent (&detailsView.moreButton),
                 [view = juce::Component::SafePointer<AppView> (this), id = detailsId] (int result)
                 {
                     if (view != nullptr)
                         view->productMenuChosen (id, result);
                 });
     };
-    addChildComponent (loadingBar);
-    addChildComponent (sheet);
-    sheet.addComponentListener (this);
+    addChildComponent (sheetPanel);
+    sheetPanel.addComponentListener (this);
 
     // Whatever the model already holds is drawn at once; from now on it tells what changes.
-    model.addListener (this);
+    storeModel.addListener (this);
     productsChanged();
-    catalogueStateChanged();
     progressChanged();
 
     setSize (1000, 680);
@@ -118,11 +103,9 @@ AppView::AppView (StoreModel& storeModel)
 
 AppView::~AppView()
 {
-    stopTimer();
-    viewport.onVisibleAreaChanged = nullptr;
-    model.removeListener (this);
-    model.setRescanPaused (false);
-    sheet.removeComponentListener (this);
+    storeModel.removeListener (this);
+    storeModel.setRescanPaused (false);
+    sheetPanel.removeComponentListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -131,7 +114,7 @@ bool AppView::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0))
     {
-        filterBar.focusSearch();
+        filterRow.focusSearch();
         return true;
     }
 
@@ -146,7 +129,7 @@ bool AppView::keyPressed (const juce::KeyPress& key)
 
 void AppView::parentHierarchyChanged()
 {
-    applyFilter(); // the window takes the title
+    showTitle(); // the window takes it
 }
 
 void AppView::globalFocusChanged (juce::Component* focused)
@@ -162,8 +145,8 @@ void AppView::globalFocusChanged (juce::Component* focused)
     {
         if (auto* peer = getPeer(); peer != nullptr && peer->isFocused() && isShowing())
         {
-            if (sheet.isVisible())
-                sheet.takeKeyboard();
+            if (sheetPanel.isVisible())
+                sheetPanel.takeKeyboard();
             else
                 grabKeyboardFocus();
         }
@@ -172,26 +155,19 @@ void AppView::globalFocusChanged (juce::Component* focused)
 
     // While a sheet is open it holds the keyboard, however it was opened and whatever took the
     // keyboard since (a closing menu hands it back to where it was before).
-    if (sheet.isVisible() && ! (sheet.isParentOf (focused) || focused == &sheet))
+    if (sheetPanel.isVisible() && ! (sheetPanel.isParentOf (focused) || focused == &sheetPanel))
     {
-        sheet.takeKeyboard();
+        sheetPanel.takeKeyboard();
         return;
     }
 
-    bringIntoSight (focused);
+    productGrid.bringIntoSight (focused);
 }
 
-void AppView::bringIntoSight (juce::Component* focused)
+void AppView::layOutIfDue()
 {
-    if (focused == nullptr || ! grid.isParentOf (focused))
-        return;
-
-    const auto area = grid.getLocalArea (focused, focused->getLocalBounds()).expanded (0, 24);
-    const auto visible = viewport.getViewArea();
-    if (area.getY() < visible.getY())
-        viewport.setViewPosition (0, juce::jmax (0, area.getY()));
-    else if (area.getBottom() > visible.getBottom())
-        viewport.setViewPosition (0, area.getBottom() - visible.getHeight());
+    handleUpdateNowIfNeeded();
+    productGrid.layOutIfDue();
 }
 
 void AppView::handleAsyncUpdate()
@@ -207,68 +183,46 @@ void AppView::resized()
     auto area = getLocalBounds();
 
     headerArea = area.removeFromTop (headerHeight);
-    header.setBounds (headerArea);
+    headerBar.setBounds (headerArea);
     const int innerWidth = juce::jmax (0, getWidth() - 2 * margin);
     const int innerRight = margin + innerWidth;
 
     // The header's second row: search on the left, then the views and the sort; "Update all" on the
     // right.
     filterArea = area.removeFromTop (juce::jmin (filterHeight, area.getHeight()));
-    filterBar.setBounds (filterArea.reduced (margin, 0));
+    filterRow.setBounds (filterArea.reduced (margin, 0));
 
-    if (model.appUpdateAvailable())
+    if (storeModel.appUpdateAvailable())
     {
-        bannerArea = area.removeFromTop (bannerHeight);
-        const int buttonWidth =
-            juce::jmin (juce::jmax (190, buttonLabelWidth (updateButton.getButtonText()) + 36), innerWidth);
-        updateButton.setBounds (innerRight - buttonWidth, bannerArea.getY() + 8, buttonWidth,
-            juce::jmax (0, bannerArea.getHeight() - 16));
+        banner = area.removeFromTop (bannerHeight);
+        const int buttonWidth = juce::jmin (
+            juce::jmax (190, buttonLabelWidth (updateAppButton.getButtonText()) + 36), innerWidth);
+        updateAppButton.setBounds (innerRight - buttonWidth, banner.getY() + 8, buttonWidth,
+            juce::jmax (0, banner.getHeight() - 16));
     }
     else
     {
-        bannerArea = {};
+        banner = {};
     }
 
     statusArea = area.removeFromBottom (statusHeight);
-    statusStrip.setBounds (statusArea);
+    strip.setBounds (statusArea);
 
-    viewport.setBounds (area);
-    layoutCards();
-
-    // Under the grid's message, when it has one.
-    const auto centre = viewport.getBounds().getCentre();
-    tryAgainButton.setBounds (juce::Rectangle<int> (120, 36).withCentre (centre.translated (0, 40)));
-    loadingBar.setBounds (juce::Rectangle<int> (220, 8).withCentre (centre.translated (0, 36)));
-    details.setBounds (viewport.getBounds());
-    sheet.setBounds (getLocalBounds());
-}
-
-void AppView::layoutCards()
-{
-    // Whether the scroll bar will show is worked out here, before the grid changes size, so the
-    // cards never wait for the viewport to notice.
-    int width = viewport.getWidth();
-    shape = gridShape (width, productList.shown().size());
-    if (shape.height > viewport.getHeight())
-    {
-        width = juce::jmax (0, width - viewport.getScrollBarThickness());
-        shape = gridShape (width, productList.shown().size());
-    }
-
-    grid.setSize (width, shape.height);
-    bindCards();
+    productGrid.setBounds (area);
+    detailsView.setBounds (area);
+    sheetPanel.setBounds (getLocalBounds());
 }
 
 juce::String AppView::bannerText() const
 {
-    return "A new version of the Mirelund Audio app is ready (" + model.appUpdateVersion() + ").";
+    return "A new version of the Mirelund Audio app is ready (" + storeModel.appUpdateVersion() + ").";
 }
 
 juce::Rectangle<int> AppView::bannerTextArea() const
 {
-    const int right = updateButton.isVisible() ? updateButton.getX() - 16 : bannerArea.getRight() - margin;
-    return { bannerArea.getX() + margin, bannerArea.getY(),
-        juce::jmax (0, right - bannerArea.getX() - margin), bannerArea.getHeight() };
+    const int right = updateAppButton.isVisible() ? updateAppButton.getX() - 16 : banner.getRight() - margin;
+    return { banner.getX() + margin, banner.getY(), juce::jmax (0, right - banner.getX() - margin),
+        banner.getHeight() };
 }
 
 void AppView::paint (juce::Graphics& g)
@@ -280,10 +234,10 @@ void AppView::paint (juce::Graphics& g)
     g.setColour (col::outline);
     g.fillRect (0, filterArea.getBottom() - 1, getWidth(), 1);
 
-    if (! bannerArea.isEmpty())
+    if (! banner.isEmpty())
     {
         g.setColour (col::accent.withAlpha (0.12f));
-        g.fillRect (bannerArea);
+        g.fillRect (banner);
         g.setColour (col::text);
         g.setFont (bannerFont());
         const auto area = bannerTextArea();
@@ -297,42 +251,19 @@ void AppView::paint (juce::Graphics& g)
             line.translate (0, lineHeight);
         }
     }
-
-    if (const auto message = gridMessage(); message.isNotEmpty())
-    {
-        g.setColour (col::textDim);
-        g.setFont (uiFont (16.0f, false));
-        g.drawFittedText (message, viewport.getBounds().withTrimmedBottom (40), juce::Justification::centred,
-            2);
-    }
-}
-
-void AppView::runClockWhileNeeded()
-{
-    if (! tryAgainButton.isVisible())
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimer (1000);
-}
-
-void AppView::timerCallback()
-{
-    // The offline grid counts down to its next try.
-    if (tryAgainButton.isVisible())
-        repaint();
 }
 
 void AppView::componentVisibilityChanged (juce::Component& component)
 {
-    if (&component != &sheet)
+    if (&component != &sheetPanel)
         return;
 
-    model.setRescanPaused (sheet.isVisible());
+    storeModel.setRescanPaused (sheetPanel.isVisible());
     // A sheet hands the keyboard back to the control it was opened from, however it closes.
-    if (sheet.isVisible())
+    if (sheetPanel.isVisible())
     {
         if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            focused != nullptr && isParentOf (focused) && ! sheet.isParentOf (focused))
+            focused != nullptr && isParentOf (focused) && ! sheetPanel.isParentOf (focused))
             focusBeforeSheet = focused;
     }
     else
@@ -360,7 +291,7 @@ void AppView::returnKeyboardTo (juce::Component* before, juce::Component* fallba
 void AppView::progressChanged()
 {
     // The strip shows the work itself; what the header offers follows it.
-    updateButton.setEnabled (! model.appUpdateRunning());
+    updateAppButton.setEnabled (! storeModel.appUpdateRunning());
 }
 
 } // namespace mirapp

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "model/GridShape.h"
-#include "model/ProductList.h"
-#include "model/ProductState.h"
+#include "model/MainAction.h"
 #include "model/StoreModel.h"
 #include "ui/Announcer.h"
 #include "ui/AppLnF.h"
 #include "ui/DoubleClickGuard.h"
 #include "ui/FilterBar.h"
-#include "ui/GridViewport.h"
 #include "ui/HeaderBar.h"
 #include "ui/HoverTooltips.h"
 #include "ui/PictureLoader.h"
-#include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
+#include "ui/ProductGrid.h"
 #include "ui/Sheet.h"
 #include "ui/StatusStrip.h"
 
@@ -21,15 +18,6 @@
 
 namespace mirapp
 {
-/** The product menu's items. */
-enum class ProductMenuItem : int
-{
-    install = 2,
-    installForAllUsers = 3,
-    releaseNotes = 4,
-    remove = 6
-};
-
 /** The sign-in form's buttons, in order. */
 enum class LoginChoice : int
 {
@@ -44,14 +32,14 @@ enum class AccountMenuItem : int
     logOut = 1
 };
 
-/** The main window's content: header, optional app-update banner, the grid of product cards, the
-    status strip and the sheet. It draws from the model, calls the model's operations and hears
-    what changed as the model's listener; it holds no state of the store's own. Everything runs on
+/** The main window's content: the header, the filter bar, the optional app-update banner, the grid
+    of product cards (or, in its place, one product's details), the status strip and the sheet. Each
+    part hears the model itself; the view places them, opens the menus, the details and the forms,
+    and decides where the keyboard goes. It holds no state of the store's own. Everything runs on
     the message thread. */
 class AppView
     : public juce::Component
     , private StoreModel::Listener
-    , private juce::Timer
     , private juce::FocusChangeListener
     , private juce::ComponentListener
     , private juce::AsyncUpdater
@@ -60,7 +48,8 @@ public:
     explicit AppView (StoreModel& model);
     ~AppView() override;
 
-    StoreModel& model;
+    /** The model it shows and acts on. */
+    StoreModel& model() const { return storeModel; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -69,15 +58,12 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void parentHierarchyChanged() override;
 
-    /** Lays out now what waits for the end of this turn of the message loop (for a caller that
-        looks at once). */
-    void layOutIfDue() { handleUpdateNowIfNeeded(); }
-    /** How many times the view has been laid out, cards included. */
+    /** Lays out now what waits for the end of this turn of the message loop, the grid's too (for a
+        caller that looks at once). */
+    void layOutIfDue();
+    /** How many times the view has been laid out (the grid counts its own). */
     int layoutPasses() const { return layouts; }
 
-    /** What the grid says while it shows no cards (loading, unreachable, empty, nothing matches);
-        empty while it shows any. */
-    juce::String gridMessage() const;
     /** Opens the product menu of the product at index. */
     void showMore (int index);
     /** The product menu for the product at index: its name, "Install" or "Reinstall", and the
@@ -96,53 +82,23 @@ public:
 
     /** Where the banner's sentence is drawn: from the margin to just before its button. */
     juce::Rectangle<int> bannerTextArea() const;
+    /** The banner's place; empty while there is none. */
+    juce::Rectangle<int> bannerArea() const { return banner; }
 
-    bool clockRunning() const { return isTimerRunning(); }
-
-    /** The cards built: one for each product shown in or next to the grid's visible part (and
-        one that holds the keyboard), the others hidden until a scroll needs them. A catalogue of
-        any size costs only the cards a window can show. */
-    juce::OwnedArray<ProductCard> cards;
-    /** The card that shows the product at this position of the model; nullptr while it has none
-        (filtered out, or scrolled far from sight). */
-    ProductCard* cardFor (int productIndex) const;
-    /** Which of the model's products the grid shows, in the order it shows them. */
-    ProductList productList;
-    ProductDetails details; // in the grid's place while open
-    PictureLoader pictures; // the products' pictures, decoded
-    juce::String detailsId; // the product it shows
-    juce::Component::SafePointer<juce::Component> focusBeforeDetails;
-    Sheet sheet;
-    juce::Component::SafePointer<juce::Component> focusBeforeSheet;
-    AppLnF appLnF;
-    HeaderBar header { model };                         // the brand, the account and Refresh
-    FilterBar filterBar { model, productList, appLnF }; // the row under the header
-    juce::Rectangle<int> filterArea;
-    juce::TextButton updateButton { "Update app" };
-    DoubleClickGuard updateButtonGuard { updateButton }; // the banner may come under a click
-    GridViewport viewport; // a scroll hands the cards on to the products that come into sight
-    CardList grid;
-    StatusStrip statusStrip { model }; // the status line and the shared bar
-    Announcer announcer { model };     // what ended, told to a screen reader once
-    juce::TextButton tryAgainButton { "Try again" };
-    double loadingValue = -1.0;
-    juce::ProgressBar loadingBar { loadingValue };
-    HoverTooltips tooltips { *this, 700 };
-    juce::Rectangle<int> headerArea, bannerArea, statusArea;
+    // The parts, for the tests that drive them.
+    HeaderBar& header() { return headerBar; }
+    FilterBar& filterBar() { return filterRow; }
+    ProductGrid& grid() { return productGrid; }
+    const ProductGrid& grid() const { return productGrid; }
+    ProductDetails& details() { return detailsView; }
+    StatusStrip& statusStrip() { return strip; }
+    Sheet& sheet() { return sheetPanel; }
+    Announcer& announcer() { return announcements; }
+    HoverTooltips& tooltips() { return hoverTips; }
+    juce::TextButton& updateButton() { return updateAppButton; }
+    DoubleClickGuard& updateButtonGuard() { return updateAppButtonGuard; }
 
 private:
-    // The view's own steps, which nothing outside it takes.
-    /** Positions the cards in as many columns as fit cards of 380 to 560 pixels, centred, and sizes
-        the grid to hold them, leaving room for the scroll bar when they need it. */
-    void layoutCards();
-    /** A new search or view: the grid shows what it lets through from the top. */
-    void filterChanged();
-    /** Shows the cards the search and the view let through, and updates the window's title. */
-    void applyFilter();
-    /** "Mirelund Audio", with the number of waiting updates when there are any. */
-    juce::String windowTitle() const;
-    /** Shows the grid's "Try again" button and loading bar as the catalogue's state asks. */
-    void updateGridState();
     /** Asks in the sheet whether to remove the product with this id, and removes it when told to. */
     void confirmRemove (const juce::String& id);
     /** Shows everything about the product in the grid's place; the keyboard goes with it. */
@@ -155,11 +111,12 @@ private:
     void showAccountMenu();
     /** The banner's sentence. */
     juce::String bannerText() const;
+    /** The window's title: "Mirelund Audio", with the number of waiting updates when there are any. */
+    void showTitle();
 
     // What the model tells.
     void productsChanged() override;
     void productChanged (const juce::String& id) override;
-    void catalogueStateChanged() override;
     void progressChanged() override;
     void signInFinished (const juce::String& error, bool created) override;
 
@@ -169,26 +126,31 @@ private:
     void handleAsyncUpdate() override;
     int layouts = 0;
 
-    /** Repaints what moves with the clock: the running bar and the offline grid's countdown. */
-    void timerCallback() override;
-    /** The clock runs only while one of them shows, so an idle view does not wake for it. */
-    void runClockWhileNeeded();
     /** Gives the keyboard back to the control that had it, when it can still take it; else to the
         fallback, when given and showing; else to the view's first control. */
     void returnKeyboardTo (juce::Component* before, juce::Component* fallback = nullptr);
     /** Scrolls a card that takes the keyboard into sight. */
     void globalFocusChanged (juce::Component* focused) override;
-    void bringIntoSight (juce::Component* focused);
-
-    /** Gives the products in and next to the visible part of the grid their cards, taking them
-        from the products that left it. */
-    void bindCards();
-    void bindCardsOnce();
-    bool bindingCards = false, bindAgain = false;
-    void bindCard (ProductCard& card, int productIndex);
-    GridShape shape {}; // as laid out last
     /** The install records are not rescanned while a form is open. */
     void componentVisibilityChanged (juce::Component&) override;
+
+    StoreModel& storeModel;
+    AppLnF appLnF;
+    PictureLoader pictures;             // the products' pictures, decoded
+    HeaderBar headerBar { storeModel }; // the brand, the account and Refresh
+    ProductGrid productGrid { storeModel, pictures };
+    FilterBar filterRow { storeModel, productGrid.list, appLnF }; // the row under the header
+    juce::TextButton updateAppButton { "Update app" };
+    DoubleClickGuard updateAppButtonGuard { updateAppButton }; // the banner may come under a click
+    ProductDetails detailsView;                                // in the grid's place while open
+    juce::String detailsId;                                    // the product it shows
+    juce::Component::SafePointer<juce::Component> focusBeforeDetails;
+    StatusStrip strip { storeModel };       // the status line and the shared bar
+    Announcer announcements { storeModel }; // what ended, told to a screen reader once
+    Sheet sheetPanel;
+    juce::Component::SafePointer<juce::Component> focusBeforeSheet;
+    HoverTooltips hoverTips { *this, 700 };
+    juce::Rectangle<int> headerArea, filterArea, banner, statusArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppView)
 };

@@ -13,39 +13,25 @@ juce::PopupMenu AppView::productMenu (int index)
     // A menu is a window of its own; it takes the view's colours only when told.
     menu.setLookAndFeel (&appLnF);
 
-    if (! juce::isPositiveAndBelow (index, model.products().size()))
+    if (! juce::isPositiveAndBelow (index, storeModel.products().size()))
         return menu;
 
-    const auto& record = model.products().getReference (index);
-    const auto version = record.product.version;
-
+    const auto& record = storeModel.products().getReference (index);
     menu.addSectionHeader (record.product.name);
-    menu.addItem ((int) ProductMenuItem::install, installWordsOf (record),
-        record.product.download.url.isNotEmpty());
-    if (offersInstallForAllUsers (record, model.userRights))
-        menu.addItem ((int) ProductMenuItem::installForAllUsers, "Install for all users...",
-            record.product.download.url.isNotEmpty());
-
-    if (record.product.notes.isNotEmpty())
-        menu.addItem ((int) ProductMenuItem::releaseNotes, "What's new in " + version);
-
-    if (const auto removal = removalOf (record); removal == Removal::notRegistered)
-        menu.addItem ((int) ProductMenuItem::remove,
-            "Not removable here: its installer registered no uninstaller", false);
-    else if (removal != Removal::none)
-        menu.addItem ((int) ProductMenuItem::remove, "Remove...", removal == Removal::offered);
+    for (const auto& entry : productMenuOf (record, storeModel.userRights, removalOf (record)))
+        menu.addItem ((int) entry.item, entry.text, entry.enabled);
 
     return menu;
 }
 
 void AppView::showMore (int index)
 {
-    if (! juce::isPositiveAndBelow (index, model.products().size()))
+    if (! juce::isPositiveAndBelow (index, storeModel.products().size()))
         return;
 
-    const auto id = model.products().getReference (index).product.id;
+    const auto id = storeModel.products().getReference (index).product.id;
 
-    auto* card = cardFor (index);
+    auto* card = productGrid.cardFor (index);
     productMenu (index).showMenuAsync (
         card != nullptr ? juce::PopupMenu::Options().withTargetComponent (&card->moreButton)
                         : juce::PopupMenu::Options(),
@@ -59,23 +45,24 @@ void AppView::showMore (int index)
 void AppView::productMenuChosen (const juce::String& id, int result)
 {
     // The catalogue may have been reloaded while the menu was open: find the product again.
-    const auto index = model.indexOf (id);
+    const auto index = storeModel.indexOf (id);
     if (index < 0)
         return;
 
     if (result == (int) ProductMenuItem::install)
     {
-        model.install (id);
+        storeModel.install (id);
     }
     else if (result == (int) ProductMenuItem::installForAllUsers)
     {
-        model.installForAllUsers (id);
+        storeModel.installForAllUsers (id);
     }
     else if (result == (int) ProductMenuItem::releaseNotes)
     {
-        const auto& product = model.products().getReference (index).product;
-        sheet.openText ("What's new in " + product.name + " " + product.version, product.notes, { "Close" });
-        sheet.onResult = [this] (int) { sheet.setVisible (false); };
+        const auto& product = storeModel.products().getReference (index).product;
+        sheetPanel.openText ("What's new in " + product.name + " " + product.version, product.notes,
+            { "Close" });
+        sheetPanel.onResult = [this] (int) { sheetPanel.setVisible (false); };
     }
     else if (result == (int) ProductMenuItem::remove)
     {
@@ -85,28 +72,28 @@ void AppView::productMenuChosen (const juce::String& id, int result)
 
 void AppView::confirmRemove (const juce::String& id)
 {
-    const auto index = model.indexOf (id);
+    const auto index = storeModel.indexOf (id);
     if (index < 0)
         return;
 
-    const auto& record = model.products().getReference (index);
+    const auto& record = storeModel.products().getReference (index);
     const auto name = record.product.name;
     const bool forUser = record.installedScope == InstallScope::currentUser;
 
     // Where installers register an uninstaller, that one runs; elsewhere the installer itself.
     const juce::String how = ! removalFetchesInstaller() ? "Its uninstaller takes "
                                                          : "Its installer is fetched and run again to take ";
-    sheet.open ("Remove " + name + "?",
+    sheetPanel.open ("Remove " + name + "?",
         how + name
             + (forUser ? " out of your own plug-in folders."
                        : " off this computer. You may be asked for the administrator's password."),
         {}, { "Remove", "Cancel" });
-    sheet.markDestructive (0);
-    sheet.onResult = [this, id] (int choice)
+    sheetPanel.markDestructive (0);
+    sheetPanel.onResult = [this, id] (int choice)
     {
-        sheet.setVisible (false);
+        sheetPanel.setVisible (false);
         if (choice == 0)
-            model.remove (id);
+            storeModel.remove (id);
     };
 }
 } // namespace mirapp

@@ -6,7 +6,7 @@ namespace mirapp
 {
 void AppView::showLogin (const juce::String& explanation)
 {
-    sheet.open ("Mirelund ID",
+    sheetPanel.open ("Mirelund ID",
         explanation.isNotEmpty()
             ? explanation
             : juce::String ("Your Mirelund ID keeps your plug-ins and licences together. "
@@ -14,25 +14,26 @@ void AppView::showLogin (const juce::String& explanation)
         { "E-mail", "Password" }, { "Log in", "Create Mirelund ID", "Cancel" });
 
     // The sheet belongs to the view, so it cannot call this after the view is gone.
-    sheet.onResult = [this] (int choice) { loginFormChosen (choice); };
+    sheetPanel.onResult = [this] (int choice) { loginFormChosen (choice); };
 }
 
 void AppView::loginFormChosen (int choice)
 {
     if (choice == (int) LoginChoice::cancel)
     {
-        sheet.setVisible (false);
+        sheetPanel.setVisible (false);
         return;
     }
 
-    const auto email = sheet.fields.size() > 0 ? sheet.fields[0]->getText().trim() : juce::String();
-    const auto password = sheet.fields.size() > 1 ? sheet.fields[1]->getText().trim() : juce::String();
+    const auto email = sheetPanel.fields.size() > 0 ? sheetPanel.fields[0]->getText().trim() : juce::String();
+    const auto password =
+        sheetPanel.fields.size() > 1 ? sheetPanel.fields[1]->getText().trim() : juce::String();
 
     if (email.isEmpty() || password.isEmpty())
     {
-        sheet.note = "Please type your e-mail and password.";
-        sheet.focusField (email.isEmpty() ? 0 : 1);
-        sheet.repaint();
+        sheetPanel.note = "Please type your e-mail and password.";
+        sheetPanel.focusField (email.isEmpty() ? 0 : 1);
+        sheetPanel.repaint();
         return;
     }
 
@@ -40,40 +41,40 @@ void AppView::loginFormChosen (int choice)
     const bool create = choice == (int) LoginChoice::create;
     if (create && password.length() < minimumNewPasswordLength)
     {
-        sheet.note = "A new Mirelund ID needs a password of at least "
-                     + juce::String (minimumNewPasswordLength) + " characters.";
-        sheet.focusField (1);
-        sheet.repaint();
+        sheetPanel.note = "A new Mirelund ID needs a password of at least "
+                          + juce::String (minimumNewPasswordLength) + " characters.";
+        sheetPanel.focusField (1);
+        sheetPanel.repaint();
         return;
     }
 
-    sheet.setWorking (true);
-    model.signIn (email, password, create);
+    sheetPanel.setWorking (true);
+    storeModel.signIn (email, password, create);
 }
 
 void AppView::signInFinished (const juce::String& error, bool)
 {
-    if (! sheet.isVisible())
+    if (! sheetPanel.isVisible())
         return;
 
     if (error.isEmpty())
     {
-        sheet.setVisible (false);
+        sheetPanel.setVisible (false);
         return;
     }
 
-    sheet.setWorking (false);
-    sheet.note = error;
+    sheetPanel.setWorking (false);
+    sheetPanel.note = error;
     // The password is what is most often wrong; Return sends it again as it stands.
-    sheet.focusField (1);
-    sheet.repaint();
+    sheetPanel.focusField (1);
+    sheetPanel.repaint();
 }
 
 juce::PopupMenu AppView::accountMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&appLnF);
-    menu.addSectionHeader ("Mirelund ID: " + model.account().email);
+    menu.addSectionHeader ("Mirelund ID: " + storeModel.account().email);
     menu.addSeparator();
     menu.addItem ((int) AccountMenuItem::logOut, "Log out");
     return menu;
@@ -81,11 +82,11 @@ juce::PopupMenu AppView::accountMenu()
 
 void AppView::showAccountMenu()
 {
-    accountMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.accountButton),
+    accountMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&headerBar.accountButton),
         [view = juce::Component::SafePointer<AppView> (this)] (int result)
         {
             if (view != nullptr && result == (int) AccountMenuItem::logOut)
-                view->model.signOut();
+                view->storeModel.signOut();
         });
 }
 } // namespace mirapp

@@ -71,7 +71,7 @@ bool AppFixture::actAndWait (mirapp::StoreModel& model, const std::function<void
 
 void AppFixture::clickAndWait (mirapp::AppView& view, int card)
 {
-    ASSERT_TRUE (actAndWait (view.model, [&] { view.cardFor (card)->mainButton.triggerClick(); }));
+    ASSERT_TRUE (actAndWait (view.model(), [&] { view.grid().cardFor (card)->mainButton.triggerClick(); }));
 }
 
 void AppFixture::record (const juce::String& id, const juce::String& version)

@@ -38,7 +38,7 @@ struct ShownApp
         view.addToDesktop (0);
         view.setVisible (true);
         view.toFront (true);
-        view.model.applyCatalogue (catalogue);
+        view.model().applyCatalogue (catalogue);
         view.layOutIfDue();
     }
 

@@ -1,0 +1,114 @@
+// What the view does when the products change: the details follow their product, the banner and the
+// window's title follow the catalogue; and the details themselves, in the grid's place.
+
+#include "model/MainAction.h"
+#include "ui/AppView.h"
+
+namespace mirapp
+{
+void AppView::productsChanged()
+{
+    const auto& products = storeModel.products();
+
+    // The details follow their product; a product the catalogue no longer has closes them.
+    if (detailsView.isVisible())
+    {
+        if (const auto index = storeModel.indexOf (detailsId); index >= 0)
+        {
+            detailsView.picture = pictures.get (products.getReference (index).picture);
+            detailsView.show (products.getReference (index));
+        }
+        else
+        {
+            closeDetails();
+        }
+    }
+
+    const bool bannerShown = storeModel.appUpdateAvailable();
+    if (bannerShown != updateAppButton.isVisible())
+        layOutSoon();
+    updateAppButton.setVisible (bannerShown);
+    // The banner coming in moves everything under the pointer: its button is new there.
+    updateAppButtonGuard.shows (bannerShown ? 1 : 0);
+    updateAppButton.setButtonText ("Update app to " + storeModel.appUpdateVersion());
+    updateAppButton.setTitle ("Update the Mirelund Audio app to " + storeModel.appUpdateVersion());
+
+    showTitle();
+}
+
+void AppView::productChanged (const juce::String& id)
+{
+    if (! detailsView.isVisible() || id != detailsId)
+        return;
+    if (const auto index = storeModel.indexOf (id); index >= 0)
+    {
+        const auto& products = storeModel.products();
+        detailsView.picture = pictures.get (products.getReference (index).picture);
+        detailsView.show (products.getReference (index));
+    }
+}
+
+void AppView::mainActionFor (const juce::String& id)
+{
+    const auto index = storeModel.indexOf (id);
+    if (index < 0)
+        return;
+
+    switch (mainActionOf (storeModel.products().getReference (index)).kind)
+    {
+        case MainAction::Kind::cancel:
+            storeModel.cancel (id);
+            break;
+        case MainAction::Kind::retry:
+            storeModel.retry (id);
+            break;
+        case MainAction::Kind::install:
+            storeModel.install (id);
+            break;
+        case MainAction::Kind::none:
+            break;
+    }
+}
+
+void AppView::openDetails (const juce::String& id)
+{
+    const auto index = storeModel.indexOf (id);
+    if (index < 0)
+        return;
+
+    if (! detailsView.isVisible())
+        focusBeforeDetails = juce::Component::getCurrentlyFocusedComponent();
+    detailsId = id;
+    detailsView.picture = pictures.get (storeModel.products().getReference (index).picture);
+    detailsView.show (storeModel.products().getReference (index));
+    productGrid.setVisible (false); // nothing in the hidden grid takes the keyboard meanwhile
+    detailsView.setVisible (true);
+    if (detailsView.mainButton.isEnabled())
+        detailsView.mainButton.grabKeyboardFocus();
+    else
+        detailsView.backButton.grabKeyboardFocus();
+}
+
+void AppView::closeDetails()
+{
+    detailsView.setVisible (false);
+    productGrid.setVisible (true);
+
+    // Back where the keyboard was: the control it left, else the card of this product.
+    const auto index = storeModel.indexOf (detailsId);
+    returnKeyboardTo (focusBeforeDetails.getComponent(), index >= 0 ? productGrid.cardFor (index) : nullptr);
+    focusBeforeDetails = nullptr;
+}
+
+void AppView::showTitle()
+{
+    auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent());
+    if (window == nullptr)
+        return;
+
+    const auto updates = storeModel.updatesAvailable();
+    window->setName (updates == 0 ? juce::String ("Mirelund Audio")
+                                  : "Mirelund Audio (" + juce::String (updates)
+                                        + (updates == 1 ? " update)" : " updates)"));
+}
+} // namespace mirapp
