@@ -131,13 +131,14 @@ MirelundApplication::Window::Window (StoreModel& model)
     // Set up before it goes on the desktop: on it, the title bar and the resizing each make the
     // native window again (tens of milliseconds each at start-up).
     setUsingNativeTitleBar (true);
+    stateFile = model.dataFolder().windowStateFile();
     setContentOwned (new AppView (model), true);
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, 4000, 3000);
     addToDesktop();
 
     // The size and place the user left it at, when they still fit a display.
-    const auto saved = readTextFile (windowStateFile(), readLimit::smallText).trim();
+    const auto saved = readTextFile (stateFile, readLimit::smallText).trim();
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1000, 680);
     setVisible (true);
@@ -234,7 +235,7 @@ void MirelundApplication::Window::keepOnDisplays (int triesLeft)
 
 MirelundApplication::Window::~Window()
 {
-    writeTextFile (windowStateFile(), getWindowStateAsString());
+    writeTextFile (stateFile, getWindowStateAsString());
 }
 
 void MirelundApplication::Window::closeButtonPressed()

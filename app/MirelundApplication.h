@@ -56,6 +56,7 @@ public:
 
         // Made once the window has its peer, which it then follows.
         std::unique_ptr<RepaintFallback> repaints;
+        juce::File stateFile; // the size and place kept for the next start
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };

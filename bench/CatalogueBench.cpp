@@ -71,7 +71,9 @@ public:
             const int count = countText.getIntValue();
             const auto catalogue = mirbench::makeCatalogue (count);
             for (int i = 0; i < count; i += 2)
-                mirapp::writeTextFile (mirapp::installRecordFile ("plugin-" + juce::String (i)), "1.2.0");
+                mirapp::writeTextFile (
+                    mirapp::DataFolder::ofThisUser().installRecordFile ("plugin-" + juce::String (i)),
+                    "1.2.0");
 
             std::vector<double> apply, paint, refresh, key;
             for (int run = 0; run < 5; ++run)
@@ -120,13 +122,14 @@ public:
     static void largeCatalogue()
     {
         const auto text = juce::JSON::toString (mirbench::makeCatalogue (3800, 1600), true);
-        mirapp::writeTextFile (mirapp::catalogueCacheFile(), text);
+        mirapp::writeTextFile (mirapp::DataFolder::ofThisUser().catalogueCacheFile(), text);
 
         juce::var parsed;
         const auto parse = millisecondsFor (
-            [&] {
-                parsed =
-                    mirapp::parseOutsideJson (mirapp::catalogueCacheFile(), mirapp::readLimit::catalogue);
+            [&]
+            {
+                parsed = mirapp::parseOutsideJson (mirapp::DataFolder::ofThisUser().catalogueCacheFile(),
+                    mirapp::readLimit::catalogue);
             });
 
         mirapp::StoreModel model;

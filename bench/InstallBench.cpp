@@ -51,13 +51,13 @@ int main (int argc, char* argv[])
     const auto checksum = sum.upToFirstOccurrenceOf (" ", false, false);
 
     mirbench::LoopbackFile served (zip, "plugin.zip");
-    const auto record = mirapp::installRecordFile ("plugin");
+    const auto record = mirapp::DataFolder::ofThisUser().installRecordFile ("plugin");
 
     juce::String error;
     const std::function<void()> app = [&]
     {
-        const mirapp::InstallerSource source { served.url, checksum, mirapp::downloadsFolder(),
-            mirapp::downloadNameFor ("plugin") };
+        const mirapp::InstallerSource source { served.url, checksum,
+            mirapp::DataFolder::ofThisUser().downloadsFolder(), mirapp::downloadNameFor ("plugin") };
         error = mirapp::installProduct (
             source, record, { "1.0", mirapp::InstallScope::allUsers },
             [] (const mirapp::DownloadProgress&) { return true; }, [] {});

@@ -136,7 +136,8 @@ int main()
         std::cerr << "nginx could not be started (scripts/deps.sh nginx-light installs it)\n";
         return 1;
     }
-    mirapp::writeTextFile (mirapp::serverFile(), "http://127.0.0.1:" + juce::String (host.port));
+    mirapp::writeTextFile (mirapp::DataFolder::ofThisUser().serverFile(),
+        "http://127.0.0.1:" + juce::String (host.port));
 
     for (const int products : { 100, 10000 })
     {

@@ -2,15 +2,16 @@
 
 namespace mirapp
 {
-AccountSession::AccountSession (std::shared_ptr<Store> storeToUse, JobRunner runner)
+AccountSession::AccountSession (std::shared_ptr<Store> storeToUse, JobRunner runner, DataFolder folder)
     : store (std::move (storeToUse))
     , runStoreJob (std::move (runner))
+    , data (std::move (folder))
 {
 }
 
 juce::String AccountSession::load()
 {
-    const auto stored = loadStoredAccount();
+    const auto stored = loadStoredAccount (data);
     current = stored.account;
     if (onChanged)
         onChanged();
@@ -39,7 +40,7 @@ void AccountSession::replied (const SignInReply& reply, bool created)
     if (reply.error.isEmpty())
     {
         current = reply.account;
-        saveAccount (current);
+        saveAccount (current, data);
         if (onChanged)
             onChanged();
     }
@@ -53,7 +54,7 @@ void AccountSession::signOut()
     runStoreJob ([store = store, token = current.token] { store->signOut (token); }, logoutJobName);
 
     current = {};
-    saveAccount ({});
+    saveAccount ({}, data);
     if (onChanged)
         onChanged();
 }

@@ -19,7 +19,8 @@ class AccountSession
 {
 public:
     /** runStoreJob queues a job on the store's queue. */
-    AccountSession (std::shared_ptr<Store> store, JobRunner runStoreJob);
+    /** data holds the kept account. */
+    AccountSession (std::shared_ptr<Store> store, JobRunner runStoreJob, DataFolder data);
 
     /** Reads the kept account. Returns why a kept sign-in cannot be used (it is then sent nowhere,
         not even to log it out), or empty. */
@@ -49,6 +50,7 @@ private:
 
     std::shared_ptr<Store> store;
     JobRunner runStoreJob;
+    DataFolder data;
     Account current;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AccountSession)

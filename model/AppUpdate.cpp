@@ -21,8 +21,9 @@ SharedProgress appUpdateProgress (double fraction)
 }
 } // namespace
 
-AppUpdate::AppUpdate (JobRunner runner)
+AppUpdate::AppUpdate (JobRunner runner, DataFolder folder)
     : runInstallJob (std::move (runner))
+    , data (std::move (folder))
 {
 }
 
@@ -39,7 +40,7 @@ void AppUpdate::start()
 
     // The app's entry is read from the kept catalogue, checked as it was at start, not from the
     // catalogue in memory.
-    const auto cached = readCatalogueCache();
+    const auto cached = readCatalogueCache (data);
     if (cached.problem.isNotEmpty())
     {
         report (cached.problem, true);
@@ -53,7 +54,7 @@ void AppUpdate::start()
         return;
     }
 
-    if (source.checksum.isEmpty() && trustedStoreKeys().signatureRequired())
+    if (source.checksum.isEmpty() && trustedStoreKeys (data).signatureRequired())
     {
         report ("The app update cannot be installed: the catalogue gives no checksum for its download.",
             true);
@@ -65,13 +66,13 @@ void AppUpdate::start()
     report ("Downloading the new Mirelund Audio app...", false);
 
     runInstallJob (
-        [update = juce::WeakReference<AppUpdate> (this), source]
+        [update = juce::WeakReference<AppUpdate> (this), source, data = data]
         {
-            const InstallerSource download { source.url, source.checksum, downloadsFolder(),
+            const InstallerSource download { source.url, source.checksum, data.downloadsFolder(),
                 downloadNameFor ("app-installer") };
             juce::File installer;
             const auto error = fetchInstaller (
-                download, appUpdateFolder(),
+                download, data.appUpdateFolder(),
                 [update] (const DownloadProgress& reading)
                 {
                     const auto fraction = reading.fraction();
@@ -90,7 +91,7 @@ void AppUpdate::start()
             if (error.isNotEmpty())
             {
                 download.target().deleteFile();
-                platform::deleteTree (appUpdateFolder());
+                platform::deleteTree (data.appUpdateFolder());
             }
 
             juce::MessageManager::callAsync (

@@ -2,6 +2,7 @@
 
 #include "model/JobQueue.h"
 #include "model/SharedProgress.h"
+#include "store/DataFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,8 +16,9 @@ namespace mirapp
 class AppUpdate
 {
 public:
-    /** runInstallJob queues a job on the install queue. */
-    explicit AppUpdate (JobRunner runInstallJob);
+    /** runInstallJob queues a job on the install queue; data holds the kept catalogue and the
+        downloads. */
+    AppUpdate (JobRunner runInstallJob, DataFolder data);
 
     /** The version the catalogue shown offers (empty for none), against the one running. */
     void offer (const juce::String& offeredVersion, const juce::String& runningVersion);
@@ -44,6 +46,7 @@ private:
     void progress (SharedProgress progress) const;
 
     JobRunner runInstallJob;
+    DataFolder data;
     juce::String offered;
     bool shown = false, updating = false;
 

@@ -14,14 +14,14 @@
 
 namespace mirapp
 {
-BuiltCatalogue buildCatalogue (const juce::var& catalogue)
+BuiltCatalogue buildCatalogue (const juce::var& catalogue, const DataFolder& data)
 {
     BuiltCatalogue built;
     built.issued = issuedOf (catalogue);
     built.offeredAppVersion = shownText (catalogue[key::app][key::version], textLimit::version);
 
     // The folder first: a record written while they are read changes it again.
-    const auto records = installRecordsFolder();
+    const auto records = data.installRecordsFolder();
     built.recordsStamp = platform::folderStamp (records);
 
     const auto* entries = catalogue[key::products].getArray();
@@ -45,7 +45,7 @@ BuiltCatalogue buildCatalogue (const juce::var& catalogue)
         state.installedVersion = record.version;
         state.installedScope = record.scope;
         if (const auto& url = state.product.pictureUrl; url.isNotEmpty())
-            if (const auto kept = pictureCacheFile (url); kept.existsAsFile())
+            if (const auto kept = pictureCacheFile (url, data); kept.existsAsFile())
                 state.picture = kept;
         built.products.add (std::move (state));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProductState.h"
+#include "store/DataFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,5 +23,5 @@ struct BuiltCatalogue
 
 /** Builds the products of a catalogue document; reads the install records and looks for kept
     pictures. Safe on any thread: it touches nothing but the data folder's files. */
-BuiltCatalogue buildCatalogue (const juce::var& catalogue);
+BuiltCatalogue buildCatalogue (const juce::var& catalogue, const DataFolder& data);
 } // namespace mirapp

@@ -6,9 +6,10 @@
 
 namespace mirapp
 {
-CatalogueFeed::CatalogueFeed (std::shared_ptr<Store> storeToAsk, JobRunner runner)
+CatalogueFeed::CatalogueFeed (std::shared_ptr<Store> storeToAsk, JobRunner runner, DataFolder folder)
     : store (std::move (storeToAsk))
     , runStoreJob (std::move (runner))
+    , data (std::move (folder))
 {
 }
 
@@ -22,13 +23,13 @@ void CatalogueFeed::readKept()
     // Read and made into products on the store's queue, ahead of the first request, so a large one
     // holds up neither the window's first showing nor the message loop.
     runStoreJob (
-        [feed = juce::WeakReference<CatalogueFeed> (this), keptIssued = keptIssued]
+        [feed = juce::WeakReference<CatalogueFeed> (this), keptIssued = keptIssued, data = data]
         {
-            const auto cached = readCatalogueCache();
-            const bool kept = cached.problem.isEmpty() && catalogueCacheFile().existsAsFile();
+            const auto cached = readCatalogueCache (data);
+            const bool kept = cached.problem.isEmpty() && data.catalogueCacheFile().existsAsFile();
             auto built = std::make_shared<BuiltCatalogue>();
             if (kept)
-                *built = buildCatalogue (cached.catalogue);
+                *built = buildCatalogue (cached.catalogue, data);
             keptIssued->store (built->issued);
             juce::MessageManager::callAsync (
                 [feed, built, kept, problem = cached.problem]
@@ -47,7 +48,7 @@ void CatalogueFeed::request (juce::int64 now, bool askedByUser, int recordWrites
 
     runStoreJob (
         [feed = juce::WeakReference<CatalogueFeed> (this), askedByUser, shown = issued,
-            shownValidator = validator, recordWrites, keptIssued = keptIssued, store = store]
+            shownValidator = validator, recordWrites, keptIssued = keptIssued, store = store, data = data]
         {
             // What the user already has stays when the answer is no catalogue. The kept one may
             // still be on its way to the message thread: its number was left here.
@@ -59,8 +60,8 @@ void CatalogueFeed::request (juce::int64 now, bool askedByUser, int recordWrites
             auto answer = std::make_shared<Answer>();
             if (reply.error.isEmpty() && ! reply.unchanged)
             {
-                writeCatalogueCache (reply.answer);
-                answer->built = buildCatalogue (reply.catalogue);
+                writeCatalogueCache (reply.answer, data);
+                answer->built = buildCatalogue (reply.catalogue, data);
                 reply.catalogue = juce::var();
                 reply.answer = {};
             }

@@ -40,8 +40,9 @@ public:
         int recordWritesBefore = 0; // as given to request
     };
 
-    /** runStoreJob queues a job on the store's queue. */
-    CatalogueFeed (std::shared_ptr<Store> store, JobRunner runStoreJob);
+    /** runStoreJob queues a job on the store's queue; data holds the kept catalogue, the install
+        records and the kept pictures. */
+    CatalogueFeed (std::shared_ptr<Store> store, JobRunner runStoreJob, DataFolder data);
     ~CatalogueFeed();
 
     /** Reads the kept catalogue and builds its products on the store's queue; onKeptRead tells
@@ -82,6 +83,7 @@ private:
 
     std::shared_ptr<Store> store;
     JobRunner runStoreJob;
+    DataFolder data;
     CatalogueSchedule schedule;
     bool loading = false;        // a request is under way
     bool arrived = false;        // a catalogue (fetched, kept or given) is shown

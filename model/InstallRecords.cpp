@@ -7,13 +7,13 @@ namespace mirapp
 {
 InstallRecord InstallRecords::recordOf (const juce::String& id, const juce::File& recordsFolder)
 {
-    return installRecordFrom (readTextFile (installRecordFile (id, recordsFolder), readLimit::smallText));
+    return installRecordFrom (
+        readTextFile (DataFolder::recordFileIn (recordsFolder, id), readLimit::smallText));
 }
 
 bool InstallRecords::read (juce::Array<ProductState>& products, juce::int64 now)
 {
     // The folder first: a record written while they are read changes it again.
-    const auto folder = installRecordsFolder();
     stamp = platform::folderStamp (folder);
     lastRead = now;
 
@@ -36,7 +36,7 @@ void InstallRecords::readUnlessFolderMoved (juce::Array<ProductState>& products,
     const juce::String& builtStamp, juce::int64 now)
 {
     // With no folder the stamp is empty, and one may have been made since.
-    if (builtStamp.isNotEmpty() && platform::folderStamp (installRecordsFolder()) == builtStamp)
+    if (builtStamp.isNotEmpty() && platform::folderStamp (folder) == builtStamp)
     {
         stamp = builtStamp;
         lastRead = now;
@@ -50,7 +50,7 @@ bool InstallRecords::rescanIfDue (juce::Array<ProductState>& products, juce::int
     if (now - lastLook < rescanEveryMs)
         return false;
     lastLook = now;
-    if (platform::folderStamp (installRecordsFolder()) == stamp && now - lastRead < fullRescanEveryMs)
+    if (platform::folderStamp (folder) == stamp && now - lastRead < fullRescanEveryMs)
         return false;
     return read (products, now);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProductState.h"
+#include "store/DataFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,6 +12,12 @@ namespace mirapp
 class InstallRecords
 {
 public:
+    /** The records in data's records folder. */
+    explicit InstallRecords (DataFolder data)
+        : folder (data.installRecordsFolder())
+    {
+    }
+
     /** The folder is looked at no more often than this, however the caller's ticks fall. */
     static constexpr juce::int64 rescanEveryMs = 3000;
     /** Records rewritten in place leave their folder as it was; they are read at least this often. */
@@ -39,6 +46,7 @@ public:
     int writesSoFar() const { return writes; }
 
 private:
+    juce::File folder;
     juce::String stamp; // the folder as it stood when the records were last read
     juce::int64 lastRead = 0, lastLook = 0;
     int writes = 0;

@@ -11,9 +11,10 @@
 namespace mirapp
 {
 OperationQueue::OperationQueue (juce::Array<ProductState>& productsToWorkOn,
-    const std::function<juce::int64()>& clockToRead)
+    const std::function<juce::int64()>& clockToRead, DataFolder folder)
     : products (productsToWorkOn)
     , clock (clockToRead)
+    , data (std::move (folder))
 {
 }
 
@@ -101,7 +102,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto checksum = record.product.download.checksum;
 
     // A signed catalogue vouches for a download only through its checksum.
-    if (fetches && checksum.isEmpty() && trustedStoreKeys().signatureRequired())
+    if (fetches && checksum.isEmpty() && trustedStoreKeys (data).signatureRequired())
     {
         refuse ("The catalogue gives no checksum for its download, so it cannot be fetched.");
         return;
@@ -138,7 +139,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
         showProgressOf (id, 0.0);
 
     ProductOperation job { operation == Operation::remove,
-        { url, checksum, downloadsFolder(), downloadNameFor (id) }, installRecordFile (id),
+        { url, checksum, data.downloadsFolder(), downloadNameFor (id) }, data.installRecordFile (id),
         { recorded, scope }, id };
     runJob (
         [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, id, name, version, kind,

@@ -4,6 +4,7 @@
 #include "model/OperationOutcome.h"
 #include "model/ProductState.h"
 #include "model/QueueProgress.h"
+#include "store/DataFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,8 +28,10 @@ public:
     };
 
     /** products are the ones operations act on (the first of an id); clock is read when a job is
-        queued and copied into it, for the download's meter. Both outlive the queue. */
-    OperationQueue (juce::Array<ProductState>& products, const std::function<juce::int64()>& clock);
+        queued and copied into it, for the download's meter. Both outlive the queue. data holds the
+        downloads and the install records. */
+    OperationQueue (juce::Array<ProductState>& products, const std::function<juce::int64()>& clock,
+        DataFolder data);
     /** Stops every job at once (see stop). */
     ~OperationQueue();
 
@@ -74,6 +77,7 @@ private:
 
     juce::Array<ProductState>& products;
     const std::function<juce::int64()>& clock;
+    DataFolder data;
     QueueProgress progress;
     JobQueue jobs; // downloads, unpacking and installers
 

@@ -12,7 +12,7 @@ void ProductPictures::fill (juce::Array<ProductState>& products)
         if (url.isEmpty() || record.picture != juce::File())
             continue;
 
-        if (const auto file = pictureCacheFile (url); file.existsAsFile())
+        if (const auto file = pictureCacheFile (url, data); file.existsAsFile())
         {
             record.picture = file;
         }
@@ -20,15 +20,15 @@ void ProductPictures::fill (juce::Array<ProductState>& products)
         {
             asked.add (url);
             jobs.add (
-                [pictures = juce::WeakReference<ProductPictures> (this), url]
+                [pictures = juce::WeakReference<ProductPictures> (this), url, data = data]
                 {
-                    if (! fetchPicture (url))
+                    if (! fetchPicture (url, data))
                         return;
                     juce::MessageManager::callAsync (
-                        [pictures, url]
+                        [pictures, url, data]
                         {
                             if (auto* p = pictures.get(); p != nullptr && p->onArrived)
-                                p->onArrived (url, pictureCacheFile (url));
+                                p->onArrived (url, pictureCacheFile (url, data));
                         });
                 });
         }
@@ -43,6 +43,6 @@ void ProductPictures::prune (const juce::Array<ProductState>& products)
             inUse.add (url);
 
     // On the pictures' own queue, after the fetches this catalogue asked for.
-    jobs.add ([inUse] { prunePictureCache (inUse); });
+    jobs.add ([inUse, data = data] { prunePictureCache (inUse, data); });
 }
 } // namespace mirapp

@@ -2,6 +2,7 @@
 
 #include "model/JobQueue.h"
 #include "model/ProductState.h"
+#include "store/DataFolder.h"
 
 namespace mirapp
 {
@@ -13,7 +14,11 @@ namespace mirapp
 class ProductPictures
 {
 public:
-    ProductPictures() = default;
+    /** data holds the kept pictures. */
+    explicit ProductPictures (DataFolder folder)
+        : data (std::move (folder))
+    {
+    }
 
     /** Gives each product without a picture the one kept in the cache, and queues a fetch of each
         address neither kept nor tried yet. */
@@ -32,6 +37,7 @@ public:
     int jobsQueued() const { return jobs.size(); }
 
 private:
+    DataFolder data;
     JobQueue jobs;
     juce::StringArray asked; // addresses fetched (or tried) in this run
 

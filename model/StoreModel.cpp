@@ -19,14 +19,22 @@ struct AllButLogouts : juce::ThreadPool::JobSelector
 };
 } // namespace
 
-StoreModel::StoreModel (std::shared_ptr<Store> storeToUse)
+StoreModel::StoreModel (std::shared_ptr<Store> storeToUse, DataFolder folder)
     : store (std::move (storeToUse))
-    , feed (store, [this] (std::function<void()> job, const juce::String& name)
-          { runStoreJob (std::move (job), name); })
-    , session (store, [this] (std::function<void()> job, const juce::String& name)
-          { runStoreJob (std::move (job), name); })
+    , data (std::move (folder))
+    , feed (
+          store,
+          [this] (std::function<void()> job, const juce::String& name)
+          { runStoreJob (std::move (job), name); },
+          data)
+    , session (
+          store,
+          [this] (std::function<void()> job, const juce::String& name)
+          { runStoreJob (std::move (job), name); },
+          data)
     , appUpdate ([this] (std::function<void()> job, const juce::String& name)
-          { runInstallJob (std::move (job), name); })
+          { runInstallJob (std::move (job), name); },
+          data)
 {
     feed.onKeptRead = [this] (bool kept, BuiltCatalogue built, const juce::String& problem)
     { keptRead (kept, std::move (built), problem); };
@@ -86,13 +94,13 @@ StoreModel::~StoreModel()
 void StoreModel::start (bool withTimer)
 {
     startNotice = session.load();
-    sort = sortFromWord (readTextFile (sortChoiceFile(), readLimit::smallText).trim());
+    sort = sortFromWord (readTextFile (data.sortChoiceFile(), readLimit::smallText).trim());
 
     feed.readKept();
 
     // What an earlier run left in the downloads folder (an archive, an unpack folder whose installer
     // was left to finish, a part file) belongs to no job now. Cleared on the install queue, first.
-    runInstallJob ([] { platform::deleteTree (downloadsFolder()); });
+    runInstallJob ([downloads = data.downloadsFolder()] { platform::deleteTree (downloads); });
 
     reloadCatalogue();
     if (withTimer)
@@ -125,7 +133,7 @@ void StoreModel::signOut()
 void StoreModel::setProductSort (ProductSort newSort)
 {
     sort = newSort;
-    writeTextFile (sortChoiceFile(), sortWord (sort));
+    writeTextFile (data.sortChoiceFile(), sortWord (sort));
     tell ([] (Listener& l) { l.productsChanged(); });
 }
 

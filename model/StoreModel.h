@@ -71,9 +71,10 @@ public:
         }
     };
 
-    /** store is where the catalogue and the account service are asked; the data folder is the one
-        store/DataFolder names. */
-    explicit StoreModel (std::shared_ptr<Store> store = storeOverHttp());
+    /** store is where the catalogue and the account service are asked; data is the folder every part
+        keeps its files in. */
+    explicit StoreModel (std::shared_ptr<Store> store = storeOverHttp(),
+        DataFolder data = DataFolder::ofThisUser());
     /** Stops every job at once but a log-out the user asked for, which gets up to three seconds of
         its own to reach the store. */
     ~StoreModel() override;
@@ -139,6 +140,9 @@ public:
     void tick();
     static constexpr juce::int64 rescanEveryMs = InstallRecords::rescanEveryMs,
                                  fullRescanEveryMs = InstallRecords::fullRescanEveryMs;
+    /** The folder every part keeps its files in. */
+    const DataFolder& dataFolder() const { return data; }
+
     /** True once start() has started the timer. */
     bool isTicking() const { return isTimerRunning(); }
     /** While paused (a form is open) the install records are not rescanned. */
@@ -260,10 +264,11 @@ private:
 
     JobQueue storeJobs; // store requests
     std::shared_ptr<Store> store;
+    DataFolder data;
     CatalogueFeed feed;
-    InstallRecords records;
-    OperationQueue operations { productStates, clock };
-    ProductPictures pictures;
+    InstallRecords records { data };
+    OperationQueue operations { productStates, clock, data };
+    ProductPictures pictures { data };
     AccountSession session;
     AppUpdate appUpdate;
 

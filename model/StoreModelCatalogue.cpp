@@ -90,7 +90,7 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
 
 void StoreModel::applyCatalogue (const juce::var& catalogue)
 {
-    applyBuilt (buildCatalogue (catalogue));
+    applyBuilt (buildCatalogue (catalogue, data));
 }
 
 void StoreModel::applyBuilt (BuiltCatalogue built)

@@ -7,9 +7,9 @@
 
 namespace mirapp
 {
-void saveAccount (const Account& account)
+void saveAccount (const Account& account, const DataFolder& data)
 {
-    const auto file = accountFile();
+    const auto file = data.accountFile();
 
     if (account.token.isEmpty())
     {
@@ -37,9 +37,9 @@ bool isUsableToken (const juce::var& token)
            && shownText (token, (int) maxTokenBytes) == token.toString();
 }
 
-StoredAccount loadStoredAccount()
+StoredAccount loadStoredAccount (const DataFolder& data)
 {
-    const auto file = accountFile();
+    const auto file = data.accountFile();
     if (! file.exists())
         return {};
 
@@ -56,8 +56,8 @@ StoredAccount loadStoredAccount()
     return { { json[key::email].toString(), token.toString() }, {} };
 }
 
-Account loadAccount()
+Account loadAccount (const DataFolder& data)
 {
-    return loadStoredAccount().account;
+    return loadStoredAccount (data).account;
 }
 } // namespace mirapp

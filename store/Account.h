@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DataFolder.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -22,7 +24,7 @@ bool isUsableToken (const juce::var& token);
 
 /** Writes "account.json" in the data folder, or removes it when the token is empty. Failures are
     silent. The file holds the token, so it is readable by its owner only. */
-void saveAccount (const Account& account);
+void saveAccount (const Account& account, const DataFolder& data);
 
 /** What "account.json" held: the account, or an empty one and, when a sign-in was there that cannot
     be used (a damaged or planted token), a sentence that says the user is logged out. */
@@ -32,8 +34,8 @@ struct StoredAccount
     juce::String problem;
 };
 
-StoredAccount loadStoredAccount();
+StoredAccount loadStoredAccount (const DataFolder& data);
 
 /** The account of loadStoredAccount, empty when the file is missing or damaged. */
-Account loadAccount();
+Account loadAccount (const DataFolder& data);
 } // namespace mirapp

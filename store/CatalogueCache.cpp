@@ -6,14 +6,14 @@
 
 namespace mirapp
 {
-juce::File catalogueSignatureCacheFile()
+juce::File catalogueSignatureCacheFile (const DataFolder& data)
 {
-    return catalogueCacheFile().getSiblingFile ("catalog.sig");
+    return data.catalogueCacheFile().getSiblingFile ("catalog.sig");
 }
 
-bool writeCatalogueCache (const SignedCatalogue& answer)
+bool writeCatalogueCache (const SignedCatalogue& answer, const DataFolder& data)
 {
-    const auto signature = catalogueSignatureCacheFile();
+    const auto signature = catalogueSignatureCacheFile (data);
     if (! makeFolder (signature.getParentDirectory()))
         return false;
 
@@ -30,16 +30,16 @@ bool writeCatalogueCache (const SignedCatalogue& answer)
     else
         signature.deleteFile();
 
-    return written && platform::writePrivateFile (catalogueCacheFile(), answer.body);
+    return written && platform::writePrivateFile (data.catalogueCacheFile(), answer.body);
 }
 
-CachedCatalogue readCatalogueCache()
+CachedCatalogue readCatalogueCache (const DataFolder& data)
 {
-    const auto file = catalogueCacheFile();
+    const auto file = data.catalogueCacheFile();
     if (! file.existsAsFile())
         return {};
 
-    const auto trusted = trustedStoreKeys();
+    const auto trusted = trustedStoreKeys (data);
     if (! trusted.signatureRequired())
         return { parseOutsideJson (file, readLimit::catalogue), {} };
     if (trusted.problem.isNotEmpty())
@@ -48,7 +48,7 @@ CachedCatalogue readCatalogueCache()
     SignedCatalogue kept;
     juce::MemoryBlock signature;
     if (! platform::readSmallFile (file, readLimit::catalogue, kept.body)
-        || ! platform::readSmallFile (catalogueSignatureCacheFile(), (size_t) maxDetachedSignatureBytes,
+        || ! platform::readSmallFile (catalogueSignatureCacheFile (data), (size_t) maxDetachedSignatureBytes,
             signature))
         return { {}, unsignedCache };
 

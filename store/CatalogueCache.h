@@ -6,14 +6,14 @@
 
 namespace mirapp
 {
-/** "Cache"/"catalog.sig": what signed the kept catalogue, beside catalogueCacheFile(). */
-juce::File catalogueSignatureCacheFile();
+/** "Cache"/"catalog.sig": what signed the kept catalogue, beside it. */
+juce::File catalogueSignatureCacheFile (const DataFolder& data);
 
 /** Keeps the catalogue as it came, so that a start without the store shows it: the exact bytes in
-    catalogueCacheFile() and what signed them in catalogueSignatureCacheFile() (the header lines, or
-    the detached signature file as it was), each written whole or not at all. False when either
-    could not be written. */
-bool writeCatalogueCache (const SignedCatalogue& answer);
+    the data folder's catalogueCacheFile and what signed them in catalogueSignatureCacheFile (the header
+   lines, or the detached signature file as it was), each written whole or not at all. False when either could
+   not be written. */
+bool writeCatalogueCache (const SignedCatalogue& answer, const DataFolder& data);
 
 /** The sentence for a kept catalogue that does not check out. */
 inline constexpr const char* unsignedCache =
@@ -28,5 +28,5 @@ struct CachedCatalogue
     juce::String problem;
 };
 
-CachedCatalogue readCatalogueCache();
+CachedCatalogue readCatalogueCache (const DataFolder& data);
 } // namespace mirapp

@@ -105,7 +105,7 @@ TrustedKeys readStoreKeys (const juce::String& text, const juce::String& badLine
     return trusted;
 }
 
-TrustedKeys trustedStoreKeys()
+TrustedKeys trustedStoreKeys (const DataFolder& data)
 {
     auto trusted = readStoreKeys (vendorStoreKeys, damagedBuiltInKeys);
     if (trusted.problem.isNotEmpty())
@@ -113,7 +113,7 @@ TrustedKeys trustedStoreKeys()
 
     // Only a file that is not there at all adds nothing: anything else in its place, or a file
     // that cannot be read whole, must not quietly turn the check off.
-    const auto file = trustedKeysFile();
+    const auto file = data.trustedKeysFile();
     juce::MemoryBlock bytes;
     if (! platform::readSmallFile (file, readLimit::trustedKeys, bytes))
     {

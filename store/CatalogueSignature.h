@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DataFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -51,7 +53,7 @@ TrustedKeys readStoreKeys (const juce::String& text, const juce::String& badLine
     absent file adds nothing; one that cannot be read whole (no regular file, over its cap, not
     UTF-8), holds a line that is no key, or holds no key at all fails closed. Reads the file; for any
     thread. */
-TrustedKeys trustedStoreKeys();
+TrustedKeys trustedStoreKeys (const DataFolder& data);
 
 /** True when headerLines (an answer's signatureHeader lines, "Name: value") hold exactly one
     signature, and it signs body under one of keys. */

@@ -13,66 +13,21 @@ juce::File& placedParent()
 }
 } // namespace
 
-juce::File dataFolder()
+DataFolder DataFolder::ofThisUser()
 {
     const auto& placed = placedParent();
-    return (placed != juce::File() ? placed : platform::applicationDataDirectory())
-        .getChildFile ("Mirelund Audio");
+    return DataFolder ((placed != juce::File() ? placed : platform::applicationDataDirectory())
+                           .getChildFile ("Mirelund Audio"));
+}
+
+juce::File dataFolder()
+{
+    return DataFolder::ofThisUser().folder();
 }
 
 void placeDataFolderIn (const juce::File& parent)
 {
     placedParent() = parent;
-}
-
-juce::File accountFile()
-{
-    return dataFolder().getChildFile ("account.json");
-}
-
-juce::File serverFile()
-{
-    return dataFolder().getChildFile ("server.txt");
-}
-
-juce::File trustedKeysFile()
-{
-    return dataFolder().getChildFile ("trusted-keys.txt");
-}
-
-juce::File catalogueCacheFile()
-{
-    return dataFolder().getChildFile ("Cache").getChildFile ("catalog.json");
-}
-
-juce::File installRecordsFolder()
-{
-    return dataFolder().getChildFile ("Installed");
-}
-
-juce::File installRecordFile (const juce::String& id, const juce::File& recordsFolder)
-{
-    return recordsFolder.getChildFile (id + ".txt");
-}
-
-juce::File sortChoiceFile()
-{
-    return dataFolder().getChildFile ("sort.txt");
-}
-
-juce::File windowStateFile()
-{
-    return dataFolder().getChildFile ("window.txt");
-}
-
-juce::File downloadsFolder()
-{
-    return dataFolder().getChildFile ("Downloads");
-}
-
-juce::File appUpdateFolder()
-{
-    return downloadsFolder().getChildFile ("app-update");
 }
 
 juce::String readTextFile (const juce::File& file, size_t maxBytes)

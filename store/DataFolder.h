@@ -6,45 +6,65 @@
 // writer creates the folder of the file it writes, and a missing folder reads as empty.
 namespace mirapp
 {
-/** The per-user data folder "Mirelund Audio". Worked out afresh on every call. */
+/** The data folder "Mirelund Audio" and every name in it. A value: the app works in this user's
+    (ofThisUser), and each part of the model is handed the folder it works in. */
+class DataFolder
+{
+public:
+    explicit DataFolder (juce::File folder)
+        : root (std::move (folder))
+    {
+    }
+
+    /** This user's, in the system's place or where placeDataFolderIn put it; worked out afresh on
+        every call. */
+    static DataFolder ofThisUser();
+
+    /** The folder itself. */
+    const juce::File& folder() const { return root; }
+
+    /** "account.json": the signed-in account. */
+    juce::File accountFile() const { return root.getChildFile ("account.json"); }
+    /** "server.txt": an optional store address that replaces the built-in one. */
+    juce::File serverFile() const { return root.getChildFile ("server.txt"); }
+    /** "trusted-keys.txt": store keys the user trusts besides the vendor's, one a line. */
+    juce::File trustedKeysFile() const { return root.getChildFile ("trusted-keys.txt"); }
+    /** "Cache": the kept catalogue and the products' pictures. */
+    juce::File cacheFolder() const { return root.getChildFile ("Cache"); }
+    /** "Cache"/"catalog.json": the last catalogue the store delivered. */
+    juce::File catalogueCacheFile() const { return cacheFolder().getChildFile ("catalog.json"); }
+    /** "Installed", which holds one record per installed product. */
+    juce::File installRecordsFolder() const { return root.getChildFile ("Installed"); }
+    /** id".txt" in the records folder: the version recorded when the product was installed. */
+    juce::File installRecordFile (const juce::String& id) const
+    {
+        return recordFileIn (installRecordsFolder(), id);
+    }
+    /** The record's file in a records folder: a pass over many products works the folder out once. */
+    static juce::File recordFileIn (const juce::File& recordsFolder, const juce::String& id)
+    {
+        return recordsFolder.getChildFile (id + ".txt");
+    }
+    /** "sort.txt": the order the grid shows the products in, as a word. */
+    juce::File sortChoiceFile() const { return root.getChildFile ("sort.txt"); }
+    /** "window.txt": the main window's size and place when it last closed. */
+    juce::File windowStateFile() const { return root.getChildFile ("window.txt"); }
+    /** "Downloads": archives, their part files and unpack folders while a job runs. */
+    juce::File downloadsFolder() const { return root.getChildFile ("Downloads"); }
+    /** "Downloads"/"app-update": where the app's own installer is unpacked. */
+    juce::File appUpdateFolder() const { return downloadsFolder().getChildFile ("app-update"); }
+
+private:
+    juce::File root;
+};
+
+/** This user's data folder (DataFolder::ofThisUser). */
 juce::File dataFolder();
 
-/** Puts the data folder in parent instead of the system's place, for a program that must never
-    touch a user's own (the tests); an empty File gives it back to the system's place. Called while
-    no job runs. */
+/** Puts this user's data folder in parent instead of the system's place, for a program that must
+    never touch a user's own (the tests); an empty File gives it back to the system's place. Called
+    while no job runs. */
 void placeDataFolderIn (const juce::File& parent);
-
-/** "account.json": the signed-in account. */
-juce::File accountFile();
-
-/** "server.txt": an optional store address that replaces the built-in one. */
-juce::File serverFile();
-
-/** "trusted-keys.txt": store keys the user trusts besides the vendor's, one a line. */
-juce::File trustedKeysFile();
-
-/** "Cache"/"catalog.json": the last catalogue the store delivered. */
-juce::File catalogueCacheFile();
-
-/** "Installed", which holds one record per installed product. */
-juce::File installRecordsFolder();
-
-/** id".txt" in the records folder: the version recorded when the product was installed. A pass
-    over many products works the folder out once and hands it in. */
-juce::File installRecordFile (const juce::String& id,
-    const juce::File& recordsFolder = installRecordsFolder());
-
-/** "sort.txt": the order the grid shows the products in, as a word. */
-juce::File sortChoiceFile();
-
-/** "window.txt": the main window's size and place when it last closed. */
-juce::File windowStateFile();
-
-/** "Downloads": archives, their part files and unpack folders while a job runs. */
-juce::File downloadsFolder();
-
-/** "Downloads"/"app-update": where the app's own installer is unpacked. */
-juce::File appUpdateFolder();
 
 /** How much each kind of file in the data folder may hold before it counts as damaged. */
 namespace readLimit

@@ -88,21 +88,21 @@ bool isUsablePicture (const juce::MemoryBlock& bytes)
     return size.width > 0 && size.height > 0 && size.width <= maxPictureSide && size.height <= maxPictureSide;
 }
 
-juce::File pictureCacheFile (const juce::String& url)
+juce::File pictureCacheFile (const juce::String& url, const DataFolder& data)
 {
     const auto name = juce::SHA256 (url.toUTF8()).toHexString() + ".img";
-    return catalogueCacheFile().getParentDirectory().getChildFile ("pictures").getChildFile (name);
+    return data.cacheFolder().getChildFile ("pictures").getChildFile (name);
 }
 
-void prunePictureCache (const juce::StringArray& addressesInUse, juce::int64 maxBytes)
+void prunePictureCache (const juce::StringArray& addressesInUse, const DataFolder& data, juce::int64 maxBytes)
 {
     std::unordered_set<juce::String> kept;
     for (const auto& url : addressesInUse)
-        kept.insert (pictureCacheFile (url).getFileName());
+        kept.insert (pictureCacheFile (url, data).getFileName());
 
     juce::Array<juce::File> inUse;
-    for (const auto& entry : juce::RangedDirectoryIterator (pictureCacheFile ({}).getParentDirectory(), false,
-             "*.img", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (pictureCacheFile ({}, data).getParentDirectory(),
+             false, "*.img", juce::File::findFiles))
         if (const auto file = entry.getFile(); kept.count (file.getFileName()) == 0)
             file.deleteFile();
         else
@@ -124,7 +124,7 @@ void prunePictureCache (const juce::StringArray& addressesInUse, juce::int64 max
     }
 }
 
-bool fetchPicture (const juce::String& url, int totalTimeoutMs)
+bool fetchPicture (const juce::String& url, const DataFolder& data, int totalTimeoutMs)
 {
     TransferRequest request;
     request.url = url;
@@ -140,13 +140,13 @@ bool fetchPicture (const juce::String& url, int totalTimeoutMs)
         status = code;
         return code == 200 && length <= maxPictureBytes;
     };
-    receiver.onBody = [&] (const char* data, size_t size) { return body.write (data, size); };
+    receiver.onBody = [&] (const char* bytes, size_t size) { return body.write (bytes, size); };
 
     const auto result = transfer (request, receiver);
     if (result.end != TransferEnd::complete || status != 200 || ! isUsablePicture (body.getMemoryBlock()))
         return false;
 
-    const auto file = pictureCacheFile (url);
+    const auto file = pictureCacheFile (url, data);
     return makeFolder (file.getParentDirectory()) && platform::writePrivateFile (file, body.getMemoryBlock());
 }
 } // namespace mirapp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DataFolder.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirapp
@@ -27,7 +29,7 @@ bool isUsablePicture (const juce::MemoryBlock& bytes);
 
 /** "Cache"/"pictures"/<the address's SHA-256>".img": where the picture from this address is kept,
     so that a start without the store shows it. */
-juce::File pictureCacheFile (const juce::String& url);
+juce::File pictureCacheFile (const juce::String& url, const DataFolder& data);
 
 /** The most the kept pictures may take together. */
 inline constexpr juce::int64 maxPictureCacheBytes = (juce::int64) 256 << 20;
@@ -35,10 +37,11 @@ inline constexpr juce::int64 maxPictureCacheBytes = (juce::int64) 256 << 20;
 /** Removes the kept pictures of every address not in addressesInUse (the shown catalogue's), then,
     while the rest take more than maxBytes, the oldest. Only the cache's own picture files are
     touched. Reads the folder: for a background thread. */
-void prunePictureCache (const juce::StringArray& addressesInUse, juce::int64 maxBytes = maxPictureCacheBytes);
+void prunePictureCache (const juce::StringArray& addressesInUse, const DataFolder& data,
+    juce::int64 maxBytes = maxPictureCacheBytes);
 
 /** Fetches the picture at url into its cache file. A picture that is not one, too large, cut or
     too slow (totalTimeoutMs at most) leaves nothing and gives false; nobody is told why. Blocks: for a
     background thread. */
-bool fetchPicture (const juce::String& url, int totalTimeoutMs = 20000);
+bool fetchPicture (const juce::String& url, const DataFolder& data, int totalTimeoutMs = 20000);
 } // namespace mirapp

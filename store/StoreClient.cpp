@@ -10,7 +10,8 @@ namespace mirapp
 {
 juce::String storeBaseAddress()
 {
-    if (const auto text = readTextFile (serverFile(), readLimit::smallText).trim(); text.startsWith ("http"))
+    if (const auto text = readTextFile (DataFolder::ofThisUser().serverFile(), readLimit::smallText).trim();
+        text.startsWith ("http"))
         return text.trimCharactersAtEnd ("/");
 
     return defaultStoreOrigin;
@@ -147,7 +148,7 @@ SignedCatalogue signedAnswer (const Reply& reply, bool signatureRequired)
 CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator& shown)
 {
     // A key list that cannot be used refuses every catalogue, before anything is asked.
-    const auto trusted = trustedStoreKeys();
+    const auto trusted = trustedStoreKeys (DataFolder::ofThisUser());
     if (trusted.problem.isNotEmpty())
         return refused (trusted.problem);
 

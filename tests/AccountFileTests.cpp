@@ -11,13 +11,13 @@ TEST (AccountFile, SavedAsTwoMembersWithCrLfAndNoByteOrderMark)
 {
     ScopedDataFolder data;
     const auto token = juce::String::fromUTF8 ("t0k-\xc3\xa9");
-    mirapp::saveAccount ({ "ana@example.com", token });
+    mirapp::saveAccount ({ "ana@example.com", token }, mirtest::data());
 
     const auto file = data.folder().getChildFile ("account.json");
     EXPECT_EQ (mirtest::readBytes (file),
         "{\r\n  \"email\": \"ana@example.com\",\r\n  \"token\": \"t0k-\\u00e9\"\r\n}");
 
-    const auto loaded = mirapp::loadAccount();
+    const auto loaded = mirapp::loadAccount (mirtest::data());
     EXPECT_EQ (loaded.email, "ana@example.com");
     EXPECT_EQ (loaded.token, token);
 }
@@ -27,15 +27,15 @@ TEST (AccountFile, EmptyTokenRemovesTheFileAndCreatesNothing)
     ScopedDataFolder data;
     data.folder().deleteRecursively();
 
-    mirapp::saveAccount ({ "ana@example.com", "" });
+    mirapp::saveAccount ({ "ana@example.com", "" }, mirtest::data());
     EXPECT_FALSE (data.folder().exists());
 
-    mirapp::saveAccount ({ "ana@example.com", "secret" });
+    mirapp::saveAccount ({ "ana@example.com", "secret" }, mirtest::data());
     ASSERT_TRUE (data.folder().getChildFile ("account.json").existsAsFile());
 
-    mirapp::saveAccount ({ "ana@example.com", "" });
+    mirapp::saveAccount ({ "ana@example.com", "" }, mirtest::data());
     EXPECT_FALSE (data.folder().getChildFile ("account.json").exists());
-    EXPECT_EQ (mirapp::loadAccount().token, "");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "");
 }
 
 TEST (AccountFile, AStoredTokenThatCouldNotHaveComeFromTheStoreIsDroppedWithASentence)
@@ -68,12 +68,12 @@ TEST (AccountFile, AStoredTokenThatCouldNotHaveComeFromTheStoreIsDroppedWithASen
         ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (file.replaceWithText (c.json));
 
-        const auto stored = mirapp::loadStoredAccount();
+        const auto stored = mirapp::loadStoredAccount (mirtest::data());
         EXPECT_EQ (stored.account.token.isNotEmpty(), c.usable);
         EXPECT_EQ (stored.problem.isEmpty(), c.usable);
         EXPECT_EQ (mirapp::isUsableToken (juce::JSON::parse (juce::String (c.json))["token"]), c.usable);
     }
 
     ScopedDataFolder none;
-    EXPECT_EQ (mirapp::loadStoredAccount().problem, ""); // no file: nobody was signed in
+    EXPECT_EQ (mirapp::loadStoredAccount (mirtest::data()).problem, ""); // no file: nobody was signed in
 }

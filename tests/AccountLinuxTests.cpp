@@ -10,6 +10,7 @@
 #include "store/StoreClient.h"
 #include "ui/AppView.h"
 
+#include "TestFolders.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,11 +57,11 @@ TEST (AccountFileLinux, OnlyItsOwnerCanReadItWhateverTheUmask)
     ::chmod (file.getFullPathName().toRawUTF8(), 0644); // as an older or hand-made file might be
 
     const auto oldMask = ::umask (0);
-    mirapp::saveAccount ({ "ana@example.com", "secret" });
+    mirapp::saveAccount ({ "ana@example.com", "secret" }, mirtest::data());
     ::umask (oldMask);
 
     EXPECT_EQ (permissions (file), 0600);
-    EXPECT_EQ (mirapp::loadAccount().token, "secret");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "secret");
 
     // Nothing else, such as a temporary copy, is left beside it.
     EXPECT_EQ (
@@ -75,7 +76,7 @@ TEST (AccountFileLinux, AFileOthersCanReadIsNarrowedToItsOwnerWhenLoaded)
     file.replaceWithText (R"({"email": "ana@example.com", "token": "secret"})");
     ::chmod (file.getFullPathName().toRawUTF8(), 0644);
 
-    EXPECT_EQ (mirapp::loadAccount().token, "secret");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "secret");
     EXPECT_EQ (permissions (file), 0600);
 
     // A link in its place is not followed: what it points at keeps its mode.
@@ -84,7 +85,7 @@ TEST (AccountFileLinux, AFileOthersCanReadIsNarrowedToItsOwnerWhenLoaded)
     ::chmod (elsewhere.getFullPathName().toRawUTF8(), 0644);
     file.deleteFile();
     ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
-    mirapp::loadAccount();
+    mirapp::loadAccount (mirtest::data());
     EXPECT_EQ (permissions (elsewhere), 0644);
 }
 
@@ -156,36 +157,39 @@ TEST (DataFolderLinux, EverythingTheAppKeepsIsOwnerOnlyWhateverTheUmask)
         data.folder().deleteRecursively(); // the first write makes the data folder too
         const auto oldMask = ::umask (mask);
 
-        mirapp::writeTextFile (mirapp::catalogueCacheFile(), "{}");
-        mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
-        mirapp::writeTextFile (mirapp::windowStateFile(), "window");
-        mirapp::saveAccount ({ "ana@example.com", "secret" });
-        const auto archive = mirapp::downloadsFolder().getChildFile ("Plugin.zip");
+        mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), "{}");
+        mirapp::writeTextFile (mirtest::data().installRecordFile ("alpha"), "1.0");
+        mirapp::writeTextFile (mirtest::data().windowStateFile(), "window");
+        mirapp::saveAccount ({ "ana@example.com", "secret" }, mirtest::data());
+        const auto archive = mirtest::data().downloadsFolder().getChildFile ("Plugin.zip");
         ASSERT_EQ (mirapp::downloadWithFraction (server.url ("/Plugin.zip"), archive, nullptr), "");
         ASSERT_EQ (mirapp::downloadCounting (server.url ("/Plugin.zip"),
-                       mirapp::downloadsFolder().getChildFile ("Other.zip"),
+                       mirtest::data().downloadsFolder().getChildFile ("Other.zip"),
                        [&] (const mirapp::DownloadProgress&)
                        {
                            // Seen while it is being written.
-                           EXPECT_EQ (permissions (mirapp::downloadsFolder().getChildFile ("Other.zip.part"))
-                                          & 077,
+                           EXPECT_EQ (
+                               permissions (mirtest::data().downloadsFolder().getChildFile ("Other.zip.part"))
+                                   & 077,
                                0);
                            return true;
                        }),
             "");
         juce::String error;
-        const auto unpacked = mirapp::downloadsFolder().getChildFile ("Plugin-unpacked");
+        const auto unpacked = mirtest::data().downloadsFolder().getChildFile ("Plugin-unpacked");
         const auto installer = mirapp::unpackInstaller (archive, unpacked, error);
         ::umask (oldMask);
         ASSERT_EQ (error, "");
 
         // The app's own folders and files: for their owner alone.
-        for (const auto& folder : { mirapp::dataFolder(), mirapp::catalogueCacheFile().getParentDirectory(),
-                 mirapp::installRecordsFolder(), mirapp::downloadsFolder(), unpacked })
+        for (const auto& folder :
+            { mirapp::dataFolder(), mirtest::data().catalogueCacheFile().getParentDirectory(),
+                mirtest::data().installRecordsFolder(), mirtest::data().downloadsFolder(), unpacked })
             EXPECT_EQ (permissions (folder), 0700) << folder.getFullPathName();
         for (const auto& file :
-            { mirapp::catalogueCacheFile(), mirapp::installRecordFile ("alpha"), mirapp::windowStateFile(),
-                mirapp::accountFile(), archive, mirapp::downloadsFolder().getChildFile ("Other.zip") })
+            { mirtest::data().catalogueCacheFile(), mirtest::data().installRecordFile ("alpha"),
+                mirtest::data().windowStateFile(), mirtest::data().accountFile(), archive,
+                mirtest::data().downloadsFolder().getChildFile ("Other.zip") })
             EXPECT_EQ (permissions (file), 0600) << file.getFullPathName();
 
         // The archive's own files keep the modes an installer may copy them with, whatever the
@@ -199,9 +203,9 @@ TEST (DataFolderLinux, EverythingTheAppKeepsIsOwnerOnlyWhateverTheUmask)
 TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothingUp)
 {
     ScopedDataFolder data;
-    const auto records = mirapp::installRecordsFolder();
+    const auto records = mirtest::data().installRecordsFolder();
     records.createDirectory();
-    mirapp::catalogueCacheFile().getParentDirectory().createDirectory();
+    mirtest::data().catalogueCacheFile().getParentDirectory().createDirectory();
 
     using Plant = std::function<void (const juce::File&)>;
     struct Case
@@ -220,8 +224,9 @@ TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothi
                 ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) 3 << 30), 0);
             } },
     };
-    const juce::File files[] = { mirapp::accountFile(), mirapp::catalogueCacheFile(), mirapp::serverFile(),
-        mirapp::windowStateFile(), mirapp::installRecordFile ("alpha") };
+    const juce::File files[] = { mirtest::data().accountFile(), mirtest::data().catalogueCacheFile(),
+        mirtest::data().serverFile(), mirtest::data().windowStateFile(),
+        mirtest::data().installRecordFile ("alpha") };
 
     for (const auto& c : cases)
     {
@@ -243,7 +248,7 @@ TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothi
     }
 
     // One byte past its kind's limit is as good as missing; at the limit it is read.
-    const auto record = mirapp::installRecordFile ("alpha");
+    const auto record = mirtest::data().installRecordFile ("alpha");
     record.deleteRecursively();
     record.replaceWithText (juce::String::repeatedString ("1", (int) mirapp::readLimit::smallText));
     EXPECT_EQ (mirapp::readTextFile (record, mirapp::readLimit::smallText).length(),

@@ -4,6 +4,7 @@
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 
+#include "TestFolders.h"
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
@@ -145,14 +146,14 @@ TEST (AppShell, TheWindowKeepsItsSizeAndPlaceForTheNextStart)
         EXPECT_EQ (window.getWidth(), 1000); // nothing kept yet: the first size, centred
         window.setBounds (120, 90, 1100, 720);
     }
-    const auto kept = mirapp::windowStateFile().loadFileAsString().trim();
+    const auto kept = mirtest::data().windowStateFile().loadFileAsString().trim();
     EXPECT_FALSE (kept.isEmpty());
 
     mirapp::MirelundApplication::Window window (model);
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (120, 90, 1100, 720));
 
     // A damaged state gives the first size again.
-    mirapp::writeTextFile (mirapp::windowStateFile(), "not a window");
+    mirapp::writeTextFile (mirtest::data().windowStateFile(), "not a window");
     mirapp::MirelundApplication::Window fresh (model);
     EXPECT_EQ (fresh.getWidth(), 1000);
     EXPECT_EQ (fresh.getHeight(), 680);

@@ -11,6 +11,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -28,8 +29,9 @@ struct AppUpdateFixture
     {
         const auto catalogue = (R"({"products": [], "app": )" + appJson + "}").toStdString();
         store.setCatalogue (catalogue);
-        ASSERT_TRUE (mirapp::writeCatalogueCache ({ juce::MemoryBlock (catalogue.data(), catalogue.size()),
-            { signer.headerFor (catalogue) }, {} }));
+        ASSERT_TRUE (mirapp::writeCatalogueCache (
+            { juce::MemoryBlock (catalogue.data(), catalogue.size()), { signer.headerFor (catalogue) }, {} },
+            mirtest::data()));
     }
 
     /** The store offers app 2.0 as a bare installer that exits with 0. */
@@ -140,11 +142,11 @@ TEST (AppUpdate, WithATrustedStoreKeyOnlyTheCheckedCatalogueCounts)
     auto& view = app->view;
     f.cacheApp (R"({"version": "2.0", "download": ")" + f.url ("/files/a.sh") + R"(", "sha256": ")"
                 + juce::String (std::string (64, 'a')) + "\"}");
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), f.signer.publicLine()));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), f.signer.publicLine()));
 
     // The kept copy edited on disk: its address pointed elsewhere, with a checksum to match.
-    auto edited = mirapp::catalogueCacheFile().loadFileAsString().replace ("a.sh", "b.sh");
-    ASSERT_TRUE (mirapp::catalogueCacheFile().replaceWithText (edited));
+    auto edited = mirtest::data().catalogueCacheFile().loadFileAsString().replace ("a.sh", "b.sh");
+    ASSERT_TRUE (mirtest::data().catalogueCacheFile().replaceWithText (edited));
     view.model().updateApp();
     EXPECT_EQ (view.model().statusText(), mirapp::unsignedCache);
     EXPECT_TRUE (view.model().statusIsError());
@@ -158,7 +160,7 @@ TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
     auto app = f.makeApp();
     auto& view = app->view;
     f.cacheApp (R"({"version": "2.0", "downloads": {"linux": ")" + f.url ("/files/a.sh") + "\"}}");
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), f.signer.publicLine()));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), f.signer.publicLine()));
 
     view.model().updateApp();
     EXPECT_EQ (view.model().statusText(),

@@ -675,7 +675,7 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
         {"id": "b", "name": "Bravo", "version": "2.0", "released": "2026-01-05"},
         {"id": "c", "name": "Charlie", "version": "1.0", "released": "2026-06-01"},
         {"id": "a", "name": "Alpha", "version": "1.0"}]})");
-    mirapp::writeTextFile (mirapp::installRecordFile ("b"), "1.0"); // Bravo has an update
+    mirapp::writeTextFile (mirtest::data().installRecordFile ("b"), "1.0"); // Bravo has an update
     // The names of the cards from the top left, row by row.
     const auto shownOrder = [] (mirapp::AppView& view)
     {
@@ -732,7 +732,7 @@ TEST (AppViewSort, TheCardsFollowTheChosenOrderWhichIsKeptForTheNextStart)
         EXPECT_EQ (tabbed.joinIntoString (","), "Bravo,Charlie,Alpha");
         view.removeFromDesktop();
     }
-    EXPECT_EQ (mirapp::readTextFile (mirapp::sortChoiceFile(), 100), "updates");
+    EXPECT_EQ (mirapp::readTextFile (mirtest::data().sortChoiceFile(), 100), "updates");
 
     mirtest::TestApp next;
     next.model.applyCatalogue (catalogue);
@@ -749,7 +749,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
          "notes": "Shimmer mode.", "downloads": {"linux": "http://127.0.0.1:9/a.zip"}},
         {"id": "b", "name": "Bravo", "version": "2.0"}]})"));
     auto& view = shown.view;
-    mirapp::writeTextFile (mirapp::installRecordFile ("a"), "1.3.0");
+    mirapp::writeTextFile (mirtest::data().installRecordFile ("a"), "1.3.0");
     view.model().refreshLocal();
 
     // The keyboard is on Aurora's card; Return on it opens the details.

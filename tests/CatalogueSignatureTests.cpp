@@ -78,7 +78,7 @@ TEST (CatalogueSignature, OnlyACatalogueTheTrustedKeySignedAndNoOlderOneIsUsed)
         ScopedDataFolder data;
         if (! c.trustedKeys.empty())
         {
-            ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), c.trustedKeys));
+            ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), c.trustedKeys));
         }
 
         HttpTestServer server;
@@ -108,7 +108,7 @@ TEST (CatalogueSignature, ASignedAnswerThatIsNoCatalogueIsStillUnreadable)
 {
     const StoreKey vendor;
     ScopedDataFolder data;
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicLine()));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), vendor.publicLine()));
 
     HttpTestServer server;
     server.on ("/api/catalog",

@@ -6,6 +6,7 @@
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 using mirtest::StoreFixture;
@@ -58,7 +59,7 @@ TEST (Catalogue, SuccessfulReloadFillsTheGridAndKeepsTheBytesAsTheyCame)
     EXPECT_EQ (view.grid().cardList.getChildComponent (0), view.grid().cardFor (0));
 
     // Exactly what was received, so it can be checked again and always read back.
-    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()),
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()),
         R"({"products":[{"id":"alpha","name":"Alpha","version":"1.0","n":1.5}],"app":{"version":"1.0.0"}})");
 }
 
@@ -76,11 +77,11 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
         EXPECT_EQ (view.model().statusText(), "The store answered with an error (500).");
         EXPECT_TRUE (view.model().statusIsError());
         EXPECT_TRUE (view.model().products().isEmpty());
-        EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
+        EXPECT_FALSE (mirtest::data().catalogueCacheFile().exists());
     }
 
     // With the last list on screen: the error says so, and the list and cache stay.
-    mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
+    mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), fiveProducts);
     mirtest::TestApp app;
     auto& view = app.view;
     ASSERT_TRUE (waitForCatalogue (view));
@@ -88,7 +89,7 @@ TEST (Catalogue, FailedReloadKeepsWhatIsShownAndSaysWhy)
         "The store answered with an error (500); the last list is still shown.");
     EXPECT_TRUE (view.model().statusIsError());
     EXPECT_EQ (view.grid().list.shown().size(), 5);
-    EXPECT_EQ (mirapp::catalogueCacheFile().loadFileAsString(),
+    EXPECT_EQ (mirtest::data().catalogueCacheFile().loadFileAsString(),
         juce::String (fiveProducts).replace ("\n", "\r\n"));
 }
 
@@ -149,11 +150,11 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
             ASSERT_TRUE (waitForCatalogue (view));
             EXPECT_EQ (view.model().statusText(), c.status);
             EXPECT_TRUE (view.model().statusIsError());
-            EXPECT_FALSE (mirapp::catalogueCacheFile().exists());
+            EXPECT_FALSE (mirtest::data().catalogueCacheFile().exists());
         }
 
-        mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
-        const auto cached = mirtest::readBytes (mirapp::catalogueCacheFile());
+        mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), fiveProducts);
+        const auto cached = mirtest::readBytes (mirtest::data().catalogueCacheFile());
         mirtest::TestApp app;
         auto& view = app.view;
         ASSERT_TRUE (waitForCatalogue (view));
@@ -162,7 +163,7 @@ TEST (Catalogue, CutOrForeignAnswersKeepTheCardsAndTheCacheByteForByte)
             c.status.dropLastCharacters (1) + "; the last list is still shown.");
         EXPECT_TRUE (view.model().statusIsError());
         EXPECT_EQ (view.grid().list.shown().size(), 5);
-        EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), cached);
+        EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()), cached);
     }
 }
 
@@ -172,7 +173,7 @@ TEST (Catalogue, ADamagedOrDeeplyNestedCacheStartsWithAnEmptyGrid)
         { std::string (200000, '[') + std::string (200000, ']'), std::string ("{\"products\": [") })
     {
         mirtest::ScopedDataFolder data;
-        mirapp::writeTextFile (mirapp::catalogueCacheFile(), cache);
+        mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), cache);
         mirtest::TestApp app;
         auto& view = app.view; // refused before the parser could run out of stack
         EXPECT_TRUE (view.model().products().isEmpty());
@@ -187,7 +188,7 @@ TEST (Catalogue, StartUpShowsTheCachedCardsBeforeTheStoreAnswers)
     store.setCatalogue (R"({"products": [{"id": "zulu", "name": "Zulu"}]})");
     store.holdCatalogueRequests();
     store.start();
-    mirapp::writeTextFile (mirapp::catalogueCacheFile(), fiveProducts);
+    mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), fiveProducts);
 
     mirtest::TestApp app;
 
@@ -307,16 +308,16 @@ TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
     view.layOutIfDue();
     EXPECT_EQ (view.model().products()[0].installedVersion, "");
 
-    mirapp::installRecordFile ("alpha").create();
-    mirapp::installRecordFile ("alpha").replaceWithText ("1.2.0\r\n");
-    mirapp::installRecordFile ("charlie").createDirectory(); // a folder, not a record
+    mirtest::data().installRecordFile ("alpha").create();
+    mirtest::data().installRecordFile ("alpha").replaceWithText ("1.2.0\r\n");
+    mirtest::data().installRecordFile ("charlie").createDirectory(); // a folder, not a record
     view.model().refreshLocal();
 
     EXPECT_EQ (view.model().products()[0].installedVersion, "1.2.0");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
     EXPECT_EQ (view.model().products()[2].installedVersion, "");
 
-    mirapp::installRecordFile ("alpha").replaceWithText ("1.4.2");
+    mirtest::data().installRecordFile ("alpha").replaceWithText ("1.4.2");
     view.model().refreshLocal();
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
 }
@@ -330,8 +331,8 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
     view.model().clock = [&] { return now; };
     view.model().applyCatalogue (juce::JSON::parse (fiveProducts));
     view.layOutIfDue();
-    mirapp::installRecordFile ("alpha").create();
-    mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0");
+    mirtest::data().installRecordFile ("alpha").create();
+    mirapp::writeTextFile (mirtest::data().installRecordFile ("alpha"), "1.0");
 
     view.sheet().setVisible (true);
     view.model().tick();
@@ -392,7 +393,7 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
         }));
 
     // The button names the account the model signs in with.
-    mirapp::saveAccount ({ "ana@example.com", "secret" });
+    mirapp::saveAccount ({ "ana@example.com", "secret" }, mirtest::data());
     {
         mirtest::TestApp signedIn;
         EXPECT_EQ (signedIn.view.header().accountButton.getButtonText(), "ana@example.com");
@@ -411,9 +412,9 @@ TEST (Catalogue, RefreshButtonReloadsAndAccountButtonShowsTheAccount)
     };
     for (const auto& c : cases)
     {
-        mirapp::installRecordsFolder().deleteRecursively();
+        mirtest::data().installRecordsFolder().deleteRecursively();
         for (const auto& [id, version] : c.records)
-            mirapp::writeTextFile (mirapp::installRecordFile (id), version);
+            mirapp::writeTextFile (mirtest::data().installRecordFile (id), version);
         view.model().reloadCatalogue (true);
         EXPECT_EQ (view.model().statusText(), "Checking the store...");
         EXPECT_TRUE (mirtest::runUntil ([&] { return view.model().statusText() == c.said; })) << c.said;

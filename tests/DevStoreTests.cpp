@@ -5,6 +5,7 @@
 #include "store/Downloader.h"
 #include "store/StoreClient.h"
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -163,7 +164,7 @@ TEST (DevStore, SignsEveryCatalogueWithItsOwnKeyAndRaisesIssuedOnlyWhenTheCatalo
     DevStore store (content.folder.getFullPathName());
     const auto publicKey = store.storeData.folder.getChildFile ("store-key.pub");
     ASSERT_TRUE (publicKey.existsAsFile());
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), publicKey.loadFileAsString()));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), publicKey.loadFileAsString()));
     struct stat info
     {
     };

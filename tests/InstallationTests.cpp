@@ -12,6 +12,7 @@
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 
+#include "TestFolders.h"
 #include <csignal>
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -46,7 +47,7 @@ struct InstallFixture : mirtest::AppFixture
 
 std::string rawRecord (const juce::String& id)
 {
-    return mirtest::readBytes (mirapp::installRecordFile (id));
+    return mirtest::readBytes (mirtest::data().installRecordFile (id));
 }
 } // namespace
 
@@ -159,7 +160,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
 
         EXPECT_EQ (view.model().statusText(), c.expected);
         EXPECT_TRUE (view.model().statusIsError());
-        EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+        EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
         EXPECT_EQ (log.file.exists(), c.runs);
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         // The card keeps the sentence, drawn in red above a button that tries again.
@@ -199,8 +200,11 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
     view.grid().cardFor (0)->mainButton.triggerClick();
     ASSERT_TRUE (mirtest::runUntil ([&] { return view.grid().cardFor (0)->state.failure.isEmpty(); }));
-    ASSERT_TRUE (mirtest::runUntil ([&]
-        { return mirapp::installRecordFile ("alpha").existsAsFile() && ! view.model().operationsUnderway(); },
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] {
+            return mirtest::data().installRecordFile ("alpha").existsAsFile()
+                   && ! view.model().operationsUnderway();
+        },
         20000));
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
@@ -231,7 +235,7 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
     auto app = f.startApp();
     auto& view = app->view;
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), mirtest::someStoreKey));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), mirtest::someStoreKey));
 
     constexpr const char* why = "The catalogue gives no checksum for its download, so it cannot be fetched.";
     view.model().install ("alpha");
@@ -240,7 +244,7 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     EXPECT_EQ (view.model().installJobsQueued(), 0);
     mirtest::pumpMessages (300);
     EXPECT_TRUE (f.store.fileRequests().empty());
-    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
 
     // The refusal stays on the card when another product's outcome takes the status line; trying
     // again cannot mend it, so the card offers Install, not Try again.
@@ -313,7 +317,7 @@ TEST (Installation, ChecksumMustMatchBeforeAnythingRuns)
             EXPECT_EQ (view.model().statusText(),
                 "Alpha Reverb: The download is damaged (its checksum does not match). Please try again.");
             EXPECT_FALSE (f.log.file.exists()); // nothing was started
-            EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+            EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
         }
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
@@ -342,7 +346,7 @@ TEST (Installation, ClosingTheViewDuringADownloadCancelsIt)
 
     // The download stopped long before its 50 MB were through: the server saw the client go.
     EXPECT_TRUE (mirtest::runUntil ([&] { return stopped.load(); }));
-    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     mirtest::pumpMessages (100); // late messages find the view gone and do nothing
 }
@@ -373,7 +377,7 @@ TEST (Installation, ACutBareInstallerIsNeverRunAndLeavesNoRecord)
 
     EXPECT_EQ (view.model().statusText(), "Alpha Reverb: The download was interrupted - please try again.");
     EXPECT_FALSE (f.log.file.exists()); // nothing ran
-    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
@@ -396,7 +400,7 @@ TEST (Installation, ClosingTheViewWhileTheDownloadStallsReturnsAtOnce)
         app.reset();
         EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - closing), 2000);
 
-        EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+        EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         mirtest::pumpMessages (100);
     }
@@ -427,7 +431,7 @@ TEST (Installation, ClosingWhileTheInstallerRunsReturnsAtOnceAndTheNextStartClea
     const auto pid = pidFile.loadFileAsString().trim().getIntValue();
     EXPECT_EQ (::kill (pid, 0), 0);
     EXPECT_TRUE (f.downloads().getChildFile ("alpha-unpacked/Alpha/install.sh").existsAsFile());
-    EXPECT_FALSE (mirapp::installRecordFile ("alpha").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("alpha").exists());
     ::kill (pid, SIGTERM);
 
     // No job owns those files any more: the next start removes them, part files too.

@@ -34,7 +34,8 @@ struct Session
     std::shared_ptr<mirtest::FakeStore> store = std::make_shared<mirtest::FakeStore>();
     mirapp::JobQueue queue;
     mirapp::AccountSession session { store,
-        [this] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); } };
+        [this] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); },
+        mirtest::data() };
     int changed = 0;
     juce::StringArray finished; // each answer's error, "" for a sign-in that held
 
@@ -63,15 +64,15 @@ TEST (AccountSession, ASignInTheStoreAcceptsIsKeptAndARefusedOneChangesNothing)
     s.signIn ("ada@example.com");
     EXPECT_EQ (s.finished[0], "");
     EXPECT_EQ (s.session.account().email, "ada@example.com");
-    EXPECT_EQ (mirapp::loadAccount().token, "token-1"); // in the data folder
-    EXPECT_EQ (s.changed, 2);                           // loaded, signed in
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "token-1"); // in the data folder
+    EXPECT_EQ (s.changed, 2);                                           // loaded, signed in
 
     // A refusal keeps the account there was, here and in its file.
     s.store->signInAnswer = { {}, "Wrong e-mail or password." };
     s.signIn ("eve@example.com", true);
     EXPECT_EQ (s.finished[1], "Wrong e-mail or password.");
     EXPECT_EQ (s.session.account().email, "ada@example.com");
-    EXPECT_EQ (mirapp::loadAccount().token, "token-1");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "token-1");
     EXPECT_EQ (s.changed, 2);
     EXPECT_EQ (s.store->signIns.joinIntoString (" "), "ada@example.com +eve@example.com");
 
@@ -89,7 +90,7 @@ TEST (AccountSession, ASignOutIsAtOnceHereAndTheStoreForgetsTheTokenAfter)
     s.session.signOut();
     // Gone here before the store has heard of it.
     EXPECT_EQ (s.session.account().token, "");
-    EXPECT_EQ (mirapp::loadAccount().token, "");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "");
     EXPECT_EQ (s.changed, 3);
     ASSERT_TRUE (mirtest::runUntil ([&] { return s.queue.size() == 0; }));
     EXPECT_EQ (s.store->signedOut.joinIntoString (" "), "token-1");
@@ -102,8 +103,10 @@ TEST (AccountSession, AnAnswerThatArrivesAfterTheSessionIsGoneTellsNobody)
     mirapp::JobQueue queue;
     int told = 0;
     {
-        mirapp::AccountSession session (store,
-            [&] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); });
+        mirapp::AccountSession session (
+            store,
+            [&] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); },
+            mirtest::data());
         session.onSignInFinished = [&] (const juce::String&, bool) { ++told; };
         session.signIn ("ada@example.com", "long enough", false);
         // The store answers, and the answer waits for the message loop, while the session goes.
@@ -113,7 +116,7 @@ TEST (AccountSession, AnAnswerThatArrivesAfterTheSessionIsGoneTellsNobody)
     }
     mirtest::runUntil ([] { return false; }, 200);
     EXPECT_EQ (told, 0);
-    EXPECT_EQ (mirapp::loadAccount().token, "");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "");
 }
 
 TEST (StoreModel, SignsInAndOutThroughTheStoreItWasGiven)
@@ -139,7 +142,8 @@ TEST (AppUpdate, IsOfferedOnlyForANewerAppAndWithoutADownloadFetchesNothing)
 {
     mirtest::ScopedDataFolder data;
     int queued = 0;
-    mirapp::AppUpdate update ([&] (std::function<void()>, const juce::String&) { ++queued; });
+    mirapp::AppUpdate update ([&] (std::function<void()>, const juce::String&) { ++queued; },
+        mirtest::data());
     juce::StringArray said;
     update.onReport = [&] (const juce::String& text, bool error) { said.add ((error ? "! " : "") + text); };
 
@@ -182,8 +186,9 @@ TEST (ProductPictures, AKeptPictureIsUsedAsItIsAndEachOtherAddressIsFetchedOnceA
     server.start();
 
     const auto keptUrl = server.url ("/kept.png"), newUrl = server.url ("/new.png");
-    ASSERT_TRUE (mirapp::pictureCacheFile (keptUrl).getParentDirectory().createDirectory());
-    ASSERT_TRUE (mirapp::pictureCacheFile (keptUrl).replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (mirapp::pictureCacheFile (keptUrl, mirtest::data()).getParentDirectory().createDirectory());
+    ASSERT_TRUE (
+        mirapp::pictureCacheFile (keptUrl, mirtest::data()).replaceWithData (bytes.data(), bytes.size()));
     juce::Array<mirapp::ProductState> products;
     for (const auto& url : { keptUrl, newUrl, juce::String() })
     {
@@ -193,17 +198,18 @@ TEST (ProductPictures, AKeptPictureIsUsedAsItIsAndEachOtherAddressIsFetchedOnceA
         products.add (state);
     }
 
-    mirapp::ProductPictures pictures;
+    mirapp::ProductPictures pictures (mirtest::data());
     juce::StringArray arrived;
     pictures.onArrived = [&] (const juce::String& url, const juce::File& file)
     {
         arrived.add (url);
-        EXPECT_EQ (file, mirapp::pictureCacheFile (url));
+        EXPECT_EQ (file, mirapp::pictureCacheFile (url, mirtest::data()));
     };
     pictures.fill (products);
-    EXPECT_EQ (products[0].picture, mirapp::pictureCacheFile (keptUrl)); // at once, no request
-    EXPECT_EQ (products[1].picture, juce::File());                       // on its way
-    pictures.fill (products);                                            // asked for again: not fetched again
+    EXPECT_EQ (products[0].picture,
+        mirapp::pictureCacheFile (keptUrl, mirtest::data())); // at once, no request
+    EXPECT_EQ (products[1].picture, juce::File());            // on its way
+    pictures.fill (products);                                 // asked for again: not fetched again
     ASSERT_TRUE (mirtest::runUntil ([&] { return arrived.size() == 1 && pictures.jobsQueued() == 0; }));
     EXPECT_EQ (arrived[0], newUrl);
     EXPECT_EQ (asked.load(), 1);
@@ -212,8 +218,8 @@ TEST (ProductPictures, AKeptPictureIsUsedAsItIsAndEachOtherAddressIsFetchedOnceA
     products.remove (0);
     pictures.prune (products);
     ASSERT_TRUE (mirtest::runUntil ([&] { return pictures.jobsQueued() == 0; }));
-    EXPECT_FALSE (mirapp::pictureCacheFile (keptUrl).exists());
-    EXPECT_TRUE (mirapp::pictureCacheFile (newUrl).existsAsFile());
+    EXPECT_FALSE (mirapp::pictureCacheFile (keptUrl, mirtest::data()).exists());
+    EXPECT_TRUE (mirapp::pictureCacheFile (newUrl, mirtest::data()).existsAsFile());
 }
 
 TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoundsAreSpread)
@@ -326,8 +332,10 @@ TEST (CatalogueFeed, TellsTheKeptCatalogueAndEachAnswerWithTheStateTheGridShows)
     mirtest::ScopedDataFolder data;
     auto store = std::make_shared<mirtest::FakeStore>();
     mirapp::JobQueue queue;
-    mirapp::CatalogueFeed feed (store, [&queue] (std::function<void()> job, const juce::String& name)
-        { queue.add (std::move (job), name); });
+    mirapp::CatalogueFeed feed (
+        store,
+        [&queue] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); },
+        mirtest::data());
     juce::StringArray told;
     feed.onKeptRead = [&] (bool kept, mirapp::BuiltCatalogue built, const juce::String& problem) {
         told.add ("kept " + juce::String ((int) kept) + " " + juce::String (built.products.size()) + problem);
@@ -373,8 +381,10 @@ TEST (CatalogueFeed, TellsTheKeptCatalogueAndEachAnswerWithTheStateTheGridShows)
     EXPECT_EQ (feed.shownIssued(), 5);
     EXPECT_EQ (feed.unreachableLine (40000), "Could not reach the Mirelund store.");
 
-    mirapp::CatalogueFeed next (store, [&queue] (std::function<void()> job, const juce::String& name)
-        { queue.add (std::move (job), name); });
+    mirapp::CatalogueFeed next (
+        store,
+        [&queue] (std::function<void()> job, const juce::String& name) { queue.add (std::move (job), name); },
+        mirtest::data());
     next.onKeptRead = feed.onKeptRead;
     next.readKept();
     ASSERT_TRUE (mirtest::runUntil ([&] { return told.size() == 2; }));
@@ -390,8 +400,11 @@ TEST (CatalogueFeed, AnAnswerThatArrivesAfterTheFeedIsGoneTellsNobody)
     mirapp::JobQueue queue;
     bool told = false;
     {
-        mirapp::CatalogueFeed feed (store, [&queue] (std::function<void()> job, const juce::String& name)
-            { queue.add (std::move (job), name); });
+        mirapp::CatalogueFeed feed (
+            store,
+            [&queue] (std::function<void()> job, const juce::String& name)
+            { queue.add (std::move (job), name); },
+            mirtest::data());
         feed.onAnswer = [&] (mirapp::CatalogueFeed::Answer) { told = true; };
         feed.request (0, false, 0);
         // The answer is on its way to the message thread, which has not taken it yet.
@@ -408,9 +421,9 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
 {
     mirtest::ScopedDataFolder data;
     juce::Array<mirapp::ProductState> products { productNamed ("aurora"), productNamed ("delay") };
-    mirapp::InstallRecords records;
+    mirapp::InstallRecords records (mirtest::data());
     const auto write = [] (const juce::String& id, const juce::String& text)
-    { ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile (id), text)); };
+    { ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile (id), text)); };
 
     write ("aurora", "1.0");
     EXPECT_TRUE (records.read (products, 0));
@@ -429,7 +442,7 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
 
     // Products built with the folder as it stands keep what they read; built before it moved, they
     // read again.
-    const auto stamp = mirapp::platform::folderStamp (mirapp::installRecordsFolder());
+    const auto stamp = mirapp::platform::folderStamp (mirtest::data().installRecordsFolder());
     juce::Array<mirapp::ProductState> built { productNamed ("aurora") };
     built.getReference (0).installedVersion = "as built";
     records.readUnlessFolderMoved (built, stamp, 10000);
@@ -458,7 +471,7 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     juce::Array<mirapp::ProductState> products { productNamed ("aurora"),
         productNamed ("delay", server.url ("/delay.zip")) };
     const std::function<juce::int64()> clock = [] { return (juce::int64) 0; };
-    mirapp::OperationQueue queue (products, clock);
+    mirapp::OperationQueue queue (products, clock, mirtest::data());
     juce::StringArray told, lines;
     std::vector<mirapp::OperationOutcome> ended;
     int barsCleared = 0;
@@ -510,5 +523,5 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     EXPECT_EQ (barsCleared, 1); // the bar goes once nothing is under way
     EXPECT_FALSE (queue.underway());
     EXPECT_TRUE (server.requests().empty());
-    EXPECT_FALSE (mirapp::installRecordFile ("delay").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("delay").exists());
 }

@@ -11,6 +11,7 @@
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 using mirtest::StoreFixture;
@@ -98,11 +99,11 @@ TEST (Operations, UpdateAllUpdatesEachOutdatedProductInCatalogueOrderOneAtATime)
     EXPECT_EQ (runsOf (f.activities), juce::StringArray ({ "c", "a", "b" }));
     EXPECT_EQ (f.store.fileRequests(),
         (std::vector<std::string> { "/files/c.zip", "/files/a.zip", "/files/b.zip" }));
-    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("c")), "2.0");
-    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("a")), "3.1");
-    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("b")), "1.10");
-    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("fresh")), "1.0");
-    EXPECT_FALSE (mirapp::installRecordFile ("new").exists());
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("c")), "2.0");
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("a")), "3.1");
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("b")), "1.10");
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("fresh")), "1.0");
+    EXPECT_FALSE (mirtest::data().installRecordFile ("new").exists());
     EXPECT_EQ (f.log.lines().size(), 3 * 3); // three installers, three lines each
     // It keeps its place, with nothing left to update.
     EXPECT_TRUE (view.filterBar().updateAllButton.isVisible());
@@ -143,7 +144,7 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     EXPECT_FALSE (f.activities.joinIntoString ("\n").contains ("queued: Downloading"));
     EXPECT_FALSE (f.log.file.exists()); // nothing ran
     for (const auto* id : { "slow", "queued" })
-        EXPECT_FALSE (mirapp::installRecordFile (id).exists()) << id;
+        EXPECT_FALSE (mirtest::data().installRecordFile (id).exists()) << id;
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0); // no part file
 
     for (int i : { 0, 1 })
@@ -178,7 +179,7 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
     EXPECT_EQ (view.model().products()[0].activity, "Installing...");
     gate.create();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 20000));
-    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("p")), "1.0");
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("p")), "1.0");
 }
 
 TEST (Operations, ACancelThatArrivesAsTheInstallerStartsLeavesTheInstallersOutcomeAsItIs)
@@ -212,7 +213,7 @@ TEST (Operations, ACancelThatArrivesAsTheInstallerStartsLeavesTheInstallersOutco
     EXPECT_TRUE (view.model().statusIsError()) << view.model().statusText();
     EXPECT_FALSE (view.model().statusText().contains ("cancelled")) << view.model().statusText();
     EXPECT_NE (view.model().products()[0].failure, "");
-    EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
 }
 
 TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRecord)
@@ -242,7 +243,7 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.sheet().isVisible(); }));
     mirtest::pumpMessages (200);
     EXPECT_TRUE (f.store.fileRequests().empty());
-    EXPECT_TRUE (mirapp::installRecordFile ("p").existsAsFile());
+    EXPECT_TRUE (mirtest::data().installRecordFile ("p").existsAsFile());
 
     // Confirmed: the product's installer runs with the silent and uninstall parameters.
     view.productMenuChosen ("p", (int) mirapp::ProductMenuItem::remove);
@@ -258,8 +259,8 @@ TEST (Operations, RemoveAsksFirstThenRunsTheInstallerToUninstallAndDeletesTheRec
     EXPECT_EQ (lines[1], "args 2");
     EXPECT_EQ (lines[2], "arg [--silent]");
     EXPECT_EQ (lines[3], "arg [--uninstall]");
-    EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
-    EXPECT_TRUE (mirapp::installRecordFile ("other").existsAsFile());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
+    EXPECT_TRUE (mirtest::data().installRecordFile ("other").existsAsFile());
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
     EXPECT_TRUE (view.grid().cardFor (0)->mainButton.isEnabled());
     EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -291,7 +292,7 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
             20000));
         EXPECT_EQ (view.model().statusText(), c.status);
         EXPECT_TRUE (view.model().statusIsError());
-        EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile (c.id)), "1.0");
+        EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile (c.id)), "1.0");
         // The card keeps why, and its button tries the removal again.
         const auto& card = *view.grid().cardFor (c.index);
         EXPECT_EQ (card.state.failure, juce::String (c.status).fromFirstOccurrenceOf (": ", false, false));
@@ -303,7 +304,7 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
     f.store.serveFile ("/files/p.zip", mirtest::zipWithInstaller (0));
     ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.grid().cardFor (0)->mainButton.triggerClick(); }));
     EXPECT_EQ (view.model().statusText(), "Product p was removed.");
-    EXPECT_FALSE (mirapp::installRecordFile ("p").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
     EXPECT_EQ (view.grid().cardFor (0)->state.failure, "");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
     EXPECT_EQ (view.grid().cardFor (1)->mainButton.getButtonText(), "Try again"); // the other keeps its own
@@ -333,7 +334,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
             if (*version != 0)
                 OperationsFixture::record (id, version);
             else
-                mirapp::installRecordFile (id).deleteFile();
+                mirtest::data().installRecordFile (id).deleteFile();
         }
         view.model().refreshLocal(); // what the timer's rescan does
         EXPECT_EQ (window.getName(), c.title);
@@ -397,7 +398,7 @@ TEST (Operations, SearchAndViewsFilterTheCardsWhileEveryProductKeepsWorking)
     ASSERT_TRUE (mirtest::runUntil (
         [&]
         {
-            return mirapp::installRecordFile ("grain").existsAsFile()
+            return mirtest::data().installRecordFile ("grain").existsAsFile()
                    && ! view.statusStrip().progressBar.isVisible();
         },
         20000));
@@ -446,7 +447,7 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
         { return ! view.statusStrip().progressBar.isVisible() && view.model().statusText().isNotEmpty(); },
         20000));
     EXPECT_EQ (view.model().statusText(), "Aurora Reverb was removed.");
-    EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("aurora").exists());
 
     view.model().install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&]
@@ -459,7 +460,7 @@ TEST (Operations, TheDemoInstallerInstallsAndRemovesItsBundle)
         mirtest::runUntil ([&] { return view.model().statusText() == "Aurora Reverb was removed."; }, 20000))
         << view.model().statusText();
     EXPECT_FALSE (bundle.exists());
-    EXPECT_FALSE (mirapp::installRecordFile ("aurora").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("aurora").exists());
     EXPECT_TRUE (demo.getChildFile ("plug-ins/install.log")
                      .loadFileAsString()
                      .contains ("Aurora Reverb 1.4.2 removed with arguments: --silent --uninstall"));
@@ -516,6 +517,6 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
         ASSERT_TRUE (
             mirtest::runUntil ([&] { return view.model().products()[c.product].activity.isEmpty(); }));
     }
-    EXPECT_FALSE (mirapp::installRecordFile ("stalled").exists());
-    EXPECT_EQ (mirtest::readBytes (mirapp::installRecordFile ("held")), "1.0");
+    EXPECT_FALSE (mirtest::data().installRecordFile ("stalled").exists());
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("held")), "1.0");
 }

@@ -126,17 +126,19 @@ TEST (Picture, AFetchKeepsOnlyAUsablePictureAndNeverWaitsLong)
         SCOPED_TRACE (c.path);
         const auto url = hostile.url (c.path);
         const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (mirapp::fetchPicture (url, 1500), c.kept);
+        EXPECT_EQ (mirapp::fetchPicture (url, mirtest::data(), 1500), c.kept);
         EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - started), 10000); // the time limit holds
-        EXPECT_EQ (mirapp::pictureCacheFile (url).existsAsFile(), c.kept);
+        EXPECT_EQ (mirapp::pictureCacheFile (url, mirtest::data()).existsAsFile(), c.kept);
     }
 
     // Kept as it came, by a name made from its address, inside the data folder's cache.
     juce::MemoryBlock kept;
-    mirapp::pictureCacheFile (hostile.url ("/good.png")).loadFileAsData (kept);
+    mirapp::pictureCacheFile (hostile.url ("/good.png"), mirtest::data()).loadFileAsData (kept);
     EXPECT_TRUE (kept == juce::MemoryBlock (good.data(), good.size()));
-    EXPECT_TRUE (mirapp::pictureCacheFile (hostile.url ("/good.png")).isAChildOf (data.folder()));
-    EXPECT_NE (mirapp::pictureCacheFile ("https://a/1.png"), mirapp::pictureCacheFile ("https://a/2.png"));
+    EXPECT_TRUE (
+        mirapp::pictureCacheFile (hostile.url ("/good.png"), mirtest::data()).isAChildOf (data.folder()));
+    EXPECT_NE (mirapp::pictureCacheFile ("https://a/1.png", mirtest::data()),
+        mirapp::pictureCacheFile ("https://a/2.png", mirtest::data()));
 }
 
 TEST (Picture, DecodingTakesWholePicturesAndRefusesDamagedOnesQuietly)
@@ -562,28 +564,28 @@ TEST (Picture, TheCacheKeepsOnlyThePicturesTheCatalogueNamesWithinItsCap)
     const auto now = juce::Time::getCurrentTime();
     for (int i = 0; i < urls.size(); ++i)
     {
-        const auto file = mirapp::pictureCacheFile (urls[i]);
+        const auto file = mirapp::pictureCacheFile (urls[i], mirtest::data());
         ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 1000)));
         ASSERT_TRUE (file.setLastModificationTime (now - juce::RelativeTime::hours (3 - i))); // a oldest
     }
-    const auto folder = mirapp::pictureCacheFile (urls[0]).getParentDirectory();
+    const auto folder = mirapp::pictureCacheFile (urls[0], mirtest::data()).getParentDirectory();
     const auto other = folder.getChildFile ("half-written.img.tmp-1234");
     ASSERT_TRUE (other.replaceWithText ("not ours to judge"));
 
     // A catalogue that no longer names b.
-    mirapp::prunePictureCache ({ urls[0], urls[2] });
-    EXPECT_TRUE (mirapp::pictureCacheFile (urls[0]).existsAsFile());
-    EXPECT_FALSE (mirapp::pictureCacheFile (urls[1]).exists());
-    EXPECT_TRUE (mirapp::pictureCacheFile (urls[2]).existsAsFile());
+    mirapp::prunePictureCache ({ urls[0], urls[2] }, mirtest::data());
+    EXPECT_TRUE (mirapp::pictureCacheFile (urls[0], mirtest::data()).existsAsFile());
+    EXPECT_FALSE (mirapp::pictureCacheFile (urls[1], mirtest::data()).exists());
+    EXPECT_TRUE (mirapp::pictureCacheFile (urls[2], mirtest::data()).existsAsFile());
     EXPECT_TRUE (other.existsAsFile());
 
     // Past the cap, the oldest goes first.
-    mirapp::prunePictureCache ({ urls[0], urls[2] }, 1500);
-    EXPECT_FALSE (mirapp::pictureCacheFile (urls[0]).exists());
-    EXPECT_TRUE (mirapp::pictureCacheFile (urls[2]).existsAsFile());
+    mirapp::prunePictureCache ({ urls[0], urls[2] }, mirtest::data(), 1500);
+    EXPECT_FALSE (mirapp::pictureCacheFile (urls[0], mirtest::data()).exists());
+    EXPECT_TRUE (mirapp::pictureCacheFile (urls[2], mirtest::data()).existsAsFile());
 
     // A catalogue without pictures leaves none.
-    mirapp::prunePictureCache ({});
-    EXPECT_FALSE (mirapp::pictureCacheFile (urls[2]).exists());
+    mirapp::prunePictureCache ({}, mirtest::data());
+    EXPECT_FALSE (mirapp::pictureCacheFile (urls[2], mirtest::data()).exists());
 }

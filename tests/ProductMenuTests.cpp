@@ -8,6 +8,7 @@
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 
+#include "TestFolders.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
@@ -43,8 +44,8 @@ const char* catalogue = R"({"products": [
 TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 {
     mirtest::ScopedDataFolder data;
-    mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.9");
-    mirapp::writeTextFile (mirapp::installRecordFile ("bravo"), "2.0");
+    mirapp::writeTextFile (mirtest::data().installRecordFile ("charlie"), "1.9");
+    mirapp::writeTextFile (mirtest::data().installRecordFile ("bravo"), "2.0");
     mirtest::TestApp app;
     auto& view = app.view;
     view.model().applyCatalogue (juce::JSON::parse (catalogue));
@@ -84,7 +85,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
     }
 
     // Up to date, it is "Reinstall" with the catalogue's version.
-    mirapp::writeTextFile (mirapp::installRecordFile ("charlie"), "1.10");
+    mirapp::writeTextFile (mirtest::data().installRecordFile ("charlie"), "1.10");
     view.model().refreshLocal();
     EXPECT_EQ (itemsOf (view.productMenu (2))[1].text, "Reinstall 1.10");
 }
@@ -316,7 +317,7 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         SCOPED_TRACE (c.name);
         mirtest::AppFixture f ({ { "d", "Delay", "2.0", "/files/d.zip", 0, {}, c.userInstall } });
         if (c.installed)
-            mirapp::writeTextFile (mirapp::installRecordFile ("d"),
+            mirapp::writeTextFile (mirtest::data().installRecordFile ("d"),
                 mirapp::installRecordText ({ "1.0", *c.installed }));
         auto app = f.startApp();
         auto& view = app->view;
@@ -336,7 +337,8 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         const bool forUser = c.runs == Scope::currentUser;
         EXPECT_EQ (f.log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"), forUser)
             << f.log.lines().joinIntoString (" | ");
-        EXPECT_EQ (mirapp::installRecordFrom (mirapp::readTextFile (mirapp::installRecordFile ("d"), 4096)),
+        EXPECT_EQ (
+            mirapp::installRecordFrom (mirapp::readTextFile (mirtest::data().installRecordFile ("d"), 4096)),
             (mirapp::InstallRecord { "2.0", c.runs }));
         EXPECT_EQ (view.model().products()[0].installedScope, c.runs);
         view.details().show (view.model().products()[0]);

@@ -8,6 +8,7 @@
 #include "store/Picture.h"
 #include "ui/Palette.h"
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -64,7 +65,8 @@ TEST (ProductPictures, ACardShowsItsPictureAndAnythingElseLeavesThePlaceholder)
         for (int i : { 1, 2 })
             EXPECT_FALSE (view.grid().cardFor (i)->picture.isValid()) << i;
         EXPECT_EQ (view.model().statusText(), ""); // a bad picture says nothing
-        EXPECT_FALSE (mirapp::pictureCacheFile (store.server.url ("/pictures/page.png")).exists());
+        EXPECT_FALSE (
+            mirapp::pictureCacheFile (store.server.url ("/pictures/page.png"), mirtest::data()).exists());
 
         // Drawn in its square at the card's top right; the others draw the name's initials there.
         view.setSize (1000, 680);

@@ -4,6 +4,7 @@
 #include "store/DataFolder.h"
 #include "ui/AppView.h"
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 using mirtest::StoreFixture;
@@ -134,8 +135,8 @@ TEST (SignIn, ReturnInTheEmailFieldLogsInWithTheTrimmedValues)
     EXPECT_EQ (view.model().statusText(), "Logged in as Ana@Example.com");
     EXPECT_FALSE (view.model().statusIsError());
     EXPECT_EQ (view.header().accountButton.getButtonText(), "Ana@Example.com");
-    EXPECT_EQ (mirapp::loadAccount().token, "tok-1");
-    EXPECT_EQ (mirapp::loadAccount().email, "Ana@Example.com");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).token, "tok-1");
+    EXPECT_EQ (mirapp::loadAccount (mirtest::data()).email, "Ana@Example.com");
 }
 
 TEST (SignIn, CreateUsesTheRegisterPath)
@@ -314,7 +315,7 @@ TEST (SignIn, SuccessWithoutATextTokenAndEmailSignsNobodyIn)
 TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
 {
     AccountStore s;
-    mirapp::saveAccount ({ "ana@example.com", "tok-9" });
+    mirapp::saveAccount ({ "ana@example.com", "tok-9" }, mirtest::data());
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view;
     mirtest::runUntil ([&] { return view.model().statusText().isEmpty(); });
@@ -341,7 +342,7 @@ TEST (SignOut, LogoutCarriesTheTokenAndTheLocalSignOutIsImmediate)
 TEST (SignOut, ALogoutAskedForJustBeforeClosingIsStillSent)
 {
     AccountStore s;
-    mirapp::saveAccount ({ "ana@example.com", "tok-7" });
+    mirapp::saveAccount ({ "ana@example.com", "tok-7" }, mirtest::data());
     auto app = std::make_unique<mirtest::TestApp>();
     auto& view = app->view; // its first catalogue request is still on its way
 
@@ -358,7 +359,7 @@ TEST (SignOut, ALogoutAskedForJustBeforeClosingIsStillSent)
 TEST (SignOut, WorksAtOnceWhenTheStoreCannotBeReached)
 {
     mirtest::ScopedDataFolder data; // its store address leads nowhere
-    mirapp::saveAccount ({ "ana@example.com", "tok-9" });
+    mirapp::saveAccount ({ "ana@example.com", "tok-9" }, mirtest::data());
     mirtest::TestApp app;
     auto& view = app.view;
     mirtest::runUntil ([&] { return view.model().statusIsError(); });

@@ -121,7 +121,7 @@ TEST (StoreModel, CatalogueAnswersSetTheGridsStateAndTheNextTry)
     }
 
     // With the products cached, the next start shows them before (and without) the store.
-    mirapp::writeTextFile (mirapp::catalogueCacheFile(), oneProduct);
+    mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), oneProduct);
     mirapp::StoreModel next (store);
     next.start (false);
     // Read on the store's queue, it is shown before the store's answer is heard.
@@ -232,7 +232,7 @@ TEST (StoreModel, ARepliedRequestAfterTheModelIsGoneTellsNobody)
     mirtest::pumpMessages (200); // the reply posted to the message thread finds no model
     EXPECT_EQ (store.catalogueRequests(), 1);
     // What came whole was kept where it was read, before it was posted: the next start shows it.
-    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), "{}");
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()), "{}");
 }
 
 TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatChanged)
@@ -244,7 +244,7 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.4.2"}, {"id": "beta", "name": "Beta"}]})"));
     mirtest::ModelRecorder recorder (model);
-    const auto alpha = mirapp::installRecordFile ("alpha");
+    const auto alpha = mirtest::data().installRecordFile ("alpha");
     const auto tickAt = [&] (juce::int64 when)
     {
         now = when;
@@ -291,14 +291,14 @@ TEST (StoreModel, ProductsBuiltOnAnotherThreadShowTheRecordsAsTheyAreWhenSwapped
         juce::JSON::parse (R"({"products": [{"id": "alpha", "name": "Alpha", "version": "2.0",
         "image": "https://cdn.example.com/alpha.png"}, {"id": "beta", "name": "Beta", "version": "1.0"},
         {"id": "alpha", "name": "Second Alpha"}, {"id": "../up", "name": "Up"}], "app": {"version": "9.0"}, "issued": 7})");
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile ("alpha"), "1.0"));
-    ASSERT_TRUE (
-        mirapp::writeTextFile (mirapp::pictureCacheFile ("https://cdn.example.com/alpha.png"), "png"));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile ("alpha"), "1.0"));
+    ASSERT_TRUE (mirapp::writeTextFile (
+        mirapp::pictureCacheFile ("https://cdn.example.com/alpha.png", mirtest::data()), "png"));
 
     const auto buildElsewhere = [&]
     {
         mirapp::BuiltCatalogue built;
-        std::thread worker ([&] { built = mirapp::buildCatalogue (catalogue); });
+        std::thread worker ([&] { built = mirapp::buildCatalogue (catalogue, mirtest::data()); });
         worker.join();
         return built;
     };
@@ -309,7 +309,8 @@ TEST (StoreModel, ProductsBuiltOnAnotherThreadShowTheRecordsAsTheyAreWhenSwapped
     ASSERT_EQ (built.products.size(), 2);
     EXPECT_EQ (built.products[0].product.name, "Alpha");
     EXPECT_EQ (built.products[0].installedVersion, "1.0");
-    EXPECT_EQ (built.products[0].picture, mirapp::pictureCacheFile ("https://cdn.example.com/alpha.png"));
+    EXPECT_EQ (built.products[0].picture,
+        mirapp::pictureCacheFile ("https://cdn.example.com/alpha.png", mirtest::data()));
     EXPECT_EQ (built.products[1].installedVersion, "");
     EXPECT_EQ (built.issued, 7);
     EXPECT_EQ (built.offeredAppVersion, "9.0");
@@ -317,7 +318,7 @@ TEST (StoreModel, ProductsBuiltOnAnotherThreadShowTheRecordsAsTheyAreWhenSwapped
     // A record written after they were read (the folder's clock moves in steps of a few
     // milliseconds) is read again when they are swapped in.
     juce::Thread::sleep (50);
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile ("beta"), "1.0"));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile ("beta"), "1.0"));
     mirapp::StoreModel model;
     mirtest::ModelRecorder recorder (model);
     model.applyBuilt (std::move (built));
@@ -331,7 +332,8 @@ TEST (StoreModel, ProductsBuiltOnAnotherThreadShowTheRecordsAsTheyAreWhenSwapped
     // every record again on the message thread.
     built = buildElsewhere();
     {
-        juce::FileOutputStream out (mirapp::installRecordFile ("alpha")); // in place: the folder stays
+        juce::FileOutputStream out (
+            mirtest::data().installRecordFile ("alpha")); // in place: the folder stays
         ASSERT_TRUE (out.openedOk());
         out.setPosition (0);
         out.truncate();
@@ -370,7 +372,7 @@ TEST (StoreModel, AnUnchangedCatalogueKeepsWhatIsShownAndReloadsAreSpreadAroundH
     ASSERT_EQ (model.products().size(), 1);
 
     // A 304 leaves the products and the kept copy as they are, and counts as a good answer.
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::catalogueCacheFile(), "kept"));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().catalogueCacheFile(), "kept"));
     std::set<juce::int64> delays;
     for (int reload = 0; reload < 4; ++reload)
     {
@@ -394,7 +396,7 @@ TEST (StoreModel, AnUnchangedCatalogueKeepsWhatIsShownAndReloadsAreSpreadAroundH
         delays.insert (delay);
     }
     EXPECT_GT (delays.size(), 1u); // not every client in step
-    EXPECT_EQ (mirapp::readTextFile (mirapp::catalogueCacheFile(), 100), "kept");
+    EXPECT_EQ (mirapp::readTextFile (mirtest::data().catalogueCacheFile(), 100), "kept");
 
     model.reloadCatalogue (true);
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
@@ -432,8 +434,8 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
     {
         SCOPED_TRACE (c.name);
         mirtest::ScopedDataFolder data; // the store cannot be reached
-        ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicLine()));
-        ASSERT_TRUE (mirapp::writeCatalogueCache (c.kept));
+        ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), vendor.publicLine()));
+        ASSERT_TRUE (mirapp::writeCatalogueCache (c.kept, mirtest::data()));
 
         mirapp::StoreModel model;
         model.start (false);
@@ -448,8 +450,9 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
 
     // The kept catalogue's number holds across the restart: an older one, signed, is refused.
     mirtest::ScopedDataFolder data;
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicLine()));
-    ASSERT_TRUE (mirapp::writeCatalogueCache ({ block (body), { vendor.headerFor (body) }, {} }));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), vendor.publicLine()));
+    ASSERT_TRUE (
+        mirapp::writeCatalogueCache ({ block (body), { vendor.headerFor (body) }, {} }, mirtest::data()));
     const std::string older = R"({"issued": 4, "products": []})";
     mirtest::HttpTestServer server ("HTTP/1.1 200 OK\r\n" + vendor.headerFor (older)
                                     + "\r\nContent-Length: " + std::to_string (older.size())
@@ -462,7 +465,7 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
         "The Mirelund store sent an older catalogue than the one shown, so it was not "
         "used; the last list is still shown.");
     EXPECT_EQ (model.products().size(), 1);
-    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), body);
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()), body);
 }
 
 TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGoesOn)

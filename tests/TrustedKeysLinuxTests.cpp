@@ -117,7 +117,10 @@ struct DetachedStore
 /** A data folder that trusts a vendor's minisign key, and a store that serves beside it. */
 struct TrustedVendor
 {
-    TrustedVendor() { EXPECT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), vendor.publicText())); }
+    TrustedVendor()
+    {
+        EXPECT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), vendor.publicText()));
+    }
 
     ScopedDataFolder data;
     MinisignKey vendor { data.folder().getChildFile ("vendor") };
@@ -194,11 +197,11 @@ TEST (TrustedKeys, AKeysFileThatCannotBeUsedRefusesEveryCatalogueAndOnlyAnAbsent
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = mirapp::trustedKeysFile();
+        const auto file = mirtest::data().trustedKeysFile();
         file.deleteRecursively();
         c.plant (file);
 
-        const auto trusted = mirapp::trustedStoreKeys();
+        const auto trusted = mirapp::trustedStoreKeys (mirtest::data());
         EXPECT_EQ (trusted.problem, c.problem);
         if (c.problem.isEmpty())
         {
@@ -220,7 +223,8 @@ TEST (TrustedKeys, ACatalogueCountsAsSignedOnlyByAWholeMinisignSignatureOfATrust
     ScopedDataFolder data;
     const MinisignKey vendor (data.folder().getChildFile ("vendor")),
         other (data.folder().getChildFile ("other"));
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::trustedKeysFile(), "# the vendor\n" + vendor.publicText()));
+    ASSERT_TRUE (
+        mirapp::writeTextFile (mirtest::data().trustedKeysFile(), "# the vendor\n" + vendor.publicText()));
 
     const auto body = catalogueIssued (5);
     auto changed = body;
@@ -306,16 +310,17 @@ TEST (TrustedKeys, AKeptCatalogueKeepsItsDetachedSignatureAndIsCheckedWithIt)
     store.serve (body, vendor.sign (body));
     const auto reply = mirapp::fetchCatalogue();
     ASSERT_EQ (reply.error, "");
-    ASSERT_TRUE (mirapp::writeCatalogueCache (reply.answer));
-    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueCacheFile()), body);
-    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueSignatureCacheFile()), vendor.sign (body));
+    ASSERT_TRUE (mirapp::writeCatalogueCache (reply.answer, mirtest::data()));
+    EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()), body);
+    EXPECT_EQ (mirtest::readBytes (mirapp::catalogueSignatureCacheFile (mirtest::data())),
+        vendor.sign (body));
 
-    EXPECT_EQ (mirapp::issuedOf (mirapp::readCatalogueCache().catalogue), 5);
+    EXPECT_EQ (mirapp::issuedOf (mirapp::readCatalogueCache (mirtest::data()).catalogue), 5);
 
     auto edited = body;
     edited[edited.find ("Aurora")] = 'a';
-    ASSERT_TRUE (mirapp::catalogueCacheFile().replaceWithData (edited.data(), edited.size()));
-    const auto cached = mirapp::readCatalogueCache();
+    ASSERT_TRUE (mirtest::data().catalogueCacheFile().replaceWithData (edited.data(), edited.size()));
+    const auto cached = mirapp::readCatalogueCache (mirtest::data());
     EXPECT_TRUE (cached.catalogue.isVoid());
     EXPECT_EQ (cached.problem, mirapp::unsignedCache);
 }

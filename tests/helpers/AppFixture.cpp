@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "store/DataFolder.h"
 
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 namespace mirtest
@@ -76,6 +77,6 @@ void AppFixture::clickAndWait (mirapp::AppView& view, int card)
 
 void AppFixture::record (const juce::String& id, const juce::String& version)
 {
-    mirapp::writeTextFile (mirapp::installRecordFile (id), version);
+    mirapp::writeTextFile (mirtest::data().installRecordFile (id), version);
 }
 } // namespace mirtest

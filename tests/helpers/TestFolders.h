@@ -1,9 +1,17 @@
 #pragma once
 
+#include "store/DataFolder.h"
+
 #include <juce_core/juce_core.h>
 
 namespace mirtest
 {
+/** The data folder the code under test works in: the test's own, once a ScopedDataFolder placed it. */
+inline mirapp::DataFolder data()
+{
+    return mirapp::DataFolder::ofThisUser();
+}
+
 /** A fresh temporary folder, deleted with the object. */
 struct TempFolder
 {

@@ -566,7 +566,7 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
     const auto uninstaller = temp.folder.getChildFile ("Probe/uninstall.exe");
     writeRegisteringInstaller (uninstaller, 0, "probe");
     registerEntry (HKEY_LOCAL_MACHINE, "probe", "\"" + uninstaller.getFullPathName() + "\" /S /UNINSTALL");
-    ASSERT_TRUE (mirapp::writeTextFile (mirapp::installRecordFile ("probe"), "1.0"));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile ("probe"), "1.0"));
 
     mirapp::StoreModel model;
     model.applyCatalogue (juce::JSON::parse (
@@ -579,7 +579,7 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return model.products()[0].phase == mirapp::ProductPhase::idle; }, 30000));
     EXPECT_EQ (model.products()[0].failure, "");
-    EXPECT_FALSE (mirapp::installRecordFile ("probe").exists());
+    EXPECT_FALSE (mirtest::data().installRecordFile ("probe").exists());
     EXPECT_TRUE (model.products()[0].installedVersion.isEmpty());
     EXPECT_TRUE (mirapp::platform::registeredUninstaller ("probe", false).isEmpty());
     unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
