@@ -9,6 +9,18 @@ AccountSession::AccountSession (std::shared_ptr<Store> storeToUse, JobRunner run
 {
 }
 
+AccountSession::FormProblem AccountSession::problemWith (const juce::String& email,
+    const juce::String& password, bool create)
+{
+    if (email.isEmpty() || password.isEmpty())
+        return { "Please type your e-mail and password.", email.isEmpty() ? 0 : 1 };
+    if (create && password.length() < minimumNewPasswordLength)
+        return { "A new Mirelund ID needs a password of at least " + juce::String (minimumNewPasswordLength)
+                     + " characters.",
+            1 };
+    return {};
+}
+
 juce::String AccountSession::load()
 {
     const auto stored = loadStoredAccount (data);

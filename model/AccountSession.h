@@ -18,8 +18,7 @@ namespace mirapp
 class AccountSession
 {
 public:
-    /** runStoreJob queues a job on the store's queue. */
-    /** data holds the kept account. */
+    /** runStoreJob queues a job on the store's queue; data holds the kept account. */
     AccountSession (std::shared_ptr<Store> store, JobRunner runStoreJob, DataFolder data);
 
     /** Reads the kept account. Returns why a kept sign-in cannot be used (it is then sent nowhere,
@@ -27,6 +26,18 @@ public:
     juce::String load();
 
     const Account& account() const { return current; }
+
+    /** What keeps a sign-in form's credentials from being sent: a sentence for the form and the field
+        to mend (0 the e-mail, 1 the password); no sentence when they can go. */
+    struct FormProblem
+    {
+        juce::String sentence;
+        int field = -1;
+    };
+    /** Both are needed; a new Mirelund ID needs a password of minimumNewPasswordLength characters or
+        more, a sign-in takes any (an older account's may be shorter). */
+    static FormProblem problemWith (const juce::String& email, const juce::String& password, bool create);
+    static constexpr int minimumNewPasswordLength = 8;
 
     /** Sends the sign-in (or, with create, the registration) in the background. */
     void signIn (const juce::String& email, const juce::String& password, bool create);

@@ -80,6 +80,33 @@ TEST (AccountSession, ASignInTheStoreAcceptsIsKeptAndARefusedOneChangesNothing)
         "Account created. Logged in as ada@example.com.");
 }
 
+TEST (AccountSession, AFormIsSentOnlyWithBothFieldsAndANewIDsPasswordLongEnough)
+{
+    struct Case
+    {
+        const char *email, *password;
+        bool create;
+        const char* sentence;
+        int field;
+    };
+    const char* missing = "Please type your e-mail and password.";
+    const char* tooShort = "A new Mirelund ID needs a password of at least 8 characters.";
+    const Case cases[] = {
+        { "", "", false, missing, 0 },
+        { "", "long enough", true, missing, 0 },
+        { "ada@example.com", "", false, missing, 1 },
+        { "ada@example.com", "short", false, "", -1 }, // an older account's password still signs in
+        { "ada@example.com", "seven c", true, tooShort, 1 },
+        { "ada@example.com", "eight ch", true, "", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto problem = mirapp::AccountSession::problemWith (c.email, c.password, c.create);
+        EXPECT_EQ (problem.sentence, c.sentence) << c.email << " / " << c.password;
+        EXPECT_EQ (problem.field, c.field) << c.email << " / " << c.password;
+    }
+}
+
 TEST (AccountSession, ASignOutIsAtOnceHereAndTheStoreForgetsTheTokenAfter)
 {
     mirtest::ScopedDataFolder data;

@@ -107,7 +107,6 @@ private:
     void closeDetails();
     /** What the main button of a card or of the details does for the product. */
     void mainActionFor (const juce::String& id);
-    static constexpr int minimumNewPasswordLength = 8;
     void showAccountMenu();
     /** The banner's sentence. */
     juce::String bannerText() const;

@@ -29,21 +29,12 @@ void AppView::loginFormChosen (int choice)
     const auto password =
         sheetPanel.fields.size() > 1 ? sheetPanel.fields[1]->getText().trim() : juce::String();
 
-    if (email.isEmpty() || password.isEmpty())
-    {
-        sheetPanel.note = "Please type your e-mail and password.";
-        sheetPanel.focusField (email.isEmpty() ? 0 : 1);
-        sheetPanel.repaint();
-        return;
-    }
-
-    // The rule for a new password is said where it applies: logging in, an older one still works.
     const bool create = choice == (int) LoginChoice::create;
-    if (create && password.length() < minimumNewPasswordLength)
+    if (const auto problem = AccountSession::problemWith (email, password, create);
+        problem.sentence.isNotEmpty())
     {
-        sheetPanel.note = "A new Mirelund ID needs a password of at least "
-                          + juce::String (minimumNewPasswordLength) + " characters.";
-        sheetPanel.focusField (1);
+        sheetPanel.note = problem.sentence;
+        sheetPanel.focusField (problem.field);
         sheetPanel.repaint();
         return;
     }
