@@ -25,22 +25,22 @@ namespace mirapp
     hold one concern and can be used alone: where the catalogue comes from and when it is asked for
     (CatalogueFeed, with CatalogueSchedule), the install records (InstallRecords), the operations
     and the shared bar over them (OperationQueue, with QueueProgress), the account
-    (AccountSession), the app's own update (AppUpdate) and the pictures (ProductPictures); the store
-    it asks is passed in (Store). What is left here is the products they share, carried over from
-    one catalogue to the next, the status line and the timer.
+    (AccountSession), the app's own update (AppUpdate) and the pictures (ProductPictures). The store
+    it asks (Store) and the folder its parts keep their files in (DataFolder) are passed in. What is
+    left here is the products the parts share, carried over from one catalogue to the next, the
+    status line and the timer.
 
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
       told on it.
-    - Three one-thread queues run jobs, each one after another: the install queue downloads, unpacks
-      and runs installers, the store queue sends store requests, so a sign-in or a catalogue
-      request never waits for a download or an installer, and the pictures' own queue fetches
-      them. A job touches no member: it works on
-      copies made when it was queued and reports back with MessageManager::callAsync and a weak
-      reference, checked on the message thread. What it shares is atomic: its product's cancel
-      flag, which the message thread sets, and the kept catalogue's "issued", which the reading of
-      the kept catalogue at start leaves for the requests queued behind it. Catalogues are read and
-      made into products on the store queue; the message thread only swaps them in. */
+    - Three one-thread queues run jobs, each one after another: the install queue (the operation
+      queue's) downloads, unpacks and runs installers, the store queue sends store requests, so a
+      sign-in or a catalogue request never waits for a download or an installer, and the pictures'
+      own queue fetches them. A job touches no member: it works on copies made when it was queued and reports
+   back with MessageManager::callAsync and a weak reference, checked on the message thread. What it shares is
+   atomic: its product's cancel flag, which the message thread sets, and the kept catalogue's "issued", which
+   the reading of the kept catalogue at start leaves for the requests queued behind it. Catalogues are read
+   and made into products on the store queue; the message thread only swaps them in. */
 class StoreModel : private juce::Timer
 {
 public:
