@@ -1,14 +1,19 @@
 #pragma once
 
+#include "model/JobQueue.h"
 #include "model/ProductState.h"
 #include "store/DataFolder.h"
 
 #include <juce_core/juce_core.h>
+#include <vector>
 
 namespace mirapp
 {
 /** The products' install records as the model last read them: when the records' folder was last
-    looked at and read, and how it stood then. The model is made of it; the clock is the caller's. */
+    looked at and read, and how it stood then. The model is made of it; the clock is the caller's.
+
+    Used on the message thread. A rescan reads on a queue of its own and tells its records back
+    through a weak reference, so one that ends after it is gone tells nobody. */
 class InstallRecords
 {
 public:
@@ -17,6 +22,7 @@ public:
         : folder (data.installRecordsFolder())
     {
     }
+    ~InstallRecords();
 
     /** The folder is looked at no more often than this, however the caller's ticks fall. */
     static constexpr juce::int64 rescanEveryMs = 3000;
@@ -34,10 +40,28 @@ public:
     void readUnlessFolderMoved (juce::Array<ProductState>& products, const juce::String& builtStamp,
         juce::int64 now);
 
-    /** What a tick does: when rescanEveryMs have passed since the last look, reads the records again
-        if their folder changed or they were last read fullRescanEveryMs ago. True when a record
-        changed. */
-    bool rescanIfDue (juce::Array<ProductState>& products, juce::int64 now);
+    /** What a rescan read: each id's record, and the folder as it stood before. */
+    struct Rescan
+    {
+        juce::StringArray ids;
+        std::vector<InstallRecord> found; // one for each id
+        juce::String stamp;
+        juce::int64 startedAt = 0;
+        int after = 0; // the reads here before it started
+    };
+
+    /** What a tick does: when rescanEveryMs have passed since the last look and no rescan is under
+        way, looks at the folder; when it changed, or the records were last read fullRescanEveryMs
+        ago, has them all read again on its own queue, so that thousands of them hold up no message
+        loop. onRescanned tells what it read, on the message thread. True when a rescan started. */
+    bool rescanIfDue (const juce::Array<ProductState>& products, juce::int64 now);
+    std::function<void (Rescan)> onRescanned;
+    /** Puts a rescan's records on the products that have those ids; true when an installed version
+        or scope changed. A rescan that a read here has overtaken since it started changes nothing. */
+    bool take (juce::Array<ProductState>& products, const Rescan& rescan);
+    bool rescanUnderway() const { return rescanning; }
+    /** Drops a rescan that waits and asks one under way to stop, waiting up to timeoutMs. */
+    void stop (int timeoutMs) { jobs.removeAll (timeoutMs); }
 
     /** An operation wrote or deleted a record. */
     void written() { ++writes; }
@@ -50,5 +74,11 @@ private:
     juce::String stamp; // the folder as it stood when the records were last read
     juce::int64 lastRead = 0, lastLook = 0;
     int writes = 0;
+    int reads = 0; // here, on the message thread
+    bool rescanning = false;
+    JobQueue jobs;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (InstallRecords)
+    JUCE_DECLARE_NON_COPYABLE (InstallRecords)
 };
 } // namespace mirapp

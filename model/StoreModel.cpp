@@ -40,6 +40,13 @@ StoreModel::StoreModel (std::shared_ptr<Store> storeToUse, DataFolder folder)
     { keptRead (kept, std::move (built), problem); };
     feed.onAnswer = [this] (CatalogueFeed::Answer answer) { answered (std::move (answer)); };
 
+    // The views hear of a rescan only when a record changed, so an idle grid is not rebuilt.
+    records.onRescanned = [this] (InstallRecords::Rescan rescan)
+    {
+        if (records.take (productStates, rescan))
+            tell ([] (Listener& l) { l.productsChanged(); });
+    };
+
     operations.onProductChanged = [this] (const juce::String& id) { productChanged (id); };
     operations.onProgress = [this] (SharedProgress progress) { setProgress (std::move (progress)); };
     operations.onReport = [this] (const juce::String& text, bool error) { report (text, error); };
@@ -83,9 +90,11 @@ StoreModel::~StoreModel()
     storeJobs.removeAll (0, &others);
     operations.stop (0);
     pictures.stop (0);
+    records.stop (0);
     storeJobs.removeAll (20000, &others);
     operations.stop (20000);
     pictures.stop (20000);
+    records.stop (20000);
     for (int waited = 0; storeJobs.size() > 0 && waited < 3000; waited += 10)
         juce::Thread::sleep (10);
     storeJobs.removeAll (20000);
@@ -158,9 +167,8 @@ void StoreModel::tick()
 {
     const auto now = clock();
 
-    // The views hear of a rescan only when a record changed, so an idle grid is not rebuilt.
-    if (! rescanPaused && records.rescanIfDue (productStates, now))
-        tell ([] (Listener& l) { l.productsChanged(); });
+    if (! rescanPaused)
+        records.rescanIfDue (productStates, now);
 
     // With nothing shown after a failure, the retries' own timing counts; else the half-hourly round.
     if (feed.due (now, productStates.isEmpty()))

@@ -33,10 +33,11 @@ namespace mirapp
     Threads:
     - The message thread owns every member and is the only one to read or write it; listeners are
       told on it.
-    - Three one-thread queues run jobs, each one after another: the install queue (the operation
+    - Four one-thread queues run jobs, each one after another: the install queue (the operation
       queue's) downloads, unpacks and runs installers, the store queue sends store requests, so a
       sign-in or a catalogue request never waits for a download or an installer, and the pictures'
-      own queue fetches them. A job touches no member: it works on copies made when it was queued and reports
+      own queue fetches them, and the install records' own reads them again at a rescan. A job
+      touches no member: it works on copies made when it was queued and reports
    back with MessageManager::callAsync and a weak reference, checked on the message thread. What it shares is
    atomic: its product's cancel flag, which the message thread sets, and the kept catalogue's "issued", which
    the reading of the kept catalogue at start leaves for the requests queued behind it. Catalogues are read
@@ -134,14 +135,18 @@ public:
     /** Reads the install records again. */
     void refreshLocal();
     /** What the timer does every second: every rescanEveryMs (unless paused) looks whether
-        the install records' folder changed and reads the records again when it did, or when they
-        were last read fullRescanEveryMs ago; reloads the catalogue every half hour, and tries an
-        unreachable store again when its time comes. */
+        the install records' folder changed and has the records read again on a worker when it
+        did, or when they were last read fullRescanEveryMs ago (the views hear when one changed);
+        reloads the catalogue every half hour, and tries an unreachable store again when its time
+        comes. */
     void tick();
     static constexpr juce::int64 rescanEveryMs = InstallRecords::rescanEveryMs,
                                  fullRescanEveryMs = InstallRecords::fullRescanEveryMs;
     /** The folder every part keeps its files in. */
     const DataFolder& dataFolder() const { return data; }
+
+    /** True while the records read by a tick are on their way. */
+    bool rescanUnderway() const { return records.rescanUnderway(); }
 
     /** True once start() has started the timer. */
     bool isTicking() const { return isTimerRunning(); }

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
+#include <optional>
 #include <set>
 
 namespace
@@ -449,8 +450,22 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
     mirtest::ScopedDataFolder data;
     juce::Array<mirapp::ProductState> products { productNamed ("aurora"), productNamed ("delay") };
     mirapp::InstallRecords records (mirtest::data());
+    std::vector<mirapp::InstallRecords::Rescan> arrived;
+    records.onRescanned = [&] (mirapp::InstallRecords::Rescan rescan)
+    { arrived.push_back (std::move (rescan)); };
     const auto write = [] (const juce::String& id, const juce::String& text)
     { ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile (id), text)); };
+    // A rescan that started: its records arrive later, on the message thread, and are taken in.
+    const auto rescanTakes = [&] (juce::Array<mirapp::ProductState>& into, juce::int64 now)
+    {
+        const auto before = arrived.size();
+        if (! records.rescanIfDue (into, now))
+            return std::optional<bool>();
+        EXPECT_TRUE (records.rescanUnderway());
+        EXPECT_TRUE (records.rescanIfDue (into, now + 100000) == false); // one at a time
+        EXPECT_TRUE (mirtest::runUntil ([&] { return arrived.size() > before; }));
+        return std::optional<bool> (records.take (into, arrived.back()));
+    };
 
     write ("aurora", "1.0");
     EXPECT_TRUE (records.read (products, 0));
@@ -458,14 +473,15 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
     EXPECT_EQ (products[1].installedVersion, "");
     EXPECT_FALSE (records.read (products, 0)); // nothing changed
 
-    // A record appears: not looked for before rescanEveryMs, then found.
+    // A record appears: not looked for before rescanEveryMs, then found, off the message thread.
     juce::Thread::sleep (20);
     write ("delay", "2.0\nscope: user");
     EXPECT_FALSE (records.rescanIfDue (products, mirapp::InstallRecords::rescanEveryMs - 1));
-    EXPECT_TRUE (records.rescanIfDue (products, mirapp::InstallRecords::rescanEveryMs + 1));
+    EXPECT_EQ (rescanTakes (products, mirapp::InstallRecords::rescanEveryMs + 1), true);
+    EXPECT_FALSE (records.rescanUnderway());
     EXPECT_EQ (products[1].installedVersion, "2.0");
     EXPECT_EQ (products[1].installedScope, mirapp::InstallScope::currentUser);
-    EXPECT_FALSE (records.rescanIfDue (products, mirapp::InstallRecords::rescanEveryMs + 2));
+    EXPECT_FALSE (records.rescanIfDue (products, 2 * mirapp::InstallRecords::rescanEveryMs + 2));
 
     // Products built with the folder as it stands keep what they read; built before it moved, they
     // read again.
@@ -482,8 +498,24 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
     // A record written over in place may leave the folder as it was: read at the full round.
     built.getReference (0).installedVersion = "stale";
     EXPECT_FALSE (records.rescanIfDue (built, 10000 + mirapp::InstallRecords::rescanEveryMs));
-    EXPECT_TRUE (records.rescanIfDue (built, 10000 + mirapp::InstallRecords::fullRescanEveryMs));
+    EXPECT_EQ (rescanTakes (built, 10000 + mirapp::InstallRecords::fullRescanEveryMs), true);
     EXPECT_EQ (built[0].installedVersion, "1.0");
+
+    // A rescan that a read here overtook is older than what the products hold: it changes nothing.
+    write ("aurora", "3.0");
+    ASSERT_TRUE (records.rescanIfDue (built, 20000 + mirapp::InstallRecords::fullRescanEveryMs));
+    EXPECT_EQ (built[0].installedVersion, "1.0"); // not yet: it reads on its own queue
+    ASSERT_TRUE (mirtest::runUntil (
+        [&]
+        {
+            return ! arrived.empty() && arrived.back().found.size() == 1
+                   && arrived.back().found[0].version == "3.0";
+        }));
+    write ("aurora", "4.0");
+    EXPECT_TRUE (records.read (built, 30000 + mirapp::InstallRecords::fullRescanEveryMs));
+    EXPECT_FALSE (records.take (built, arrived.back()));
+    EXPECT_EQ (built[0].installedVersion, "4.0");
+    EXPECT_FALSE (records.rescanUnderway());
 
     EXPECT_EQ (records.writesSoFar(), 0);
     records.written();

@@ -249,6 +249,7 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
     {
         now = when;
         model.tick();
+        EXPECT_TRUE (mirtest::runUntil ([&] { return ! model.rescanUnderway(); }));
         return recorder.heard.size();
     };
 
