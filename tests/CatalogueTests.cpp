@@ -336,12 +336,16 @@ TEST (Catalogue, TimerRescansOnlyWhileTheSheetIsHidden)
 
     view.sheet().setVisible (true);
     view.model().tick();
+    EXPECT_FALSE (view.model().rescanUnderway());
+    mirtest::pumpMessages (100);
     EXPECT_EQ (view.model().products()[0].installedVersion, "");
 
     // The sheet gone, the next tick looks.
     view.sheet().setVisible (false);
     now = 4500;
     view.model().tick();
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().rescanUnderway(); }));
+    mirtest::settled (view);
     EXPECT_EQ (view.model().products()[0].installedVersion, "1.0");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
     EXPECT_EQ (view.model().storeJobsQueued(), 0); // no reload before half an hour
