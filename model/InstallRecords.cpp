@@ -4,8 +4,6 @@
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
 
-#include <unordered_map>
-
 namespace mirapp
 {
 InstallRecords::~InstallRecords()
@@ -20,6 +18,19 @@ InstallRecord InstallRecords::recordOf (const juce::String& id, const juce::File
         readTextFile (DataFolder::recordFileIn (recordsFolder, id), readLimit::smallText));
 }
 
+namespace
+{
+/** Puts the record on the product; true when its installed version or scope changed. */
+bool takeRecord (ProductState& product, const InstallRecord& record)
+{
+    if (record.version == product.installedVersion && record.scope == product.installedScope)
+        return false;
+    product.installedVersion = record.version;
+    product.installedScope = record.scope;
+    return true;
+}
+} // namespace
+
 bool InstallRecords::read (juce::Array<ProductState>& products, juce::int64 now)
 {
     // The folder first: a record written while they are read changes it again.
@@ -30,15 +41,7 @@ bool InstallRecords::read (juce::Array<ProductState>& products, juce::int64 now)
     // The records are read afresh on every pass; only the folder is worked out once per pass.
     bool changed = false;
     for (auto& product : products)
-    {
-        auto record = recordOf (product.product.id, folder);
-        if (record.version != product.installedVersion || record.scope != product.installedScope)
-        {
-            product.installedVersion = std::move (record.version);
-            product.installedScope = record.scope;
-            changed = true;
-        }
-    }
+        changed = takeRecord (product, recordOf (product.product.id, folder)) || changed;
     return changed;
 }
 
@@ -103,25 +106,17 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
     stamp = rescan.stamp;
     lastRead = rescan.startedAt;
 
-    std::unordered_map<juce::String, size_t> positions;
-    positions.reserve (rescan.found.size());
-    for (size_t i = 0; i < rescan.found.size(); ++i)
-        positions.emplace (rescan.ids[(int) i], i);
+    // Other products (a new catalogue, which reads its own records) leave it nothing to say.
+    const auto count = rescan.found.size();
+    if ((size_t) products.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (products.getReference ((int) i).product.id != rescan.ids[(int) i])
+            return false;
 
     bool changed = false;
-    for (auto& product : products)
-    {
-        const auto found = positions.find (product.product.id);
-        if (found == positions.end())
-            continue;
-        const auto& record = rescan.found[found->second];
-        if (record.version != product.installedVersion || record.scope != product.installedScope)
-        {
-            product.installedVersion = record.version;
-            product.installedScope = record.scope;
-            changed = true;
-        }
-    }
+    for (size_t i = 0; i < count; ++i)
+        changed = takeRecord (products.getReference ((int) i), rescan.found[i]) || changed;
     return changed;
 }
 } // namespace mirapp

@@ -56,8 +56,9 @@ public:
         loop. onRescanned tells what it read, on the message thread. True when a rescan started. */
     bool rescanIfDue (const juce::Array<ProductState>& products, juce::int64 now);
     std::function<void (Rescan)> onRescanned;
-    /** Puts a rescan's records on the products that have those ids; true when an installed version
-        or scope changed. A rescan that a read here has overtaken since it started changes nothing. */
+    /** Puts a rescan's records on the products it read them for; true when an installed version or
+        scope changed. A rescan that a read here has overtaken since it started, or one read for
+        other products, changes nothing. */
     bool take (juce::Array<ProductState>& products, const Rescan& rescan);
     bool rescanUnderway() const { return rescanning; }
     /** Drops a rescan that waits and asks one under way to stop, waiting up to timeoutMs. */

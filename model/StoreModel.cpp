@@ -22,19 +22,9 @@ struct AllButLogouts : juce::ThreadPool::JobSelector
 StoreModel::StoreModel (std::shared_ptr<Store> storeToUse, DataFolder folder)
     : store (std::move (storeToUse))
     , data (std::move (folder))
-    , feed (
-          store,
-          [this] (std::function<void()> job, const juce::String& name)
-          { runStoreJob (std::move (job), name); },
-          data)
-    , session (
-          store,
-          [this] (std::function<void()> job, const juce::String& name)
-          { runStoreJob (std::move (job), name); },
-          data)
-    , appUpdate ([this] (std::function<void()> job, const juce::String& name)
-          { runInstallJob (std::move (job), name); },
-          data)
+    , feed (store, toStoreQueue(), data)
+    , session (store, toStoreQueue(), data)
+    , appUpdate (toInstallQueue(), data)
 {
     feed.onKeptRead = [this] (bool kept, BuiltCatalogue built, const juce::String& problem)
     { keptRead (kept, std::move (built), problem); };
@@ -144,6 +134,18 @@ void StoreModel::setProductSort (ProductSort newSort)
     sort = newSort;
     writeTextFile (data.sortChoiceFile(), sortWord (sort));
     tell ([] (Listener& l) { l.productsChanged(); });
+}
+
+JobRunner StoreModel::toStoreQueue()
+{
+    return [this] (std::function<void()> job, const juce::String& name)
+    { runStoreJob (std::move (job), name); };
+}
+
+JobRunner StoreModel::toInstallQueue()
+{
+    return [this] (std::function<void()> job, const juce::String& name)
+    { runInstallJob (std::move (job), name); };
 }
 
 void StoreModel::runInstallJob (std::function<void()> job, const juce::String& name)

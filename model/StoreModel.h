@@ -230,6 +230,9 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    /** How the parts queue their jobs on the model's queues (the store's, the install queue). */
+    JobRunner toStoreQueue();
+    JobRunner toInstallQueue();
     /** Takes the kept catalogue, read on the store's queue: shown unless a catalogue already is. */
     void keptRead (bool kept, BuiltCatalogue built, const juce::String& problem);
     void answered (CatalogueFeed::Answer answer);

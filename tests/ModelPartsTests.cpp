@@ -517,6 +517,21 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
     EXPECT_EQ (built[0].installedVersion, "4.0");
     EXPECT_FALSE (records.rescanUnderway());
 
+    // Nor does one read for other products.
+    write ("aurora", "5.0");
+    ASSERT_TRUE (records.rescanIfDue (built, 40000 + mirapp::InstallRecords::fullRescanEveryMs));
+    ASSERT_TRUE (mirtest::runUntil (
+        [&]
+        {
+            return ! arrived.empty() && arrived.back().found.size() == 1
+                   && arrived.back().found[0].version == "5.0";
+        }));
+    juce::Array<mirapp::ProductState> others { productNamed ("delay") };
+    EXPECT_FALSE (records.take (others, arrived.back()));
+    EXPECT_EQ (others[0].installedVersion, "");
+    EXPECT_TRUE (records.take (built, arrived.back())); // the products it was read for take it
+    EXPECT_EQ (built[0].installedVersion, "5.0");
+
     EXPECT_EQ (records.writesSoFar(), 0);
     records.written();
     EXPECT_EQ (records.writesSoFar(), 1);
