@@ -10,9 +10,7 @@ const ArchiveCalls* archiveCalls()
         [] (ArchiveCalls& found, const auto& find)
         {
             bool complete = true;
-#define MIRELUND_ARCHIVE_FIND(name) complete = find (found.name, #name) && complete;
-            MIRELUND_ARCHIVE_CALLS (MIRELUND_ARCHIVE_FIND)
-#undef MIRELUND_ARCHIVE_FIND
+            MIRELUND_ARCHIVE_CALLS (MIRELUND_FIND_LIBRARY_CALL)
             return complete;
         });
     return calls;

@@ -10,9 +10,7 @@ const GioCalls* gioCalls()
         [] (GioCalls& found, const auto& find)
         {
             bool complete = true;
-#define MIRELUND_GIO_FIND(name) complete = find (found.name, #name) && complete;
-            MIRELUND_GIO_CALLS (MIRELUND_GIO_FIND)
-#undef MIRELUND_GIO_FIND
+            MIRELUND_GIO_CALLS (MIRELUND_FIND_LIBRARY_CALL)
             return complete;
         });
     return calls;

@@ -3,6 +3,10 @@
 #include <dlfcn.h>
 #include <type_traits>
 
+/** In a fill over a list of calls named as the library names them: looks up found.name, leaving
+    complete false once one is missing. */
+#define MIRELUND_FIND_LIBRARY_CALL(name) complete = find (found.name, #name) && complete;
+
 namespace mirapp::platform
 {
 /** Opens a shared library for the life of the app (the types and threads a library makes cannot be
