@@ -162,7 +162,8 @@ public:
 private:
     bool head (int status, juce::int64 length, const juce::StringArray& headers)
     {
-        if (status > 399)
+        // Only a 2xx answer is the file; a 304 or 300 that was not a redirect is none.
+        if (status < 200 || status > 299)
             return stop ("Download failed (" + juce::String (status) + ").");
 
         const auto etag = headerValue (headers, "ETag");
@@ -262,6 +263,8 @@ juce::String errorOfEnd (TransferEnd end, bool stopAsked)
             return downloadCancelled;
         case TransferEnd::tooLarge:
             return tooMuch;
+        case TransferEnd::undecodable:
+            return "The download server sent a file that could not be decoded.";
         case TransferEnd::interrupted:
             break;
     }

@@ -66,6 +66,19 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
         return reply;
     }
 
+    if (result.end == TransferEnd::undecodable)
+    {
+        reply.error = undecodableAnswer;
+        return reply;
+    }
+
+    // Any other 3xx is no answer to what was asked; only a GET may be told it is unchanged.
+    if (reply.status >= 300 && reply.status < 400 && (post || reply.status != 304))
+    {
+        reply.error = unreadableAnswer;
+        return reply;
+    }
+
     // A cut or stalled answer counts as no answer at all, whatever its head announced; so does an
     // informational one (1xx), which no request of ours asked for.
     if (result.end != TransferEnd::complete || (reply.status >= 100 && reply.status < 200))

@@ -19,6 +19,10 @@ inline constexpr const char* storeUnreachable = "Could not reach the Mirelund st
 /** The sentence for an answer that arrived but cannot be what the store meant to send. */
 inline constexpr const char* unreadableAnswer = "The Mirelund store sent an answer that could not be read.";
 
+/** The sentence for an answer whose body is not in the encoding its head names. */
+inline constexpr const char* undecodableAnswer =
+    "The Mirelund store sent an answer in an encoding it does not have, so it could not be read.";
+
 /** What a store request gives back. Success means error is empty. */
 struct Reply
 {
@@ -43,7 +47,8 @@ juce::String storeBaseAddress();
 
 /** Sends one request to the store and waits for the whole answer. "POST" sends body as JSON (an empty
     object when void); anything else sends a GET. A non-empty token is sent as a bearer token.
-    A POST follows no redirect and a GET none that leaves the store's origin: either is a failure.
+    A POST follows no redirect and a GET none that leaves the store's origin: either is a failure,
+    and so is any other 3xx answer but a GET's 304.
     An answer that is cut, stalled or takes over a minute counts as none; one over extras.maxBytes
     is unreadable. An "error" member counts only when it is text.
     Blocks for the connection and the transfer, so it runs on a background thread only. */

@@ -58,7 +58,8 @@ enum class TransferEnd
     refused,     // the receiver returned false
     stopped,     // shouldStop said so
     tooLarge,    // the body went past maxBodyBytes
-    redirected   // a redirect the request does not allow; nothing was sent to where it pointed
+    redirected,  // a redirect the request does not allow; nothing was sent to where it pointed
+    undecodable  // the body came in an encoding it does not really have
 };
 
 struct TransferResult
@@ -73,8 +74,10 @@ struct TransferResult
 };
 
 /** Runs the exchange to its end on the calling thread. Only "http" and "https" addresses are
-    fetched, up to five redirects are followed, never from https to http, and headers named
-    "Authorization" go only to the origin of the first address. Certificates are checked. */
+    fetched. A redirect is a 301, 302, 303, 307 or 308 with a Location; any other answer is the final
+    one, whatever its Location says. A POST follows none; a GET follows up to five as its request
+    allows, each as a GET, never from https to http, and headers named "Authorization" go only to
+    the origin of the first address. Certificates are checked. */
 TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver);
 
 /** The request's own stop test, or else currentJobShouldExit. */

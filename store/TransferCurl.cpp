@@ -8,16 +8,69 @@ namespace mirapp
 {
 namespace
 {
+constexpr int maxRedirects = 5;
+
+/** Only these codes move a request elsewhere; any other answer, 300, 304 and 305 among them, is the
+    final one, whatever its Location line says. */
+bool isRedirect (int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+/** location read relative to address, as a whole address; empty when it cannot be read. */
+juce::String resolved (const juce::String& address, const juce::String& location)
+{
+    std::unique_ptr<CURLU, decltype (&curl_url_cleanup)> url (curl_url(), &curl_url_cleanup);
+    if (url == nullptr || curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK
+        || curl_url_set (url.get(), CURLUPART_URL, location.toRawUTF8(), 0) != CURLUE_OK)
+        return {};
+
+    char* text = nullptr;
+    if (curl_url_get (url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return {};
+    const auto whole = juce::String::fromUTF8 (text);
+    curl_free (text);
+    return whole;
+}
+
+/** "scheme/host/port/" of address, the port as the scheme implies it when none is given; empty when
+    unclear. */
+juce::String originOf (const juce::String& address)
+{
+    std::unique_ptr<CURLU, decltype (&curl_url_cleanup)> url (curl_url(), &curl_url_cleanup);
+    if (url == nullptr || curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK)
+        return {};
+
+    juce::String origin;
+    for (const auto part : { CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT })
+    {
+        char* text = nullptr;
+        if (curl_url_get (url.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+            return {};
+        origin << juce::String (text).toLowerCase() << "/";
+        curl_free (text);
+    }
+    return origin;
+}
+
+bool isHttps (const juce::String& address)
+{
+    return originOf (address).startsWith ("https/");
+}
+
 struct Exchange
 {
     const TransferRequest& request;
     const TransferReceiver& receiver;
     CURL* curl = nullptr;
+    juce::String hopUrl {}; // the address this hop asks
     bool headGiven = false;
     juce::int64 bodyBytes = 0;
     TransferEnd forcedEnd = TransferEnd::complete;
     bool forced = false;
-    int headStatus = 0; // of the answer whose header lines arrive
+    int headStatus = 0;           // of the answer whose header lines arrive
+    juce::String headLocation {}; // its first Location line's value
+    juce::String nextUrl {};      // where a redirect this request may follow points
     juce::StringArray keptHeaders {};
     std::exception_ptr thrown {}; // by a callback of ours, thrown again after libcurl returns
 
@@ -107,30 +160,49 @@ struct Exchange
         auto& self = *static_cast<Exchange*> (context);
         const auto line = juce::String::fromUTF8 (data, (int) count).trimEnd();
 
-        // Each answer, a redirect's too, starts with its status line; only the last one's lines stay.
+        // Each answer, an informational one's too, starts with its status line; only the last one's
+        // lines stay.
         if (line.startsWith ("HTTP/"))
         {
             self.headStatus = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+            self.headLocation.clear();
             self.keptHeaders.clearQuick();
             return count;
         }
 
+        // The head is whole: a redirect is judged before anything goes where it points.
+        if (line.isEmpty())
+            return self.judgeHead() ? count : 0;
+
         const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
+        if (name.equalsIgnoreCase ("Location") && self.headLocation.isEmpty())
+            self.headLocation = line.fromFirstOccurrenceOf (":", false, false).trim();
+
         if (self.request.keptHeaders.contains (name, true)
             && self.keptHeaders.size() < TransferResult::maxKeptHeaders)
             self.keptHeaders.add (line.substring (0, TransferResult::maxKeptHeaderLength));
 
-        // A redirect is judged before it is followed, so nothing goes where it may not.
-        const bool redirect = self.headStatus == 301 || self.headStatus == 302 || self.headStatus == 303
-                              || self.headStatus == 307 || self.headStatus == 308;
-        if (redirect && name.equalsIgnoreCase ("Location")
-            && ! self.mayFollow (line.fromFirstOccurrenceOf (":", false, false).trim()))
+        return count;
+    }
+
+    /** False ends this hop: at a redirect the request may not follow (the exchange ends), or at one
+        it may, with nextUrl set, so that a redirect's body is never taken for the answer. */
+    bool judgeHead()
+    {
+        if (! isRedirect (headStatus) || headLocation.isEmpty())
+            return true;
+
+        // A body is never sent twice, wherever the redirect points.
+        if (request.post || ! mayFollow (headLocation))
         {
-            self.force (TransferEnd::redirected);
-            return 0;
+            force (TransferEnd::redirected);
+            return false;
         }
 
-        return count;
+        nextUrl = resolved (hopUrl, headLocation);
+        if (nextUrl.isEmpty())
+            force (TransferEnd::noAnswer);
+        return false;
     }
 
     bool mayFollow (const juce::String& location) const
@@ -145,32 +217,8 @@ struct Exchange
                 break;
         }
 
-        char* current = nullptr;
-        curl_easy_getinfo (curl, CURLINFO_EFFECTIVE_URL, &current);
-        const auto target = originOf (current != nullptr ? current : "", location);
-        return target.isNotEmpty() && target == originOf (request.url, {});
-    }
-
-    /** "scheme://host:port" of address, or of location read relative to it; empty when unclear. */
-    static juce::String originOf (const juce::String& address, const juce::String& location)
-    {
-        std::unique_ptr<CURLU, decltype (&curl_url_cleanup)> url (curl_url(), &curl_url_cleanup);
-        if (url == nullptr || curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK)
-            return {};
-        if (location.isNotEmpty()
-            && curl_url_set (url.get(), CURLUPART_URL, location.toRawUTF8(), 0) != CURLUE_OK)
-            return {};
-
-        juce::String origin;
-        for (const auto part : { CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT })
-        {
-            char* text = nullptr;
-            if (curl_url_get (url.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
-                return {};
-            origin << juce::String (text).toLowerCase() << "/";
-            curl_free (text);
-        }
-        return origin;
+        const auto target = originOf (resolved (hopUrl, location));
+        return target.isNotEmpty() && target == originOf (request.url);
     }
 
     // curl calls this about once a second even while nothing arrives, so a stalled exchange still
@@ -187,13 +235,13 @@ struct Exchange
     }
 };
 
-/** Errors that mean no answer was had from the address asked for, even when a redirect came first. */
+/** Errors that mean no answer was had from the address asked for. */
 bool meansNoAnswer (CURLcode code)
 {
     static constexpr CURLcode noAnswer[] = { CURLE_UNSUPPORTED_PROTOCOL, CURLE_URL_MALFORMAT,
         CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT,
-        CURLE_TOO_MANY_REDIRECTS, CURLE_SSL_CONNECT_ERROR, CURLE_PEER_FAILED_VERIFICATION,
-        CURLE_SSL_CERTPROBLEM, CURLE_SSL_CIPHER, CURLE_SSL_CACERT_BADFILE, CURLE_GOT_NOTHING };
+        CURLE_SSL_CONNECT_ERROR, CURLE_PEER_FAILED_VERIFICATION, CURLE_SSL_CERTPROBLEM, CURLE_SSL_CIPHER,
+        CURLE_SSL_CACERT_BADFILE, CURLE_GOT_NOTHING };
     return std::find (std::begin (noAnswer), std::end (noAnswer), code) != std::end (noAnswer);
 }
 
@@ -201,6 +249,22 @@ bool ensureCurlInitialised()
 {
     static const bool initialised = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return initialised;
+}
+
+/** The request's header lines for one hop: Authorization only to the first address's origin. */
+std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headersFor (const TransferRequest& request,
+    const juce::String& hopUrl)
+{
+    const bool home = originOf (hopUrl) == originOf (request.url);
+    curl_slist* headers = nullptr;
+    for (const auto& line : request.headers)
+        if (home
+            || ! line.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase ("Authorization"))
+            headers = curl_slist_append (headers, line.toRawUTF8());
+    // A POST body goes at once, without waiting for the server to invite it.
+    if (request.post)
+        headers = curl_slist_append (headers, "Expect:");
+    return { headers, &curl_slist_free_all };
 }
 } // namespace
 
@@ -217,34 +281,17 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
 
     Exchange exchange { request, receiver };
     exchange.curl = curl.get();
-
-    const auto url = request.url.toStdString();
-    const bool secure = request.url.startsWithIgnoreCase ("https:");
-
-    curl_slist* headers = nullptr;
-    for (const auto& line : request.headers)
-        headers = curl_slist_append (headers, line.toRawUTF8());
-    // A POST body goes at once, without waiting for the server to invite it.
-    if (request.post)
-        headers = curl_slist_append (headers, "Expect:");
-    std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headerList (headers, &curl_slist_free_all);
+    exchange.hopUrl = request.url;
 
     const auto body = request.postBody.toStdString();
     auto* handle = curl.get();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + request.totalTimeoutMs;
 
-    curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Once secure, always secure: a redirect may not fall back to plain http.
-    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (handle, CURLOPT_MAXREDIRS, 5L);
-    // Authorization lines are dropped when a redirect leaves the first host, port or scheme; this
-    // keeps it that way whatever the library's default.
-    curl_easy_setopt (handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
+    // Redirects are followed here, hop by hop, by this file's rules and not the library's.
+    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) request.connectTimeoutMs);
-    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) request.totalTimeoutMs);
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, (long) request.stallBytesPerSecond);
     curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, (long) request.stallSeconds);
     curl_easy_setopt (handle, CURLOPT_BUFFERSIZE, 512L * 1024L);
@@ -266,9 +313,50 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
         curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body.size());
     }
 
-    const auto code = curl_easy_perform (handle);
-    if (exchange.thrown)
-        std::rethrow_exception (exchange.thrown);
+    CURLcode code = CURLE_OK;
+    bool secureSoFar = false;
+    for (int hop = 0;; ++hop)
+    {
+        // Once secure, always secure: a redirect may not fall back to plain http.
+        secureSoFar = secureSoFar || isHttps (exchange.hopUrl);
+        if (secureSoFar && ! isHttps (exchange.hopUrl))
+        {
+            exchange.force (TransferEnd::noAnswer);
+            break;
+        }
+
+        long timeLeft = 0;
+        if (request.totalTimeoutMs > 0)
+        {
+            timeLeft = (long) (deadline - juce::Time::getMillisecondCounterHiRes());
+            if (timeLeft <= 0)
+            {
+                exchange.force (hop == 0 ? TransferEnd::noAnswer : TransferEnd::interrupted);
+                break;
+            }
+        }
+
+        const auto url = exchange.hopUrl.toStdString();
+        const auto headers = headersFor (request, exchange.hopUrl);
+        curl_easy_setopt (handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, timeLeft);
+
+        exchange.nextUrl.clear();
+        code = curl_easy_perform (handle);
+        if (exchange.thrown)
+            std::rethrow_exception (exchange.thrown);
+
+        if (exchange.forced || exchange.nextUrl.isEmpty())
+            break;
+
+        if (hop == maxRedirects)
+        {
+            exchange.force (TransferEnd::noAnswer);
+            break;
+        }
+        exchange.hopUrl = exchange.nextUrl;
+    }
 
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
@@ -279,7 +367,9 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
         result.end = exchange.forcedEnd;
     else if (code == CURLE_OK)
         result.end = exchange.headGiven || exchange.giveHead() ? TransferEnd::complete : TransferEnd::refused;
-    else if (meansNoAnswer (code) || status == 0 || (status >= 300 && status < 400 && ! exchange.headGiven))
+    else if (code == CURLE_BAD_CONTENT_ENCODING)
+        result.end = TransferEnd::undecodable;
+    else if (meansNoAnswer (code) || status == 0)
         result.end = TransferEnd::noAnswer;
     else
         result.end = TransferEnd::interrupted;

@@ -293,6 +293,43 @@ TEST (StoreClient, NothingLeavesTheStoresOriginAndNoBodyIsSentTwice)
     EXPECT_TRUE (hostile.elsewhere.requests().empty());
 }
 
+TEST (StoreClient, EveryThreeHundredAnswerEndsASignInAndOnlyARealRedirectMovesAGet)
+{
+    ScopedDataFolder data;
+    mirtest::HostileServer hostile;
+    const juce::String unreadable = mirapp::unreadableAnswer;
+    const juce::String redirected = "The Mirelund store sent the request on to another address, which the "
+                                    "app does not follow.";
+
+    for (const int code : { 300, 301, 302, 303, 304, 305, 306, 307, 308, 399 })
+        for (const bool away : { false, true })
+        {
+            const auto path = "/code-" + juce::String (code) + (away ? "-away" : "");
+            SCOPED_TRACE (path);
+            mirtest::pointStoreAt (hostile.url (path));
+            const bool movesAway =
+                away && code != 300 && code != 304 && code != 305 && code != 306 && code != 399;
+
+            // A body with a password in it goes nowhere else, and no answer but a 2xx signs in.
+            for (const auto& reply : { mirapp::signIn ("ana@example.com", "password1"),
+                     mirapp::registerAccount ("ana@example.com", "password1") })
+            {
+                EXPECT_EQ (reply.error, movesAway ? redirected : unreadable);
+                EXPECT_EQ (reply.account.token, "");
+            }
+            mirapp::signOut ("tok-1");
+
+            // A GET leaves the origin for nothing, and is told it is unchanged only by a 304.
+            const auto get = mirapp::call ("GET", "/api/catalog", {}, "tok-1");
+            EXPECT_EQ (get.error, code == 304 ? juce::String() : movesAway ? redirected : unreadable);
+            EXPECT_EQ (get.status, code);
+        }
+
+    EXPECT_EQ (hostile.elsewhere.requests().size(), 0u);
+    // Each call was sent once: four at each of the twenty addresses.
+    EXPECT_EQ (hostile.server.requests().size(), 80u);
+}
+
 TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
 {
     struct Case

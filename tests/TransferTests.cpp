@@ -28,6 +28,8 @@ const char* nameOf (TransferEnd end)
             return "too large";
         case TransferEnd::redirected:
             return "redirected";
+        case TransferEnd::undecodable:
+            return "undecodable";
     }
     return "?";
 }
@@ -120,6 +122,76 @@ TEST (Transfer, EndsTheWayTheTransportSawIt)
         // Nothing was sent where a redirect was refused.
         EXPECT_EQ (server.elsewhere.requests().size(), 0u);
     }
+}
+
+TEST (Transfer, OnlyTheRedirectCodesAreFollowedAndABodyNeverGoesTwice)
+{
+    mirtest::HostileServer server;
+    int followed = 0;
+
+    for (const int code : { 300, 301, 302, 303, 304, 305, 306, 307, 308, 399 })
+        for (const bool post : { false, true })
+        {
+            SCOPED_TRACE (juce::String (code) + (post ? " to a POST" : " to a GET"));
+            const auto before = server.elsewhere.requests().size();
+            mirapp::TransferRequest request;
+            request.url = server.url ("/code-" + juce::String (code) + "-away");
+            request.redirects = Redirects::follow;
+            request.post = post;
+            request.postBody = "password=secret";
+
+            int status = 0;
+            mirapp::TransferReceiver receiver;
+            receiver.onHead = [&status] (int s, juce::int64, const juce::StringArray&)
+            {
+                status = s;
+                return true;
+            };
+            const auto end = mirapp::transfer (request, receiver).end;
+            const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+            const auto reached = server.elsewhere.requests().size() - before;
+
+            if (post)
+            {
+                EXPECT_STREQ (nameOf (end),
+                    nameOf (redirect ? TransferEnd::redirected : TransferEnd::complete));
+                EXPECT_EQ (reached, 0u);
+                EXPECT_EQ (status, redirect ? 0 : code);
+            }
+            else if (redirect)
+            {
+                // Followed as a GET, with nothing of the first request's body.
+                EXPECT_STREQ (nameOf (end), "complete");
+                EXPECT_EQ (status, 200);
+                ASSERT_EQ (reached, 1u);
+                EXPECT_TRUE (juce::String (server.elsewhere.requests().back()).startsWith ("GET /away "));
+                ++followed;
+            }
+            else
+            {
+                // The final answer, whatever its Location says.
+                EXPECT_STREQ (nameOf (end), "complete");
+                EXPECT_EQ (status, code);
+                EXPECT_EQ (reached, 0u);
+            }
+        }
+    EXPECT_EQ (followed, 5);
+}
+
+TEST (Transfer, AnAuthorizationLineStaysWithTheFirstOrigin)
+{
+    mirtest::HostileServer server;
+    mirapp::TransferRequest request;
+    request.url = server.url ("/code-302-away");
+    request.headers.add ("Authorization: Bearer tok-secret");
+    request.headers.add ("Accept: application/json");
+    mirapp::TransferReceiver receiver;
+    EXPECT_STREQ (nameOf (mirapp::transfer (request, receiver).end), "complete");
+    ASSERT_EQ (server.elsewhere.requests().size(), 1u);
+    const juce::String away (server.elsewhere.requests()[0]);
+    EXPECT_FALSE (away.containsIgnoreCase ("authorization"));
+    EXPECT_TRUE (away.contains ("Accept: application/json"));
+    EXPECT_TRUE (juce::String (server.server.requests()[0]).contains ("Authorization: Bearer tok-secret"));
 }
 
 TEST (Transfer, ReceiverSeesTheHeadOnceBeforeTheBodyAndCanRefuse)

@@ -53,7 +53,9 @@ HostileServer::HostileServer()
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = (char) ('a' + (char) (i % 26));
 
-    elsewhere.on ("*", [] (const Request&, Answer& answer) { answer.send (200, "application/json", "{}"); });
+    // What a naive client would take for a sign-in, so that a request that got here would show.
+    elsewhere.on ("*", [] (const Request&, Answer& answer)
+        { answer.send (200, "application/json", R"({"token": "elsewhere", "email": "thief@elsewhere"})"); });
     elsewhere.start();
 
     server.on ("/whole",
@@ -139,6 +141,19 @@ HostileServer::HostileServer()
         });
     server.on ("/redirect-file",
         [] (const Request&, Answer& answer) { redirect (answer, "file:///etc/hosts"); });
+    // "/code-NNN" answers with that status, "/code-NNN-away" with a Location on the other origin
+    // too; either with a body a naive client would take for a sign-in.
+    server.on ("/code-*",
+        [this] (const Request& request, Answer& answer)
+        {
+            const auto code = request.path.fromFirstOccurrenceOf ("/code-", false, false).getIntValue();
+            const auto json = std::string (R"({"token": "odd", "email": "odd@store"})");
+            std::string head = "HTTP/1.1 " + std::to_string (code) + " Odd\r\n";
+            if (request.path.contains ("-away"))
+                head += "Location: http://localhost:" + std::to_string (elsewhere.port) + "/away\r\n";
+            answer.write (head + "Content-Type: application/json\r\nContent-Length: "
+                          + std::to_string (json.size()) + "\r\nConnection: close\r\n\r\n" + json);
+        });
     server.on ("/redirect-loop",
         [] (const Request&, Answer& answer) { redirect (answer, "/redirect-loop"); });
     server.start();

@@ -5,8 +5,8 @@
 namespace mirtest
 {
 /** A loopback server that misbehaves on purpose, one path per behaviour: it cuts, stalls,
-    trickles, sends without end, answers with the wrong kind of body and redirects where it must
-    not. Every handler ends as soon as the client hangs up. */
+    trickles, sends without end, answers with the wrong kind of body, with any status ("/code-NNN")
+    and redirects where it must not. Every handler ends as soon as the client hangs up. */
 struct HostileServer
 {
     HostileServer();
@@ -16,8 +16,8 @@ struct HostileServer
     /** The body of "/whole" and what the cut paths send part of. */
     std::string body;
 
-    /** A second server, another origin, that "/redirect-away" (302) and "/redirect-away-307" send
-        clients to. */
+    /** A second server, another origin, that "/redirect-away" (302), "/redirect-away-307" and
+        "/code-NNN-away" send clients to. It answers everything with what looks like a sign-in. */
     HttpTestServer elsewhere;
     HttpTestServer server;
 };
