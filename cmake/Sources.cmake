@@ -69,6 +69,8 @@ set(mirelund_service_sources
 if(NOT WIN32)
     # What the Linux files above and below share: the libX11 and GLib calls made without linking them.
     list(APPEND mirelund_service_sources platform/X11Linux.cpp platform/GioLinux.cpp)
+    # The elevated side of an installation through pkexec: the app's own program, run as root.
+    list(APPEND mirelund_service_sources installer/CheckedRunLinux.cpp)
 endif()
 
 # Everything of the app but its entry point; the app and the tests both link it.

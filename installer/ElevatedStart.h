@@ -13,7 +13,8 @@ enum class ElevatedStart : int
     leftRunning = 3,     // the job was asked to exit while the program still ran
     noElevationTool = 4, // the system's means of asking for administrator rights is not installed
     noPrompt = 5,        // no prompt could be shown to ask for the password
-    notAllowed = 6       // the system does not let this user have the rights
+    notAllowed = 6,      // the system does not let this user have the rights
+    changed = 7          // what was to run was no longer what had been checked; nothing ran
 };
 
 /** What an elevated start ended with. */
@@ -32,11 +33,27 @@ inline ElevatedRun notRun (ElevatedStart why)
     return { why, 1, {} };
 }
 
+/** What a program to run elevated was checked as: the download it came in (the program itself, or
+    an archive it was unpacked from), that download's SHA-256 when it was checked, and the program's
+    path inside what the archive unpacks to (empty: the download is the program). */
+struct CheckedDownload
+{
+    juce::File download;
+    juce::String sha256;
+    juce::String programInside;
+
+    bool isEmpty() const { return download == juce::File(); }
+};
+
 /** Starts program with administrator rights and these arguments, each passed as one argument as
-    it stands (nothing passes through a shell), and waits for it without a time limit. A thread
-    pool job asked to exit meanwhile returns at once with leftRunning and leaves the program to
-    finish on its own. Blocking: for a background thread. */
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments);
+    it stands (nothing passes through a shell), and waits for it without a time limit. Where the
+    rights are asked for, what runs is a copy that the elevated side makes of the checked download
+    in a folder only it may change, checks against its SHA-256 and unpacks there: a program changed
+    after the check never runs (changed). Without a checked download the program is checked as it is
+    now. A thread pool job asked to exit meanwhile returns at once with leftRunning and leaves the
+    program to finish on its own. Blocking: for a background thread. */
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
+    const CheckedDownload& checked = {});
 
 /** Starts program as the user the app runs as, with the same clean environment and the same waiting
     as runElevated, and no prompt: for an installer that installs for this user alone. */

@@ -1,5 +1,6 @@
 #include "installer/ElevatedStart.h"
 
+#include "installer/CheckedRun.h"
 #include "installer/InstallerOutput.h"
 
 #include "platform/ProcessLinux.h"
@@ -55,9 +56,10 @@ bool onPath (const char* name)
     return false;
 }
 
-ElevatedRun run (const juce::File& program, const juce::StringArray& parameters, bool viaPolkit)
+ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
+    const CheckedDownload* checked)
 {
-    program.setExecutePermission (true);
+    const bool viaPolkit = checked != nullptr;
 
     // Each parameter is one argument: nothing here passes through a shell.
     juce::StringArray arguments { program.getFullPathName() };
@@ -67,7 +69,19 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     {
         if (! onPath ("pkexec"))
             return notRun (ElevatedStart::noElevationTool);
+
+        // The user's files can change while the password is typed: the elevated side runs its own
+        // copy of the download, checked again, never this program.
+        const auto download = checked->isEmpty() ? checkedAsItIs (program) : *checked;
+        if (download.isEmpty())
+            return notRun (ElevatedStart::notStarted);
+        arguments = checkedRunCommand (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
+            download, parameters);
         arguments.insert (0, "pkexec");
+    }
+    else
+    {
+        program.setExecutePermission (true);
     }
 
     // The program writes into a pipe that is read as it runs, so no amount of output can stall it.
@@ -160,18 +174,24 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
         return notRun (output.lastLine().contains ("authentication agent") ? ElevatedStart::noPrompt
                                                                            : ElevatedStart::notAllowed);
 
+    if (viaPolkit)
+        if (const auto outcome = checkedRunOutcome (code, output.lastLine()); outcome != ElevatedStart::ran)
+            return notRun (outcome);
+
     return { ElevatedStart::ran, (unsigned long) code, output.lastLine() };
 }
 } // namespace
 
-// pkexec asks for the administrator's password unless we are root already.
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& parameters)
+// pkexec asks for the administrator's password unless we are root already; root's own data folder
+// is one no other account may change.
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& parameters,
+    const CheckedDownload& checked)
 {
-    return run (program, parameters, ::geteuid() != 0);
+    return run (program, parameters, ::geteuid() != 0 ? &checked : nullptr);
 }
 
 ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& parameters)
 {
-    return run (program, parameters, false);
+    return run (program, parameters, nullptr);
 }
 } // namespace mirapp

@@ -137,7 +137,8 @@ ElevatedRun runWithCleanEnvironment (const wchar_t* file, const std::wstring& pa
 }
 } // namespace
 
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments)
+ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
+    const CheckedDownload&)
 {
     const std::wstring file = program.getFullPathName().toWideCharPointer();
     const auto parameters = platform::commandLineArguments (arguments);

@@ -47,8 +47,15 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
     return installer;
 }
 
+CheckedDownload checkedDownloadOf (const juce::File& download, const juce::String& sha256,
+    const juce::File& installer, const juce::File& unpackFolder)
+{
+    return { download, sha256,
+        installer == download ? juce::String() : installer.getRelativePathFrom (unpackFolder) };
+}
+
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
-    DownloadProgressFunction onProgress, juce::File& installer)
+    DownloadProgressFunction onProgress, juce::File& installer, juce::String* downloadSha256)
 {
     const auto target = source.target();
 
@@ -67,6 +74,8 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 
     if (error.isEmpty())
         installer = installerIn (target, unpackFolder, error, source.shouldStop);
+    if (downloadSha256 != nullptr)
+        *downloadSha256 = sha256;
 
     return error;
 }
@@ -82,14 +91,16 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
     const auto unpackFolder = unpackFolderFor (target, source.downloads);
 
     juce::File installer;
-    auto error = fetchInstaller (source, unpackFolder, std::move (onProgress), installer);
+    juce::String sha256;
+    auto error = fetchInstaller (source, unpackFolder, std::move (onProgress), installer, &sha256);
 
     if (error.isEmpty())
     {
         if (onRunning)
             onRunning();
         arguments.removeEmptyStrings(); // a system without such a parameter passes none
-        error = runInstallerProgram (installer, arguments, scope);
+        error = runInstallerProgram (installer, arguments, scope,
+            checkedDownloadOf (target, sha256, installer, unpackFolder));
     }
 
     if (error != installerLeftRunning)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/ElevatedStart.h"
 #include "store/Downloader.h"
 #include "store/InstallRecord.h"
 
@@ -43,9 +44,15 @@ inline constexpr const char* earlierInstallerRunning =
 /** Clears what an earlier run left (earlierInstallerRunning when it cannot), downloads the source,
     checks its checksum and finds the installer in it (installerIn). Deletes nothing else.
    Runs on the worker; the source's shouldStop, or its job being asked to stop, stops it. Returns an empty
-   string and sets installer on success, otherwise a sentence for the user. */
+   string and sets installer (and downloadSha256, the download's SHA-256 as its bytes came) on
+   success, otherwise a sentence for the user. */
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
-    DownloadProgressFunction onProgress, juce::File& installer);
+    DownloadProgressFunction onProgress, juce::File& installer, juce::String* downloadSha256 = nullptr);
+
+/** What an elevated start checks again before installer runs: the download with its SHA-256, and
+    the installer's place in unpackFolder when it came out of it. */
+CheckedDownload checkedDownloadOf (const juce::File& download, const juce::String& sha256,
+    const juce::File& installer, const juce::File& unpackFolder);
 
 /** A whole plug-in installation: fetchInstaller, onInstalling, the installer run silently for the
     record's scope (runInstallerProgram), the download and unpack folder removed (kept while an

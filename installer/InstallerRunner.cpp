@@ -112,19 +112,23 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
 }
 
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
-    InstallScope scope)
+    InstallScope scope, const CheckedDownload& checked)
 {
     if (scope == InstallScope::currentUser)
         arguments.add (platform::userInstallParameter());
-    return runProgramFor (installer, arguments, scope, "installer");
+    return runProgramFor (installer, arguments, scope, "installer", checked);
 }
 
 juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope,
-    const juce::String& programNoun)
+    const juce::String& programNoun, const CheckedDownload& checked)
 {
     const auto [started, exitCode, lastLine] = scope == InstallScope::currentUser
                                                    ? runAsUser (program, arguments)
-                                                   : runElevated (program, arguments);
+                                                   : runElevated (program, arguments, checked);
+
+    if (started == ElevatedStart::changed)
+        return "Nothing was run, because the " + programNoun
+               + " was changed on this computer after it was checked. Try again.";
 
     if (started == ElevatedStart::declined)
         return "Nothing was changed, because the window asking for the administrator's password was "

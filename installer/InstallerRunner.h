@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/ElevatedStart.h"
 #include "store/InstallRecord.h"
 
 #include <juce_core/juce_core.h>
@@ -25,11 +26,12 @@ inline constexpr const char* installerTooDeep =
     sentence for the user, which calls the program what programNoun says ("installer",
     "uninstaller"). */
 juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope,
-    const juce::String& programNoun);
+    const juce::String& programNoun, const CheckedDownload& checked = {});
 
-/** runProgramFor an installer, with the user-install parameter added for the current user. */
+/** runProgramFor an installer, with the user-install parameter added for the current user; checked
+    is what an elevated start checks again (see runElevated). */
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
-    InstallScope scope);
+    InstallScope scope, const CheckedDownload& checked = {});
 
 /** The installer below folder: a regular file of this system's pattern, never a link nor inside a
     linked folder. With several, the shallowest of the preferred name, else none (see

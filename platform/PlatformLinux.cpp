@@ -104,6 +104,11 @@ std::vector<std::string> installerEnvironment()
             && value.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-@:"))
             variables.push_back (std::string (name) + "=" + value.toStdString());
     }
+
+    // Set by the elevated side alone, which makes the copy it names.
+    if (const auto from = juce::SystemStats::getEnvironmentVariable (checkedFromVariable, {});
+        from.isNotEmpty())
+        variables.push_back (std::string (checkedFromVariable) + "=" + from.toStdString());
     return variables;
 }
 

@@ -21,8 +21,13 @@ enum class Environment
 pid_t spawn (const juce::StringArray& arguments, int output = -1,
     Environment environment = Environment::inherited);
 
+/** The variable that tells a program run from the elevated side's checked copy where that copy's
+    download was checked, for an installer that looks for what lies beside it there. */
+inline constexpr const char* checkedFromVariable = "MIRELUND_CHECKED_FROM";
+
 /** The environment an installer starts with: a fixed search path, the home and names of the user it
-    runs as, a plain shell and the locale (when it names one); nothing else of the app's. */
+    runs as, a plain shell, the locale (when it names one) and checkedFromVariable (when set);
+    nothing else of the app's. */
 std::vector<std::string> installerEnvironment();
 
 /** The exit code a wait status stands for (128 + signal when a signal ended the process). */

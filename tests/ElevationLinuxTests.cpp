@@ -1,13 +1,16 @@
 // How the Linux layer starts an installer: no shell in between, and polkit when not root.
 
 #include "Installers.h"
+#include "MessagePump.h"
 #include "TestSupport.h"
 #include "installer/ElevatedStart.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
+#include "platform/ProcessLinux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using mirtest::InstallerLog;
@@ -267,13 +270,15 @@ TEST (InstallerRunner, AnInstallerStartsWithACleanEnvironmentOfKnownVariables)
                     line.fromFirstOccurrenceOf ("=", false, false));
         return seen;
     };
-    const auto check = [&] (const juce::String& user)
+    const auto check = [&] (const juce::String& user, const juce::String& checkedFrom = {})
     {
         const auto seen = environmentSeen();
+        juce::StringArray known { "PATH", "HOME", "USER", "LOGNAME", "SHELL", "LANG", "PWD" };
+        if (checkedFrom.isNotEmpty())
+            known.add (mirapp::platform::checkedFromVariable);
         for (const auto& name : seen.getAllKeys())
-            EXPECT_TRUE (juce::StringArray ({ "PATH", "HOME", "USER", "LOGNAME", "SHELL", "LANG", "PWD" })
-                             .contains (name))
-                << name << "=" << seen[name];
+            EXPECT_TRUE (known.contains (name)) << name << "=" << seen[name];
+        EXPECT_EQ (seen[mirapp::platform::checkedFromVariable], checkedFrom);
         EXPECT_EQ (seen["PATH"], "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
         EXPECT_EQ (seen["USER"], user);
         EXPECT_EQ (seen["LANG"], "C.UTF-8");
@@ -296,7 +301,7 @@ TEST (InstallerRunner, AnInstallerStartsWithACleanEnvironmentOfKnownVariables)
                 mirtest::runSelfAsNobody ({ "--run-elevated", installer.getFullPathName(), "--silent" },
                     pkexec.getParentDirectory().getFullPathName()),
                 "result 0 code 0");
-            check ("nobody");
+            check ("nobody", installer.getFullPathName());
         }
     }
 
@@ -304,4 +309,113 @@ TEST (InstallerRunner, AnInstallerStartsWithACleanEnvironmentOfKnownVariables)
         mirtest::setEnvironment (name, before[name]);
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run an installer without a password prompt";
+}
+
+TEST (InstallerRunner, WhatRunsElevatedIsTheCheckedDownloadEvenIfTheUsersFilesChangeDuringThePrompt)
+{
+    // A process of the user's own changes the download, or what was unpacked from it, while the
+    // password is typed: what runs as root is the elevated side's own copy of the checked download.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a child as another user";
+
+    TempFolder temp;
+    temp.folder.setExecutePermission (true);
+    const auto shared = temp.folder.getChildFile ("shared"); // the user's: nobody may change it
+    shared.createDirectory();
+    ::chmod (shared.getFullPathName().toRawUTF8(), 0777);
+    const auto reports = shared.getChildFile ("reports");
+    const auto signals = shared.getChildFile ("signals");
+    const auto bin = temp.folder.getChildFile ("bin");
+    bin.createDirectory();
+    // The stand-in prompt waits until the test has done its worst.
+    mirtest::writeScript (bin.getChildFile ("pkexec"),
+        "#!/bin/sh\ntouch '" + signals.getFullPathName() + "/asked'\nwhile [ ! -e '"
+            + signals.getFullPathName() + "/answered' ]; do sleep 0.02; done\nexec \"$@\"\n");
+
+    const juce::String good =
+        "#!/bin/sh\n{ echo \"$0\"; pwd; } > '" + reports.getFullPathName() + "/good'\nexit 0\n";
+    const juce::String bad = "#!/bin/sh\ntouch '" + reports.getFullPathName() + "/bad'\nexit 0\n";
+
+    enum class Swap
+    {
+        nothing,
+        theDownload,
+        whatWasUnpacked
+    };
+    struct Case
+    {
+        const char* name;
+        bool zip;
+        Swap swap;
+        const char* expected;
+        bool goodRuns;
+    };
+    const juce::String changed =
+        "Nothing was run, because the installer was changed on this computer after it was checked. Try again.";
+    const Case cases[] = {
+        { "a program, left alone", false, Swap::nothing, "result 0 code 0", true },
+        { "a program, swapped", false, Swap::theDownload, "result 7", false },
+        { "an archive, left alone", true, Swap::nothing, "", true },
+        { "an archive, swapped", true, Swap::theDownload, changed.toRawUTF8(), false },
+        { "an archive whose unpacked installer is swapped", true, Swap::whatWasUnpacked, "", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& folder : { reports, signals })
+        {
+            folder.deleteRecursively();
+            folder.createDirectory();
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+        }
+        const auto downloads = shared.getChildFile ("Downloads");
+        downloads.deleteRecursively();
+        downloads.createDirectory();
+        ::chown (downloads.getFullPathName().toRawUTF8(), 65534, 65534);
+        const auto download = downloads.getChildFile (c.zip ? "alpha.zip" : "alpha.bin");
+        const auto unpacked = mirapp::unpackFolderFor (download, downloads).getChildFile ("P/install.sh");
+        if (c.zip)
+            mirtest::writeZip (download, { { "P/install.sh", good.toStdString() } });
+        else
+            mirtest::writeScript (download, good);
+        ::chown (download.getFullPathName().toRawUTF8(), 65534, 65534);
+
+        juce::String said;
+        std::thread child (
+            [&]
+            {
+                said = c.zip ? mirtest::runSelfAsNobody (
+                           { "--run-installer", download.getFullPathName(), downloads.getFullPathName() },
+                           bin.getFullPathName())
+                             : mirtest::runSelfAsNobody (
+                                 { "--run-elevated", download.getFullPathName(), "--silent" },
+                                 bin.getFullPathName());
+            });
+        const bool asked = mirtest::runUntil ([&] { return signals.getChildFile ("asked").exists(); }, 20000);
+        if (c.swap == Swap::theDownload && c.zip)
+            mirtest::writeZip (download, { { "P/install.sh", bad.toStdString() } });
+        else if (c.swap == Swap::theDownload)
+            mirtest::writeScript (download, bad);
+        else if (c.swap == Swap::whatWasUnpacked)
+            mirtest::writeScript (unpacked, bad);
+        signals.getChildFile ("answered").create();
+        child.join();
+        ASSERT_TRUE (asked);
+
+        EXPECT_EQ (said, c.expected);
+        EXPECT_FALSE (reports.getChildFile ("bad").exists());
+        EXPECT_EQ (reports.getChildFile ("good").exists(), c.goodRuns);
+        if (c.goodRuns)
+        {
+            // It ran from a folder of its own, which is gone now; never from the user's files.
+            juce::StringArray ran;
+            reports.getChildFile ("good").readLines (ran);
+            EXPECT_TRUE (ran[0].contains ("/mirelund-checked-")) << ran[0];
+            const auto own = c.zip ? ran[0].upToFirstOccurrenceOf ("/alpha-unpacked", false, false)
+                                   : juce::File (ran[0]).getParentDirectory().getFullPathName();
+            EXPECT_EQ (ran[1], own);
+            EXPECT_FALSE (juce::File (own).exists());
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "LayoutPrinter.h"
 #include "TestSupport.h"
 #include "app/MirelundApplication.h"
+#include "installer/CheckedRun.h"
 #include "ui/FontLnF.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,9 @@ int mirtest::quitRequests()
 int main (int argc, char* argv[])
 {
     if (const auto code = mirtest::runChildMode (argc, argv); code >= 0)
+        return code;
+    // The elevated side of a run through pkexec, as the app's own program is.
+    if (const auto code = mirapp::checkedRunMain (argc, argv); code >= 0)
         return code;
 
     // Nothing a test does may reach the real home folder's configuration, nor this user's running

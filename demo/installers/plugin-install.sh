@@ -4,7 +4,8 @@
 set -eu
 name="@NAME@"
 version="@VERSION@"
-dir=$(cd "$(dirname "$0")" && pwd)
+# Run for everyone, it runs from the elevated side's own copy, which names where it was checked.
+dir=$(cd "$(dirname "${MIRELUND_CHECKED_FROM:-$0}")" && pwd)
 while [ "$dir" != "/" ] && [ ! -f "$dir/.mirelund-demo" ]; do dir=$(dirname "$dir"); done
 if [ ! -f "$dir/.mirelund-demo" ]; then
     echo "This demo installer only installs into a Mirelund Audio demo folder." >&2

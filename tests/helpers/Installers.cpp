@@ -5,6 +5,8 @@
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 namespace mirtest
 {
 juce::String installerName (const juce::String& stem)
@@ -98,6 +100,8 @@ juce::String runDownloadedInstaller (const juce::File& download, const juce::Fil
         return error;
     return mirapp::runInstallerProgram (installer,
         silent ? juce::StringArray { mirapp::platform::silentParameter() } : juce::StringArray(),
-        mirapp::InstallScope::allUsers);
+        mirapp::InstallScope::allUsers,
+        mirapp::checkedDownloadOf (download, juce::SHA256 (download).toHexString(), installer,
+            mirapp::unpackFolderFor (download, folder)));
 }
 } // namespace mirtest

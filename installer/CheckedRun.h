@@ -1,0 +1,38 @@
+#pragma once
+
+#include "installer/ElevatedStart.h"
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** The first argument that makes the app's own program the elevated side of a run: it takes the
+    checked download, not the program the user's side unpacked. */
+inline constexpr const char* checkedRunMode = "--run-checked-download";
+
+/** What the elevated side ends with, as its exit code and last line, when its copy of the download
+    is not what was checked (or holds no program where the check found one). Nothing ran. */
+inline constexpr int checkedRunRefusedCode = 125;
+inline constexpr const char* checkedRunRefusedLine =
+    "Mirelund Audio: the download is not the one that was checked; nothing was run.";
+
+/** The command that has program (the app's own) run the checked download's program with these
+    arguments as checkedRunMain does. */
+juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDownload& checked,
+    const juce::StringArray& arguments);
+
+/** The checked download for program as it is now, to run on its own. Empty when it cannot be read. */
+CheckedDownload checkedAsItIs (const juce::File& program);
+
+/** When argv asks for checkedRunMode: copies the download into a new folder that only this process's
+    user may change, reads its SHA-256 from the copy, and only when that is the checked one unpacks
+    it there, finds the program at the checked place and runs it with the arguments from that folder,
+    its output on ours and platform::checkedFromVariable naming the download. Removes the folder once the
+   program has ended and returns its exit code, or checkedRunRefusedCode. -1 when argv asks for something
+   else. */
+int checkedRunMain (int argc, char* argv[]);
+
+/** What the elevated side's exit code and last line say: that the program ran (the code is its own),
+    that the copy was not the checked download (changed), or that nothing could be started. */
+ElevatedStart checkedRunOutcome (int code, const juce::String& lastLine);
+} // namespace mirapp

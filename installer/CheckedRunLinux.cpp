@@ -1,0 +1,185 @@
+#include "installer/CheckedRun.h"
+
+#include "installer/InstallPipeline.h"
+#include "installer/InstallerRunner.h"
+#include "platform/Platform.h"
+#include "platform/ProcessLinux.h"
+#include "store/Downloader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirapp
+{
+namespace
+{
+constexpr const char* notStartedLine = "Mirelund Audio: the checked program could not be started.";
+
+/** Reads the regular file at path (never through a link) to its end, writing each piece to out when
+    out is open; the SHA-256 of what was read in lower-case hex, or empty when it could not be read
+    or written whole. */
+juce::String readHashing (const juce::File& file, int out)
+{
+    const int in = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return {};
+
+    struct stat info
+    {
+    };
+    bool whole = ::fstat (in, &info) == 0 && S_ISREG (info.st_mode);
+
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+    std::vector<char> buffer (1 << 16);
+    while (whole)
+    {
+        const auto got = ::read (in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            whole = got == 0;
+            break;
+        }
+        crypto_hash_sha256_update (&state, reinterpret_cast<const unsigned char*> (buffer.data()),
+            (size_t) got);
+        for (ssize_t written = 0; out >= 0 && written < got;)
+        {
+            const auto step = ::write (out, buffer.data() + written, (size_t) (got - written));
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+            {
+                whole = false;
+                break;
+            }
+            written += step;
+        }
+    }
+    ::close (in);
+
+    if (! whole)
+        return {};
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
+}
+
+/** A new, empty folder that only this process's user can enter or change: made by mkdtemp under
+    a shared temporary folder, so no one can have made it first. */
+juce::File newPrivateFolder()
+{
+    for (const char* base : { "/var/tmp", "/tmp" })
+    {
+        auto pattern = std::string (base) + "/mirelund-checked-XXXXXX";
+        if (::mkdtemp (pattern.data()) != nullptr)
+            return juce::File (pattern);
+    }
+    return {};
+}
+
+int refuse (const char* line)
+{
+    std::fprintf (stderr, "%s\n", line);
+    std::fflush (stderr);
+    return checkedRunRefusedCode;
+}
+
+/** The copy's program, at the place the user's side found it; an empty File when it is not there. */
+juce::File programInCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside)
+{
+    juce::String error;
+    const auto found = installerIn (copy, unpackFolderFor (copy, folder), error);
+    if (error.isNotEmpty() || found == juce::File())
+        return {};
+    const auto expected = inside.isEmpty() ? copy : unpackFolderFor (copy, folder).getChildFile (inside);
+    return found == expected ? found : juce::File();
+}
+} // namespace
+
+juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDownload& checked,
+    const juce::StringArray& arguments)
+{
+    juce::StringArray command { program.getFullPathName(), checkedRunMode, checked.sha256,
+        checked.download.getFullPathName(), checked.programInside };
+    command.addArray (arguments);
+    return command;
+}
+
+CheckedDownload checkedAsItIs (const juce::File& program)
+{
+    const auto sha256 = readHashing (program, -1);
+    if (sha256.isEmpty())
+        return {};
+    return { program, sha256, {} };
+}
+
+int checkedRunMain (int argc, char* argv[])
+{
+    if (argc < 5 || std::strcmp (argv[1], checkedRunMode) != 0)
+        return -1;
+
+    if (argv[3][0] != '/' || sodium_init() < 0)
+        return refuse (notStartedLine);
+
+    const auto expected = juce::String::fromUTF8 (argv[2]);
+    const juce::File download (juce::String::fromUTF8 (argv[3]));
+    const auto inside = juce::String::fromUTF8 (argv[4]);
+    juce::StringArray arguments;
+    for (int i = 5; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto folder = newPrivateFolder();
+    if (folder == juce::File())
+        return refuse (notStartedLine);
+
+    // The copy is read from the folder only we may change, so what is checked is what runs.
+    const auto copy = folder.getChildFile (download.getFileName());
+    const int out = ::open (copy.getFullPathName().toRawUTF8(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    const auto copied = out >= 0 ? readHashing (download, out) : juce::String();
+    if (out >= 0)
+        ::close (out);
+
+    const auto program =
+        copied.isNotEmpty() && expected.isNotEmpty() && checkChecksum (copied, expected).isEmpty()
+            ? programInCopy (copy, folder, inside)
+            : juce::File();
+    if (program == juce::File())
+    {
+        platform::deleteTree (folder);
+        return refuse (checkedRunRefusedLine);
+    }
+
+    // It starts in the folder of its own, never where the app was started.
+    program.setExecutePermission (true);
+    ::setenv (platform::checkedFromVariable, download.getFullPathName().toRawUTF8(), 1);
+    int code = -1;
+    if (::chdir (folder.getFullPathName().toRawUTF8()) == 0)
+    {
+        juce::StringArray command { program.getFullPathName() };
+        command.addArray (arguments);
+        if (const auto pid = platform::spawn (command, -1, platform::Environment::installer); pid >= 0)
+            code = platform::waitForExit (pid);
+    }
+
+    [[maybe_unused]] const auto left = ::chdir ("/");
+    platform::deleteTree (folder);
+    return code < 0 ? refuse (notStartedLine) : code;
+}
+
+ElevatedStart checkedRunOutcome (int code, const juce::String& lastLine)
+{
+    if (code != checkedRunRefusedCode)
+        return ElevatedStart::ran;
+    if (lastLine == checkedRunRefusedLine)
+        return ElevatedStart::changed;
+    return lastLine == notStartedLine ? ElevatedStart::notStarted : ElevatedStart::ran;
+}
+} // namespace mirapp
