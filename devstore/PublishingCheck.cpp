@@ -214,8 +214,15 @@ PublishingReport checkForPublishing (const juce::File& content, juce::int64 last
         return checker.report;
     }
 
-    const auto issued = mirapp::issuedOf (catalogue);
-    if (issued <= 0)
+    juce::MemoryBlock bytes;
+    catalogueFile.loadFileAsData (bytes);
+    const auto read = mirapp::issuedIn (bytes);
+    const auto issued = read.value_or (0);
+    if (! read)
+        checker.problem ("catalog.json",
+            "\"issued\" is not a whole number from 1 to 9223372036854775807, so the "
+            "app refuses the catalogue");
+    else if (issued <= 0)
         checker.problem ("catalog.json",
             "has no \"issued\" whole number, so the app cannot refuse an older one");
     else if (issued <= lastIssued)

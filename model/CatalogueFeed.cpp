@@ -30,7 +30,8 @@ void CatalogueFeed::readKept()
             auto built = std::make_shared<BuiltCatalogue>();
             if (kept)
                 *built = buildCatalogue (cached.catalogue, data);
-            keptIssued->store (built->issued);
+            // The floor holds when the kept copy is gone or fails its check.
+            keptIssued->store (juce::jmax (built->issued, issuedFloor (data)));
             juce::MessageManager::callAsync (
                 [feed, built, kept, problem = cached.problem]
                 {
@@ -52,7 +53,8 @@ void CatalogueFeed::request (juce::int64 now, bool askedByUser, int recordWrites
         {
             // What the user already has stays when the answer is no catalogue. The kept one may
             // still be on its way to the message thread: its number was left here.
-            auto reply = store->catalogue (juce::jmax (shown, keptIssued->load()), shownValidator);
+            auto reply =
+                store->catalogue (juce::jmax (shown, keptIssued->load(), issuedFloor (data)), shownValidator);
 
             // A new catalogue is made into products here, so that the message thread only swaps
             // them in, however large it is. It is kept before it is shown, so what the window shows
@@ -62,6 +64,8 @@ void CatalogueFeed::request (juce::int64 now, bool askedByUser, int recordWrites
             {
                 writeCatalogueCache (reply.answer, data);
                 answer->built = buildCatalogue (reply.catalogue, data);
+                if (trustedStoreKeys (data).signatureRequired())
+                    raiseIssuedFloor (data, answer->built.issued);
                 reply.catalogue = juce::var();
                 reply.answer = {};
             }

@@ -100,4 +100,23 @@ bool isPlainFileName (const juce::String& name)
     return true;
 }
 
+namespace
+{
+juce::String comparableAddress (const juce::String& address)
+{
+    const auto trimmed = address.trim().trimCharactersAtEnd ("/");
+    const auto scheme = trimmed.upToFirstOccurrenceOf ("://", true, false);
+    const auto rest = trimmed.fromFirstOccurrenceOf ("://", false, false);
+    const auto host = rest.upToFirstOccurrenceOf ("/", false, false);
+    return scheme.toLowerCase() + host.toLowerCase() + rest.substring (host.length());
+}
+} // namespace
+
+bool namesAnotherStore (const juce::var& catalogue, const juce::String& baseAddress)
+{
+    const auto& named = catalogue[key::store];
+    if (named.isVoid())
+        return false;
+    return ! named.isString() || comparableAddress (named.toString()) != comparableAddress (baseAddress);
+}
 } // namespace mirapp

@@ -11,6 +11,7 @@ namespace key
 inline const juce::Identifier products { "products" };
 inline const juce::Identifier app { "app" };
 inline const juce::Identifier issued { "issued" };
+inline const juce::Identifier store { "store" };
 // A product entry, and the app entry where the names are shared.
 inline const juce::Identifier id { "id" };
 inline const juce::Identifier name { "name" };
@@ -71,5 +72,10 @@ juce::String expectedChecksum (const juce::var& entry);
     system rejects. */
 inline constexpr size_t maxPlainNameBytes = 128;
 bool isPlainFileName (const juce::String& name);
+
+/** True when the catalogue names, in its "store", another store than the one at baseAddress (or
+    names it as anything but text). Scheme and host are compared in any letter case, a "/" at the
+    end ignored; a catalogue that names none belongs to any store. */
+bool namesAnotherStore (const juce::var& catalogue, const juce::String& baseAddress);
 
 } // namespace mirapp

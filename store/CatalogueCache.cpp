@@ -66,8 +66,27 @@ CachedCatalogue readCatalogueCache (const DataFolder& data)
     const auto catalogue = juce::CharPointer_UTF8::isValidString (bytes, size)
                                ? parseOutsideJson (juce::String::fromUTF8 (bytes, size))
                                : juce::var();
-    if (catalogue.getDynamicObject() == nullptr)
+    const auto issued = issuedIn (kept.body);
+    if (catalogue.getDynamicObject() == nullptr || ! issued)
         return { {}, unsignedCache };
+    // An older signed copy put in its place would bring back what was withdrawn.
+    if (*issued < issuedFloor (data))
+        return { {}, olderCache };
     return { catalogue, {} };
+}
+
+juce::int64 issuedFloor (const DataFolder& data)
+{
+    return issuedNumber (readTextFile (data.issuedFloorFile(), readLimit::smallText).trim()).value_or (0);
+}
+
+bool raiseIssuedFloor (const DataFolder& data, juce::int64 issued)
+{
+    if (issued <= issuedFloor (data))
+        return true;
+    const auto text = juce::String (issued);
+    return makeFolder (data.folder())
+           && platform::writePrivateFile (data.issuedFloorFile(),
+               juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 } // namespace mirapp

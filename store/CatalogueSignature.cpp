@@ -83,7 +83,11 @@ std::optional<juce::String> strictText (const juce::MemoryBlock& bytes)
     if (std::memchr (data, 0, bytes.getSize()) != nullptr
         || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
         return std::nullopt;
-    return juce::String::fromUTF8 (data, (int) bytes.getSize());
+    // A byte-order mark, as some editors write, is no part of the text.
+    const auto size = bytes.getSize();
+    const bool marked = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0;
+    return marked ? juce::String::fromUTF8 (data + 3, (int) size - 3)
+                  : juce::String::fromUTF8 (data, (int) size);
 }
 } // namespace
 
@@ -211,6 +215,81 @@ bool isSignedByOneOf (const SignedCatalogue& catalogue, const std::vector<StoreK
     // A store that adds the header says which signature it means; a static host serves the file.
     return catalogue.headerLines.isEmpty() ? isMinisignedByOneOf (catalogue.body, catalogue.detached, keys)
                                            : isSignedByOneOf (catalogue.body, catalogue.headerLines, keys);
+}
+
+namespace
+{
+/** The text of the last member of the top-level object called name, as it stands in the bytes, or
+    nothing when there is none. Keys are compared as JSON reads them, escapes and all. */
+std::optional<std::string> topLevelMember (const char* text, size_t size, const juce::String& name)
+{
+    std::optional<std::string> found;
+    int depth = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        if (c != '"')
+            continue;
+
+        // A string: its end, skipping escaped characters.
+        const auto start = i + 1;
+        for (++i; i < size && text[i] != '"'; ++i)
+            if (text[i] == '\\')
+                ++i;
+        if (depth != 1 || i >= size)
+            continue;
+        const std::string raw (text + start, i - start);
+
+        auto after = i + 1;
+        while (after < size && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) text[after]))
+            ++after;
+        if (after >= size || text[after] != ':')
+            continue; // a value, not a key
+
+        const auto key =
+            raw.find ('\\') == std::string::npos
+                ? juce::String::fromUTF8 (raw.data(), (int) raw.size())
+                : juce::JSON::fromString ("\"" + juce::String::fromUTF8 (raw.data(), (int) raw.size()) + "\"")
+                      .toString();
+        if (key != name)
+            continue;
+
+        auto valueStart = after + 1;
+        while (
+            valueStart < size && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) text[valueStart]))
+            ++valueStart;
+        auto valueEnd = valueStart;
+        while (valueEnd < size && std::strchr (",}] \t\r\n", text[valueEnd]) == nullptr)
+            ++valueEnd;
+        found = std::string (text + valueStart, valueEnd - valueStart);
+    }
+    return found;
+}
+} // namespace
+
+std::optional<juce::int64> issuedNumber (const juce::String& text)
+{
+    // Digits alone, no sign, fraction or exponent, and no more than a 64-bit number holds.
+    const auto token = text.toStdString();
+    const std::string largest = "9223372036854775807";
+    const bool digits = ! token.empty() && token.find_first_not_of ("0123456789") == std::string::npos
+                        && (token.size() == 1 || token[0] != '0');
+    if (! digits || token.size() > largest.size() || (token.size() == largest.size() && token > largest))
+        return std::nullopt;
+    return (juce::int64) std::stoll (token);
+}
+
+std::optional<juce::int64> issuedIn (const juce::MemoryBlock& catalogueBytes)
+{
+    const auto token = topLevelMember (static_cast<const char*> (catalogueBytes.getData()),
+        catalogueBytes.getSize(), key::issued.toString());
+    if (! token)
+        return (juce::int64) 0;
+    return issuedNumber (juce::String (token->c_str()));
 }
 
 juce::int64 issuedOf (const juce::var& catalogue)

@@ -3,6 +3,7 @@
 #include "store/DataFolder.h"
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 #include <vector>
 
@@ -82,4 +83,12 @@ bool isSignedByOneOf (const SignedCatalogue& catalogue, const std::vector<StoreK
 /** The catalogue's "issued": an integer the store raises with every new catalogue; 0 when it has
     none that is a whole number. */
 juce::int64 issuedOf (const juce::var& catalogue);
+
+/** "issued" as the catalogue's bytes (a JSON object) write it: 0 when the catalogue has none, and
+    nothing when it is no whole number from 0 to the largest 64-bit one (a sign, a fraction, an
+    exponent, text, or more digits than fit), which JSON readers would take wrongly or wrap. */
+std::optional<juce::int64> issuedIn (const juce::MemoryBlock& catalogueBytes);
+
+/** text as an "issued" number: digits alone, from 0 to the largest 64-bit number; else nothing. */
+std::optional<juce::int64> issuedNumber (const juce::String& text);
 } // namespace mirapp

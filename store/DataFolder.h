@@ -29,6 +29,9 @@ public:
     juce::File serverFile() const { return root.getChildFile ("server.txt"); }
     /** "trusted-keys.txt": store keys the user trusts besides the vendor's, one a line. */
     juce::File trustedKeysFile() const { return root.getChildFile ("trusted-keys.txt"); }
+    /** "catalogue-floor.txt": the highest "issued" of a signed catalogue taken here, kept apart from
+        the catalogue so that losing or damaging the kept copy never lowers it. */
+    juce::File issuedFloorFile() const { return root.getChildFile ("catalogue-floor.txt"); }
     /** "Cache": the kept catalogue and the products' pictures. */
     juce::File cacheFolder() const { return root.getChildFile ("Cache"); }
     /** "Cache"/"catalog.json": the last catalogue the store delivered. */

@@ -196,9 +196,17 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
     if (reply.json.getDynamicObject() == nullptr)
         return refused (unreadableAnswer);
 
+    const auto issued = issuedIn (reply.body);
+    if (! issued)
+        return refused (unreadableIssued);
+
     // An old signed catalogue stays signed; replayed, it could bring back what was withdrawn.
-    if (! trusted.keys.empty() && issuedOf (reply.json) < shownIssued)
+    if (! trusted.keys.empty() && *issued < shownIssued)
         return refused (olderCatalogue);
+
+    // One key may sign for several stores (a staging one, say): a catalogue is only its own store's.
+    if (! trusted.keys.empty() && namesAnotherStore (reply.json, storeBaseAddress()))
+        return refused (anotherStoresCatalogue);
 
     CatalogueReply accepted;
     accepted.catalogue = reply.json;

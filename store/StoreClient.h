@@ -87,6 +87,11 @@ inline constexpr const char* notSignedCatalogue =
     "The Mirelund store's catalogue is not signed by Mirelund, so it was not used.";
 inline constexpr const char* olderCatalogue =
     "The Mirelund store sent an older catalogue than the one shown, so it was not used.";
+inline constexpr const char* unreadableIssued =
+    "The Mirelund store's catalogue gives its \"issued\" number in a form the app cannot read, so it was "
+    "not used.";
+inline constexpr const char* anotherStoresCatalogue =
+    "The Mirelund store sent a catalogue that belongs to another store, so it was not used.";
 
 /** The path of the catalogue, and of its detached signature in minisign's format. */
 inline constexpr const char* cataloguePath = "/api/catalog";
@@ -95,10 +100,11 @@ inline constexpr const char* catalogueSignaturePath = "/api/catalog.minisig";
 /** GET cataloguePath, compressed if the store likes, and conditional when shown names the catalogue
     shown: a 304 then leaves it in place (unchanged), and a 304 to a request that named none is
     unreadable. Anything but an object (a portal's page, "null", a refused text) is unreadable.
+    "issued" must be a whole number that fits (issuedIn), or the catalogue is refused.
     When a signature is required (trustedStoreKeys), the body must be signed by a trusted key, in
-    the answer's signatureHeader or else in the detached signature at catalogueSignaturePath, and its
-    "issued" may not be lower than shownIssued, the one of the catalogue shown. Blocks; for a
-    background thread. */
+    the answer's signatureHeader or else in the detached signature at catalogueSignaturePath, its
+    "issued" may not be lower than shownIssued (the highest taken before), and a "store" it names
+    must be the one asked (namesAnotherStore). Blocks; for a background thread. */
 CatalogueReply fetchCatalogue (juce::int64 shownIssued = 0, const CatalogueValidator& shown = {});
 
 /** POST "/api/account/login" with the e-mail and password. A success counts only when it names

@@ -5,7 +5,9 @@
 #include "store/DataFolder.h"
 #include "store/StoreClient.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sodium.h>
 
 using mirtest::HttpTestServer;
@@ -67,6 +69,8 @@ TEST (CatalogueSignature, OnlyACatalogueTheTrustedKeySignedAndNoOlderOneIsUsed)
         { "one of two trusted keys", other.publicLine() + "\n" + vendor.publicLine(), { signedBy (vendor) },
             body, 0, ok },
         { "comments and blank lines around the key", "# the vendor\n\n  " + vendor.publicLine() + "  \n",
+            { signedBy (vendor) }, body, 0, ok },
+        { "a byte-order mark before the key, as some editors write", "\xef\xbb\xbf" + vendor.publicLine(),
             { signedBy (vendor) }, body, 0, ok },
         { "a mistyped key refuses even a signed catalogue", vendor.publicLine() + "\nnot-a-key",
             { signedBy (vendor) }, body, 0, mirapp::keysFileWithJunk },
@@ -137,5 +141,81 @@ TEST (CatalogueSignature, IssuedCountsOnlyAsAWholeNumber)
     {
         SCOPED_TRACE (c.json);
         EXPECT_EQ (mirapp::issuedOf (juce::JSON::parse (c.json)), c.issued);
+    }
+}
+
+TEST (CatalogueSignature, IssuedIsReadFromTheBytesAndOnlyAsAWholeNumberThatFits)
+{
+    struct Case
+    {
+        const char* json;
+        std::optional<juce::int64> issued;
+    };
+    const Case cases[] = {
+        { R"({"issued": 7, "products": []})", 7 },
+        { R"({"issued": 9223372036854775807})", std::numeric_limits<juce::int64>::max() },
+        { R"({"issued": 9223372036854775808})", std::nullopt },
+        { R"({"issued": 99999999999999999999})", std::nullopt },
+        { R"({"issued": -5})", std::nullopt },
+        { R"({"issued": 7.5})", std::nullopt },
+        { R"({"issued": 1e3})", std::nullopt },
+        { R"({"issued": "7"})", std::nullopt },
+        { R"({"issued": [7]})", std::nullopt },
+        { R"({"products": []})", 0 },
+        { R"({"products": [{"issued": 99999999999999999999}], "note": ""issued": 3"})", 0 },
+        { R"({"issued": 99999999999999999999})", std::nullopt },
+        { R"({"issued": 3, "issued": 99999999999999999999})", std::nullopt },
+        { "{\"issued\"\n :\t 12 }", 12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.json);
+        EXPECT_EQ (mirapp::issuedIn (juce::MemoryBlock (c.json, std::strlen (c.json))), c.issued);
+    }
+}
+
+TEST (CatalogueSignature, ASignedCatalogueMustBeNumberedAsItFitsAndBelongToTheStoreAsked)
+{
+    const StoreKey vendor;
+    struct Case
+    {
+        const char* name;
+        std::string body; // "BASE" is the store's address
+        juce::String error;
+    };
+    const juce::String unreadableIssued = mirapp::unreadableIssued, another = mirapp::anotherStoresCatalogue;
+    const Case cases[] = {
+        { "issued beyond 64 bits", R"({"issued": 99999999999999999999, "products": []})", unreadableIssued },
+        { "a negative issued", R"({"issued": -3, "products": []})", unreadableIssued },
+        { "another store's name", R"({"issued": 5, "store": "https://staging.example.com", "products": []})",
+            another },
+        { "a store named by a number", R"({"issued": 5, "store": 7, "products": []})", another },
+        { "its own store's name", R"({"issued": 5, "store": "BASE", "products": []})", "" },
+        { "its own store's name, written otherwise",
+            R"({"issued": 5, "store": "HTTP://127.0.0.1:PORT/", "products": []})", "" },
+        { "no store named", R"({"issued": 5, "products": []})", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedDataFolder data;
+        ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), vendor.publicLine()));
+        HttpTestServer server;
+        const auto body = juce::String (c.body)
+                              .replace ("BASE", server.url())
+                              .replace ("PORT", juce::String (server.port))
+                              .toStdString();
+        server.on ("/api/catalog",
+            [&] (const HttpTestServer::Request&, HttpTestServer::Answer& answer)
+            {
+                answer.write ("HTTP/1.1 200 OK\r\n" + vendor.headerFor (body) + "\r\nContent-Length: "
+                              + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            });
+        server.start();
+        mirtest::pointStoreAt (server.url());
+
+        EXPECT_EQ (mirapp::fetchCatalogue().error, c.error);
     }
 }

@@ -257,6 +257,8 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
         { "no issued", catalogue (good, ""), "catalog.json: has no \"issued\" whole number", 1 },
         { "issued not raised", catalogue (good), "catalog.json: \"issued\" is 3, not above the published 3",
             1, 3 },
+        { "issued beyond 64 bits", catalogue (good, "\"issued\": 99999999999999999999, "),
+            "catalog.json: \"issued\" is not a whole number from 1 to 9223372036854775807", 1 },
         { "no checksum", catalogue (R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "a.zip"}})"),
             "aurora: the linux download has no sha256 of 64 hex digits", 1 },
         { "a checksum that does not match",

@@ -13,6 +13,7 @@
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
+#include "store/Catalogue.h"
 #include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
 #include "store/Picture.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -467,6 +469,84 @@ TEST (StoreModel, WithAKeyTrustedOnlyAKeptCatalogueThatChecksOutIsShownAndItsIss
         "used; the last list is still shown.");
     EXPECT_EQ (model.products().size(), 1);
     EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()), body);
+}
+
+TEST (StoreModel, TheHighestIssuedTakenHoldsWhateverHappensToTheKeptCatalogue)
+{
+    const mirtest::SigningKey vendor;
+    const auto answerWith = [&vendor] (const std::string& body)
+    {
+        return "HTTP/1.1 200 OK\r\n" + vendor.headerFor (body) + "\r\nContent-Length: "
+               + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const std::string newer =
+        R"({"issued": 7, "products": [{"id": "alpha", "name": "Alpha", "version": "2.0"}]})";
+    const std::string older =
+        R"({"issued": 5, "products": [{"id": "alpha", "name": "Alpha", "version": "1.0"}]})";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const mirapp::DataFolder&)> meanwhile;
+        int productsShown; // of the kept copy, before the store's older answer is refused
+    };
+    const Case cases[] = {
+        { "nothing changed", [] (const mirapp::DataFolder&) {}, 1 },
+        { "one byte appended to the kept copy",
+            [] (const mirapp::DataFolder& data) { data.catalogueCacheFile().appendText (" "); }, 0 },
+        { "the kept copy deleted",
+            [] (const mirapp::DataFolder& data) { data.catalogueCacheFile().deleteFile(); }, 0 },
+        { "the cache emptied, as an upgrade may",
+            [] (const mirapp::DataFolder& data) { data.cacheFolder().deleteRecursively(); }, 0 },
+        { "the kept copy replaced by the older one, signed",
+            [&] (const mirapp::DataFolder& data)
+            {
+                mirapp::writeCatalogueCache (
+                    { juce::MemoryBlock (older.data(), older.size()), { vendor.headerFor (older) }, {} },
+                    data);
+            },
+            0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::ScopedDataFolder data;
+        ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), vendor.publicLine()));
+        {
+            mirtest::HttpTestServer server (answerWith (newer));
+            mirtest::pointStoreAt (server.url());
+            mirapp::StoreModel model;
+            model.start (false);
+            ASSERT_TRUE (mirtest::runUntil ([&] { return model.shownIssued() == 7; }));
+        }
+        EXPECT_EQ (mirapp::issuedFloor (mirtest::data()), 7);
+        struct stat floorFile
+        {
+        };
+        ASSERT_EQ (::stat (mirtest::data().issuedFloorFile().getFullPathName().toRawUTF8(), &floorFile), 0);
+        EXPECT_EQ (floorFile.st_mode & 0777, 0600u); // the user's alone
+
+        c.meanwhile (mirtest::data());
+        mirtest::HttpTestServer server (answerWith (older));
+        mirtest::pointStoreAt (server.url());
+        mirapp::StoreModel model;
+        model.start (false);
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return ! model.catalogueLoading() && server.requests().size() > 0; }));
+        ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.catalogueLoading(); }));
+        EXPECT_EQ (model.products().size(), c.productsShown);
+        EXPECT_NE (model.shownIssued(), 5);
+        // The line says why: the store's older answer, or first the kept copy that was not used.
+        const auto said = model.statusText();
+        EXPECT_TRUE (
+            said.startsWith (juce::String (mirapp::olderCatalogue).upToLastOccurrenceOf (".", false, false))
+            || (c.productsShown == 0 && (said == mirapp::unsignedCache || said == mirapp::olderCache)))
+            << said;
+        for (const auto& product : model.products())
+            EXPECT_EQ (product.product.version, "2.0");
+        EXPECT_EQ (mirapp::issuedFloor (mirtest::data()), 7);
+    }
 }
 
 TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGoesOn)
