@@ -14,7 +14,8 @@ enum class ElevatedStart : int
     noElevationTool = 4, // the system's means of asking for administrator rights is not installed
     noPrompt = 5,        // no prompt could be shown to ask for the password
     notAllowed = 6,      // the system does not let this user have the rights
-    changed = 7          // what was to run was no longer what had been checked; nothing ran
+    changed = 7,         // what was to run was no longer what had been checked; nothing ran
+    noAuthority = 8      // the system's service that grants the rights (polkit) does not answer
 };
 
 /** What an elevated start ended with. */

@@ -91,7 +91,9 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
         ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
 
     // pkexec cleans what it passes on as well; as root nothing else would.
-    const auto pid = platform::spawn (arguments, piped ? pipeEnds[1] : -1, platform::Environment::installer);
+    // Never in the folder the app was started from: a program run as itself starts beside itself.
+    const auto pid = platform::spawn (arguments, piped ? pipeEnds[1] : -1, platform::Environment::installer,
+        viaPolkit ? juce::File ("/") : program.getParentDirectory());
     if (piped)
         ::close (pipeEnds[1]);
     const int outputEnd = piped ? pipeEnds[0] : -1;
@@ -170,6 +172,9 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     // pkexec's own last words tell a missing agent ("No authentication agent found.", or, without a
     // terminal for its own, "Error creating textual authentication agent: ...") from a refusal; it
     // does not translate them.
+    // Without polkit's daemon on the system bus it says "Error getting authority: ...".
+    if (viaPolkit && code == 127 && output.lastLine().startsWith ("Error getting authority"))
+        return notRun (ElevatedStart::noAuthority);
     if (viaPolkit && code == 127)
         return notRun (output.lastLine().contains ("authentication agent") ? ElevatedStart::noPrompt
                                                                            : ElevatedStart::notAllowed);

@@ -142,6 +142,10 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
         return "No window could be opened to ask for the administrator's password. Start Mirelund Audio "
                "from your desktop, then try again.";
 
+    if (started == ElevatedStart::noAuthority)
+        return "Installing for all users needs the system's polkit service, which is not running on this "
+               "computer. Ask the computer's administrator to start it, then try again.";
+
     if (started == ElevatedStart::notAllowed)
         return "This account may not install plug-ins for all users of the computer. Ask the computer's "
                "administrator to do it.";

@@ -46,6 +46,15 @@ void AppUpdate::start()
         report (cached.problem, true);
         return;
     }
+    if (cached.catalogue.isVoid())
+    {
+        report ("The app's update could not be read, because the catalogue kept on this computer is gone; "
+                "it is being fetched again, then try once more.",
+            true);
+        if (onKeptCatalogueMissing)
+            onKeptCatalogueMissing();
+        return;
+    }
     const auto source = appUpdateSource (cached.catalogue[key::app]);
 
     if (source.url.isEmpty())

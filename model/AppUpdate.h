@@ -39,6 +39,8 @@ public:
     std::function<void()> onStopped;
     /** The new app's installer runs; the app is to end so that it can replace it. */
     std::function<void()> onInstallerStarted;
+    /** The kept catalogue, where the update is read from, is gone: a fresh one is to be asked for. */
+    std::function<void()> onKeptCatalogueMissing;
 
 private:
     void arrived (const juce::String& error, const juce::File& installer);

@@ -43,7 +43,7 @@ BuiltCatalogue buildCatalogue (const juce::var& catalogue, const DataFolder& dat
         state.searchText = searchTextOf (state.product);
         const auto record = InstallRecords::recordOf (state.product.id, records);
         state.installedVersion = record.version;
-        state.installedScope = record.scope;
+        state.installedScope = InstallRecords::scopeTaken (state.product, record.scope);
         if (const auto& url = state.product.pictureUrl; url.isNotEmpty())
             if (const auto kept = pictureCacheFile (url, data); kept.existsAsFile())
                 state.picture = kept;

@@ -18,15 +18,21 @@ InstallRecord InstallRecords::recordOf (const juce::String& id, const juce::File
         readTextFile (DataFolder::recordFileIn (recordsFolder, id), readLimit::smallText));
 }
 
+InstallScope InstallRecords::scopeTaken (const Product& product, InstallScope recorded)
+{
+    return product.userInstall ? recorded : InstallScope::allUsers;
+}
+
 namespace
 {
 /** Puts the record on the product; true when its installed version or scope changed. */
 bool takeRecord (ProductState& product, const InstallRecord& record)
 {
-    if (record.version == product.installedVersion && record.scope == product.installedScope)
+    const auto scope = InstallRecords::scopeTaken (product.product, record.scope);
+    if (record.version == product.installedVersion && scope == product.installedScope)
         return false;
     product.installedVersion = record.version;
-    product.installedScope = record.scope;
+    product.installedScope = scope;
     return true;
 }
 } // namespace

@@ -32,6 +32,10 @@ public:
     /** The record kept for the product with this id in the records folder. Safe on any thread. */
     static InstallRecord recordOf (const juce::String& id, const juce::File& recordsFolder);
 
+    /** Whom a product counts as installed for: the record's word only where the catalogue lets
+        the product install for the user alone; a record edited to say so of another is for all. */
+    static InstallScope scopeTaken (const Product& product, InstallScope recorded);
+
     /** Reads every product's record into it; true when an installed version or scope changed. */
     bool read (juce::Array<ProductState>& products, juce::int64 now);
 

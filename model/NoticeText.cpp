@@ -1,5 +1,7 @@
 #include "model/NoticeText.h"
 
+#include "store/ShownPath.h"
+
 namespace mirapp
 {
 namespace
@@ -155,5 +157,10 @@ Notice noticeOfUpdates (const juce::StringArray& found)
     return { found.size() == 1 ? juce::String ("1 update is available.")
                                : juce::String (found.size()) + " updates are available.",
         withinLimit (found.joinIntoString (", ") + ".") };
+}
+juce::String foreignPartLine (const juce::File& part)
+{
+    return "Some of Mirelund Audio's files belong to another account (" + shownPath (part)
+           + "), so they are not read; delete them, or have an administrator give them back to you.";
 }
 } // namespace mirapp

@@ -24,6 +24,9 @@ Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes);
 /** The notice for updates a reload found ("2 updates are available."), each named "Name version". */
 Notice noticeOfUpdates (const juce::StringArray& found);
 
+/** The status line's words for a part of the data folder that belongs to another account. */
+juce::String foreignPartLine (const juce::File& part);
+
 /** The longest body a notice carries; the rest is cut at a word. */
 constexpr int noticeBodyLimit = 400;
 } // namespace mirapp

@@ -2,6 +2,8 @@
 
 #include "model/StoreModel.h"
 
+#include "model/NoticeText.h"
+
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
@@ -57,6 +59,7 @@ StoreModel::StoreModel (std::shared_ptr<Store> storeToUse, DataFolder folder)
         if (onAppInstallerStarted)
             onAppInstallerStarted();
     };
+    appUpdate.onKeptCatalogueMissing = [this] { reloadCatalogue(); };
 
     session.onChanged = [this] { tell ([] (Listener& l) { l.accountChanged(); }); };
     session.onSignInFinished = [this] (const juce::String& error, bool created)
@@ -94,6 +97,9 @@ void StoreModel::start (bool withTimer)
 {
     startNotice = session.load();
     sort = sortFromWord (readTextFile (data.sortChoiceFile(), readLimit::smallText).trim());
+    if (const auto foreign = firstForeignPart (data); foreign != juce::File())
+        startNotice =
+            juce::StringArray { startNotice, foreignPartLine (foreign) }.joinIntoString (" ").trim();
 
     feed.readKept();
 

@@ -1,5 +1,7 @@
 #include "platform/InstanceChannel.h"
 
+#include "store/DataFolder.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,25 +16,34 @@ namespace
 {
 constexpr size_t maxMessage = 64 * 1024;
 
+/** True when path is a folder of this user's that no one else may enter. */
+bool isOursAndPrivate (const juce::String& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid()
+           && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 /** A folder only this user can enter: the session's runtime folder, or one of our own in /tmp that
-    is checked to be ours and private before it is trusted. Empty when there is none. */
+    is checked to be ours and private before it is trusted, or, where another user made that one
+    first, one in the data folder. Empty when there is none. */
 juce::String privateFolder()
 {
     const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
     if (runtime.startsWithChar ('/') && juce::File (runtime).isDirectory())
         return runtime;
 
-    const auto folder = "/tmp/mirelund-audio-" + juce::String ((int) ::getuid());
-    ::mkdir (folder.toRawUTF8(), S_IRWXU);
+    const auto shared = "/tmp/mirelund-audio-" + juce::String ((int) ::getuid());
+    ::mkdir (shared.toRawUTF8(), S_IRWXU);
+    if (isOursAndPrivate (shared))
+        return shared;
 
-    struct stat info
-    {
-    };
-    if (::lstat (folder.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::getuid()
-        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return {};
-
-    return folder;
+    const auto own = DataFolder::ofThisUser().folder().getChildFile ("Runtime");
+    if (makeFolder (own) && isOursAndPrivate (own.getFullPathName()))
+        return own.getFullPathName();
+    return {};
 }
 
 /** What the running instance answers once it has a launch's whole command line. */

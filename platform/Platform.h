@@ -91,6 +91,11 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
 /** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
 void keepPrivate (const juce::File& file);
 
+/** False when the file or folder (never a link's target) is there and belongs to another account:
+    one of the data folder's that another user made, or took over, is not read as this user's. The
+    per-user profile folder on Windows is its user's alone: always true there. */
+bool ownedByThisUser (const juce::File& file);
+
 /** Reads a whole file of at most maxBytes into content. False, with content empty, when the file
     is missing, is no regular file (a pipe would block, a device never ends) or is larger. Never
     waits for a writer. */

@@ -112,8 +112,10 @@ std::vector<std::string> installerEnvironment()
     return variables;
 }
 
-pid_t spawn (const juce::StringArray& arguments, int output, Environment environment)
+pid_t spawn (const juce::StringArray& arguments, int output, Environment environment,
+    const juce::File& folder)
 {
+    const auto workingFolder = folder.getFullPathName().toStdString();
     std::vector<std::string> storage;
     for (const auto& a : arguments)
         storage.push_back (a.toStdString());
@@ -159,7 +161,8 @@ pid_t spawn (const juce::StringArray& arguments, int output, Environment environ
         if (::close_range (3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) // kernels before 5.11
             for (int descriptor = 3; descriptor < 65536; ++descriptor)
                 ::fcntl (descriptor, F_SETFD, FD_CLOEXEC);
-        ::execve (program.c_str(), argv.data(), childEnvironment);
+        if (workingFolder.empty() || ::chdir (workingFolder.c_str()) == 0)
+            ::execve (program.c_str(), argv.data(), childEnvironment);
         const int error = errno;
         [[maybe_unused]] const auto written = ::write (failure[1], &error, sizeof (error));
         ::_exit (127);
@@ -322,6 +325,12 @@ juce::String folderStamp (const juce::File& folder)
     return juce::String ((juce::int64) info.st_dev) + ":" + juce::String ((juce::int64) info.st_ino) + ":"
            + juce::String ((juce::int64) info.st_mtim.tv_sec) + "."
            + juce::String ((juce::int64) info.st_mtim.tv_nsec);
+}
+
+bool ownedByThisUser (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid == ::geteuid();
 }
 
 bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)

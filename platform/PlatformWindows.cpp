@@ -170,6 +170,11 @@ bool makePrivateFolder (const juce::File& folder)
     return folder.createDirectory() && folder.isDirectory();
 }
 
+bool ownedByThisUser (const juce::File&)
+{
+    return true;
+}
+
 void keepPrivate (const juce::File&)
 {
     // The roaming profile folder is already private to its user.

@@ -17,9 +17,10 @@ enum class Environment
 
 /** Starts argv[0] (looked up on the app's PATH when it has no slash) with the arguments, no shell
     involved, with no descriptor of ours but the standard three; with an output descriptor, its
-    standard output and error go there instead. Returns the process id, or -1. */
+    standard output and error go there instead; in folder when one is given, else where the app
+    is. Returns the process id, or -1. */
 pid_t spawn (const juce::StringArray& arguments, int output = -1,
-    Environment environment = Environment::inherited);
+    Environment environment = Environment::inherited, const juce::File& folder = {});
 
 /** The variable that tells a program run from the elevated side's checked copy where that copy's
     download was checked, for an installer that looks for what lies beside it there. */

@@ -47,9 +47,8 @@ CachedCatalogue readCatalogueCache (const DataFolder& data)
 
     SignedCatalogue kept;
     juce::MemoryBlock signature;
-    if (! platform::readSmallFile (file, readLimit::catalogue, kept.body)
-        || ! platform::readSmallFile (catalogueSignatureCacheFile (data), (size_t) maxDetachedSignatureBytes,
-            signature))
+    if (! readDataFile (file, readLimit::catalogue, kept.body)
+        || ! readDataFile (catalogueSignatureCacheFile (data), (size_t) maxDetachedSignatureBytes, signature))
         return { {}, unsignedCache };
 
     const auto text = signature.toString();

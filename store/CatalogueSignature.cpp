@@ -119,7 +119,7 @@ TrustedKeys trustedStoreKeys (const DataFolder& data)
     // that cannot be read whole, must not quietly turn the check off.
     const auto file = data.trustedKeysFile();
     juce::MemoryBlock bytes;
-    if (! platform::readSmallFile (file, readLimit::trustedKeys, bytes))
+    if (! readDataFile (file, readLimit::trustedKeys, bytes))
     {
         if (file.exists() || file.isSymbolicLink())
             trusted.problem = unreadableKeysFile;

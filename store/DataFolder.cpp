@@ -30,12 +30,35 @@ void placeDataFolderIn (const juce::File& parent)
     placedParent() = parent;
 }
 
+bool readDataFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
+{
+    // Whoever made the file or its folder wrote what it says.
+    content.reset();
+    return platform::ownedByThisUser (file) && platform::ownedByThisUser (file.getParentDirectory())
+           && platform::readSmallFile (file, maxBytes, content);
+}
+
 juce::String readTextFile (const juce::File& file, size_t maxBytes)
 {
     juce::MemoryBlock bytes;
-    if (! platform::readSmallFile (file, maxBytes, bytes))
+    if (! readDataFile (file, maxBytes, bytes))
         return {};
     return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+}
+
+juce::File firstForeignPart (const DataFolder& data)
+{
+    juce::Array<juce::File> parts { data.folder() };
+    for (const auto& folder :
+        { data.folder(), data.installRecordsFolder(), data.cacheFolder(), data.downloadsFolder() })
+        if (platform::ownedByThisUser (folder))
+            parts.addArray (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                juce::File::FollowSymlinks::no));
+
+    for (const auto& part : parts)
+        if (! platform::ownedByThisUser (part))
+            return part;
+    return {};
 }
 
 bool makeFolder (const juce::File& folder)

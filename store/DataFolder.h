@@ -78,9 +78,17 @@ inline constexpr size_t account = 64 * 1024;           // account.json
 inline constexpr size_t catalogue = (size_t) 33 << 20; // the cache: a store answer is at most 32 MiB
 } // namespace readLimit
 
+/** Reads a whole file of the data folder as platform::readSmallFile does, and only when the file
+    and its folder are this user's own (platform::ownedByThisUser). */
+bool readDataFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content);
+
 /** The text of a file in the data folder, read as File::loadFileAsString would; empty when it is
-    missing, no regular file, or larger than maxBytes (platform::readSmallFile). */
+    missing, no regular file, larger than maxBytes or not this user's (readDataFile). */
 juce::String readTextFile (const juce::File& file, size_t maxBytes);
+
+/** The data folder itself, or the first thing in it, in its records, cache or downloads folder,
+    that belongs to another account; an empty File when there is none. */
+juce::File firstForeignPart (const DataFolder& data);
 
 /** Makes the folder, owner-only whatever the umask, with the folders between it and the data folder
     when it lies there (the data folder too); a folder elsewhere gets missing parents as they come.

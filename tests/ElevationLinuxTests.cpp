@@ -24,6 +24,8 @@ constexpr const char* noAgent =
     "#!/bin/sh\necho 'Error creating textual authentication agent: Error opening "
     "current controlling terminal for the process (`/dev/tty'\\''): No such device "
     "or address' >&2\nexit 127\n";
+constexpr const char* noAuthority = "#!/bin/sh\necho 'Error getting authority: Error initializing authority: "
+                                    "Could not connect: No such file or directory' >&2\nexit 127\n";
 constexpr const char* notAllowed =
     "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\n"
     "printf '\\nThis incident has been reported.\\n' >&2\nexit 127\n";
@@ -67,6 +69,7 @@ TEST (InstallerRunner, ElevationThroughPolkitWhenNotRoot)
         { "prompt dismissed", "#!/bin/sh\nexit 126\n", "result 1" },
         { "no agent to ask", noAgent, "result 5" },
         { "not allowed", notAllowed, "result 6" },
+        { "no polkit service", noAuthority, "result 8" },
         { "no pkexec at all", nullptr, "result 4" },
         { "authorised: the installer's own code", "#!/bin/sh\nexec \"$@\"\n", "result 0 code 5" },
     };
@@ -118,6 +121,9 @@ TEST (InstallerRunner, DeclinedPromptAndRefusalHaveTheirOwnMessages)
         { notAllowed,
             "This account may not install plug-ins for all users of the computer. Ask the computer's "
             "administrator to do it." },
+        { noAuthority,
+            "Installing for all users needs the system's polkit service, which is not running on this computer. "
+            "Ask the computer's administrator to start it, then try again." },
         { nullptr,
             "Installing for all users needs the pkexec program, which is not installed. Install the pkexec "
             "package, then try again." },
@@ -290,6 +296,8 @@ TEST (InstallerRunner, AnInstallerStartsWithACleanEnvironmentOfKnownVariables)
         {
             EXPECT_EQ (mirtest::runDownloadedInstaller (installer, temp.folder, true), "");
             check ("root");
+            // It starts beside itself, never in the folder the app was started from.
+            EXPECT_EQ (environmentSeen()["PWD"], temp.folder.getFullPathName());
         }
     }
     {

@@ -180,3 +180,53 @@ TEST (InstanceChannelLinux, OneInstancePerUserNotPerMachine)
     ASSERT_TRUE (later.start (juce::StringArray { self, "--claim-instance" }));
     EXPECT_EQ (later.readAllProcessOutput().trim(), "claimed");
 }
+
+TEST (InstanceChannelLinux, AFolderAnotherUserMadeFirstHoldsNoClaim)
+{
+    // Without a runtime folder, another user may make the shared folder's name first: the claim then
+    // lives in the user's own data folder, and one app a user still holds.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a child as another user";
+
+    const juce::File shared ("/tmp/mirelund-audio-65534");
+    const auto aside = shared.getSiblingFile ("mirelund-audio-65534-" + juce::Uuid().toString());
+    if (shared.exists())
+    {
+        ASSERT_TRUE (shared.moveFileTo (aside));
+    }
+    ASSERT_TRUE (shared.createDirectory());
+    ::chmod (shared.getFullPathName().toRawUTF8(), 0777); // root's, open to all
+
+    mirtest::TempFolder home;
+    ::chmod (home.folder.getFullPathName().toRawUTF8(), 0755);
+    const auto config = home.folder.getChildFile ("config");
+    config.createDirectory();
+    ::chown (config.getFullPathName().toRawUTF8(), 65534, 65534);
+    const auto before = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+
+    auto first = std::async (std::launch::async,
+        [] {
+            return mirtest::runSelfAsNobody ({ "--claim-instance", "4000" });
+        });
+    const auto lock = config.getChildFile ("Mirelund Audio/Runtime/mirelund-audio.lock");
+    EXPECT_TRUE (mirtest::runUntil ([&] { return lock.existsAsFile(); }, 10000));
+    EXPECT_EQ (mirtest::runSelfAsNobody ({ "--claim-instance" }), "refused");
+    EXPECT_EQ (first.get(), "claimed");
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (lock.getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    EXPECT_EQ (shared.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    if (before.isEmpty())
+        ::unsetenv ("XDG_CONFIG_HOME");
+    else
+        ::setenv ("XDG_CONFIG_HOME", before.toRawUTF8(), 1);
+    shared.deleteRecursively();
+    if (aside.exists())
+        aside.moveFileTo (shared);
+}

@@ -449,6 +449,7 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
 {
     mirtest::ScopedDataFolder data;
     juce::Array<mirapp::ProductState> products { productNamed ("aurora"), productNamed ("delay") };
+    products.getReference (1).product.userInstall = true;
     mirapp::InstallRecords records (mirtest::data());
     std::vector<mirapp::InstallRecords::Rescan> arrived;
     records.onRescanned = [&] (mirapp::InstallRecords::Rescan rescan)
@@ -482,6 +483,13 @@ TEST (InstallRecords, AreReadAgainWhenTheirFolderMovesOrTheFullRoundIsDueAndNoMo
     EXPECT_EQ (products[1].installedVersion, "2.0");
     EXPECT_EQ (products[1].installedScope, mirapp::InstallScope::currentUser);
     EXPECT_FALSE (records.rescanIfDue (products, 2 * mirapp::InstallRecords::rescanEveryMs + 2));
+
+    // A record edited to say "for the user alone" of a product the catalogue installs only for all
+    // users is still one for all: its removal asks for the rights, never runs as the user.
+    write ("aurora", "1.0\nscope: user");
+    EXPECT_FALSE (records.read (products, 3 * mirapp::InstallRecords::rescanEveryMs));
+    EXPECT_EQ (products[0].installedScope, mirapp::InstallScope::allUsers);
+    write ("aurora", "1.0");
 
     // Products built with the folder as it stands keep what they read; built before it moved, they
     // read again.

@@ -308,8 +308,11 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
             Scope::allUsers },
         { "an update stays where it was for all users", Rights::standard, true, Scope::allUsers, false,
             ProductMenuItem::install, Scope::allUsers },
-        { "an update stays in the user's own folders", Rights::administrator, false, Scope::currentUser,
-            false, ProductMenuItem::install, Scope::currentUser },
+        { "an update stays in the user's own folders", Rights::administrator, true, Scope::currentUser, false,
+            ProductMenuItem::install, Scope::currentUser },
+        // A record edited to say so of a product the catalogue installs for everyone alone.
+        { "a record of the user's own for a product for everyone counts for everyone", Rights::administrator,
+            false, Scope::currentUser, false, ProductMenuItem::install, Scope::allUsers },
     };
 
     for (const auto& c : cases)
@@ -322,7 +325,8 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         auto app = f.startApp();
         auto& view = app->view;
         view.model().userRights = c.rights;
-        ASSERT_EQ (view.model().products()[0].installedScope, c.installed.value_or (Scope::allUsers));
+        ASSERT_EQ (view.model().products()[0].installedScope,
+            c.userInstall ? c.installed.value_or (Scope::allUsers) : Scope::allUsers);
 
         const auto items = itemsOf (view.productMenu (0));
         const bool offered = std::any_of (items.begin(), items.end(),

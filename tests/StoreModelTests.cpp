@@ -10,6 +10,7 @@
 #include "StoreFixture.h"
 #include "TestFolders.h"
 #include "TestSupport.h"
+#include "model/NoticeText.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
@@ -546,6 +547,48 @@ TEST (StoreModel, TheHighestIssuedTakenHoldsWhateverHappensToTheKeptCatalogue)
         for (const auto& product : model.products())
             EXPECT_EQ (product.product.version, "2.0");
         EXPECT_EQ (mirapp::issuedFloor (mirtest::data()), 7);
+    }
+}
+
+TEST (StoreModel, WhatAnotherAccountMadeInTheDataFolderIsNotReadAndIsSaidOnce)
+{
+    // A data folder once open to all: another user made its records folder, with a record in it.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of another user";
+
+    const std::string catalogue = R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.0"},
+        {"id": "bravo", "name": "Bravo", "version": "1.0"}]})";
+    struct Case
+    {
+        const char* name;
+        bool foreignFolder; // else only the record is another user's
+    };
+    for (const auto& c : { Case { "the records folder", true }, Case { "a record", false } })
+    {
+        SCOPED_TRACE (c.name);
+        mirtest::ScopedDataFolder data;
+        ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile ("alpha"), "1.0"));
+        ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile ("bravo"), "1.0"));
+        const auto planted = mirtest::data().installRecordFile ("alpha");
+        ASSERT_EQ (::chown (planted.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        if (c.foreignFolder)
+        {
+            ASSERT_EQ (::chown (planted.getParentDirectory().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
+
+        mirtest::HttpTestServer server (
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string (catalogue.size())
+            + "\r\nConnection: close\r\n\r\n" + catalogue);
+        mirtest::pointStoreAt (server.url());
+        mirapp::StoreModel model;
+        model.start (false);
+        ASSERT_TRUE (
+            mirtest::runUntil ([&] { return model.products().size() == 2 && ! model.catalogueLoading(); }));
+        EXPECT_EQ (model.products()[0].installedVersion, "");
+        // Its own record in a folder another user holds is not trusted either.
+        EXPECT_EQ (model.products()[1].installedVersion, c.foreignFolder ? "" : "1.0");
+        EXPECT_EQ (model.statusText(),
+            mirapp::foreignPartLine (c.foreignFolder ? planted.getParentDirectory() : planted));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/PictureLoader.h"
 
 #include "platform/Platform.h"
+#include "store/DataFolder.h"
 #include "store/Picture.h"
 #include "store/PictureDecode.h"
 
@@ -28,7 +29,7 @@ juce::Image PictureLoader::get (const juce::File& file)
             // JUCE's own loaders do not survive damaged data; libpng and libjpeg decode it.
             juce::MemoryBlock bytes;
             juce::Image image;
-            if (platform::readSmallFile (file, (size_t) maxPictureBytes, bytes))
+            if (readDataFile (file, (size_t) maxPictureBytes, bytes))
             {
                 const auto decoded = decodePicture (bytes);
                 if (decoded.isValid())
