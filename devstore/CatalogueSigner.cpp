@@ -1,5 +1,7 @@
 #include "CatalogueSigner.h"
 
+#include "store/CatalogueSignature.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,7 +36,7 @@ juce::String hashOf (const juce::MemoryBlock& bytes)
 CatalogueSigner::CatalogueSigner (const juce::File& dataFolder)
     : folder (dataFolder)
 {
-    if (sodium_init() < 0 || ! folder.createDirectory())
+    if (sodium_init() < 0 || ! (folder.isDirectory() || folder.createDirectory()))
         return;
 
     const auto keyFile = folder.getChildFile ("store-key");
@@ -53,8 +55,11 @@ CatalogueSigner::CatalogueSigner (const juce::File& dataFolder)
     stored.copyTo (secretKey, 0, sizeof (secretKey));
     crypto_sign_ed25519_sk_to_pk (publicKey, secretKey);
 
-    ready = folder.getChildFile ("store-key.pub")
-                .replaceWithText (base64 (publicKey, sizeof (publicKey)) + "\n", false, false, "\n");
+    // Written only when it differs, so that a store on a read-only folder still starts.
+    const auto publicFile = folder.getChildFile ("store-key.pub");
+    const auto publicLine = juce::String (base64 (publicKey, sizeof (publicKey))) + "\n";
+    ready = publicFile.loadFileAsString() == publicLine
+            || publicFile.replaceWithText (publicLine, false, false, "\n");
 }
 
 juce::int64 CatalogueSigner::issuedFor (const juce::MemoryBlock& catalogueFile)
@@ -64,14 +69,37 @@ juce::int64 CatalogueSigner::issuedFor (const juce::MemoryBlock& catalogueFile)
     const auto stateFile = folder.getChildFile ("catalogue-issued.txt");
     const auto state = juce::StringArray::fromTokens (stateFile.loadFileAsString(), false);
     const auto hash = hashOf (catalogueFile);
-    auto issued = state[0].getLargeIntValue();
+    const auto counted = mirapp::issuedNumber (state[0]).value_or (0);
 
-    if (state[1] != hash || issued <= 0)
-    {
-        ++issued;
-        stateFile.replaceWithText (juce::String (issued) + " " + hash + "\n", false, false, "\n");
-    }
-    return issued;
+    // The counter never goes back, even when its file is lost: clients refuse a lower number.
+    const auto issued = juce::jmax (counted, lastSignedIssued());
+    if (state[1] == hash && issued == counted && issued > 0)
+        return issued;
+
+    const auto next = state[1] == hash && issued > 0 ? issued : issued + 1;
+    stateFile.replaceWithText (juce::String (next) + " " + hash + "\n", false, false, "\n");
+    return next;
+}
+
+juce::File CatalogueSigner::lastSignedFile() const
+{
+    return folder.getChildFile ("last-signed-catalogue.json");
+}
+
+juce::int64 CatalogueSigner::lastSignedIssued() const
+{
+    juce::MemoryBlock bytes;
+    lastSignedFile().loadFileAsData (bytes);
+    return mirapp::issuedIn (bytes).value_or (0);
+}
+
+void CatalogueSigner::keepSigned (const std::string& body, juce::int64 issued)
+{
+    const std::lock_guard<std::mutex> guard (issuing);
+    if (issued == lastKept)
+        return;
+    lastSignedFile().replaceWithData (body.data(), body.size());
+    lastKept = issued;
 }
 
 std::string CatalogueSigner::signatureOf (const std::string& body) const

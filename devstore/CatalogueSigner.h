@@ -8,7 +8,7 @@
 /** The development store's catalogue signing: an Ed25519 key pair made on first start and kept in
     the data folder ("store-key", owner-only, and its public half in "store-key.pub" as the base64
     line a trusted-keys file takes), and the catalogue's "issued", raised whenever the catalogue's
-    file changes ("catalogue-issued.txt"). */
+    file changes ("catalogue-issued.txt"), never lowered. */
 class CatalogueSigner
 {
 public:
@@ -24,7 +24,15 @@ public:
     /** The header value that signs body: "ed25519 <base64 signature>". */
     std::string signatureOf (const std::string& body) const;
 
+    /** Keeps the answer signed with this issued ("last-signed-catalogue.json"): should the counter's
+        file be lost, the next number is counted on from it. */
+    void keepSigned (const std::string& body, juce::int64 issued);
+
 private:
+    juce::File lastSignedFile() const;
+    juce::int64 lastSignedIssued() const;
+
+    juce::int64 lastKept = 0;
     juce::File folder;
     unsigned char secretKey[crypto_sign_SECRETKEYBYTES] {};
     bool ready = false;

@@ -12,9 +12,11 @@
 #include "AccountBook.h"
 #include "CatalogueSigner.h"
 #include "ConnectionThreads.h"
+#include "FileInFolder.h"
 #include "PublishingCheck.h"
 
 #include <chrono>
+#include <clocale>
 #include <httplib.h>
 #include <iostream>
 #include <sys/socket.h>
@@ -24,6 +26,8 @@ namespace
 {
 /** Connections served at once; more wait their turn. */
 constexpr size_t maxConnectionThreads = 2048;
+/** The largest catalogue the store sends: what the app reads at most. */
+constexpr juce::int64 maxCatalogueBytes = (juce::int64) 32 << 20;
 /** Header lines a request may have; real clients send about ten. */
 constexpr size_t maxRequestHeaders = 100;
 
@@ -78,34 +82,59 @@ Credentials readCredentials (const std::string& body)
 
     return { json["email"].toString().trim(), json["password"].toString(), {} };
 }
-/** Serves the files below folder at "/files/NAME", at most kilobytesPerSecond, so that a download
-    takes long enough to watch. Only a plain name of a file in folder itself is served. */
-void serveFilesSlowly (httplib::Server& server, const juce::File& folder, int kilobytesPerSecond)
+/** The type an address's file is sent as: pictures as pictures, anything else as bytes. */
+std::string contentTypeOf (const juce::String& name)
 {
-    server.Get (R"(/files/([^/]+))",
+    const auto extension = juce::File::createFileWithoutCheckingPath (name).getFileExtension().toLowerCase();
+    if (extension == ".png")
+        return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg")
+        return "image/jpeg";
+    if (extension == ".json")
+        return "application/json";
+    return "application/octet-stream";
+}
+
+/** Serves the files below folder at "/files/PATH", read a piece at a time; at most
+    kilobytesPerSecond when that is above 0, so that a download takes long enough to watch. Only a
+    regular file inside the folder is served: a link that leads out of it, a pipe or a device is not
+    there for anyone who asks. */
+void serveFiles (httplib::Server& server, const juce::File& folder, int kilobytesPerSecond)
+{
+    server.Get (R"(/files/(.+))",
         [folder, kilobytesPerSecond] (const httplib::Request& req, httplib::Response& res)
         {
             const auto name =
                 juce::URL::removeEscapeChars (juce::String::fromUTF8 (req.matches[1].str().c_str()));
-            const auto file = folder.getChildFile (name);
-            if (name.containsAnyOf ("/\\") || name == ".." || name == "."
-                || file.getParentDirectory() != folder || ! file.existsAsFile())
+            const auto parts = juce::StringArray::fromTokens (name, "/", "");
+            if (name.containsChar ('\\') || name.containsChar (0) || parts.contains ("..")
+                || parts.contains (".") || parts.contains ({}))
             {
                 res.status = 404;
                 return;
             }
 
-            auto bytes = std::make_shared<juce::MemoryBlock>();
-            file.loadFileAsData (*bytes);
+            auto file = std::make_shared<FileInFolder> (folder, name);
+            if (! file->isOpen())
+            {
+                res.status = 404;
+                return;
+            }
+
             static constexpr size_t chunk = 16384;
-            const auto pause = std::chrono::microseconds (
-                (long long) chunk * 1000000 / ((long long) kilobytesPerSecond * 1000));
-            res.set_content_provider (bytes->getSize(), "application/octet-stream",
-                [bytes, pause] (size_t offset, size_t length, httplib::DataSink& sink)
+            const auto pause = kilobytesPerSecond > 0 ? std::chrono::microseconds (
+                                   (long long) chunk * 1000000 / ((long long) kilobytesPerSecond * 1000))
+                                                      : std::chrono::microseconds (0);
+            res.set_content_provider ((size_t) file->size(), contentTypeOf (name),
+                [file, pause] (size_t offset, size_t length, httplib::DataSink& sink)
                 {
-                    const auto n = std::min (length, chunk);
-                    std::this_thread::sleep_for (pause);
-                    return sink.write (static_cast<const char*> (bytes->getData()) + offset, n);
+                    char piece[chunk];
+                    const auto got = file->readAt (piece, std::min (length, chunk), (juce::int64) offset);
+                    if (got <= 0)
+                        return false;
+                    if (pause.count() > 0)
+                        std::this_thread::sleep_for (pause);
+                    return sink.write (piece, (size_t) got);
                 });
         });
 }
@@ -172,6 +201,9 @@ int checkCommand (const juce::String& folder, juce::int64 lastIssued)
 
 int main (int argc, char* argv[])
 {
+    // Letters of every script, not ASCII alone, are told apart in case (the accounts' addresses).
+    std::setlocale (LC_CTYPE, "C.UTF-8");
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -219,11 +251,7 @@ int main (int argc, char* argv[])
     httplib::Server server;
     int listening = -1;
     holdUnderLoad (server, listening);
-    const auto filesRate = option ("--files-rate", "0").getIntValue();
-    if (filesRate > 0)
-        serveFilesSlowly (server, content.getChildFile ("files"), filesRate);
-    else
-        server.set_mount_point ("/files", content.getChildFile ("files").getFullPathName().toStdString());
+    serveFiles (server, content.getChildFile ("files"), option ("--files-rate", "0").getIntValue());
 
     int port = 0;
     const auto base = [&] { return "http://" + host + ":" + juce::String (port); };
@@ -232,12 +260,13 @@ int main (int argc, char* argv[])
         [&] (const httplib::Request&, httplib::Response& res)
         {
             juce::MemoryBlock file;
-            content.getChildFile ("catalog.json").loadFileAsData (file);
+            FileInFolder (content, "catalog.json").readWhole (file, maxCatalogueBytes);
             auto catalogue = juce::JSON::parse (file.toString());
             if (! catalogue.isObject())
                 return answer (res, 500, errorObject ("The store's catalogue is damaged."));
 
-            catalogue.getDynamicObject()->setProperty ("issued", signer.issuedFor (file));
+            const auto issued = signer.issuedFor (file);
+            catalogue.getDynamicObject()->setProperty ("issued", issued);
             if (auto* products = catalogue["products"].getArray())
                 for (auto& product : *products)
                 {
@@ -250,7 +279,10 @@ int main (int argc, char* argv[])
             rewriteDownloads (app, base());
             answer (res, 200, catalogue);
             if (signs)
+            {
                 res.set_header ("Mirelund-Signature", signer.signatureOf (res.body));
+                signer.keepSigned (res.body, issued);
+            }
         });
 
     const auto signIn = [&] (bool create)
@@ -263,6 +295,8 @@ int main (int argc, char* argv[])
 
             const auto outcome = create ? accounts.registerAccount (credentials.email, credentials.password)
                                         : accounts.login (credentials.email, credentials.password);
+            if (outcome.retryAfterSeconds > 0)
+                res.set_header ("Retry-After", std::to_string (outcome.retryAfterSeconds));
             if (outcome.error.isNotEmpty())
                 return answer (res, outcome.status, errorObject (outcome.error));
 

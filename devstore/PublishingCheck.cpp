@@ -6,6 +6,8 @@
 #include "store/Picture.h"
 #include "store/Product.h"
 
+#include "FileInFolder.h"
+
 #include <algorithm>
 #include <sodium.h>
 
@@ -16,16 +18,6 @@ const char* const systems[] = { "linux", "windows" };
 bool isLoopbackHost (const juce::String& host)
 {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
-
-juce::String sha256Of (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {};
-    unsigned char hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256 (hash, static_cast<const unsigned char*> (bytes.getData()), bytes.getSize());
-    return juce::String::toHexString (hash, (int) sizeof (hash), 0);
 }
 
 struct Checker
@@ -40,7 +32,7 @@ struct Checker
 
     /** A file the catalogue names: a bare name in files/, or an address. */
     void checkAddress (const juce::String& who, const juce::String& what, const juce::String& value,
-        const std::function<void (const juce::File&)>& checkFile)
+        const std::function<void (const FileInFolder&, const juce::String&)>& checkFile)
     {
         if (value.startsWith ("http://") || value.startsWith ("https://"))
         {
@@ -52,10 +44,10 @@ struct Checker
         if (! mirapp::isPlainFileName (value))
             return problem (who, what + " is neither an address nor a file name in files/: " + value);
 
-        const auto file = files.getChildFile (value);
-        if (! file.existsAsFile())
-            return problem (who, what + " names files/" + value + ", which is not there");
-        checkFile (file);
+        const FileInFolder file (files, value);
+        if (! file.isOpen())
+            return problem (who, what + " names files/" + value + ", which " + file.problem());
+        checkFile (file, value);
     }
 
     void checkDownloads (const juce::String& who, const juce::var& entry)
@@ -92,16 +84,16 @@ struct Checker
             }
 
             checkAddress (who, juce::String ("the ") + system + " download", download.toString(),
-                [&] (const juce::File& file)
+                [&] (const FileInFolder& file, const juce::String& name)
                 {
-                    if (sha256Of (file) != expected)
-                        problem (who, juce::String ("the ") + system + " sha256 does not match files/"
-                                          + file.getFileName());
+                    if (file.sha256() != expected)
+                        problem (who,
+                            juce::String ("the ") + system + " sha256 does not match files/" + name);
                     if (const auto& size = entry["size"][system];
-                        (size.isInt() || size.isInt64()) && (juce::int64) size != file.getSize())
+                        (size.isInt() || size.isInt64()) && (juce::int64) size != file.size())
                         problem (who, juce::String ("the ") + system + " size is " + size.toString()
-                                          + ", but files/" + file.getFileName() + " has "
-                                          + juce::String (file.getSize()) + " bytes");
+                                          + ", but files/" + name + " has " + juce::String (file.size())
+                                          + " bytes");
                 });
         }
     }
@@ -186,12 +178,12 @@ struct Checker
 
         if (const auto& image = entry["image"]; image.isString())
             checkAddress (who, "the picture", image.toString(),
-                [&] (const juce::File& file)
+                [&] (const FileInFolder& file, const juce::String& name)
                 {
                     juce::MemoryBlock bytes;
-                    if (file.getSize() > mirapp::maxPictureBytes || ! file.loadFileAsData (bytes)
+                    if (! file.readWhole (bytes, mirapp::maxPictureBytes)
                         || ! mirapp::isUsablePicture (bytes))
-                        problem (who, "the picture files/" + file.getFileName()
+                        problem (who, "the picture files/" + name
                                           + " is not a PNG or JPEG of at most 2 MiB and 2048 pixels a side");
                 });
 
@@ -204,18 +196,29 @@ struct Checker
 PublishingReport checkForPublishing (const juce::File& content, juce::int64 lastIssued)
 {
     Checker checker { content.getChildFile ("files"), {} };
-    const auto catalogueFile = content.getChildFile ("catalog.json");
+
+    // A customer's app follows no link out of the store, and neither does the store.
+    for (const auto& link : linksLeadingOut (checker.files))
+        checker.problem ("files/" + link,
+            "is a link that leads out of files/, which the store does not serve");
+
+    const FileInFolder catalogueFile (content, "catalog.json");
+    juce::MemoryBlock bytes;
+    if (! catalogueFile.readWhole (bytes, (juce::int64) 32 << 20))
+    {
+        checker.problem ("catalog.json",
+            catalogueFile.isOpen() ? "is larger than the 32 MiB the app reads" : catalogueFile.problem());
+        return checker.report;
+    }
 
     juce::var catalogue;
-    if (const auto parsed = juce::JSON::parse (catalogueFile.loadFileAsString(), catalogue);
+    if (const auto parsed = juce::JSON::parse (bytes.toString(), catalogue);
         parsed.failed() || catalogue.getDynamicObject() == nullptr)
     {
         checker.problem ("catalog.json", "is not a JSON object");
         return checker.report;
     }
 
-    juce::MemoryBlock bytes;
-    catalogueFile.loadFileAsData (bytes);
     const auto read = mirapp::issuedIn (bytes);
     const auto issued = read.value_or (0);
     if (! read)
@@ -251,10 +254,10 @@ PublishingReport checkForPublishing (const juce::File& content, juce::int64 last
                 checker.problem ("app", "the download has no sha256 of 64 hex digits");
             else
                 checker.checkAddress ("app", "the download", download.toString(),
-                    [&] (const juce::File& file)
+                    [&] (const FileInFolder& file, const juce::String& name)
                     {
-                        if (sha256Of (file) != expected)
-                            checker.problem ("app", "the sha256 does not match files/" + file.getFileName());
+                        if (file.sha256() != expected)
+                            checker.problem ("app", "the sha256 does not match files/" + name);
                     });
         }
         else

@@ -48,11 +48,12 @@ void AppUpdate::start()
     }
     if (cached.catalogue.isVoid())
     {
+        // Asked for first, so that the sentence stays until the answer.
+        if (onKeptCatalogueMissing)
+            onKeptCatalogueMissing();
         report ("The app's update could not be read, because the catalogue kept on this computer is gone; "
                 "it is being fetched again, then try once more.",
             true);
-        if (onKeptCatalogueMissing)
-            onKeptCatalogueMissing();
         return;
     }
     const auto source = appUpdateSource (cached.catalogue[key::app]);

@@ -115,16 +115,6 @@ TEST (AppUpdate, TheDownloadAddressComesFirstThenThisSystemsKey)
         EXPECT_TRUE (view.model().statusIsError());
         EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
     }
-
-    // With the kept catalogue gone there is nothing to read the update from: said so, and asked for.
-    const auto asked = f.store.catalogueRequests();
-    ASSERT_TRUE (mirtest::data().catalogueCacheFile().deleteFile());
-    view.model().updateApp();
-    EXPECT_EQ (view.model().statusText(),
-        "The app's update could not be read, because the catalogue kept on this computer is gone; it is "
-        "being fetched again, then try once more.");
-    EXPECT_TRUE (mirtest::runUntil ([&] { return f.store.catalogueRequests() > asked; }));
-    EXPECT_TRUE (mirtest::runUntil ([&] { return mirtest::data().catalogueCacheFile().existsAsFile(); }));
 }
 
 TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
@@ -143,6 +133,16 @@ TEST (AppUpdate, NoCacheOrNoAddressForThisSystem)
         EXPECT_TRUE (view.updateButton().isEnabled());
         EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
     }
+
+    // With the kept catalogue gone there is nothing to read the update from: said so, and asked for.
+    const auto asked = f.store.catalogueRequests();
+    ASSERT_TRUE (mirtest::data().catalogueCacheFile().deleteFile());
+    view.model().updateApp();
+    EXPECT_EQ (view.model().statusText(),
+        "The app's update could not be read, because the catalogue kept on this computer is gone; it is "
+        "being fetched again, then try once more.");
+    EXPECT_TRUE (mirtest::runUntil ([&] { return f.store.catalogueRequests() > asked; }));
+    EXPECT_TRUE (mirtest::runUntil ([&] { return mirtest::data().catalogueCacheFile().existsAsFile(); }));
 }
 
 TEST (AppUpdate, WithATrustedStoreKeyOnlyTheCheckedCatalogueCounts)

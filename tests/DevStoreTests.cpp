@@ -6,8 +6,10 @@
 #include "store/StoreClient.h"
 
 #include "TestFolders.h"
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -184,6 +186,13 @@ TEST (DevStore, SignsEveryCatalogueWithItsOwnKeyAndRaisesIssuedOnlyWhenTheCatalo
     const auto changed = mirapp::fetchCatalogue (issued);
     ASSERT_EQ (changed.error, "");
     EXPECT_EQ (mirapp::issuedOf (changed.catalogue), issued + 1);
+
+    // With its counter's file lost, the count goes on from the last catalogue it signed, never back.
+    ASSERT_TRUE (store.storeData.folder.getChildFile ("catalogue-issued.txt").deleteFile());
+    store.start (content.folder.getFullPathName());
+    const auto afterLoss = mirapp::fetchCatalogue (issued + 1);
+    ASSERT_EQ (afterLoss.error, "");
+    EXPECT_GE (mirapp::issuedOf (afterLoss.catalogue), issued + 1);
 
     store.start (content.folder.getFullPathName(), { "--unsigned" });
     EXPECT_EQ (mirapp::fetchCatalogue().error, mirapp::notSignedCatalogue);
@@ -400,4 +409,299 @@ TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesA
     };
     EXPECT_EQ (headWith (90), "HTTP/1.1 200");
     EXPECT_EQ (headWith (1000), "HTTP/1.1 431");
+}
+
+namespace
+{
+/** A content folder of the test's own: an empty catalogue and whatever files a test puts in files/. */
+struct Content
+{
+    Content()
+    {
+        files.createDirectory();
+        folder.folder.getChildFile ("catalog.json").replaceWithText (R"({"issued": 1, "products": []})");
+    }
+
+    mirtest::TempFolder folder, outside;
+    juce::File files = folder.folder.getChildFile ("files");
+};
+
+/** The store's process id, found by the data folder only it was started with. */
+int processOf (const DevStore& store)
+{
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! entry.getFileName().containsOnly ("0123456789"))
+            continue;
+        // Its arguments, each ended by a zero byte; the system gives the file no size to read by.
+        std::ifstream in (entry.getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+        std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        std::replace (text.begin(), text.end(), '\0', ' ');
+        if (juce::String (text).contains (store.storeData.folder.getFullPathName()))
+            return entry.getFileName().getIntValue();
+    }
+    return -1;
+}
+
+/** The most memory the process has held, in MiB. */
+int peakMemoryMiB (int pid)
+{
+    juce::StringArray lines;
+    juce::File ("/proc/" + juce::String (pid) + "/status").readLines (lines);
+    for (const auto& line : lines)
+        if (line.startsWith ("VmHWM:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getIntValue() / 1024;
+    return -1;
+}
+
+/** One raw request and the whole answer the store gives. */
+std::string rawExchange (int port, const std::string& request)
+{
+    juce::StreamingSocket client;
+    if (! client.connect ("127.0.0.1", port, 2000))
+        return {};
+    client.write (request.data(), (int) request.size());
+    std::string answer;
+    char piece[4096];
+    while (client.waitUntilReady (true, 20000) == 1)
+    {
+        const auto got = client.read (piece, (int) sizeof (piece), false);
+        if (got <= 0)
+            break;
+        answer.append (piece, (size_t) got);
+    }
+    return answer;
+}
+
+std::string loginRequest (const std::string& email, const std::string& password)
+{
+    const auto body = R"({"email": ")" + email + R"(", "password": ")" + password + "\"}";
+    return "POST /api/account/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: "
+           "application/json\r\nContent-Length: "
+           + std::to_string (body.size()) + "\r\n\r\n" + body;
+}
+} // namespace
+
+TEST (DevStore, ServesOnlyRegularFilesFromInsideItsFilesFolder)
+{
+    Content content;
+    const auto secret = content.outside.folder.getChildFile ("shadow");
+    secret.replaceWithText ("root:secret");
+    content.files.getChildFile ("ok.bin").replaceWithText ("ok");
+    content.files.getChildFile ("sub").createDirectory();
+    content.files.getChildFile ("sub/nested.bin").replaceWithText ("nested");
+    const auto link = [&] (const juce::String& target, const char* name)
+    {
+        ASSERT_EQ (
+            ::symlink (target.toRawUTF8(), content.files.getChildFile (name).getFullPathName().toRawUTF8()),
+            0);
+    };
+    link (secret.getFullPathName(), "shadow");
+    link ("/dev/zero", "zero");
+    link ("../catalog.json", "catalogue");
+    link ("ok.bin", "inner");
+    ASSERT_EQ (::mkfifo (content.files.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto* rate : { "0", "4000" })
+    {
+        SCOPED_TRACE (juce::String ("rate ") + rate);
+        DevStore store (content.folder.folder.getFullPathName());
+        store.start (content.folder.folder.getFullPathName(), { "--files-rate", rate });
+        const auto target = store.storeData.folder.getChildFile ("got");
+        for (const auto& [path, expected] : std::initializer_list<std::pair<const char*, const char*>> {
+                 { "ok.bin", "ok" }, { "sub/nested.bin", "nested" }, { "inner", "ok" } })
+        {
+            EXPECT_EQ (mirapp::downloadWithFraction (store.address + "/files/" + path, target, nullptr), "")
+                << path;
+            EXPECT_EQ (target.loadFileAsString(), expected) << path;
+        }
+        for (const auto* path : { "shadow", "zero", "catalogue", "fifo", "sub", "missing" })
+        {
+            target.deleteFile();
+            const auto started = juce::Time::getMillisecondCounter();
+            EXPECT_EQ (mirapp::downloadWithFraction (store.address + "/files/" + path, target, nullptr),
+                "Download failed (404).")
+                << path;
+            EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << path;
+            EXPECT_FALSE (target.exists()) << path;
+        }
+    }
+}
+
+TEST (DevStore, ThePublishingCheckNeverBlocksNeverReadsAFileWholeAndNamesEveryLinkOut)
+{
+    Content content;
+    const auto files = content.files;
+    ASSERT_EQ (::mkfifo (files.getChildFile ("fifo.zip").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", files.getChildFile ("zero.zip").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/etc/hostname", files.getChildFile ("unnamed").getFullPathName().toRawUTF8()), 0);
+    // A large installer, larger than the memory the check may take: sparse, so it costs no disk.
+    {
+        juce::FileOutputStream large (files.getChildFile ("large.zip"));
+        ASSERT_TRUE (large.openedOk());
+        ASSERT_TRUE (large.setPosition ((juce::int64) 1 << 30));
+        large.write ("x", 1);
+    }
+    const auto sum = std::string (64, 'a');
+    const auto product = [&] (const char* id, const char* file)
+    {
+        return juce::String (R"({"id": ")") + id + R"(", "name": ")" + id + R"(", "downloads": {"linux": ")"
+               + file + R"("}, "sha256": {"linux": ")" + sum + "\"}}";
+    };
+    content.folder.folder.getChildFile ("catalog.json")
+        .replaceWithText (R"({"issued": 2, "products": [)" + product ("pipe", "fifo.zip") + ", "
+                          + product ("zero", "zero.zip") + ", " + product ("large", "large.zip") + "]}");
+
+    // At most 512 MiB of address space: a check that read the 1 GiB file whole would not survive.
+    juce::ChildProcess check;
+    ASSERT_TRUE (check.start (juce::StringArray { "prlimit", "--as=536870912", MIRELUND_DEVSTORE, "check",
+        content.folder.folder.getFullPathName() }));
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto output = check.readAllProcessOutput();
+    ASSERT_TRUE (check.waitForProcessToFinish (60000));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 30000u);
+    EXPECT_EQ ((int) check.getExitCode(), 1) << output;
+    for (const auto* line : { "pipe: the linux download names files/fifo.zip, which is not a regular file",
+             "zero: the linux download names files/zero.zip, which leads out of the folder through a link",
+             "large: the linux sha256 does not match files/large.zip",
+             "files/unnamed: is a link that leads out of files/",
+             "files/zero.zip: is a link that leads out of files/" })
+        EXPECT_TRUE (output.contains (line)) << line << "\n" << output;
+}
+
+TEST (DevStore, AnAddressIsOneAccountInAnyCaseAndOnlyAUsableOneIsTaken)
+{
+    DevStore store;
+    ASSERT_EQ (
+        mirapp::registerAccount (juce::CharPointer_UTF8 ("\xc3\x84NNE@example.com"), "password1").error, "");
+    EXPECT_EQ (
+        mirapp::registerAccount (juce::CharPointer_UTF8 ("\xc3\xa4nne@example.com"), "password1").error,
+        "This e-mail address already has a Mirelund ID.");
+    const auto signedIn = mirapp::signIn (juce::CharPointer_UTF8 ("\xc3\xa4nne@EXAMPLE.com"), "password1");
+    EXPECT_EQ (signedIn.error, "");
+    EXPECT_EQ (signedIn.account.email, juce::String (juce::CharPointer_UTF8 ("\xc3\x84NNE@example.com")));
+
+    for (const auto& address : { juce::String::repeatedString ("a", 60000) + "@example.com",
+             juce::String ("ana\n@example.com"), juce::String ("ana@exa mple.com"),
+             juce::String ("a@b@example.com"), juce::String ("@example.com"), juce::String ("ana@") })
+        EXPECT_EQ (mirapp::registerAccount (address, "password1").error, "Please use a valid e-mail address.")
+            << address.substring (0, 40);
+}
+
+TEST (DevStore, AWrongPasswordAndAnUnknownAddressTakeAsLong)
+{
+    DevStore store;
+    ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
+    std::vector<double> wrong, unknown;
+    const auto timed = [] (const juce::String& email)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (mirapp::signIn (email, "not-the-password").error, "Wrong e-mail or password.");
+        return juce::Time::getMillisecondCounterHiRes() - started;
+    };
+    for (int i = 0; i < 9; ++i)
+    {
+        wrong.push_back (timed ("ana@example.com"));
+        unknown.push_back (timed ("nobody" + juce::String (i) + "@example.com"));
+    }
+    std::sort (wrong.begin(), wrong.end());
+    std::sort (unknown.begin(), unknown.end());
+    const auto a = wrong[4], b = unknown[4];
+    EXPECT_LT (std::abs (a - b), 0.1 * std::max (a, b))
+        << "wrong password " << a << " ms, unknown address " << b << " ms";
+}
+
+TEST (DevStore, PasswordsAreHashedAFewAtATimeAndTheRestAreToldWhenToComeBack)
+{
+    DevStore store;
+    ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
+    const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
+    const auto pid = processOf (store);
+    ASSERT_GT (pid, 0);
+
+    std::vector<std::string> answers (32);
+    std::vector<std::thread> clients;
+    for (auto& answer : answers)
+        clients.emplace_back (
+            [&answer, port] { answer = rawExchange (port, loginRequest ("ana@example.com", "wrong-one")); });
+    for (auto& client : clients)
+        client.join();
+
+    int refused = 0, busy = 0;
+    for (const auto& answer : answers)
+    {
+        const juce::String text (answer);
+        refused += text.startsWith ("HTTP/1.1 401") ? 1 : 0;
+        if (text.startsWith ("HTTP/1.1 503"))
+        {
+            ++busy;
+            EXPECT_TRUE (text.containsIgnoreCase ("\r\nRetry-After: ")) << answer;
+        }
+    }
+    EXPECT_EQ (refused + busy, 32);
+    EXPECT_GT (busy, 0);
+    constexpr int hashesAtOnce = 4; // the store's own limit
+    EXPECT_GE (refused, hashesAtOnce);
+#if ! defined(__SANITIZE_THREAD__)
+    // Each hash takes 64 MiB: 32 at once would be 2 GiB. (ThreadSanitizer's shadow memory counts too.)
+    EXPECT_LT (peakMemoryMiB (pid), 64 * hashesAtOnce + 200);
+#endif
+}
+
+TEST (DevStore, AFullDiskOrAReadOnlyDatabaseAnswers503AndNeverATokenItDidNotKeep)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+
+    const juce::String unavailable = "The store cannot keep accounts just now. Please try again later.";
+    mirtest::TempFolder place;
+    const auto mounted = place.folder.getChildFile ("store");
+    mounted.createDirectory();
+    ASSERT_EQ (
+        std::system (("mount -t tmpfs -o size=2m tmpfs '" + mounted.getFullPathName() + "'").toRawUTF8()), 0);
+
+    {
+        DevStore store;
+        store.storeData.folder = mounted; // the store keeps its data on the small disk
+        store.start (MIRELUND_DEMO_CONTENT);
+        ASSERT_EQ (mirapp::registerAccount ("first@example.com", "password1").error, "");
+
+        // The disk fills up.
+        {
+            juce::FileOutputStream filler (mounted.getChildFile ("filler"));
+            const std::string block (4096, 'x');
+            while (filler.write (block.data(), block.size()) && filler.getPosition() < (4 << 20))
+                filler.flush();
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto reply =
+                mirapp::registerAccount ("new" + juce::String (i) + "@example.com", "password1");
+            EXPECT_EQ (reply.error, unavailable) << i;
+            EXPECT_EQ (reply.account.token, "");
+        }
+        EXPECT_EQ (mirapp::signIn ("first@example.com", "password1").error, unavailable);
+        mounted.getChildFile ("filler").deleteFile();
+        EXPECT_EQ (mirapp::signIn ("first@example.com", "password1").error, "");
+        store.process.kill();
+        store.process.waitForProcessToFinish (5000);
+        store.storeData.folder = place.folder.getChildFile ("unused");
+    }
+
+    // The same data, read-only.
+    ASSERT_EQ (std::system (("mount -o remount,ro '" + mounted.getFullPathName() + "'").toRawUTF8()), 0);
+    {
+        DevStore store;
+        store.storeData.folder = mounted;
+        store.start (MIRELUND_DEMO_CONTENT);
+        ASSERT_TRUE (store.address.startsWith ("http://")) << store.address;
+        const auto reply = mirapp::registerAccount ("second@example.com", "password1");
+        EXPECT_EQ (reply.error, unavailable);
+        EXPECT_EQ (reply.account.token, "");
+        EXPECT_EQ (mirapp::signIn ("first@example.com", "password1").error, unavailable);
+        store.process.kill();
+        store.process.waitForProcessToFinish (5000);
+        store.storeData.folder = place.folder.getChildFile ("unused");
+    }
+    EXPECT_EQ (std::system (("umount '" + mounted.getFullPathName() + "'").toRawUTF8()), 0);
 }

@@ -18,6 +18,7 @@
 #include "model/QueueProgress.h"
 #include "model/StoreModel.h"
 #include "store/Account.h"
+#include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
 #include "store/Picture.h"
 
@@ -189,7 +190,18 @@ TEST (AppUpdate, IsOfferedOnlyForANewerAppAndWithoutADownloadFetchesNothing)
         EXPECT_EQ (update.version(), row.offered);
     }
 
-    // No kept catalogue names a download: said, and nothing is fetched.
+    // No kept catalogue at all: said, a fresh one asked for, and nothing is fetched.
+    int catalogueAsked = 0;
+    update.onKeptCatalogueMissing = [&] { ++catalogueAsked; };
+    update.start();
+    EXPECT_EQ (catalogueAsked, 1);
+    EXPECT_EQ (said.joinIntoString (" | "),
+        "! The app's update could not be read, because the catalogue kept on this computer is gone; it is being "
+        "fetched again, then try once more.");
+
+    // A kept catalogue that names no download: said, and nothing is fetched.
+    said.clear();
+    ASSERT_TRUE (mirapp::writeCatalogueCache ({ juce::MemoryBlock ("{}", 2), {}, {} }, mirtest::data()));
     update.start();
     EXPECT_EQ (queued, 0);
     EXPECT_FALSE (update.running());
