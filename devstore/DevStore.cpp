@@ -11,30 +11,27 @@
 
 #include "AccountBook.h"
 #include "CatalogueSigner.h"
-#include "ConnectionThreads.h"
 #include "FileInFolder.h"
+#include "HttpServer.h"
 #include "PublishingCheck.h"
 
 #include <chrono>
 #include <clocale>
-#include <httplib.h>
 #include <iostream>
-#include <sys/socket.h>
 #include <thread>
 
 namespace
 {
-/** Connections served at once; more wait their turn. */
-constexpr size_t maxConnectionThreads = 2048;
 /** The largest catalogue the store sends: what the app reads at most. */
 constexpr juce::int64 maxCatalogueBytes = (juce::int64) 32 << 20;
-/** Header lines a request may have; real clients send about ten. */
-constexpr size_t maxRequestHeaders = 100;
 
-void answer (httplib::Response& res, int status, const juce::var& json)
+using Request = HttpServer::Request;
+using Response = HttpServer::Response;
+
+void answer (Response& res, int status, const juce::var& json)
 {
     res.status = status;
-    res.set_content (juce::JSON::toString (json, true).toStdString(), "application/json");
+    res.body = juce::JSON::toString (json, true).toStdString();
 }
 
 juce::var errorObject (const juce::String& sentence)
@@ -99,16 +96,15 @@ std::string contentTypeOf (const juce::String& name)
     kilobytesPerSecond when that is above 0, so that a download takes long enough to watch. Only a
     regular file inside the folder is served: a link that leads out of it, a pipe or a device is not
     there for anyone who asks. */
-void serveFiles (httplib::Server& server, const juce::File& folder, int kilobytesPerSecond)
+void serveFiles (HttpServer& server, const juce::File& folder, int kilobytesPerSecond)
 {
-    server.Get (R"(/files/(.+))",
-        [folder, kilobytesPerSecond] (const httplib::Request& req, httplib::Response& res)
+    server.on ("GET", "/files/*",
+        [folder, kilobytesPerSecond] (const Request& req, Response& res)
         {
-            const auto name =
-                juce::URL::removeEscapeChars (juce::String::fromUTF8 (req.matches[1].str().c_str()));
+            const auto name = juce::URL::removeEscapeChars (juce::String::fromUTF8 (req.path.c_str() + 7));
             const auto parts = juce::StringArray::fromTokens (name, "/", "");
-            if (name.containsChar ('\\') || name.containsChar (0) || parts.contains ("..")
-                || parts.contains (".") || parts.contains ({}))
+            if (name.isEmpty() || name.containsChar ('\\') || parts.contains ("..") || parts.contains (".")
+                || parts.contains ({}))
             {
                 res.status = 404;
                 return;
@@ -121,58 +117,18 @@ void serveFiles (httplib::Server& server, const juce::File& folder, int kilobyte
                 return;
             }
 
-            static constexpr size_t chunk = 16384;
             const auto pause = kilobytesPerSecond > 0 ? std::chrono::microseconds (
-                                   (long long) chunk * 1000000 / ((long long) kilobytesPerSecond * 1000))
+                                   (long long) 16384 * 1000000 / ((long long) kilobytesPerSecond * 1000))
                                                       : std::chrono::microseconds (0);
-            res.set_content_provider ((size_t) file->size(), contentTypeOf (name),
-                [file, pause] (size_t offset, size_t length, httplib::DataSink& sink)
-                {
-                    char piece[chunk];
-                    const auto got = file->readAt (piece, std::min (length, chunk), (juce::int64) offset);
-                    if (got <= 0)
-                        return false;
-                    if (pause.count() > 0)
-                        std::this_thread::sleep_for (pause);
-                    return sink.write (piece, (size_t) got);
-                });
+            res.contentType = contentTypeOf (name);
+            res.providedLength = file->size();
+            res.piece = [file, pause] (juce::int64 offset, char* into, size_t size)
+            {
+                if (pause.count() > 0)
+                    std::this_thread::sleep_for (pause);
+                return file->readAt (into, size, offset);
+            };
         });
-}
-/** What keeps slow, half-open and oversized requests from holding up anyone else. listening is
-    set to the socket the server listens on, for listenForMany. */
-void holdUnderLoad (httplib::Server& server, int& listening)
-{
-    server.set_socket_options (
-        [&listening] (socket_t socket)
-        {
-            httplib::default_socket_options (socket);
-            listening = socket;
-        });
-    // A thread a connection: a client that sends nothing holds its own thread only, and loses it
-    // after two quiet seconds.
-    server.new_task_queue = [] { return new ConnectionThreads (maxConnectionThreads); };
-    server.set_read_timeout (2, 0);
-    server.set_write_timeout (10, 0);
-    server.set_keep_alive_timeout (2);
-    server.set_keep_alive_max_count (20);
-    // Account requests are a few hundred bytes.
-    server.set_payload_max_length (64 * 1024);
-    server.set_pre_routing_handler (
-        [] (const httplib::Request& req, httplib::Response& res)
-        {
-            if (req.headers.size() <= maxRequestHeaders)
-                return httplib::Server::HandlerResponse::Unhandled;
-            answer (res, 431, errorObject ("The request has too many header lines."));
-            return httplib::Server::HandlerResponse::Handled;
-        });
-}
-
-/** The library listens with a backlog of 5: a burst of connections past it has its handshakes
-    dropped and retried a second later. Listening again on the bound socket only widens the queue. */
-void listenForMany (int listening)
-{
-    if (listening >= 0)
-        ::listen (listening, SOMAXCONN);
 }
 
 /** "devstore check FOLDER": what a customer would hit, a line each; 1 when anything is wrong. */
@@ -248,16 +204,15 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    httplib::Server server;
-    int listening = -1;
-    holdUnderLoad (server, listening);
+    // Account requests are a few hundred bytes, and real clients send about ten header lines.
+    HttpServer server ({});
     serveFiles (server, content.getChildFile ("files"), option ("--files-rate", "0").getIntValue());
 
     int port = 0;
     const auto base = [&] { return "http://" + host + ":" + juce::String (port); };
 
-    server.Get ("/api/catalog",
-        [&] (const httplib::Request&, httplib::Response& res)
+    server.on ("GET", "/api/catalog",
+        [&] (const Request&, Response& res)
         {
             juce::MemoryBlock file;
             FileInFolder (content, "catalog.json").readWhole (file, maxCatalogueBytes);
@@ -280,14 +235,14 @@ int main (int argc, char* argv[])
             answer (res, 200, catalogue);
             if (signs)
             {
-                res.set_header ("Mirelund-Signature", signer.signatureOf (res.body));
+                res.headers.emplace_back ("Mirelund-Signature", signer.signatureOf (res.body));
                 signer.keepSigned (res.body, issued);
             }
         });
 
     const auto signIn = [&] (bool create)
     {
-        return [&, create] (const httplib::Request& req, httplib::Response& res)
+        return [&, create] (const Request& req, Response& res)
         {
             const auto credentials = readCredentials (req.body);
             if (credentials.problem.isNotEmpty())
@@ -296,7 +251,7 @@ int main (int argc, char* argv[])
             const auto outcome = create ? accounts.registerAccount (credentials.email, credentials.password)
                                         : accounts.login (credentials.email, credentials.password);
             if (outcome.retryAfterSeconds > 0)
-                res.set_header ("Retry-After", std::to_string (outcome.retryAfterSeconds));
+                res.headers.emplace_back ("Retry-After", std::to_string (outcome.retryAfterSeconds));
             if (outcome.error.isNotEmpty())
                 return answer (res, outcome.status, errorObject (outcome.error));
 
@@ -306,27 +261,26 @@ int main (int argc, char* argv[])
             answer (res, 200, juce::var (reply));
         };
     };
-    server.Post ("/api/account/register", signIn (true));
-    server.Post ("/api/account/login", signIn (false));
+    server.on ("POST", "/api/account/register", signIn (true));
+    server.on ("POST", "/api/account/login", signIn (false));
 
-    server.Post ("/api/account/logout",
-        [&] (const httplib::Request& req, httplib::Response& res)
+    server.on ("POST", "/api/account/logout",
+        [&] (const Request& req, Response& res)
         {
-            const juce::String header (req.get_header_value ("Authorization"));
+            const juce::String header (req.header ("authorization"));
             if (! header.startsWith ("Bearer ") || ! accounts.logout (header.substring (7).trim()))
                 return answer (res, 401, errorObject ("You are not logged in."));
             answer (res, 200, juce::var (new juce::DynamicObject()));
         });
 
-    port = requestedPort > 0 ? (server.bind_to_port (host.toStdString(), requestedPort) ? requestedPort : -1)
-                             : server.bind_to_any_port (host.toStdString());
+    port = server.bind (host.toStdString(), requestedPort);
     if (port <= 0)
     {
         std::cerr << "could not listen on " << host << ":" << requestedPort << std::endl;
         return 1;
     }
-    listenForMany (listening);
 
     std::cout << base() << std::endl;
-    return server.listen_after_bind() ? 0 : 1;
+    server.run();
+    return 0;
 }

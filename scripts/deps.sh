@@ -14,7 +14,7 @@ packages=(
     libglib2.0-dev        # notifications through the desktop's session bus
     fonts-inter           # the embedded typeface
     libfontconfig-dev libfreetype-dev  # the system's fonts for characters it lacks
-    libsqlite3-dev libcpp-httplib-dev  # the development store of the demo
+    libsqlite3-dev  # the development store of the demo
     xauth                 # for running on a display
     pkexec                # administrator rights for installers, for a user who is not root
 )

@@ -6,6 +6,7 @@
 #include "store/StoreClient.h"
 
 #include "TestFolders.h"
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,11 +20,15 @@ struct DevStore
 {
     explicit DevStore (const juce::String& content = MIRELUND_DEMO_CONTENT) { start (content); }
 
-    void start (const juce::String& content, const juce::StringArray& options = {})
+    /** Starts the store anew; wrapper (a command line the store's own is appended to) runs it, for
+        one under limits of its own. */
+    void start (const juce::String& content, const juce::StringArray& options = {},
+        const juce::StringArray& wrapper = {})
     {
         process.kill();
-        auto command = juce::StringArray { MIRELUND_DEVSTORE, "--content", content, "--data",
-            storeData.folder.getFullPathName() };
+        auto command = wrapper;
+        command.addArray (
+            { MIRELUND_DEVSTORE, "--content", content, "--data", storeData.folder.getFullPathName() });
         command.addArray (options);
         process.start (command);
         char line[256] = {};
@@ -704,4 +709,113 @@ TEST (DevStore, AFullDiskOrAReadOnlyDatabaseAnswers503AndNeverATokenItDidNotKeep
         store.storeData.folder = place.folder.getChildFile ("unused");
     }
     EXPECT_EQ (std::system (("umount '" + mounted.getFullPathName() + "'").toRawUTF8()), 0);
+}
+
+TEST (DevStore, AHeadPastItsLimitIsRefusedUnreadAndAClientThatTricklesIsDropped)
+{
+    // Writing on after the store has hung up must fail, not end this process.
+    const auto previous = std::signal (SIGPIPE, SIG_IGN);
+    DevStore store;
+    const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
+    const auto pid = processOf (store);
+    ASSERT_GT (pid, 0);
+
+    // 30,000 header lines of 8 KB: the store stops reading at its limit and says so.
+    {
+        juce::StreamingSocket client;
+        ASSERT_TRUE (client.connect ("127.0.0.1", port, 2000));
+        std::string head = "GET /api/catalog HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        const std::string line = "X-Filler: " + std::string (8000, 'x') + "\r\n";
+        size_t sent = 0;
+        for (int i = 0;
+             i < 30000 && client.write ((head + line).data(), (int) (head.size() + line.size())) > 0; ++i)
+        {
+            sent += head.size() + line.size();
+            head.clear();
+        }
+        EXPECT_LT (sent, (size_t) 64 << 20) << "the store read on past its limit";
+    }
+#if ! defined(__SANITIZE_THREAD__)
+    EXPECT_LT (peakMemoryMiB (pid), 200);
+#endif
+    const auto tooLarge =
+        rawExchange (port, "GET /api/catalog HTTP/1.1\r\nX-Filler: " + std::string (20000, 'x') + "\r\n\r\n");
+    EXPECT_EQ (tooLarge.substr (0, 12), "HTTP/1.1 431");
+
+    // A client that sends a byte now and then, each soon enough to pass any wait for the next, is
+    // dropped once the time for a whole request has passed.
+    juce::StreamingSocket slow;
+    ASSERT_TRUE (slow.connect ("127.0.0.1", port, 2000));
+    const auto started = juce::Time::getMillisecondCounter();
+    const std::string request =
+        "POST /api/account/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n";
+    bool dropped = false;
+    for (size_t i = 0; i < 200 && ! dropped; ++i)
+    {
+        dropped = slow.write (request.data() + (i % request.size()), 1) != 1
+                  || (slow.waitUntilReady (true, 500) == 1 && slow.read (nullptr, 0, false) <= 0);
+        char answer[64] = {};
+        if (! dropped && slow.waitUntilReady (true, 0) == 1)
+            dropped = slow.read (answer, (int) sizeof (answer), false) >= 0;
+    }
+    const auto took = juce::Time::getMillisecondCounter() - started;
+    EXPECT_TRUE (dropped);
+    EXPECT_LT (took, 16000u);
+    EXPECT_GE (took, 9000u);
+    std::signal (SIGPIPE, previous);
+}
+
+TEST (DevStore, AThreadOrDescriptorItCannotGetRefusesThatClientAndTheStoreGoesOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the store as another user, whose threads can be limited";
+
+    // The store runs as the other user, on folders that user can reach (the clone may be private).
+    Content content;
+    ::chmod (content.folder.folder.getFullPathName().toRawUTF8(), 0755);
+    ::chmod (content.files.getFullPathName().toRawUTF8(), 0755);
+    ::chmod (content.folder.folder.getChildFile ("catalog.json").getFullPathName().toRawUTF8(), 0644);
+    DevStore store (content.folder.folder.getFullPathName());
+    store.process.kill();
+    store.process.waitForProcessToFinish (5000);
+    ASSERT_EQ (
+        std::system (("chown -R 65534:65534 '" + store.storeData.folder.getFullPathName() + "'").toRawUTF8()),
+        0);
+    // The other user may start hardly any thread, and the store no more descriptors than it has.
+    store.start (content.folder.folder.getFullPathName(), {},
+        { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "prlimit", "--nproc=1:4096",
+            "--nofile=1024:1024", "--" });
+    ASSERT_TRUE (store.address.startsWith ("http://")) << store.address;
+    const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
+    const auto pid = processOf (store);
+    ASSERT_GT (pid, 0);
+
+    // Only the store's own user may change its limits here; the soft ones go up to the hard ones.
+    const auto limit = [pid] (const char* which)
+    {
+        return std::system (("setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --pid "
+                             + juce::String (pid) + " " + which)
+                                .toRawUTF8());
+    };
+    const std::string get = "GET /api/catalog HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (rawExchange (port, get), "") << "served without a thread of its own";
+    ASSERT_EQ (limit ("--nproc=4096:4096"), 0);
+    EXPECT_EQ (rawExchange (port, get).substr (0, 12), "HTTP/1.1 200");
+
+    // Without a descriptor for a new connection, that client is told no at once.
+    ASSERT_EQ (limit ("--nofile=12:1024"), 0);
+    juce::OwnedArray<juce::StreamingSocket> held;
+    for (int i = 0; i < 12; ++i)
+    {
+        auto* client = held.add (new juce::StreamingSocket());
+        ASSERT_TRUE (client->connect ("127.0.0.1", port, 2000));
+    }
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (rawExchange (port, get), "");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    held.clear();
+    ASSERT_EQ (limit ("--nofile=1024:1024"), 0);
+    EXPECT_TRUE (
+        mirtest::runUntil ([&] { return rawExchange (port, get).substr (0, 12) == "HTTP/1.1 200"; }, 15000));
 }
