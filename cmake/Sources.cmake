@@ -35,6 +35,8 @@ set(mirelund_service_sources
     installer/ZipEntryTypes.cpp
     installer/FileKind.cpp
     installer/ElevatedStart${mirelund_system}.cpp
+    # The elevated side of an installation: the app's own program, run with the rights.
+    installer/CheckedRun${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
     platform/SystemFonts${mirelund_system}.cpp
     platform/DesktopScale${mirelund_system}.cpp
@@ -69,8 +71,6 @@ set(mirelund_service_sources
 if(NOT WIN32)
     # What the Linux files above and below share: the libX11 and GLib calls made without linking them.
     list(APPEND mirelund_service_sources platform/X11Linux.cpp platform/GioLinux.cpp)
-    # The elevated side of an installation through pkexec: the app's own program, run as root.
-    list(APPEND mirelund_service_sources installer/CheckedRunLinux.cpp)
 endif()
 
 # Everything of the app but its entry point; the app and the tests both link it.

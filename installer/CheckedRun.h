@@ -3,6 +3,7 @@
 #include "installer/ElevatedStart.h"
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 namespace mirapp
 {
@@ -11,8 +12,15 @@ namespace mirapp
 inline constexpr const char* checkedRunMode = "--run-checked-download";
 
 /** What the elevated side ends with, as its exit code and last line, when its copy of the download
-    is not what was checked (or holds no program where the check found one). Nothing ran. */
+    is not what was checked (or holds no program where the check found one), and when it could not
+    start it. Nothing ran. On Windows, where its output does not come back, the codes alone say it. */
+#if JUCE_WINDOWS
+inline constexpr int checkedRunRefusedCode = (int) 0xE4C40125;
+inline constexpr int checkedRunNotStartedCode = (int) 0xE4C40126;
+#else
 inline constexpr int checkedRunRefusedCode = 125;
+inline constexpr int checkedRunNotStartedCode = 125; // told apart by the last line
+#endif
 inline constexpr const char* checkedRunRefusedLine =
     "Mirelund Audio: the download is not the one that was checked; nothing was run.";
 
@@ -24,13 +32,20 @@ juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDow
 /** The checked download for program as it is now, to run on its own. Empty when it cannot be read. */
 CheckedDownload checkedAsItIs (const juce::File& program);
 
+#if JUCE_WINDOWS
+/** Runs the checked download's program as checkedRunMain does, here and now: for a process that
+    has the rights already. (On Linux only root has them, whose own data folder nobody else may
+    change; it runs the program where it is.) */
+ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringArray& arguments);
+#endif
+
 /** When argv asks for checkedRunMode: copies the download into a new folder that only this process's
-    user may change, reads its SHA-256 from the copy, and only when that is the checked one unpacks
-    it there, finds the program at the checked place and runs it with the arguments from that folder,
-    its output on ours and platform::checkedFromVariable naming the download. Removes the folder once the
-   program has ended and returns its exit code, or checkedRunRefusedCode. -1 when argv asks for something
-   else. */
-int checkedRunMain (int argc, char* argv[]);
+    user (root, or the administrators) may change, reads its SHA-256 from the copy, and only when that
+    is the checked one unpacks it there, finds the program at the checked place and runs it with the
+    arguments from that folder, its output on ours and platform::checkedFromVariable naming the
+    download. Removes the folder once the program has ended and gives its exit code, or
+    checkedRunRefusedCode. Nothing when argv asks for something else. */
+std::optional<int> checkedRunMain (int argc, char* argv[]);
 
 /** What the elevated side's exit code and last line say: that the program ran (the code is its own),
     that the copy was not the checked download (changed), or that nothing could be started. */

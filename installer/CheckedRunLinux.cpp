@@ -120,10 +120,10 @@ CheckedDownload checkedAsItIs (const juce::File& program)
     return { program, sha256, {} };
 }
 
-int checkedRunMain (int argc, char* argv[])
+std::optional<int> checkedRunMain (int argc, char* argv[])
 {
     if (argc < 5 || std::strcmp (argv[1], checkedRunMode) != 0)
-        return -1;
+        return std::nullopt;
 
     if (argv[3][0] != '/' || sodium_init() < 0)
         return refuse (notStartedLine);
@@ -147,14 +147,17 @@ int checkedRunMain (int argc, char* argv[])
     if (out >= 0)
         ::close (out);
 
-    const auto program =
-        copied.isNotEmpty() && expected.isNotEmpty() && checkChecksum (copied, expected).isEmpty()
-            ? programInCopy (copy, folder, inside)
-            : juce::File();
-    if (program == juce::File())
+    if (copied.isEmpty() || expected.isEmpty() || checkChecksum (copied, expected).isNotEmpty())
     {
         platform::deleteTree (folder);
         return refuse (checkedRunRefusedLine);
+    }
+    // The same bytes, and no program at the place checked: nothing that can be started.
+    const auto program = programInCopy (copy, folder, inside);
+    if (program == juce::File())
+    {
+        platform::deleteTree (folder);
+        return refuse (notStartedLine);
     }
 
     // It starts in the folder of its own, never where the app was started.

@@ -1,5 +1,6 @@
 #include "installer/ElevatedStart.h"
 
+#include "installer/CheckedRun.h"
 #include "installer/ElevatedStartWindows.h"
 #include "store/CurrentJob.h"
 
@@ -87,6 +88,38 @@ std::wstring cleanEnvironmentBlock()
     DestroyEnvironmentBlock (block);
     return copy;
 }
+
+HANDLE startWithCleanEnvironment (const juce::File& program, const std::wstring& parameters,
+    const juce::File& folder, const juce::String& extraVariable)
+{
+    auto environment = cleanEnvironmentBlock();
+    if (environment.empty())
+        return nullptr;
+    if (extraVariable.isNotEmpty())
+    {
+        environment.pop_back(); // the block's second NUL, put back after the variable
+        environment += extraVariable.toWideCharPointer();
+        environment += L'\0';
+        environment += L'\0';
+    }
+
+    // A Windows path holds no quotes, so quoting it keeps its spaces inside one argument.
+    const std::wstring file = program.getFullPathName().toWideCharPointer();
+    std::wstring commandLine = L"\"" + file + L"\"";
+    if (! parameters.empty())
+        commandLine += L" " + parameters;
+    const std::wstring directory = folder.getFullPathName().toWideCharPointer();
+
+    STARTUPINFOW startup {};
+    startup.cb = sizeof (startup);
+    PROCESS_INFORMATION process {};
+    if (! CreateProcessW (file.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+            CREATE_UNICODE_ENVIRONMENT, environment.data(),
+            folder == juce::File() ? nullptr : directory.c_str(), &startup, &process))
+        return nullptr;
+    CloseHandle (process.hThread);
+    return process.hProcess;
+}
 } // namespace mirapp::platform
 
 namespace mirapp
@@ -114,38 +147,30 @@ ElevatedRun waitForProgram (HANDLE process)
 
 /** Already elevated, the shell would start the program with this process's environment: it is
     started directly, with the one the system gives this user. */
-ElevatedRun runWithCleanEnvironment (const wchar_t* file, const std::wstring& parameters)
+ElevatedRun runWithCleanEnvironment (const juce::File& program, const std::wstring& parameters)
 {
-    auto environment = platform::cleanEnvironmentBlock();
-    if (environment.empty())
-        return notRun (ElevatedStart::notStarted);
-
-    // A Windows path holds no quotes, so quoting it keeps its spaces inside one argument.
-    std::wstring commandLine = L"\"" + std::wstring (file) + L"\"";
-    if (! parameters.empty())
-        commandLine += L" " + parameters;
-
-    STARTUPINFOW startup {};
-    startup.cb = sizeof (startup);
-    PROCESS_INFORMATION process {};
-    if (! CreateProcessW (file, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-            environment.data(), nullptr, &startup, &process))
-        return notRun (ElevatedStart::notStarted);
-
-    CloseHandle (process.hThread);
-    return waitForProgram (process.hProcess);
+    const auto process = platform::startWithCleanEnvironment (program, parameters);
+    return process != nullptr ? waitForProgram (process) : notRun (ElevatedStart::notStarted);
 }
 } // namespace
 
 ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
-    const CheckedDownload&)
+    const CheckedDownload& checked)
 {
-    const std::wstring file = program.getFullPathName().toWideCharPointer();
-    const auto parameters = platform::commandLineArguments (arguments);
+    // The user's files can change while the prompt is answered, or while an elevated app checks
+    // them: what runs is the elevated side's own copy of the checked download, never this program.
+    const auto download = checked.isEmpty() ? checkedAsItIs (program) : checked;
+    if (download.isEmpty())
+        return notRun (ElevatedStart::notStarted);
     if (platform::runsElevated())
-        return runWithCleanEnvironment (file.c_str(), parameters);
+        return runCheckedHere (download, arguments);
 
-    // Through the elevation prompt the system starts the program with the user's own environment.
+    // Through the elevation prompt, the app's own program is the elevated side.
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    auto command = checkedRunCommand (self, download, arguments);
+    command.remove (0);
+    const std::wstring file = self.getFullPathName().toWideCharPointer();
+    const auto parameters = platform::commandLineArguments (command);
     auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
 
     if (! ShellExecuteExW (&info))
@@ -153,14 +178,17 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
             GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
 
     if (info.hProcess == nullptr)
-        return { ElevatedStart::ran, 0, {} };
+        return notRun (ElevatedStart::notStarted);
 
-    return waitForProgram (info.hProcess);
+    const auto run = waitForProgram (info.hProcess);
+    if (run.start != ElevatedStart::ran)
+        return run;
+    const auto outcome = checkedRunOutcome ((int) run.exitCode, {});
+    return outcome == ElevatedStart::ran ? run : notRun (outcome);
 }
 
 ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& arguments)
 {
-    const std::wstring file = program.getFullPathName().toWideCharPointer();
-    return runWithCleanEnvironment (file.c_str(), platform::commandLineArguments (arguments));
+    return runWithCleanEnvironment (program, platform::commandLineArguments (arguments));
 }
 } // namespace mirapp

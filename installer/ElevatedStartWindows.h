@@ -29,4 +29,10 @@ bool runsElevated();
 /** The environment a program started by this user gets from the system (what the elevation prompt
     gives an elevated program), as a block for CreateProcessW; empty when it cannot be made. */
 std::wstring cleanEnvironmentBlock();
+
+/** Starts program with the arguments (one command line, commandLineArguments) and the environment
+    cleanEnvironmentBlock gives, with extraVariable ("NAME=value") when one is given, in folder (or
+    where this process is); its process handle, or nullptr. */
+HANDLE startWithCleanEnvironment (const juce::File& program, const std::wstring& parameters,
+    const juce::File& folder = {}, const juce::String& extraVariable = {});
 } // namespace mirapp::platform

@@ -91,6 +91,10 @@ bool writePrivateFile (const juce::File& file, const juce::MemoryBlock& content)
 /** Narrows an existing file that others may read to its owner; does nothing to a missing file. */
 void keepPrivate (const juce::File& file);
 
+/** The variable that tells a program run from the elevated side's checked copy where that copy's
+    download was checked, for an installer that looks for what lies beside it there. */
+inline constexpr const char* checkedFromVariable = "MIRELUND_CHECKED_FROM";
+
 /** False when the file or folder (never a link's target) is there and belongs to another account:
     one of the data folder's that another user made, or took over, is not read as this user's. The
     per-user profile folder on Windows is its user's alone: always true there. */

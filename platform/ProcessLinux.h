@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <juce_core/juce_core.h>
 #include <string>
 #include <sys/types.h>
@@ -21,10 +23,6 @@ enum class Environment
     is. Returns the process id, or -1. */
 pid_t spawn (const juce::StringArray& arguments, int output = -1,
     Environment environment = Environment::inherited, const juce::File& folder = {});
-
-/** The variable that tells a program run from the elevated side's checked copy where that copy's
-    download was checked, for an installer that looks for what lies beside it there. */
-inline constexpr const char* checkedFromVariable = "MIRELUND_CHECKED_FROM";
 
 /** The environment an installer starts with: a fixed search path, the home and names of the user it
     runs as, a plain shell, the locale (when it names one) and checkedFromVariable (when set);

@@ -64,8 +64,8 @@ int main (int argc, char* argv[])
     if (const auto code = mirtest::runChildMode (argc, argv); code >= 0)
         return code;
     // The elevated side of a run through pkexec, as the app's own program is.
-    if (const auto code = mirapp::checkedRunMain (argc, argv); code >= 0)
-        return code;
+    if (const auto code = mirapp::checkedRunMain (argc, argv))
+        return *code;
 
     // Nothing a test does may reach the real home folder's configuration, nor this user's running
     // app through its runtime folder (its single-instance lock and hand-over socket).

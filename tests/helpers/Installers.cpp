@@ -85,11 +85,31 @@ juce::File InstallerLog::current()
     return currentLog();
 }
 
-juce::StringArray InstallerLog::lines() const
+juce::StringArray InstallerLog::rawLines() const
 {
     juce::StringArray result;
     file.readLines (result);
     result.removeEmptyStrings();
+    return result;
+}
+
+juce::StringArray InstallerLog::lines() const
+{
+    // A run from the elevated side's checked copy is told as a run of what was checked: the copy's
+    // place below its folder is the program's place beside the download.
+    auto result = rawLines();
+    for (int i = 0; i + 1 < result.size(); ++i)
+    {
+        const auto ran = result[i].fromFirstOccurrenceOf ("ran ", false, false);
+        const auto from = result[i + 1].fromFirstOccurrenceOf ("checked from ", false, false);
+        if (! result[i].startsWith ("ran ") || ! result[i + 1].startsWith ("checked from ")
+            || ! ran.contains ("mirelund-checked-"))
+            continue;
+        const auto tail = ran.fromFirstOccurrenceOf ("mirelund-checked-", false, false)
+                              .fromFirstOccurrenceOf (juce::File::getSeparatorString(), false, false);
+        result.set (i, "ran " + juce::File (from).getParentDirectory().getChildFile (tail).getFullPathName());
+        result.remove (i + 1);
+    }
     return result;
 }
 juce::String runDownloadedInstaller (const juce::File& download, const juce::File& folder, bool silent)

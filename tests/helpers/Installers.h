@@ -36,7 +36,10 @@ public:
     explicit InstallerLog (const juce::File& folder);
     ~InstallerLog();
 
+    /** What the installers wrote, a run from a checked copy told as a run of the program checked. */
     juce::StringArray lines() const;
+    /** What the installers wrote, as they wrote it. */
+    juce::StringArray rawLines() const;
 
     /** The log of the newest InstallerLog alive, or none. */
     static juce::File current();

@@ -1,4 +1,5 @@
-/* Stands in for a plug-in installer under Wine. It appends "ran <its path>", "args <count>",
+/* Stands in for a plug-in installer under Wine. It appends "ran <its path>", "checked from <the
+   download's path>" when it runs from the elevated side's checked copy, "args <count>",
    "arg [<argument>]" for each argument and "planted <value>" when MIRELUND_PLANTED is set in its
    environment to the file named in logSlot (installers start with a clean
    environment, so the name is written into the program), like the tests' shell installer on Linux,
@@ -93,7 +94,11 @@ int main (int argc, char** argv)
         {
             char name[MAX_PATH];
             GetModuleFileNameA (NULL, name, MAX_PATH);
-            fprintf (f, "ran %s\nargs %d\n", name, argc - 1);
+            fprintf (f, "ran %s\n", name);
+            /* Run from the elevated side's checked copy: where the download was checked. */
+            if (getenv ("MIRELUND_CHECKED_FROM") != NULL)
+                fprintf (f, "checked from %s\n", getenv ("MIRELUND_CHECKED_FROM"));
+            fprintf (f, "args %d\n", argc - 1);
             for (int i = 1; i < argc; ++i)
                 fprintf (f, "arg [%s]\n", argv[i]);
             /* What a test planted in the environment of the program that started it. */

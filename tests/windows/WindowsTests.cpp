@@ -9,6 +9,7 @@
 #include "Installers.h"
 #include "MessagePump.h"
 #include "TestFolders.h"
+#include "installer/CheckedRun.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/InstallPipeline.h"
@@ -250,6 +251,10 @@ extern HWND juce_messageWindowHandle;
 
 int main (int argc, char** argv)
 {
+    // The elevated side of a run through the prompt, as the app's own program is.
+    if (const auto code = mirapp::checkedRunMain (argc, argv))
+        return *code;
+
     // This thread is the message thread: the model's work comes back to it, as in the app.
     const juce::ScopedJuceInitialiser_GUI messageLoop;
     if (juce::juce_messageWindowHandle == nullptr)
@@ -583,4 +588,55 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
     EXPECT_TRUE (model.products()[0].installedVersion.isEmpty());
     EXPECT_TRUE (mirapp::platform::registeredUninstaller ("probe", false).isEmpty());
     unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
+}
+
+// A program of the user's own may change the download, or what was unpacked from it, after the app
+// checked it and before it runs with the administrator's rights: what runs is the elevated side's
+// own copy in a folder only administrators may change, checked again.
+TEST (WindowsPlatform, WhatRunsElevatedIsTheCheckedDownloadNeverTheUsersFile)
+{
+    using mirapp::ElevatedStart;
+    mirtest::TempFolder temp;
+    mirtest::InstallerLog log (temp.folder);
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto download = downloads.getChildFile ("alpha.exe");
+    mirtest::writeInstaller (download, 0);
+    const auto checked = mirapp::checkedAsItIs (download);
+    ASSERT_EQ (checked.sha256.length(), 64);
+
+    // Changed after the check: nothing runs.
+    mirtest::writeInstaller (download, 7);
+    EXPECT_EQ (mirapp::runElevated (download, { "/S" }, checked).start, ElevatedStart::changed);
+    EXPECT_FALSE (log.file.exists());
+    EXPECT_EQ (
+        mirapp::runProgramFor (download, { "/S" }, mirapp::InstallScope::allUsers, "installer", checked),
+        "Nothing was run, because the installer was changed on this computer after it was checked. Try again.");
+
+    // As checked: it runs, from a copy in a folder of its own that is gone once it has ended.
+    const auto again = mirapp::checkedAsItIs (download);
+    const auto run = mirapp::runElevated (download, { "/S" }, again);
+    EXPECT_EQ (run.start, ElevatedStart::ran);
+    EXPECT_EQ (run.exitCode, 7u);
+    const auto raw = log.rawLines();
+    ASSERT_GE (raw.size(), 2);
+    const juce::File copy (raw[0].fromFirstOccurrenceOf ("ran ", false, false));
+    EXPECT_TRUE (copy.getFullPathName().containsIgnoreCase ("\\Temp\\mirelund-checked-")) << raw[0];
+    EXPECT_FALSE (copy.getParentDirectory().exists());
+    EXPECT_EQ (raw[1], "checked from " + download.getFullPathName());
+
+    // An archive's unpacked installer swapped after the unpacking: the one the archive holds runs.
+    log.file.deleteFile();
+    const auto archive = downloads.getChildFile ("bravo.zip");
+    mirtest::writeZip (archive, { { "P/install.exe", mirtest::installerProgram (0) } });
+    const auto unpackFolder = mirapp::unpackFolderFor (archive, downloads);
+    juce::String error;
+    const auto installer = mirapp::installerIn (archive, unpackFolder, error);
+    ASSERT_EQ (error, "");
+    mirtest::writeInstaller (installer, 9);
+    EXPECT_EQ (mirapp::runInstallerProgram (installer, { "/S" }, mirapp::InstallScope::allUsers,
+                   mirapp::checkedDownloadOf (archive, mirapp::checkedAsItIs (archive).sha256, installer,
+                       unpackFolder)),
+        "");
+    EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> {
+                                "ran " + installer.getFullPathName(), "args 1", "arg [/S]" }));
 }

@@ -1,0 +1,208 @@
+#include "installer/CheckedRun.h"
+
+#include "installer/ElevatedStartWindows.h"
+#include "installer/InstallPipeline.h"
+#include "installer/InstallerRunner.h"
+#include "platform/Platform.h"
+#include "store/CurrentJob.h"
+#include "store/Downloader.h"
+
+#include <sddl.h>
+#include <sodium.h>
+#include <thread>
+
+namespace mirapp
+{
+namespace
+{
+/** Copies from into to (a new file) a piece at a time, hashing what it copies; the SHA-256 of what
+    was copied in lower-case hex, or empty when it could not be read or written whole. */
+juce::String copyHashing (const juce::File& from, const juce::File& to)
+{
+    juce::FileInputStream in (from);
+    juce::FileOutputStream out (to);
+    if (! in.openedOk() || ! out.openedOk())
+        return {};
+
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+    std::vector<char> buffer (1 << 16);
+    for (;;)
+    {
+        const auto got = in.read (buffer.data(), (int) buffer.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        crypto_hash_sha256_update (&state, reinterpret_cast<const unsigned char*> (buffer.data()),
+            (size_t) got);
+        if (! out.write (buffer.data(), (size_t) got))
+            return {};
+    }
+    out.flush();
+    if (out.getStatus().failed() || ! in.isExhausted())
+        return {};
+
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
+}
+
+/** A new folder in the system's own temporary folder that only the system and the administrators
+    may enter or change, whatever that folder lets others do: its access list is its own, nothing
+    inherited. Its name is random, so no one can have made it first. */
+juce::File newPrivateFolder()
+{
+    wchar_t windows[MAX_PATH] {};
+    if (GetWindowsDirectoryW (windows, MAX_PATH) == 0)
+        return {};
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (! ConvertStringSecurityDescriptorToSecurityDescriptorW (L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+            SDDL_REVISION_1, &descriptor, nullptr))
+        return {};
+    SECURITY_ATTRIBUTES attributes { sizeof (attributes), descriptor, FALSE };
+
+    juce::File made;
+    for (int attempt = 0; attempt < 16 && made == juce::File(); ++attempt)
+    {
+        unsigned char random[8];
+        randombytes_buf (random, sizeof (random));
+        const auto folder =
+            juce::File (juce::String (windows))
+                .getChildFile ("Temp")
+                .getChildFile ("mirelund-checked-" + juce::String::toHexString (random, 8, 0));
+        if (CreateDirectoryW (folder.getFullPathName().toWideCharPointer(), &attributes))
+            made = folder;
+    }
+    LocalFree (descriptor);
+    return made;
+}
+
+/** The copy's program, at the place the user's side found it; an empty File when it is not there. */
+juce::File programInCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside)
+{
+    juce::String error;
+    const auto found = installerIn (copy, unpackFolderFor (copy, folder), error);
+    if (error.isNotEmpty() || found == juce::File())
+        return {};
+    const auto expected = inside.isEmpty() ? copy : unpackFolderFor (copy, folder).getChildFile (inside);
+    return found == expected ? found : juce::File();
+}
+
+/** The folder goes once the program has ended, even when nobody waits for it any more. */
+void removeWhenEnded (HANDLE process, const juce::File& folder)
+{
+    std::thread (
+        [process, folder]
+        {
+            WaitForSingleObject (process, INFINITE);
+            CloseHandle (process);
+            platform::deleteTree (folder);
+        })
+        .detach();
+}
+} // namespace
+
+juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDownload& checked,
+    const juce::StringArray& arguments)
+{
+    juce::StringArray command { program.getFullPathName(), checkedRunMode, checked.sha256,
+        checked.download.getFullPathName(), checked.programInside };
+    command.addArray (arguments);
+    return command;
+}
+
+CheckedDownload checkedAsItIs (const juce::File& program)
+{
+    if (sodium_init() < 0)
+        return {};
+    juce::FileInputStream in (program);
+    if (! in.openedOk())
+        return {};
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+    std::vector<char> buffer (1 << 16);
+    for (int got; (got = in.read (buffer.data(), (int) buffer.size())) > 0;)
+        crypto_hash_sha256_update (&state, reinterpret_cast<const unsigned char*> (buffer.data()),
+            (size_t) got);
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return { program, juce::String::toHexString (digest, (int) sizeof (digest), 0), {} };
+}
+
+ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringArray& arguments)
+{
+    if (sodium_init() < 0 || checked.download == juce::File())
+        return notRun (ElevatedStart::notStarted);
+    const auto folder = newPrivateFolder();
+    if (folder == juce::File())
+        return notRun (ElevatedStart::notStarted);
+
+    // The copy is read from the folder only administrators may change, so what is checked is what runs.
+    const auto copy = folder.getChildFile (checked.download.getFileName());
+    const auto copied = copyHashing (checked.download, copy);
+    if (copied.isEmpty() || checked.sha256.isEmpty() || checkChecksum (copied, checked.sha256).isNotEmpty())
+    {
+        platform::deleteTree (folder);
+        return notRun (ElevatedStart::changed);
+    }
+    // The same bytes, and no program at the place checked: nothing that can be started.
+    const auto program = programInCopy (copy, folder, checked.programInside);
+    if (program == juce::File())
+    {
+        platform::deleteTree (folder);
+        return notRun (ElevatedStart::notStarted);
+    }
+
+    const auto process =
+        platform::startWithCleanEnvironment (program, platform::commandLineArguments (arguments), folder,
+            juce::String (platform::checkedFromVariable) + "=" + checked.download.getFullPathName());
+    if (process == nullptr)
+    {
+        platform::deleteTree (folder);
+        return notRun (ElevatedStart::notStarted);
+    }
+
+    // Checked often, so a closing app never waits for an installer; one left running finishes alone.
+    while (WaitForSingleObject (process, 20) == WAIT_TIMEOUT)
+    {
+        if (currentJobShouldExit())
+        {
+            removeWhenEnded (process, folder);
+            return notRun (ElevatedStart::leftRunning);
+        }
+    }
+    DWORD code = 1;
+    GetExitCodeProcess (process, &code);
+    CloseHandle (process);
+    platform::deleteTree (folder);
+    return { ElevatedStart::ran, code, {} };
+}
+
+std::optional<int> checkedRunMain (int argc, char* argv[])
+{
+    if (argc < 5 || std::strcmp (argv[1], checkedRunMode) != 0)
+        return std::nullopt;
+
+    const auto path = juce::String::fromUTF8 (argv[3]);
+    if (! juce::File::isAbsolutePath (path))
+        return checkedRunNotStartedCode;
+    juce::StringArray arguments;
+    for (int i = 5; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto run = runCheckedHere (
+        { juce::File (path), juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[4]) }, arguments);
+    if (run.start == ElevatedStart::ran)
+        return (int) run.exitCode;
+    return run.start == ElevatedStart::changed ? checkedRunRefusedCode : checkedRunNotStartedCode;
+}
+
+ElevatedStart checkedRunOutcome (int code, const juce::String&)
+{
+    if (code == checkedRunRefusedCode)
+        return ElevatedStart::changed;
+    return code == checkedRunNotStartedCode ? ElevatedStart::notStarted : ElevatedStart::ran;
+}
+} // namespace mirapp
