@@ -36,6 +36,7 @@ set(mirelund_service_sources
     installer/FileKind.cpp
     installer/ElevatedStart${mirelund_system}.cpp
     # The elevated side of an installation: the app's own program, run with the rights.
+    installer/CheckedRun.cpp
     installer/CheckedRun${mirelund_system}.cpp
     platform/Platform${mirelund_system}.cpp
     platform/SystemFonts${mirelund_system}.cpp

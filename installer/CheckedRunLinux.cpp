@@ -1,7 +1,5 @@
 #include "installer/CheckedRun.h"
 
-#include "installer/InstallPipeline.h"
-#include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"
 #include "store/Downloader.h"
@@ -90,27 +88,7 @@ int refuse (const char* line)
     std::fflush (stderr);
     return checkedRunRefusedCode;
 }
-
-/** The copy's program, at the place the user's side found it; an empty File when it is not there. */
-juce::File programInCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside)
-{
-    juce::String error;
-    const auto found = installerIn (copy, unpackFolderFor (copy, folder), error);
-    if (error.isNotEmpty() || found == juce::File())
-        return {};
-    const auto expected = inside.isEmpty() ? copy : unpackFolderFor (copy, folder).getChildFile (inside);
-    return found == expected ? found : juce::File();
-}
 } // namespace
-
-juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDownload& checked,
-    const juce::StringArray& arguments)
-{
-    juce::StringArray command { program.getFullPathName(), checkedRunMode, checked.sha256,
-        checked.download.getFullPathName(), checked.programInside };
-    command.addArray (arguments);
-    return command;
-}
 
 CheckedDownload checkedAsItIs (const juce::File& program)
 {
@@ -153,7 +131,7 @@ std::optional<int> checkedRunMain (int argc, char* argv[])
         return refuse (checkedRunRefusedLine);
     }
     // The same bytes, and no program at the place checked: nothing that can be started.
-    const auto program = programInCopy (copy, folder, inside);
+    const auto program = programInCheckedCopy (copy, folder, inside);
     if (program == juce::File())
     {
         platform::deleteTree (folder);

@@ -1,8 +1,6 @@
 #include "installer/CheckedRun.h"
 
 #include "installer/ElevatedStartWindows.h"
-#include "installer/InstallPipeline.h"
-#include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/Downloader.h"
@@ -79,17 +77,6 @@ juce::File newPrivateFolder()
     return made;
 }
 
-/** The copy's program, at the place the user's side found it; an empty File when it is not there. */
-juce::File programInCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside)
-{
-    juce::String error;
-    const auto found = installerIn (copy, unpackFolderFor (copy, folder), error);
-    if (error.isNotEmpty() || found == juce::File())
-        return {};
-    const auto expected = inside.isEmpty() ? copy : unpackFolderFor (copy, folder).getChildFile (inside);
-    return found == expected ? found : juce::File();
-}
-
 /** The folder goes once the program has ended, even when nobody waits for it any more. */
 void removeWhenEnded (HANDLE process, const juce::File& folder)
 {
@@ -103,15 +90,6 @@ void removeWhenEnded (HANDLE process, const juce::File& folder)
         .detach();
 }
 } // namespace
-
-juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDownload& checked,
-    const juce::StringArray& arguments)
-{
-    juce::StringArray command { program.getFullPathName(), checkedRunMode, checked.sha256,
-        checked.download.getFullPathName(), checked.programInside };
-    command.addArray (arguments);
-    return command;
-}
 
 CheckedDownload checkedAsItIs (const juce::File& program)
 {
@@ -148,7 +126,7 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
         return notRun (ElevatedStart::changed);
     }
     // The same bytes, and no program at the place checked: nothing that can be started.
-    const auto program = programInCopy (copy, folder, checked.programInside);
+    const auto program = programInCheckedCopy (copy, folder, checked.programInside);
     if (program == juce::File())
     {
         platform::deleteTree (folder);
