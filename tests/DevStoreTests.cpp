@@ -27,8 +27,7 @@ struct DevStore
     {
         process.kill();
         auto command = wrapper;
-        command.addArray (
-            { MIRELUND_DEVSTORE, "--content", content, "--data", storeData.folder.getFullPathName() });
+        command.addArray ({ program, "--content", content, "--data", storeData.folder.getFullPathName() });
         command.addArray (options);
         process.start (command);
         char line[256] = {};
@@ -55,6 +54,7 @@ struct DevStore
     mirtest::TempFolder storeData;
     juce::ChildProcess process;
     juce::String address;
+    juce::String program = MIRELUND_DEVSTORE; // the store's program, or a copy of it
 };
 } // namespace
 
@@ -781,6 +781,11 @@ TEST (DevStore, AThreadOrDescriptorItCannotGetRefusesThatClientAndTheStoreGoesOn
     ASSERT_EQ (
         std::system (("chown -R 65534:65534 '" + store.storeData.folder.getFullPathName() + "'").toRawUTF8()),
         0);
+    // The build folder may be this user's alone: the other user runs a copy it can reach.
+    const auto copy = content.folder.folder.getChildFile ("devstore");
+    ASSERT_TRUE (juce::File (MIRELUND_DEVSTORE).copyFileTo (copy));
+    ::chmod (copy.getFullPathName().toRawUTF8(), 0755);
+    store.program = copy.getFullPathName();
     // The other user may start hardly any thread, and the store no more descriptors than it has.
     store.start (content.folder.folder.getFullPathName(), {},
         { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "prlimit", "--nproc=1:4096",
