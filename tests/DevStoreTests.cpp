@@ -448,8 +448,9 @@ int processOf (const DevStore& store)
     return -1;
 }
 
-/** The most memory the process has held, in MiB. */
-int peakMemoryMiB (int pid)
+/** The most memory the process has held, in MiB. (ThreadSanitizer's shadow memory counts too, so
+    the tests built with it read no figure.) */
+[[maybe_unused]] int peakMemoryMiB (int pid)
 {
     juce::StringArray lines;
     juce::File ("/proc/" + juce::String (pid) + "/status").readLines (lines);
@@ -558,9 +559,15 @@ TEST (DevStore, ThePublishingCheckNeverBlocksNeverReadsAFileWholeAndNamesEveryLi
                           + product ("zero", "zero.zip") + ", " + product ("large", "large.zip") + "]}");
 
     // At most 512 MiB of address space: a check that read the 1 GiB file whole would not survive.
+    // (ThreadSanitizer reserves far more than that for itself.)
+#if ! defined(__SANITIZE_THREAD__)
+    juce::StringArray command { "prlimit", "--as=536870912" };
+#else
+    juce::StringArray command;
+#endif
+    command.addArray ({ MIRELUND_DEVSTORE, "check", content.folder.folder.getFullPathName() });
     juce::ChildProcess check;
-    ASSERT_TRUE (check.start (juce::StringArray { "prlimit", "--as=536870912", MIRELUND_DEVSTORE, "check",
-        content.folder.folder.getFullPathName() }));
+    ASSERT_TRUE (check.start (command));
     const auto started = juce::Time::getMillisecondCounter();
     const auto output = check.readAllProcessOutput();
     ASSERT_TRUE (check.waitForProcessToFinish (60000));
