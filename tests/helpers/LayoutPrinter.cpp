@@ -25,6 +25,7 @@ void printLayout (const juce::File& catalogue)
     centre ("account", view.header().accountButton);
     centre ("refresh", view.header().refreshButton);
     centre ("update", view.updateButton());
+    centre ("sort", view.filterBar().sortButton);
     for (int i = 0; i < view.model().products().size() && view.grid().cardFor (i) != nullptr; ++i)
     {
         centre (("card" + std::to_string (i) + ".main").c_str(), view.grid().cardFor (i)->mainButton);
