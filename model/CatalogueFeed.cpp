@@ -1,6 +1,7 @@
 #include "model/CatalogueFeed.h"
 
 #include "model/DownloadMeter.h"
+#include "model/NoticeText.h"
 #include "store/CatalogueCache.h"
 #include "store/DataFolder.h"
 
@@ -32,8 +33,14 @@ void CatalogueFeed::readKept()
                 *built = buildCatalogue (cached.catalogue, data);
             // The floor holds when the kept copy is gone or fails its check.
             keptIssued->store (juce::jmax (built->issued, issuedFloor (data)));
+            // What another account made in the data folder is looked for here too, off the message
+            // thread: the records folder may hold tens of thousands of files.
+            auto problem = cached.problem;
+            if (const auto foreign = firstForeignPart (data); foreign != juce::File())
+                problem =
+                    juce::StringArray { foreignPartLine (foreign), problem }.joinIntoString (" ").trim();
             juce::MessageManager::callAsync (
-                [feed, built, kept, problem = cached.problem]
+                [feed, built, kept, problem]
                 {
                     if (auto* f = feed.get(); f != nullptr && f->onKeptRead)
                         f->onKeptRead (kept, std::move (*built), problem);

@@ -46,7 +46,8 @@ public:
     ~CatalogueFeed();
 
     /** Reads the kept catalogue and builds its products on the store's queue; onKeptRead tells
-        whether one was kept and checks out, and why not when it does not. The requests queued
+        whether one was kept and checks out, and why not when it does not (and what of the data
+        folder another account owns, foreignPartLine). The requests queued
         behind it refuse a catalogue older than the kept one. */
     void readKept();
     std::function<void (bool kept, BuiltCatalogue built, const juce::String& problem)> onKeptRead;

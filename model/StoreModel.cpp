@@ -2,8 +2,6 @@
 
 #include "model/StoreModel.h"
 
-#include "model/NoticeText.h"
-
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
@@ -97,9 +95,6 @@ void StoreModel::start (bool withTimer)
 {
     startNotice = session.load();
     sort = sortFromWord (readTextFile (data.sortChoiceFile(), readLimit::smallText).trim());
-    if (const auto foreign = firstForeignPart (data); foreign != juce::File())
-        startNotice =
-            juce::StringArray { startNotice, foreignPartLine (foreign) }.joinIntoString (" ").trim();
 
     feed.readKept();
 
