@@ -221,7 +221,22 @@ const HttpServer::Handler* HttpServer::handlerFor (const Request& request) const
 void HttpServer::serveConnection (int connection)
 {
     serve (connection);
-    ::shutdown (connection, SHUT_RDWR);
+
+    // What the client still sends is read and dropped for a moment before the close: closed with
+    // unread bytes, the connection would be reset, and a refusal (431, 413) lost before it is read.
+    ::shutdown (connection, SHUT_WR);
+    const auto until = Clock::now() + std::chrono::seconds (1);
+    char piece[4096];
+    for (size_t dropped = 0; dropped < (1u << 20) && Clock::now() < until;)
+    {
+        pollfd ready { connection, POLLIN, 0 };
+        if (::poll (&ready, 1, 100) <= 0)
+            continue;
+        const auto got = ::recv (connection, piece, sizeof (piece), 0);
+        if (got <= 0)
+            break;
+        dropped += (size_t) got;
+    }
     ::close (connection);
     --serving;
 }
