@@ -27,6 +27,7 @@ set(mirelund_service_sources
     store/TransferCurl.cpp
     store/Version.cpp
     installer/InstallerOutput.cpp
+    installer/InstallerNaming.cpp
     installer/InstallerRunner.cpp
     installer/InstallPipeline.cpp
     installer/ProductOperation.cpp

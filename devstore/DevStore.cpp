@@ -1,7 +1,7 @@
 // devstore: a small store web service for development, demos and end-to-end tests.
 //
 // Usage: devstore --content FOLDER --data FOLDER [--host 127.0.0.1] [--port 0] [--unsigned]
-//        devstore check FOLDER [--last-issued N]
+//        devstore check FOLDER [--last-issued N] [--base ADDRESS]
 //
 // Serves FOLDER/catalog.json at GET /api/catalog, with every download address that is not already
 // a web address rewritten to point at FOLDER/files on this server, and runs the account endpoints
@@ -132,25 +132,41 @@ void serveFiles (HttpServer& server, const juce::File& folder, int kilobytesPerS
 }
 
 /** "devstore check FOLDER": what a customer would hit, a line each; 1 when anything is wrong. */
-int checkCommand (const juce::String& folder, juce::int64 lastIssued)
+int checkCommand (const juce::String& folder, juce::int64 lastIssued, const juce::String& base)
 {
     const auto content = juce::File::getCurrentWorkingDirectory().getChildFile (folder);
     if (folder.isEmpty() || ! content.isDirectory())
     {
-        std::cerr << "usage: devstore check FOLDER [--last-issued N]   (FOLDER holds catalog.json and files/)"
-                  << std::endl;
+        std::cerr
+            << "usage: devstore check FOLDER [--last-issued N] [--base ADDRESS]   (FOLDER holds catalog.json and "
+               "files/; ADDRESS is where FOLDER will be served)"
+            << std::endl;
         return 2;
     }
 
-    const auto report = checkForPublishing (content, lastIssued);
+    if (base.isNotEmpty() && ! base.startsWith ("https://") && ! base.startsWith ("http://"))
+    {
+        std::cerr
+            << "--base must be the address FOLDER will be served under, such as https://store.example.com/"
+            << std::endl;
+        return 2;
+    }
+
+    const auto report = checkForPublishing (content, lastIssued, base);
     for (const auto& note : report.notes)
         std::cout << "note: " << note << "\n";
+    for (const auto& address : report.unchecked)
+        std::cout << "not checked: " << address << "\n";
     for (const auto& problem : report.problems)
         std::cout << problem << "\n";
-    std::cout << (report.problems.isEmpty()
-                      ? juce::String ("Ready to publish.")
-                      : juce::String (report.problems.size()) + " problem(s) to mend before publishing.")
-              << std::endl;
+    if (! report.problems.isEmpty())
+        std::cout << report.problems.size() << " problem(s) to mend before publishing." << std::endl;
+    else if (! report.unchecked.isEmpty())
+        std::cout << "Nothing to mend in what was checked, but " << report.unchecked.size()
+                  << " address(es) above were not checked: check their files by hand, or give --base."
+                  << std::endl;
+    else
+        std::cout << "Ready to publish." << std::endl;
     return report.problems.isEmpty() ? 0 : 1;
 }
 } // namespace
@@ -171,7 +187,8 @@ int main (int argc, char* argv[])
     };
 
     if (args[0] == "check")
-        return checkCommand (args[1], option ("--last-issued", "0").getLargeIntValue());
+        return checkCommand (args[1], option ("--last-issued", "0").getLargeIntValue(),
+            option ("--base", {}));
 
     const juce::File content (
         juce::File::getCurrentWorkingDirectory().getChildFile (option ("--content", {})));

@@ -1,5 +1,9 @@
 #include "PublishingCheck.h"
 
+#include "installer/FileKind.h"
+#include "installer/InstallerNaming.h"
+#include "installer/InstallerRunner.h"
+#include "installer/Unpacker.h"
 #include "model/ProductSort.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
@@ -23,6 +27,7 @@ bool isLoopbackHost (const juce::String& host)
 struct Checker
 {
     juce::File files;
+    juce::String base; // empty, or ending in "/"
     PublishingReport report;
 
     void problem (const juce::String& who, const juce::String& what)
@@ -30,27 +35,90 @@ struct Checker
         report.problems.add (who + ": " + what);
     }
 
-    /** A file the catalogue names: a bare name in files/, or an address. */
+    /** A file the catalogue names: a bare name in files/, or an address, which is read from files/
+        when it lies below base/files/ and is named as unchecked otherwise. */
     void checkAddress (const juce::String& who, const juce::String& what, const juce::String& value,
         const std::function<void (const FileInFolder&, const juce::String&)>& checkFile)
     {
+        juce::String name = value;
         if (value.startsWith ("http://") || value.startsWith ("https://"))
         {
             const juce::URL url (value);
             if (value.startsWith ("http://") && ! isLoopbackHost (url.getDomain()))
-                problem (who, what + " is not an https address: " + value);
-            return;
+                return problem (who, what + " is not an https address: " + value);
+
+            const auto below = filesBelowBase (value);
+            if (below.isEmpty())
+                return report.unchecked.add (
+                    who + ": " + what + " at " + value + " (" + whyUnchecked (value) + ")");
+            name = below;
         }
-        if (! mirapp::isPlainFileName (value))
+        else if (! mirapp::isPlainFileName (value))
             return problem (who, what + " is neither an address nor a file name in files/: " + value);
 
-        const FileInFolder file (files, value);
+        const FileInFolder file (files, name);
         if (! file.isOpen())
-            return problem (who, what + " names files/" + value + ", which " + file.problem());
-        checkFile (file, value);
+            return problem (who, what + " names files/" + name + ", which " + file.problem());
+        checkFile (file, name);
     }
 
-    void checkDownloads (const juce::String& who, const juce::var& entry)
+    /** The path in files/ an address below base/files/ names, decoded; empty for any other. */
+    juce::String filesBelowBase (const juce::String& address) const
+    {
+        const auto prefix = base + "files/";
+        if (base.isEmpty() || ! address.startsWith (prefix) || address.containsAnyOf ("?#"))
+            return {};
+        const auto path = juce::URL::removeEscapeChars (address.substring (prefix.length()));
+        return mirapp::staysInside (path) && ! path.containsChar ('\\') && ! path.endsWithChar ('/')
+                   ? path
+                   : juce::String();
+    }
+
+    juce::String whyUnchecked (const juce::String& address) const
+    {
+        if (base.isEmpty())
+            return "no --base address was given";
+        if (! address.startsWith (base))
+            return "not below " + base;
+        return "not a file below " + base + "files/";
+    }
+
+    /** What the app finds in the download for system: in a zip, an installer by that system's naming
+        (and the archive unpacked as the app unpacks it); where installers are Windows programs, one. */
+    void checkInstallerInside (const juce::String& who, const juce::String& system, const juce::String& name)
+    {
+        const auto download = files.getChildFile (name);
+        const auto naming = mirapp::installerNamingFor (system);
+        auto installer = download;
+
+        const auto unpacked = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("devstore-check", "", false);
+        if (mirapp::fileKindOf (download) == mirapp::FileKind::zipArchive)
+        {
+            juce::String error;
+            installer = mirapp::unpackInstaller (download, unpacked, error, {}, naming);
+            if (error.isNotEmpty())
+            {
+                unpacked.deleteRecursively();
+                return problem (who, juce::String ("the ") + system + " download files/" + name
+                                         + " would be refused: " + error);
+            }
+        }
+        const bool found = installer != juce::File()
+                           && (! naming.mustBeWindowsProgram
+                               || mirapp::fileKindOf (installer) == mirapp::FileKind::windowsProgram);
+        unpacked.deleteRecursively();
+        if (! found)
+            problem (who, juce::String ("the ") + system + " download files/" + name
+                              + " holds no installer for " + system + " (" + naming.pattern
+                              + (naming.preferredName.isEmpty() ? juce::String()
+                                                                : ", one named " + naming.preferredName)
+                              + (naming.mustBeWindowsProgram ? ", a Windows program" : "") + ")");
+    }
+
+    /** holdsInstaller: a product's download, which the app looks into for the installer (the app's
+        own is its setup or package). */
+    void checkDownloads (const juce::String& who, const juce::var& entry, bool holdsInstaller)
     {
         const auto& downloads = entry[mirapp::key::downloads];
         const auto& sums = entry[mirapp::key::sha256];
@@ -86,7 +154,8 @@ struct Checker
             checkAddress (who, juce::String ("the ") + system + " download", download.toString(),
                 [&] (const FileInFolder& file, const juce::String& name)
                 {
-                    if (file.sha256() != expected)
+                    const bool sumMatches = file.sha256() == expected;
+                    if (! sumMatches)
                         problem (who,
                             juce::String ("the ") + system + " sha256 does not match files/" + name);
                     if (const auto& size = entry["size"][system];
@@ -94,6 +163,8 @@ struct Checker
                         problem (who, juce::String ("the ") + system + " size is " + size.toString()
                                           + ", but files/" + name + " has " + juce::String (file.size())
                                           + " bytes");
+                    else if (sumMatches && holdsInstaller)
+                        checkInstallerInside (who, system, name);
                 });
         }
     }
@@ -187,15 +258,17 @@ struct Checker
                                           + " is not a PNG or JPEG of at most 2 MiB and 2048 pixels a side");
                 });
 
-        checkDownloads (who, entry);
+        checkDownloads (who, entry, true);
         checkDetails (who, entry);
     }
 };
 } // namespace
 
-PublishingReport checkForPublishing (const juce::File& content, juce::int64 lastIssued)
+PublishingReport checkForPublishing (const juce::File& content, juce::int64 lastIssued,
+    const juce::String& base)
 {
-    Checker checker { content.getChildFile ("files"), {} };
+    Checker checker { content.getChildFile ("files"),
+        base.isEmpty() || base.endsWithChar ('/') ? base : base + "/", {} };
 
     // A customer's app follows no link out of the store, and neither does the store.
     for (const auto& link : linksLeadingOut (checker.files))
@@ -261,7 +334,7 @@ PublishingReport checkForPublishing (const juce::File& content, juce::int64 last
                     });
         }
         else
-            checker.checkDownloads ("app", app);
+            checker.checkDownloads ("app", app, false);
     }
     return checker.report;
 }

@@ -32,7 +32,7 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
 
     // A batch file, a script or a document would be opened by whatever the system pairs with it.
     const bool runnable = installer != juce::File()
-                          && (! platform::installerMustBeWindowsProgram()
+                          && (! thisSystemsInstallerNaming().mustBeWindowsProgram
                               || fileKindOf (installer) == FileKind::windowsProgram);
     if (! runnable)
     {

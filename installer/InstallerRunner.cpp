@@ -17,13 +17,12 @@ juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder)
 
 namespace
 {
-/** Every regular file of the pattern below folder, never looking inside a linked folder and never
-    taking a link, shallowest first and then by path. */
-juce::Array<juce::File> installerCandidates (const juce::File& folder)
+/** Every regular file below folder, never looking inside a linked folder and never taking a link,
+    shallowest first and then by path. */
+juce::Array<juce::File> filesBreadthFirst (const juce::File& folder)
 {
     juce::Array<juce::File> found;
     juce::Array<juce::File> folders { folder };
-    const auto pattern = platform::installerPattern();
 
     // Breadth first, so each level comes before the next.
     for (int i = 0; i < folders.size(); ++i)
@@ -39,7 +38,7 @@ juce::Array<juce::File> installerCandidates (const juce::File& folder)
 
             if (child.isDirectory())
                 folders.add (child);
-            else if (child.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive()))
+            else
                 found.add (child);
         }
     }
@@ -71,24 +70,19 @@ bool linksStayInside (const juce::File& folder)
 }
 } // namespace
 
-juce::File findInstaller (const juce::File& folder)
+juce::File findInstaller (const juce::File& folder, const InstallerNaming& naming)
 {
-    const auto candidates = installerCandidates (folder);
-    const auto preferred = platform::preferredInstallerName();
+    const auto files = filesBreadthFirst (folder);
+    juce::StringArray paths;
+    for (const auto& file : files)
+        paths.add (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
 
-    if (preferred.isEmpty())
-        return candidates.isEmpty() ? juce::File() : candidates.getFirst();
-
-    for (const auto& candidate : candidates)
-        if (candidate.getFileName() == preferred)
-            return candidate;
-
-    // Without the preferred name, only a lone program is sure to be the installer.
-    return candidates.size() == 1 ? candidates.getFirst() : juce::File();
+    const auto chosen = installerAmong (paths, naming);
+    return chosen >= 0 ? files[chosen] : juce::File();
 }
 
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop)
+    const std::function<bool()>& shouldStop, const InstallerNaming& naming)
 {
     platform::deleteTree (unpackFolder);
     makeFolder (unpackFolder);
@@ -108,7 +102,7 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
         return {};
     }
 
-    return findInstaller (unpackFolder);
+    return findInstaller (unpackFolder, naming);
 }
 
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/ElevatedStart.h"
+#include "installer/InstallerNaming.h"
 #include "store/InstallRecord.h"
 
 #include <juce_core/juce_core.h>
@@ -33,14 +34,15 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
     InstallScope scope, const CheckedDownload& checked = {});
 
-/** The installer below folder: a regular file of this system's pattern, never a link nor inside a
-    linked folder. With several, the shallowest of the preferred name, else none (see
-    platform::preferredInstallerName). An empty File when there is none. */
-juce::File findInstaller (const juce::File& folder);
+/** The installer below folder by the naming (installerAmong), of regular files that are no link nor
+    inside a linked folder. An empty File when there is none. */
+juce::File findInstaller (const juce::File& folder,
+    const InstallerNaming& naming = thisSystemsInstallerNaming());
 
 /** Unpacks a zip archive into unpackFolder (emptied first; left empty when the archive is refused)
     and returns the installer findInstaller finds there, or an empty File. error is set on failure.
     shouldStop (optional) stops the unpacking between entries (see unpackArchive). */
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop = {});
+    const std::function<bool()>& shouldStop = {},
+    const InstallerNaming& naming = thisSystemsInstallerNaming());
 } // namespace mirapp

@@ -13,17 +13,6 @@ juce::String downloadKey();
 /** How this system is named in a message about a missing download. */
 juce::String systemWord();
 
-/** The file pattern of an installer program inside a downloaded archive. */
-juce::String installerPattern();
-
-/** The name an archive's installer goes by when it holds several programs of the pattern, or empty
-    when the system has none: then the first in order (shallowest, then by path) is the installer. */
-juce::String preferredInstallerName();
-
-/** Whether an installer must be a Windows program (a PE image): where programs are a file format of
-    their own, nothing else (a batch file, a script, a document) is run as one. */
-bool installerMustBeWindowsProgram();
-
 /** The longest full path, in characters, of a program this system can start: 259 on Windows, where
     a program is started by its plain path, which ends at MAX_PATH. */
 int longestProgramPath();

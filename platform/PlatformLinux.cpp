@@ -30,16 +30,6 @@ juce::String systemWord()
     return "Linux";
 }
 
-juce::String installerPattern()
-{
-    return "*.sh";
-}
-
-bool installerMustBeWindowsProgram()
-{
-    return false;
-}
-
 int longestProgramPath()
 {
     return PATH_MAX - 1;
@@ -48,13 +38,6 @@ int longestProgramPath()
 juce::String downloadExtension()
 {
     return ".bin";
-}
-
-juce::String preferredInstallerName()
-{
-    // Next to it an archive may hold other scripts (an uninstaller, helpers), which must never run
-    // in its place.
-    return "install.sh";
 }
 
 juce::String silentParameter()

@@ -16,16 +16,6 @@ juce::String systemWord()
     return "Windows";
 }
 
-juce::String installerPattern()
-{
-    return "*.exe";
-}
-
-bool installerMustBeWindowsProgram()
-{
-    return true;
-}
-
 int longestProgramPath()
 {
     return MAX_PATH - 1;
@@ -34,11 +24,6 @@ int longestProgramPath()
 juce::String downloadExtension()
 {
     return ".exe";
-}
-
-juce::String preferredInstallerName()
-{
-    return {};
 }
 
 juce::String silentParameter()

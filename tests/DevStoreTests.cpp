@@ -5,6 +5,7 @@
 #include "store/Downloader.h"
 #include "store/StoreClient.h"
 
+#include "Installers.h"
 #include "TestFolders.h"
 #include <csignal>
 #include <fstream>
@@ -241,14 +242,31 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
     const unsigned char wide[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
         'R', 0, 0, 0x10, 0, 0, 0, 0, 1, 8, 6, 0, 0, 0 };
     ASSERT_TRUE (files.getChildFile ("wide.png").replaceWithData (wide, sizeof (wide)));
+    // Archives as vendors upload them: one whose installer the app would find, one without, one of
+    // Windows programs only, and one cut short.
+    mirtest::writeZip (files.getChildFile ("with installer.zip"), { { "Aurora/install.sh", "#!/bin/sh\n" } });
+    mirtest::writeZip (files.getChildFile ("no-installer.zip"), { { "Aurora/readme.txt", "Read me." } });
+    mirtest::writeZip (files.getChildFile ("windows.zip"), { { "Aurora/setup.exe", "not a program" } });
+    {
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (files.getChildFile ("with installer.zip").loadFileAsData (whole));
+        ASSERT_TRUE (files.getChildFile ("cut.zip").replaceWithData (whole.getData(), whole.getSize() - 30));
+    }
 
-    const auto realSum = [&]
+    const auto sumOf = [&] (const juce::String& name)
     {
         juce::ChildProcess sha;
-        sha.start (juce::StringArray { "sha256sum", files.getChildFile ("a.zip").getFullPathName() });
+        sha.start (juce::StringArray { "sha256sum", files.getChildFile (name).getFullPathName() });
         return sha.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
-    }();
+    };
+    const auto realSum = sumOf ("a.zip");
     ASSERT_EQ (realSum.length(), 64);
+    const auto at = [&] (const juce::String& system, const juce::String& address, const juce::String& file)
+    {
+        return R"({"id": "aurora", "name": "Aurora", "downloads": {")" + system + "\": \"" + address
+               + R"("}, "sha256": {")" + system + "\": \"" + sumOf (file) + "\"}}";
+    };
+    const juce::String base = "https://store.example.com/";
 
     const auto catalogue = [&] (const juce::String& product, const juce::String& issued = "\"issued\": 3, ")
     { return "{" + issued + "\"products\": [" + product + "]}"; };
@@ -264,6 +282,7 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
         juce::String line; // a line the check must print; empty: none but the verdict
         int exitCode;
         juce::int64 lastIssued = 0;
+        juce::String base = {};
     };
     const Case cases[] = {
         { "all well", catalogue (good), "Ready to publish.", 0 },
@@ -296,7 +315,49 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
                 R"({"id": "aurora", "name": "Aurora", "downloads": {"linux": "http://127.0.0.1:8080/a.zip"},
                 "sha256": {"linux": ")"
                 + sum + "\"}}"),
-            "Ready to publish.", 0 },
+            "not checked: aurora: the linux download at http://127.0.0.1:8080/a.zip (no --base address was given)",
+            0 },
+        { "an archive with its installer",
+            catalogue (at ("linux", "with installer.zip", "with installer.zip")), "Ready to publish.", 0 },
+        { "an archive without an installer", catalogue (at ("linux", "no-installer.zip", "no-installer.zip")),
+            "aurora: the linux download files/no-installer.zip holds no installer for linux (*.sh, one named "
+            "install.sh)",
+            1 },
+        { "a Windows archive whose program is none", catalogue (at ("windows", "windows.zip", "windows.zip")),
+            "aurora: the windows download files/windows.zip holds no installer for windows (*.exe, a Windows "
+            "program)",
+            1 },
+        { "an archive cut short", catalogue (at ("linux", "cut.zip", "cut.zip")),
+            "aurora: the linux download files/cut.zip would be refused: The download", 1 },
+        // Published with absolute addresses, as customers fetch them: read from the folder all the same.
+        { "absolute addresses below the base",
+            catalogue (
+                at ("linux", base + "files/with%20installer.zip", "with installer.zip").dropLastCharacters (1)
+                + R"(, "image": "https://store.example.com/files/wide.png"})"),
+            "aurora: the picture files/wide.png is not a PNG or JPEG", 1, 0, base },
+        { "an absolute address whose checksum is off",
+            catalogue (at ("linux", base + "files/a.zip", "with installer.zip")),
+            "aurora: the linux sha256 does not match files/a.zip", 1, 0, base },
+        { "an absolute address of a file that is not there",
+            catalogue (at ("linux", base + "files/b.zip", "a.zip")),
+            "aurora: the linux download names files/b.zip, which is not there", 1, 0, base },
+        { "an absolute address of an archive without an installer",
+            catalogue (at ("linux", base + "files/no-installer.zip", "no-installer.zip")),
+            "holds no installer for linux", 1, 0, base },
+        { "an absolute address of an archive with its installer",
+            catalogue (at ("linux", base + "files/with%20installer.zip", "with installer.zip")),
+            "Ready to publish.", 0, 0, "https://store.example.com" },
+        { "an address of another host is named unchecked",
+            catalogue (at ("linux", "https://cdn.example.com/files/a.zip", "a.zip")),
+            "not checked: aurora: the linux download at https://cdn.example.com/files/a.zip (not below "
+            "https://store.example.com/)",
+            0, 0, base },
+        { "an address out of files/ is named unchecked",
+            catalogue (at ("linux", base + "files/../catalog.json", "a.zip")),
+            "(not a file below https://store.example.com/files/)", 0, 0, base },
+        { "an address with a query is named unchecked",
+            catalogue (at ("linux", base + "files/a.zip?token=1", "a.zip")),
+            "Nothing to mend in what was checked, but 1 address(es) above were not checked", 0, 0, base },
         { "a picture that is none",
             catalogue (R"({"id": "aurora", "name": "Aurora", "image": "not-a-picture.png"})"),
             "aurora: the picture files/not-a-picture.png is not a PNG or JPEG", 1 },
@@ -355,9 +416,12 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
     {
         SCOPED_TRACE (c.name);
         ASSERT_TRUE (content.folder.getChildFile ("catalog.json").replaceWithText (c.catalogue));
+        juce::StringArray command { MIRELUND_DEVSTORE, "check", content.folder.getFullPathName(),
+            "--last-issued", juce::String (c.lastIssued) };
+        if (c.base.isNotEmpty())
+            command.addArray ({ "--base", c.base });
         juce::ChildProcess check;
-        ASSERT_TRUE (check.start (juce::StringArray { MIRELUND_DEVSTORE, "check",
-            content.folder.getFullPathName(), "--last-issued", juce::String (c.lastIssued) }));
+        ASSERT_TRUE (check.start (command));
         const auto output = check.readAllProcessOutput();
         ASSERT_TRUE (check.waitForProcessToFinish (10000));
         EXPECT_EQ ((int) check.getExitCode(), c.exitCode) << output;

@@ -3,6 +3,7 @@
 #include "Installers.h"
 #include "TestFolders.h"
 #include "installer/FileKind.h"
+#include "installer/InstallerNaming.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST (FileKind, AnArchiveOrAProgramIsToldByItsBytes)
     // This system's own installers are what the tests run: a program on Windows.
     mirtest::writeInstaller (temp.folder.getChildFile ("installer"), 0);
     EXPECT_EQ (mirapp::fileKindOf (temp.folder.getChildFile ("installer")),
-        mirapp::platform::installerMustBeWindowsProgram() ? FileKind::windowsProgram : FileKind::other);
+        mirapp::thisSystemsInstallerNaming().mustBeWindowsProgram ? FileKind::windowsProgram : FileKind::other);
     EXPECT_EQ (mirapp::fileKindOf (temp.folder.getChildFile ("missing")), FileKind::other);
     EXPECT_EQ (mirapp::fileKindOf (temp.folder), FileKind::other);
 }

@@ -248,7 +248,7 @@ TEST (InstallPipeline, WhatADownloadIsComesFromItsBytesAndItsNameFromItsProduct)
         { "a name that climbs out", "/files/..%2F..%2Fescape.zip", zip, "" },
         { "a name of 250 characters", "/" + juce::String::repeatedString ("n", 246) + ".zip", zip, "" },
     };
-    if (mirapp::platform::installerMustBeWindowsProgram())
+    if (mirapp::thisSystemsInstallerNaming().mustBeWindowsProgram)
     {
         const auto none = juce::String (mirapp::noInstallerFound);
         cases.push_back ({ "a batch file", "/setup.bat", batch, none });

@@ -118,7 +118,7 @@ TEST (InstallerRunner, OfTwoProgramsWithoutThePreferredNameTheSystemsRuleDecides
 
     const auto result = mirtest::runDownloadedInstaller (archive, temp.folder, true);
 
-    if (mirapp::platform::preferredInstallerName().isNotEmpty())
+    if (mirapp::thisSystemsInstallerNaming().preferredName.isNotEmpty())
     {
         // Either may be an uninstaller or a helper: neither runs.
         EXPECT_EQ (result, "The download has no installer for this system.");

@@ -11,7 +11,7 @@ namespace mirtest
 {
 juce::String installerName (const juce::String& stem)
 {
-    return stem + mirapp::platform::installerPattern().fromFirstOccurrenceOf ("*", false, false);
+    return stem + mirapp::thisSystemsInstallerNaming().pattern.fromFirstOccurrenceOf ("*", false, false);
 }
 
 void writeInstaller (const juce::File& file, juce::uint32 exitCode)

@@ -32,7 +32,7 @@ TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
 {
     EXPECT_EQ (mirapp::platform::downloadKey(), "windows");
     EXPECT_EQ (mirapp::platform::systemWord(), "Windows");
-    EXPECT_EQ (mirapp::platform::installerPattern(), "*.exe");
+    EXPECT_EQ (mirapp::thisSystemsInstallerNaming().pattern, "*.exe");
     EXPECT_EQ (mirapp::platform::silentParameter(), "/S");
     EXPECT_EQ (mirapp::platform::userInstallParameter(), "/CURRENTUSER");
 }
