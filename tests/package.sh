@@ -63,4 +63,26 @@ out=$(cd "$tmp/refused" && cpack --config "$build/CPackConfig.cmake" -G DEB -D C
     fail "a package with no store key was made: $out"
 tr -s ' \n' ' ' <<< "$out" | grep -q "holds no store key" || fail "cpack did not say why: $out"
 ls "$tmp/refused"/*.deb > /dev/null 2>&1 && fail "a refused package left a .deb"
+
+# The README's package command run after the test command in one build folder makes a package as
+# shipped: the test command's choice of one without a key is not kept. Both configure a scratch
+# folder with the options the scripts give (building nothing), and the package's own check decides.
+root=$(cd "$(dirname "$0")/.." && pwd)
+export MIRELUND_BUILD_DIR="$tmp/one-folder" MIRELUND_CONFIGURE_ONLY=1
+key_check() {
+    printf 'include("%s/CPackConfig.cmake")\nset(CPACK_MIRELUND_STORE_KEYS "%s")\ninclude("%s")\n' \
+        "$MIRELUND_BUILD_DIR" "$tmp/none.txt" "$keys" > "$tmp/as-cpack.cmake"
+    cmake -P "$tmp/as-cpack.cmake" 2>&1
+}
+mapfile -t test_options < <(grep -o -- '-DMIRELUND_[A-Z_]*=[A-Z]*' "$root/scripts/test.sh")
+[[ ${#test_options[@]} -gt 0 ]] || fail "scripts/test.sh states no options"
+"$root/scripts/build.sh" "${test_options[@]}" > /dev/null || fail "configuring as the test command does"
+key_check > /dev/null || fail "the test command's build would refuse its development package"
+package_command=$(sed -n '/^## Install it as a Debian package/,/^```$/p' "$root/README.md" | grep -m1 '^scripts/build.sh')
+[[ -n $package_command ]] || fail "the README's package section has no scripts/build.sh command"
+(cd "$root" && eval "$package_command") > /dev/null || fail "configuring as the README's package command does"
+out=$(key_check) && fail "after the test command, the README's package command would make a package without a key: $out"
+tr -s ' \n' ' ' <<< "$out" | grep -q "holds no store key" || fail "no reason given: $out"
+unset MIRELUND_BUILD_DIR MIRELUND_CONFIGURE_ONLY
+
 echo "PASS: $(basename "$deb"): $depends"
