@@ -141,8 +141,7 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
                "computer. Ask the computer's administrator to start it, then try again.";
 
     if (started == ElevatedStart::notAllowed)
-        return "This account may not install plug-ins for all users of the computer. Ask the computer's "
-               "administrator to do it.";
+        return allUsersNotAllowed;
 
     if (started == ElevatedStart::leftRunning)
         return installerLeftRunning;

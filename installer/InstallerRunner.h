@@ -15,6 +15,11 @@ inline constexpr const char* installerLeftRunning = "The installer is still runn
 /** The folder a zip archive unpacks into: its name without extension plus "-unpacked", in folder. */
 juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder);
 
+/** What a user is told who may not install for all users. */
+inline constexpr const char* allUsersNotAllowed =
+    "This account may not install plug-ins for all users of the computer. Ask the computer's administrator "
+    "to do it.";
+
 /** What a download without a usable installer is told. */
 inline constexpr const char* noInstallerFound = "The download has no installer for this system.";
 

@@ -1,8 +1,10 @@
 #include "model/MainAction.h"
 
 #include "installer/InstallPipeline.h"
+#include "installer/InstallerRunner.h"
 
 #include "model/DownloadMeter.h"
+#include "model/ProductFacts.h"
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
 
@@ -31,7 +33,34 @@ juce::String installWordsOf (const ProductState& product)
     return "Install";
 }
 
-MainAction mainActionOf (const ProductState& product)
+namespace
+{
+/** What "Try again" does now: the failed removal, or the install the product is due. */
+juce::String retryTooltipOf (const ProductState& product, OperationKind kind)
+{
+    if (product.failedRemoval)
+        return "Try removing it again";
+    switch (kind)
+    {
+        case OperationKind::update:
+            return "Try the update to " + product.product.version + " again";
+        case OperationKind::reinstall:
+            return "Try reinstalling it again";
+        case OperationKind::install:
+        case OperationKind::removal:
+            break;
+    }
+    return "Try installing it again";
+}
+} // namespace
+
+bool outOfReach (const ProductState& product, platform::UserRights rights)
+{
+    return rights == platform::UserRights::standard
+           && installScopeOf (product, rights) == InstallScope::allUsers;
+}
+
+MainAction mainActionOf (const ProductState& product, platform::UserRights rights)
 {
     using Kind = MainAction::Kind;
     const bool busy = product.activity.isNotEmpty();
@@ -42,8 +71,7 @@ MainAction mainActionOf (const ProductState& product)
         return { Kind::cancel, "Cancel", "Stop this download", false, true };
 
     if (product.failure.isNotEmpty() && ! product.refused && ! busy && hasDownload)
-        return { Kind::retry, "Try again", product.failedRemoval ? "Remove it again" : "Install it again",
-            true, true };
+        return { Kind::retry, "Try again", retryTooltipOf (product, kind), true, true };
 
     // A state in words, not a grey button that looks like one to press.
     if (kind == OperationKind::reinstall)
@@ -53,13 +81,16 @@ MainAction mainActionOf (const ProductState& product)
         return { Kind::none, "Not available for " + platform::systemWord(),
             "No download for this system yet.", false, false };
 
+    if (outOfReach (product, rights))
+        return { Kind::none, "Needs an administrator", allUsersNotAllowed, false, false };
+
     return { Kind::install, installWordsOf (product), {}, true, ! busy };
 }
 
-juce::String mainActionTitleOf (const ProductState& product)
+juce::String mainActionTitleOf (const ProductState& product, platform::UserRights rights)
 {
     const auto& name = product.product.name;
-    const auto action = mainActionOf (product);
+    const auto action = mainActionOf (product, rights);
     switch (action.kind)
     {
         case MainAction::Kind::cancel:
@@ -130,14 +161,21 @@ std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platfo
 {
     const bool downloadable = product.product.download.url.isNotEmpty();
     std::vector<ProductMenuEntry> entries { { ProductMenuItem::install, installWordsOf (product),
-        downloadable } };
+        downloadable && ! outOfReach (product, rights) } };
     if (offersInstallForAllUsers (product, rights))
         entries.push_back ({ ProductMenuItem::installForAllUsers, "Install for all users...", downloadable });
     if (product.product.notes.isNotEmpty())
-        entries.push_back ({ ProductMenuItem::releaseNotes, "What's new in " + product.product.version });
+    {
+        const auto since = whatsNewOf (product).since;
+        entries.push_back ({ ProductMenuItem::releaseNotes,
+            since.isEmpty() ? "What's new in " + product.product.version : "What's new since " + since });
+    }
     if (removal == Removal::notRegistered)
         entries.push_back ({ ProductMenuItem::remove,
             "Not removable here: its installer registered no uninstaller", false });
+    else if (removal != Removal::none && outOfReach (product, rights))
+        entries.push_back ({ ProductMenuItem::remove,
+            "Not removable by this account: it is installed for all users", false });
     else if (removal != Removal::none)
         entries.push_back ({ ProductMenuItem::remove, "Remove...", removal == Removal::offered });
     return entries;

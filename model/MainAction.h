@@ -82,13 +82,17 @@ struct ProductMenuEntry
 std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
     Removal removal);
 
-/** The main button for the product as it stands now. */
-MainAction mainActionOf (const ProductState& product);
+/** Whether installing the product, as installScopeOf has it, needs administrator rights that a user
+    with these rights cannot get: then nothing is offered that would download it first. */
+bool outOfReach (const ProductState& product, platform::UserRights rights);
+
+/** The main button for the product as it stands now, for a user with these rights. */
+MainAction mainActionOf (const ProductState& product, platform::UserRights rights);
 
 /** What the main button does, said with the product's name for a screen reader: "Install Aurora
     Reverb", "Update Aurora Reverb to 1.4.2", "Cancel the download of Aurora Reverb", "Try installing
     Aurora Reverb again"; a state in words after the name ("Aurora Reverb: Up to date"). */
-juce::String mainActionTitleOf (const ProductState& product);
+juce::String mainActionTitleOf (const ProductState& product, platform::UserRights rights);
 
 /** What the "..." button is called for a screen reader, wherever it is shown: "More for Aurora Reverb". */
 juce::String moreTitleOf (const ProductState& product);

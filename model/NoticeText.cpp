@@ -150,13 +150,29 @@ Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes)
     return { summary, withinLimit (lines.joinIntoString ("\n")) };
 }
 
+namespace
+{
+juce::String updatesAreAvailable (int count)
+{
+    return count == 1 ? juce::String ("1 update is available.")
+                      : juce::String (count) + " updates are available.";
+}
+} // namespace
+
 Notice noticeOfUpdates (const juce::StringArray& found)
 {
     if (found.isEmpty())
         return {};
-    return { found.size() == 1 ? juce::String ("1 update is available.")
-                               : juce::String (found.size()) + " updates are available.",
-        withinLimit (found.joinIntoString (", ") + ".") };
+    return { updatesAreAvailable (found.size()), withinLimit (found.joinIntoString (", ") + ".") };
+}
+
+juce::String updatesLine (int pluginUpdates, bool appUpdate)
+{
+    const juce::String appReady = "A new version of the Mirelund Audio app is ready.";
+    if (pluginUpdates == 0)
+        return appUpdate ? "The plug-ins are up to date. " + appReady
+                         : juce::String ("Everything is up to date.");
+    return updatesAreAvailable (pluginUpdates) + (appUpdate ? " " + appReady : juce::String());
 }
 juce::String foreignPartLine (const juce::File& part)
 {

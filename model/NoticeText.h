@@ -24,6 +24,10 @@ Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes);
 /** The notice for updates a reload found ("2 updates are available."), each named "Name version". */
 Notice noticeOfUpdates (const juce::StringArray& found);
 
+/** What a check the user asked for found: "Everything is up to date." only when neither a plug-in
+    nor the app itself has an update. */
+juce::String updatesLine (int pluginUpdates, bool appUpdate);
+
 /** The status line's words for a part of the data folder that belongs to another account. */
 juce::String foreignPartLine (const juce::File& part);
 

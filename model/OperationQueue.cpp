@@ -3,7 +3,6 @@
 #include "installer/InstallPipeline.h"
 #include "model/DownloadMeter.h"
 #include "model/MainAction.h"
-#include "model/NoticeText.h"
 #include "platform/Platform.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
@@ -34,10 +33,40 @@ void OperationQueue::cancel (juce::String id)
     if (! record.cancellable() || record.cancelled == nullptr)
         return;
 
-    // The job sees this at its next block, or before it starts when it still waits.
+    // Still waiting its turn, it is taken out now rather than when the job before it ends.
+    if (const auto turn = waiting.find (id); turn != waiting.end() && ! turn->second.taken->exchange (true))
+    {
+        const auto outcome = turn->second.cancelled;
+        struct ThisJob : juce::ThreadPool::JobSelector
+        {
+            juce::String name;
+            bool isJobSuitable (juce::ThreadPoolJob* job) override { return job->getJobName() == name; }
+        } thisJob;
+        thisJob.name = jobNameOf (id);
+        jobs.removeAll (0, &thisJob);
+        finished (outcome);
+        return;
+    }
+
+    // The job sees this at its next block.
     record.cancelled->store (true);
     record.activity = "Cancelling...";
     changed (id);
+}
+
+void OperationQueue::refuse (const juce::String& id, Operation operation, const juce::String& why)
+{
+    const auto index = indexOfProduct (products, id);
+    if (index < 0 || products.getReference (index).phase != ProductPhase::idle)
+        return;
+
+    // Said on the status line and kept on the card, where it happened.
+    auto& record = products.getReference (index);
+    record.failure = why;
+    record.failedRemoval = operation == Operation::remove;
+    record.refused = true;
+    changed (id);
+    report (record.product.name + ": " + why, true);
 }
 
 bool OperationQueue::underway() const
@@ -78,15 +107,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto url = record.product.download.url;
     const auto name = record.product.name;
 
-    // Refused at the click: said on the status line and kept on the card, where it happened.
-    const auto refuse = [&] (const juce::String& why)
-    {
-        record.failure = why;
-        record.failedRemoval = operation == Operation::remove;
-        record.refused = true;
-        changed (id);
-        report (name + ": " + why, true);
-    };
+    const auto refuse = [&] (const juce::String& why) { this->refuse (id, operation, why); };
 
     // A removal through the registered uninstaller fetches nothing, so it needs no download.
     const bool fetches = operation != Operation::remove || removalFetchesInstaller();
@@ -138,13 +159,20 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     else
         showProgressOf (id, 0.0);
 
+    const auto taken = std::make_shared<std::atomic<bool>> (false);
+    waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {} } };
+
     ProductOperation job { operation == Operation::remove,
         { url, checksum, data.downloadsFolder(), downloadNameFor (id) }, data.installRecordFile (id),
         { recorded, scope }, id };
     runJob (
         [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, id, name, version, kind,
-            cancelled, fetches]
+            cancelled, fetches, taken]
         {
+            // Cancelled while it waited: it has ended already.
+            if (taken->exchange (true))
+                return;
+
             const auto post = [queue, id] (ProductPhase phase, const juce::String& text, double value,
                                   juce::int64 length = -1)
             {
@@ -177,7 +205,8 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
                     if (auto* q = queue.get())
                         q->finished ({ id, name, version, kind, end.result, end.failure });
                 });
-        });
+        },
+        jobNameOf (id));
 }
 
 void OperationQueue::reported (const juce::String& id, ProductPhase phase, const juce::String& text,
@@ -212,12 +241,13 @@ void OperationQueue::finished (const OperationOutcome& outcome)
         finished.cancelled.reset();
     }
 
+    waiting.erase (outcome.id);
+
     // The bar is shared: it stays while another product still has work under way.
     progress.ended();
     if (! underway() && onProgress)
         onProgress ({});
 
-    report (statusLineOf (outcome), failed);
     if (onEnded)
         onEnded (outcome);
 }

@@ -7,6 +7,7 @@
 #include "store/DataFolder.h"
 
 #include <juce_events/juce_events.h>
+#include <map>
 
 namespace mirapp
 {
@@ -39,8 +40,11 @@ public:
         is ignored, and one that cannot be fetched is refused here, on the product and the status
         line. */
     void start (juce::String id, Operation operation, InstallScope scope);
-    /** Stops the product's download, or its job before it starts; an installer that runs is not
-        stopped. */
+    /** Refuses the operation at the click: the reason is kept on the product and said on the status
+        line; nothing is queued. */
+    void refuse (const juce::String& id, Operation operation, const juce::String& why);
+    /** Stops the product's download; one still waiting its turn is taken out of the queue and ends
+        at once, cancelled. An installer that runs is not stopped. */
     void cancel (juce::String id);
     /** True while any product has an operation queued or under way. */
     bool underway() const;
@@ -57,10 +61,9 @@ public:
     std::function<void (const juce::String& id)> onProductChanged;
     /** The shared bar over the queue; {} once nothing is under way. */
     std::function<void (SharedProgress)> onProgress;
-    /** A line for the status line; error marks a failure. */
+    /** A refusal at the click, for the status line. */
     std::function<void (const juce::String& text, bool error)> onReport;
-    /** An operation ended, its product idle again and its status line told; its record was written
-        or deleted. */
+    /** An operation ended, its product idle again; its record was written or deleted. */
     std::function<void (const OperationOutcome&)> onEnded;
     /** Every reading (product id, text, progress value), after the product holds it. */
     std::function<void (const juce::String&, const juce::String&, double)> onActivity;
@@ -73,6 +76,7 @@ private:
         runs). */
     void showProgressOf (const juce::String& id, double value);
     void changed (const juce::String& id) const;
+    static juce::String jobNameOf (const juce::String& id) { return "operation " + id; }
     void report (const juce::String& text, bool error) const;
 
     juce::Array<ProductState>& products;
@@ -80,6 +84,15 @@ private:
     DataFolder data;
     QueueProgress progress;
     JobQueue jobs; // downloads, unpacking and installers
+
+    /** Each queued operation's outcome should it be cancelled before its turn, with the flag its job
+        and a cancel race for: whoever sets it first has the operation. */
+    struct Waiting
+    {
+        std::shared_ptr<std::atomic<bool>> taken;
+        OperationOutcome cancelled;
+    };
+    std::map<juce::String, Waiting> waiting;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OperationQueue)
     JUCE_DECLARE_NON_COPYABLE (OperationQueue)

@@ -1,6 +1,10 @@
 #include "model/ProductFacts.h"
 
 #include "model/DownloadMeter.h"
+#include "store/Version.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace mirapp
 {
@@ -28,6 +32,32 @@ juce::String factsLineOf (const ProductState& state)
     if (! product.formats.isEmpty())
         facts.add (product.formats.joinIntoString (", "));
     return facts.joinIntoString (DownloadMeter::separator());
+}
+
+WhatsNew whatsNewOf (const ProductState& state)
+{
+    const auto& product = state.product;
+    const auto installed = state.installedVersion;
+    const bool behind = installed.isNotEmpty() && isNewerVersion (product.version, installed);
+
+    juce::StringArray parts;
+    if (const auto notes = product.notes.trim(); notes.isNotEmpty())
+        parts.add (behind ? product.version + "\n" + notes : notes);
+    // What every version between the installed one and the offered one brought, newest first.
+    if (behind)
+    {
+        std::vector<EarlierVersion> between;
+        for (const auto& earlier : product.history)
+            if (isNewerVersion (earlier.version, installed)
+                && isNewerVersion (product.version, earlier.version) && earlier.notes.trim().isNotEmpty())
+                between.push_back (earlier);
+        std::stable_sort (between.begin(), between.end(),
+            [] (const auto& a, const auto& b) { return isNewerVersion (a.version, b.version); });
+        for (const auto& earlier : between)
+            parts.add (earlier.version + "\n" + earlier.notes.trim());
+    }
+
+    return { behind ? installed : juce::String(), parts.joinIntoString ("\n\n") };
 }
 
 juce::String detailsTextOf (const Product& product)

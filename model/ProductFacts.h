@@ -14,6 +14,16 @@ juce::String dayInWords (const juce::String& isoDay);
     length the download's answer announced. */
 juce::String factsLineOf (const ProductState&);
 
+/** What the menu's "What's new" shows: for a product installed at an older version, every version's
+    notes from the installed one up (the offered first, then each version between, newest first),
+    else the offered version's notes. */
+struct WhatsNew
+{
+    juce::String since; // the installed version the notes start after; empty: only the offered one's
+    juce::String text;
+};
+WhatsNew whatsNewOf (const ProductState&);
+
 /** The details' reading: the description, what is new in the version offered, and what each
     earlier version brought. */
 juce::String detailsTextOf (const Product&);

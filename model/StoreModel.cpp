@@ -39,7 +39,8 @@ StoreModel::StoreModel (std::shared_ptr<Store> storeToUse, DataFolder folder)
 
     operations.onProductChanged = [this] (const juce::String& id) { productChanged (id); };
     operations.onProgress = [this] (SharedProgress progress) { setProgress (std::move (progress)); };
-    operations.onReport = [this] (const juce::String& text, bool error) { report (text, error); };
+    operations.onReport = [this] (const juce::String& text, bool error)
+    { reportOperation ({}, text, error); };
     operations.onEnded = [this] (const OperationOutcome& outcome) { operationEnded (outcome); };
     operations.onActivity = [this] (const juce::String& id, const juce::String& text, double value)
     {
@@ -182,7 +183,21 @@ void StoreModel::report (const juce::String& text, bool error)
 {
     status = text;
     statusError = error;
+    statusOperationId = {};
     tell ([] (Listener& l) { l.statusChanged(); });
+}
+
+void StoreModel::reportOperation (const juce::String& id, const juce::String& text, bool error)
+{
+    report (text, error);
+    statusOperationId = id.isNotEmpty() ? id : juce::String ("-");
+}
+
+void StoreModel::reportRoutine (const juce::String& text, bool error)
+{
+    if (statusOperationId.isNotEmpty() || operations.underway())
+        return;
+    report (text, error);
 }
 
 juce::String StoreModel::runningVersion()

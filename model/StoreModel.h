@@ -95,6 +95,8 @@ public:
     int indexOf (const juce::String& id) const;
     /** How many installed products the catalogue offers a newer version of. */
     int updatesAvailable() const;
+    /** Of those, the ones this user can install (outOfReach says which cannot): what Update all does. */
+    int updatesWithinReach() const;
     /** True while any product has an operation queued or under way. */
     bool operationsUnderway() const { return operations.underway(); }
 
@@ -155,6 +157,12 @@ public:
 
     /** What the user may do to the computer, which decides whom an install is for; tests replace it. */
     platform::UserRights userRights = platform::currentUserRights();
+    /** Replaces it, and the views show what it now offers. */
+    void setUserRights (platform::UserRights rights)
+    {
+        userRights = rights;
+        tell ([] (Listener& l) { l.productsChanged(); });
+    }
 
     /** The time in milliseconds; tests replace it. */
     std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
@@ -206,6 +214,12 @@ public:
     // The status line.
     /** Writes the status line (empty text restores the default line); error marks a failure. */
     void report (const juce::String& text, bool error);
+    /** The line of an operation's end or refusal: it stays until a newer one (a cancel does not
+        replace another product's failure) or what the user asks for next. */
+    void reportOperation (const juce::String& id, const juce::String& text, bool error);
+    /** A line of work nobody asked for (a scheduled check): it replaces no operation's line and
+        nothing while operations are under way. */
+    void reportRoutine (const juce::String& text, bool error);
     juce::String statusText() const { return status; }
     bool statusIsError() const { return statusError; }
 
@@ -239,6 +253,7 @@ private:
     /** Swaps the products in; validator is the store's for a catalogue it sent. */
     void showBuilt (BuiltCatalogue built, const CatalogueValidator& validator);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
+    void startFor (const juce::String& id, OperationQueue::Operation operation, InstallScope scope);
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
     void pictureArrived (const juce::String& url, const juce::File& file);
     void operationEnded (const OperationOutcome& outcome);
@@ -269,6 +284,7 @@ private:
 
     juce::String status;
     bool statusError = false;
+    juce::String statusOperationId; // the product whose operation the line tells of, if any
 
     JobQueue storeJobs; // store requests
     std::shared_ptr<Store> store;

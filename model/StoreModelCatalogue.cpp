@@ -1,6 +1,8 @@
 // What the catalogue's answers and the install records do to the products: each new catalogue
 // carries over the operations under way, and each answer says how it went on the status line.
 
+#include "model/MainAction.h"
+#include "model/NoticeText.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 
@@ -23,7 +25,10 @@ void StoreModel::reloadCatalogue (bool askedByUser)
 {
     feed.request (clock(), askedByUser, records.writesSoFar());
     tell ([] (Listener& l) { l.catalogueStateChanged(); });
-    report (askedByUser ? "Checking the store..." : "Looking for plug-ins and updates...", false);
+    if (askedByUser)
+        report ("Checking the store...", false);
+    else
+        reportRoutine ("Looking for plug-ins and updates...", false);
 }
 
 void StoreModel::answered (CatalogueFeed::Answer answer)
@@ -40,8 +45,10 @@ void StoreModel::answered (CatalogueFeed::Answer answer)
         // The grid says the store is out of reach; a start's own news goes first in the line.
         if (startNotice.isNotEmpty())
             report (std::exchange (startNotice, {}), true);
-        else
+        else if (answer.askedByUser || productStates.isEmpty())
             report (productStates.isEmpty() ? error : lastListStillShown (error), true);
+        else
+            reportRoutine (lastListStillShown (error), true);
         return;
     }
 
@@ -71,8 +78,10 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
     if (! askedByUser)
     {
         // A sign-in dropped at start is said once the first check has ended, where it stays.
-        report (startNotice, startNotice.isNotEmpty());
-        startNotice = {};
+        if (startNotice.isNotEmpty())
+            report (std::exchange (startNotice, {}), true);
+        else if (status == "Looking for plug-ins and updates...")
+            reportRoutine ({}, false);
         juce::StringArray found;
         for (const auto& update : offeredUpdates())
             if (! offeredBefore.contains (update))
@@ -80,12 +89,8 @@ void StoreModel::reportReload (bool askedByUser, const juce::StringArray& offere
         if (! found.isEmpty() && mayBeNews)
             tell ([&found] (Listener& l) { l.updatesFound (found); });
     }
-    else if (const auto updates = updatesAvailable(); updates == 0)
-        report ("Everything is up to date.", false);
     else
-        report (updates == 1 ? juce::String ("1 update is available.")
-                             : juce::String (updates) + " updates are available.",
-            false);
+        report (updatesLine (updatesAvailable(), appUpdateAvailable()), false);
 }
 
 void StoreModel::applyCatalogue (const juce::var& catalogue)
@@ -169,6 +174,13 @@ void StoreModel::refreshLocal()
 
 void StoreModel::operationEnded (const OperationOutcome& outcome)
 {
+    const bool failed = outcome.result == OperationOutcome::Result::failed;
+    // Cancelling one product leaves another's failure readable.
+    const bool replacesNothingFailed =
+        ! (outcome.result == OperationOutcome::Result::cancelled && statusError
+            && statusOperationId.isNotEmpty() && statusOperationId != outcome.id);
+    if (replacesNothingFailed)
+        reportOperation (outcome.id, statusLineOf (outcome), failed);
     records.written();
     refreshLocal();
     tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
@@ -179,6 +191,15 @@ int StoreModel::updatesAvailable() const
     int count = 0;
     for (const auto& record : productStates)
         if (hasUpdate (record))
+            ++count;
+    return count;
+}
+
+int StoreModel::updatesWithinReach() const
+{
+    int count = 0;
+    for (const auto& record : productStates)
+        if (hasUpdate (record) && ! outOfReach (record, userRights))
             ++count;
     return count;
 }

@@ -1,30 +1,39 @@
 // The operations on products, as the view asks for them: each goes to the operation queue with
 // whom it is for.
 
+#include "installer/InstallerRunner.h"
 #include "model/MainAction.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 
 namespace mirapp
 {
+void StoreModel::startFor (const juce::String& id, OperationQueue::Operation operation, InstallScope scope)
+{
+    // What needs rights this user cannot get is refused before anything is downloaded.
+    if (scope == InstallScope::allUsers && userRights == platform::UserRights::standard)
+        operations.refuse (id, operation, allUsersNotAllowed);
+    else
+        operations.start (id, operation, scope);
+}
+
 void StoreModel::install (juce::String id)
 {
     if (const auto index = indexOf (id); index >= 0)
-        operations.start (id, OperationQueue::Operation::install,
+        startFor (id, OperationQueue::Operation::install,
             installScopeOf (productStates.getReference (index), userRights));
 }
 
 void StoreModel::installForAllUsers (juce::String id)
 {
-    operations.start (std::move (id), OperationQueue::Operation::install, InstallScope::allUsers);
+    startFor (id, OperationQueue::Operation::install, InstallScope::allUsers);
 }
 
 void StoreModel::remove (juce::String id)
 {
     // Taken away from where it was put.
     if (const auto index = indexOf (id); index >= 0)
-        operations.start (id, OperationQueue::Operation::remove,
-            productStates.getReference (index).installedScope);
+        startFor (id, OperationQueue::Operation::remove, productStates.getReference (index).installedScope);
 }
 
 void StoreModel::retry (juce::String id)
@@ -32,7 +41,7 @@ void StoreModel::retry (juce::String id)
     if (const auto index = indexOf (id); index >= 0)
     {
         const auto& record = productStates.getReference (index);
-        operations.start (id,
+        startFor (id,
             record.failedRemoval ? OperationQueue::Operation::remove : OperationQueue::Operation::install,
             record.operationScope);
     }
@@ -46,11 +55,26 @@ void StoreModel::cancel (juce::String id)
 void StoreModel::updateAll()
 {
     juce::StringArray outdated;
+    int leftOut = 0;
     for (const auto& record : productStates)
         if (hasUpdate (record) && record.phase == ProductPhase::idle)
-            outdated.add (record.product.id);
+        {
+            if (outOfReach (record, userRights))
+                ++leftOut;
+            else
+                outdated.add (record.product.id);
+        }
 
     for (const auto& id : outdated)
         install (id);
+
+    // Said after the queue's own first line, so that it stays readable.
+    if (leftOut > 0)
+        reportOperation ({},
+            (leftOut == 1 ? juce::String ("1 update was left out: it installs")
+                          : juce::String (leftOut) + " updates were left out: they install")
+                + " for all users of the computer, which this account may not do. Ask the computer's "
+                  "administrator to install them.",
+            true);
 }
 } // namespace mirapp

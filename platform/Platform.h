@@ -63,8 +63,9 @@ UserRights currentUserRights();
 bool startDetached (const juce::File& program);
 
 /** Opens the web page in the user's browser, the address handed over as it is, never through a
-    shell. Only for an https address (webAddress). False when nothing could be started. */
-bool openWebPage (const juce::String& address);
+    shell. Only for an https address (webAddress). opened is then called once, on any thread, with
+    false when no browser could take it (nothing started, or the opener gave up). */
+void openWebPage (const juce::String& address, std::function<void (bool opened)> opened);
 
 /** Called before the first font is made: every font of the app is embedded, so the system's own
     fonts need not be looked through. */

@@ -230,15 +230,15 @@ bool startDetached (const juce::File& program)
     return true;
 }
 
-bool openWebPage (const juce::String& address)
+void openWebPage (const juce::String& address, std::function<void (bool opened)> opened)
 {
     // JUCE's own opener puts the address in a shell command line, where "$(...)" in it would run.
     const auto pid = spawn ({ "xdg-open", address });
     if (pid < 0)
-        return false;
+        return opened (false);
 
-    std::thread ([pid] { waitForExit (pid); }).detach();
-    return true;
+    // xdg-open ends once the browser has the page, or with a failure when none could take it.
+    std::thread ([pid, opened = std::move (opened)] { opened (waitForExit (pid) == 0); }).detach();
 }
 
 void useOnlyEmbeddedFonts()

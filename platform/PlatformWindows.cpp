@@ -105,11 +105,11 @@ bool startDetached (const juce::File& program)
     return program.startAsProcess ({});
 }
 
-bool openWebPage (const juce::String& address)
+void openWebPage (const juce::String& address, std::function<void (bool opened)> opened)
 {
     const auto result = reinterpret_cast<INT_PTR> (
         ShellExecuteW (nullptr, L"open", address.toWideCharPointer(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    opened (result > 32);
 }
 
 void useOnlyEmbeddedFonts()

@@ -25,7 +25,7 @@ test_packages=(
     minisign              # the vendor's signing tool, whose signatures the app checks
     nginx-light           # a static web host for the store's files
     libgtest-dev
-    xvfb openbox xdotool x11-utils imagemagick
+    xvfb openbox xdotool x11-utils imagemagick xclip
     dbus-daemon           # a session bus of the tests' own, for the notifications
     dpkg-dev file appstream
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64

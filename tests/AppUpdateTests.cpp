@@ -181,6 +181,20 @@ TEST (AppUpdate, WithATrustedStoreKeyAnUpdateWithoutAChecksumIsNeverFetched)
     EXPECT_TRUE (f.requests().empty());
 }
 
+TEST (AppUpdate, ACheckSaysEverythingIsUpToDateOnlyWhenTheAppIsToo)
+{
+    AppUpdateFixture f;
+    f.offerBareInstaller();
+    auto app = f.makeApp();
+    auto& view = app->view;
+    ASSERT_TRUE (view.model().appUpdateAvailable());
+
+    view.model().reloadCatalogue (true);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); }));
+    EXPECT_EQ (view.model().statusText(),
+        "The plug-ins are up to date. A new version of the Mirelund Audio app is ready.");
+}
+
 TEST (AppUpdate, BareInstallerIsStartedAndTheApplicationIsToldOnce)
 {
     AppUpdateFixture f;

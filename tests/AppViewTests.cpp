@@ -210,9 +210,11 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_NE (dynamic_cast<mirapp::AppLnF*> (&view.getLookAndFeel()), nullptr);
     EXPECT_EQ (&view.header().refreshButton.getLookAndFeel(), &view.getLookAndFeel());
 
-    // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer).
+    // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer),
+    // and over it, hidden, what takes the rest of a double-click on its buttons.
     const juce::Component* expected[] = { &view.header(), &view.updateButton(), &view.filterBar(),
-        &view.grid(), &view.statusStrip(), &view.details(), &view.sheet() };
+        &view.grid(), &view.statusStrip(), &view.details(), &view.sheet(), &view.shield() };
+    EXPECT_FALSE (view.shield().isVisible());
     ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
     for (int i = 0; i < (int) std::size (expected); ++i)
         EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;

@@ -13,6 +13,7 @@
 #include "model/CatalogueSchedule.h"
 #include "model/InstallRecords.h"
 #include "model/JobQueue.h"
+#include "model/NoticeText.h"
 #include "model/OperationQueue.h"
 #include "model/ProductPictures.h"
 #include "model/QueueProgress.h"
@@ -586,7 +587,8 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     EXPECT_EQ (queue.jobsQueued(), 0);
     EXPECT_FALSE (queue.underway());
 
-    // Behind another job it waits; cancelled then, it ends as cancelled when its turn comes.
+    // Behind another job it waits; cancelled then, it ends as cancelled at once, and its job leaves
+    // the queue while the one before it still runs.
     std::atomic<bool> release { false };
     queue.runJob (
         [&]
@@ -602,10 +604,14 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     queue.start ("delay", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
     EXPECT_EQ (queue.jobsQueued(), 2); // a busy product is not queued twice
     queue.cancel ("delay");
-    EXPECT_EQ (products[1].activity, "Cancelling...");
+    ASSERT_EQ (ended.size(), 1u);
+    EXPECT_EQ (products[1].phase, mirapp::ProductPhase::idle);
+    EXPECT_EQ (queue.jobsQueued(), 1);
+    EXPECT_FALSE (queue.underway());
+    queue.cancel ("delay"); // nothing left to cancel
     release = true;
 
-    ASSERT_TRUE (mirtest::runUntil ([&] { return ! ended.empty(); }));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return queue.jobsQueued() == 0; }));
     mirtest::pumpMessages (100);
     ASSERT_EQ (ended.size(), 1u);
     EXPECT_EQ (ended[0].result, mirapp::OperationOutcome::Result::cancelled);
@@ -613,8 +619,9 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     EXPECT_EQ (products[1].phase, mirapp::ProductPhase::idle);
     EXPECT_EQ (products[1].activity, "");
     EXPECT_EQ (products[1].cancelled, nullptr);
-    EXPECT_EQ (lines[lines.size() - 1], "delay Reverb: the download was cancelled.");
-    EXPECT_EQ (barsCleared, 1); // the bar goes once nothing is under way
+    EXPECT_EQ (mirapp::statusLineOf (ended[0]), "delay Reverb: the download was cancelled.");
+    EXPECT_EQ (lines.size(), 1); // the refusal; outcomes are the model's to word
+    EXPECT_EQ (barsCleared, 1);  // the bar goes once nothing is under way
     EXPECT_FALSE (queue.underway());
     EXPECT_TRUE (server.requests().empty());
     EXPECT_FALSE (mirtest::data().installRecordFile ("delay").exists());

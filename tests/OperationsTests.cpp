@@ -131,13 +131,19 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
         EXPECT_TRUE (view.grid().cardFor (i)->mainButton.isEnabled()) << i;
     }
 
-    // The waiting one first, then the one that downloads; both through their cards' buttons.
+    // The waiting one first, then the one that downloads; both through their cards' buttons. The
+    // waiting one is out at once, while the download before it goes on.
     view.grid().cardFor (1)->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().products()[1].activity == "Cancelling..."; }));
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] { return view.model().products()[1].phase == mirapp::ProductPhase::idle; }, 1000));
+    EXPECT_EQ (view.grid().cardFor (1)->mainButton.getButtonText(), "Install");
+    EXPECT_EQ (view.model().statusText(), "Product queued: the download was cancelled.");
+    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::downloading);
+    EXPECT_TRUE (view.statusStrip().progressBar.isVisible());
     view.grid().cardFor (0)->mainButton.triggerClick();
 
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 5000));
-    EXPECT_EQ (view.model().statusText(), "Product queued: the download was cancelled.");
+    EXPECT_EQ (view.model().statusText(), "Product slow: the download was cancelled.");
     EXPECT_FALSE (view.model().statusIsError());
     EXPECT_TRUE (f.store.fileRequests().empty()); // the waiting one never downloaded
     EXPECT_TRUE (f.activities.contains ("slow: Downloading..."));
@@ -519,4 +525,41 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
     }
     EXPECT_FALSE (mirtest::data().installRecordFile ("stalled").exists());
     EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("held")), "1.0");
+}
+
+TEST (Operations, AFailureStaysReadableThroughAScheduledCheckAndAnotherProductsCancel)
+{
+    mirtest::HostileServer hostile; // its "/trickle" never ends on its own
+    OperationsFixture f (
+        { { "bad", "1.0", "/files/bad.zip", 3 }, { "slow", "1.0", hostile.url ("/trickle").toStdString() } });
+    auto app = f.makeApp (2);
+    auto& view = app->view;
+    const juce::String failure = "Product bad: The installer stopped with error 3.";
+
+    ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.model().install (idOf (view, 0)); }));
+    EXPECT_EQ (view.model().statusText(), failure);
+
+    // A check nobody asked for comes and goes; the failure stays.
+    view.model().reloadCatalogue();
+    EXPECT_EQ (view.model().statusText(), failure);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); }));
+    mirtest::pumpMessages (100);
+    EXPECT_EQ (view.model().statusText(), failure);
+
+    // Another product's download, cancelled, says nothing over it.
+    view.model().install (idOf (view, 1));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("slow: Downloading..."); }));
+    view.model().reloadCatalogue(); // nor does a check while the queue runs
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().catalogueLoading(); }));
+    EXPECT_EQ (view.model().statusText(), failure);
+    view.model().cancel (idOf (view, 1));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().operationsUnderway(); }, 10000));
+    mirtest::pumpMessages (100);
+    EXPECT_EQ (view.model().statusText(), failure);
+    EXPECT_TRUE (view.model().statusIsError());
+
+    // What the user asks for next is said.
+    view.model().reloadCatalogue (true);
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view.model().statusText() == "Everything is up to date."; }));
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ui/Palette.h"
+#include "model/MainAction.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
 
@@ -336,5 +337,34 @@ TEST (ProductCard, ItsMainButtonAndTheDetailsOneTakeADoubleClickAsOneClick)
         t.show (downloading);
         t.button.triggerClick();
         EXPECT_TRUE (mirtest::runUntil ([&] { return t.clicks == 3; }));
+    }
+}
+
+TEST (ProductCard, TryAgainSaysWhatItWillDoNow)
+{
+    const auto failed = [] (const juce::String& installed, bool removal)
+    {
+        mirapp::ProductState state;
+        state.product.id = "p";
+        state.product.name = "P";
+        state.product.version = "2.0";
+        state.product.download.url = "https://example.com/p.zip";
+        state.installedVersion = installed;
+        state.failure = "Download failed (404).";
+        state.failedRemoval = removal;
+        return state;
+    };
+    const std::pair<mirapp::ProductState, juce::String> cases[] = {
+        { failed ({}, false), "Try installing it again" },
+        { failed ("1.0", false), "Try the update to 2.0 again" },
+        { failed ("2.0", false), "Try reinstalling it again" },
+        { failed ("1.0", true), "Try removing it again" },
+    };
+    for (const auto& [state, tooltip] : cases)
+    {
+        const auto action = mirapp::mainActionOf (state, mirapp::platform::UserRights::root);
+        EXPECT_EQ (action.kind, mirapp::MainAction::Kind::retry);
+        EXPECT_EQ (action.label, "Try again");
+        EXPECT_EQ (action.tooltip, tooltip);
     }
 }

@@ -58,3 +58,33 @@ TEST (ProductFacts, TheReadingHoldsEachVersionsNotesUnderItsHead)
     EXPECT_EQ (mirapp::detailsTextOf (product), "Lush halls.");
     EXPECT_EQ (mirapp::detailsTextOf ({}), "");
 }
+
+TEST (ProductFacts, WhatsNewHoldsEveryVersionFromTheInstalledOneUp)
+{
+    mirapp::ProductState state;
+    state.product.version = "1.4.1";
+    state.product.notes = "Fixes a click.";
+    // In any order the catalogue lists them, with one older than installed and one without notes.
+    state.product.history = { mirapp::EarlierVersion { "1.3.0", "", "Where it began here." },
+        mirapp::EarlierVersion { "1.4.0", "", "Shimmer mode." }, mirapp::EarlierVersion { "1.3.5", "", "" },
+        mirapp::EarlierVersion { "1.2", "", "Older still." } };
+
+    struct Case
+    {
+        const char* installed;
+        juce::String since, text;
+    };
+    const Case cases[] = {
+        { "", "", "Fixes a click." }, { "1.3.0", "1.3.0", "1.4.1\nFixes a click.\n\n1.4.0\nShimmer mode." },
+        { "1.2", "1.2", "1.4.1\nFixes a click.\n\n1.4.0\nShimmer mode.\n\n1.3.0\nWhere it began here." },
+        { "1.4.1", "", "Fixes a click." }, // up to date: the version it has
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.installed);
+        state.installedVersion = c.installed;
+        const auto whatsNew = mirapp::whatsNewOf (state);
+        EXPECT_EQ (whatsNew.since, c.since);
+        EXPECT_EQ (whatsNew.text, c.text);
+    }
+}

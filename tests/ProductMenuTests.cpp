@@ -126,8 +126,13 @@ TEST (ProductMenu, ItsEntriesFollowTheProductTheUserAndHowItCanBeRemoved)
             { install, { ProductMenuItem::installForAllUsers, "Install for all users..." } } },
         { "for the user, who may not", product (url, {}, true), Rights::standard, mirapp::Removal::none,
             { install } },
-        { "installed older", product (url, "1.0", false), Rights::standard, mirapp::Removal::offered,
+        { "installed older", product (url, "1.0", false), Rights::administrator, mirapp::Removal::offered,
             { { ProductMenuItem::install, "Update to 2.0" }, { ProductMenuItem::remove, "Remove..." } } },
+        { "installed older for everyone, a user who may not", product (url, "1.0", false), Rights::standard,
+            mirapp::Removal::offered,
+            { { ProductMenuItem::install, "Update to 2.0", false },
+                { ProductMenuItem::remove, "Not removable by this account: it is installed for all users",
+                    false } } },
         { "no installer to remove with", product (url, "2.0", false), Rights::root,
             mirapp::Removal::needsInstaller,
             { { ProductMenuItem::install, "Reinstall 2.0" },
@@ -144,10 +149,13 @@ TEST (ProductMenu, ItsEntriesFollowTheProductTheUserAndHowItCanBeRemoved)
     // With release notes, they come before the removal.
     auto withNotes = product (url, "1.0", false);
     withNotes.product.notes = "Shimmer mode.";
-    const auto entries = mirapp::productMenuOf (withNotes, Rights::standard, mirapp::Removal::offered);
+    const auto entries = mirapp::productMenuOf (withNotes, Rights::administrator, mirapp::Removal::offered);
     ASSERT_EQ (entries.size(), 3u);
     EXPECT_TRUE (
-        entries[1] == (mirapp::ProductMenuEntry { ProductMenuItem::releaseNotes, "What's new in 2.0" }));
+        entries[1] == (mirapp::ProductMenuEntry { ProductMenuItem::releaseNotes, "What's new since 1.0" }));
+    withNotes.installedVersion = {};
+    EXPECT_TRUE (mirapp::productMenuOf (withNotes, Rights::administrator, mirapp::Removal::none)[1]
+                 == (mirapp::ProductMenuEntry { ProductMenuItem::releaseNotes, "What's new in 2.0" }));
 }
 
 TEST (ProductMenu, ShowMoreOpensTheMenuOnlyForAProductThatExists)
@@ -294,8 +302,8 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         Scope runs;
     };
     const Case cases[] = {
-        { "a user, a product for everyone", Rights::standard, false, {}, false, ProductMenuItem::install,
-            Scope::allUsers },
+        { "an administrator, a product for everyone alone", Rights::administrator, false, {}, false,
+            ProductMenuItem::install, Scope::allUsers },
         { "a user, a product that can be the user's own", Rights::standard, true, {}, false,
             ProductMenuItem::install, Scope::currentUser },
         { "an administrator installs for himself", Rights::administrator, true, {}, true,
@@ -306,7 +314,7 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
             ProductMenuItem::install, Scope::allUsers },
         { "root, whose own folders nobody wants", Rights::root, true, {}, false, ProductMenuItem::install,
             Scope::allUsers },
-        { "an update stays where it was for all users", Rights::standard, true, Scope::allUsers, false,
+        { "an update stays where it was for all users", Rights::administrator, true, Scope::allUsers, false,
             ProductMenuItem::install, Scope::allUsers },
         { "an update stays in the user's own folders", Rights::administrator, true, Scope::currentUser, false,
             ProductMenuItem::install, Scope::currentUser },
@@ -354,5 +362,75 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         EXPECT_EQ (view.sheet().message.contains ("administrator's password"), ! forUser)
             << view.sheet().message;
         view.sheet().onResult (1);
+    }
+}
+
+TEST (ProductMenu, NothingIsOfferedThatTheUsersRightsCannotFinish)
+{
+    using Rights = mirapp::platform::UserRights;
+    struct Case
+    {
+        const char* name;
+        Rights rights;
+        bool userInstall; // the products can be installed for the user alone
+        bool withinReach;
+    };
+    const Case cases[] = {
+        { "root, products for everyone", Rights::root, false, true },
+        { "root, products that can be the user's own", Rights::root, true, true },
+        { "an administrator, products for everyone", Rights::administrator, false, true },
+        { "an administrator, products that can be the user's own", Rights::administrator, true, true },
+        { "a user, products for everyone", Rights::standard, false, false },
+        { "a user, products that can be the user's own", Rights::standard, true, true },
+    };
+    const juce::String notAllowed =
+        "This account may not install plug-ins for all users of the computer. Ask "
+        "the computer's administrator to do it.";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // A product not installed and one installed for everyone with an update offered.
+        mirtest::AppFixture f ({ { "d", "Delay", "2.0", "/files/d.zip", 0, {}, c.userInstall },
+            { "u", "Verb", "2.0", "/files/u.zip", 0, {}, c.userInstall } });
+        mirapp::writeTextFile (mirtest::data().installRecordFile ("u"),
+            mirapp::installRecordText ({ "1.0", mirapp::InstallScope::allUsers }));
+        auto app = f.startApp();
+        auto& view = app->view;
+        view.model().setUserRights (c.rights);
+        mirtest::pumpMessages (50);
+
+        auto& fresh = *view.grid().cardFor (0);
+        EXPECT_EQ (fresh.mainButton.getButtonText(), c.withinReach ? "Install" : "Needs an administrator");
+        EXPECT_EQ (fresh.mainButton.isEnabled(), c.withinReach);
+        EXPECT_EQ (fresh.mainButton.getTooltip(), c.withinReach ? juce::String() : notAllowed);
+        // The update keeps to whom it was installed for: everyone.
+        const bool updateWithinReach = c.rights != Rights::standard;
+        EXPECT_EQ (view.grid().cardFor (1)->mainButton.isEnabled(), updateWithinReach)
+            << view.grid().cardFor (1)->mainButton.getButtonText();
+        const auto items = itemsOf (view.productMenu (1));
+        const auto update = std::find_if (items.begin(), items.end(),
+            [] (const Item& item) { return item.id == (int) mirapp::ProductMenuItem::install; });
+        ASSERT_NE (update, items.end());
+        EXPECT_EQ (update->enabled, updateWithinReach) << update->text;
+        EXPECT_EQ (items.back().text,
+            updateWithinReach ? "Remove..." : "Not removable by this account: it is installed for all users");
+        EXPECT_EQ (view.filterBar().updateAllButton.getButtonText(),
+            updateWithinReach ? "Update all (1)" : "Update all");
+        EXPECT_EQ (view.filterBar().updateAllButton.isEnabled(), updateWithinReach);
+
+        if (c.withinReach)
+            continue;
+        // Asked all the same (a stale click, a key), nothing is downloaded; each says why.
+        view.model().install ("d");
+        view.model().updateAll();
+        mirtest::pumpMessages (200);
+        EXPECT_TRUE (f.store.fileRequests().empty());
+        EXPECT_FALSE (view.model().operationsUnderway());
+        EXPECT_EQ (view.model().statusText(),
+            "1 update was left out: it installs for all users of the computer, which this account may not do. "
+            "Ask the computer's administrator to install them.");
+        EXPECT_EQ (view.model().products()[0].failure, notAllowed);
+        EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Needs an administrator");
     }
 }

@@ -212,8 +212,11 @@ TEST (StoreModel, AnOperationKeepsItsProductWhenAListenerChangesTheTextItWasAske
     }
     model.removeListener (&view);
 
-    EXPECT_EQ (model.sharedProgress().subject, "Alpha");
-    EXPECT_EQ (model.products()[0].activity, "Cancelling...");
+    // Cancelled before its job began, it ended at once; else its download stops.
+    const auto& alpha = model.products()[0];
+    EXPECT_TRUE (alpha.phase == mirapp::ProductPhase::idle
+                 || (alpha.activity == "Cancelling..." && model.sharedProgress().subject == "Alpha"))
+        << alpha.activity;
     EXPECT_EQ (model.products()[1].phase, mirapp::ProductPhase::idle);
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
     EXPECT_EQ (model.statusText(), "Alpha: the download was cancelled.");

@@ -75,4 +75,21 @@ waitFor "the support page opened from the keyboard" opened 4
 import -window "$wid" "$shots/02-keyboard.png"
 sleep 0.5
 [[ ! -e $tmp/shell-ran ]] || fail "a shell ran the command in the support link's address"
-echo "PASS: the details' links went to xdg-open as they stand, by click and by keyboard; the plain http link was not shown"
+
+# With no browser to take it, xdg-open ends with a failure (3: no tool for it): the app says so and
+# offers the address; Shift+Tab from Close to "Copy address" and Return puts it on the clipboard.
+command -v xclip > /dev/null || fail "xclip is not installed (scripts/deps.sh installs it)"
+cat > "$tmp/bin/xdg-open" << SH
+#!/bin/sh
+for a in "\$@"; do printf '%s\n' "\$a"; done >> "$tmp/opened"
+exit 3
+SH
+click details.link0
+waitFor "the homepage handed to the failing xdg-open" opened 5
+sleep 1
+import -window "$wid" "$shots/03-no-browser.png"
+xdotool key --clearmodifiers shift+Tab Return
+copied() { [[ $(xclip -o -selection clipboard 2> /dev/null) == "https://aurora.example.com/" ]]; }
+waitFor "the address on the clipboard" copied
+import -window "$wid" "$shots/04-copied.png"
+echo "PASS: the details' links went to xdg-open as they stand, by click and by keyboard; the plain http link was not shown; with no browser the address was offered and copied"

@@ -47,6 +47,14 @@ AppView::AppView (StoreModel& modelToShow)
     updateAppButtonGuard.shows (0); // no banner yet
 
     filterRow.onFilterChanged = [this] { productGrid.filterChanged (filterRow.query()); };
+    // The keyboard goes with the work: to the card of the first product it updates.
+    filterRow.onUpdateAllLeftTheKeyboard = [this]
+    {
+        const auto& products = storeModel.products();
+        for (int i = 0; i < products.size(); ++i)
+            if (products.getReference (i).phase != ProductPhase::idle)
+                return returnKeyboardTo (productGrid.cardFor (i));
+    };
     addAndMakeVisible (filterRow);
 
     // A click leaves the keyboard where it was, so the focus ring only follows the keyboard.
@@ -75,8 +83,17 @@ AppView::AppView (StoreModel& modelToShow)
     detailsView.onMain = [this] { mainActionFor (detailsId); };
     detailsView.onOpenLink = [this] (const juce::String& address)
     {
-        if (! platform::openWebPage (address))
-            storeModel.report ("Could not open " + address + ": no web browser could be started.", true);
+        platform::openWebPage (address,
+            [view = juce::Component::SafePointer<AppView> (this), address] (bool opened)
+            {
+                if (! opened)
+                    juce::MessageManager::callAsync (
+                        [view, address]
+                        {
+                            if (view != nullptr)
+                                view->offerToCopy (address);
+                        });
+            });
     };
     detailsView.onMore = [this]
     {
@@ -92,6 +109,7 @@ AppView::AppView (StoreModel& modelToShow)
     };
     addChildComponent (sheetPanel);
     sheetPanel.addComponentListener (this);
+    addChildComponent (clickShield);
 
     // Whatever the model already holds is drawn at once; from now on it tells what changes.
     storeModel.addListener (this);
@@ -211,6 +229,7 @@ void AppView::resized()
     productGrid.setBounds (area);
     detailsView.setBounds (area);
     sheetPanel.setBounds (getLocalBounds());
+    clickShield.setBounds (getLocalBounds());
 }
 
 juce::String AppView::bannerText() const
@@ -268,8 +287,19 @@ void AppView::componentVisibilityChanged (juce::Component& component)
     }
     else
     {
-        returnKeyboardTo (focusBeforeSheet.getComponent());
+        // Else to the card of the product it was about (a menu held the keyboard when it opened).
+        const auto index = storeModel.indexOf (sheetProductId);
+        returnKeyboardTo (focusBeforeSheet.getComponent(),
+            index >= 0 ? productGrid.cardFor (index) : nullptr);
         focusBeforeSheet = nullptr;
+        sheetProductId = {};
+        // The rest of a double-click on its button must not land on what lay beneath it.
+        const auto pressed = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+        // (The press's time comes from the window system's clock, which may run a little ahead.)
+        const auto sincePress =
+            juce::jmax ((juce::int64) 0, (juce::Time::getCurrentTime() - pressed).inMilliseconds());
+        if (sincePress < juce::MouseEvent::getDoubleClickTimeout())
+            clickShield.hold (juce::MouseEvent::getDoubleClickTimeout() - (int) sincePress);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/StoreModel.h"
 #include "ui/Announcer.h"
 #include "ui/AppLnF.h"
+#include "ui/ClickShield.h"
 #include "ui/DoubleClickGuard.h"
 #include "ui/FilterBar.h"
 #include "ui/HeaderBar.h"
@@ -93,6 +94,7 @@ public:
     ProductDetails& details() { return detailsView; }
     StatusStrip& statusStrip() { return strip; }
     Sheet& sheet() { return sheetPanel; }
+    ClickShield& shield() { return clickShield; }
     Announcer& announcer() { return announcements; }
     HoverTooltips& tooltips() { return hoverTips; }
     juce::TextButton& updateButton() { return updateAppButton; }
@@ -105,6 +107,8 @@ private:
     void openDetails (const juce::String& id);
     /** Back to the grid, the keyboard where it was before. */
     void closeDetails();
+    /** Says in the sheet that no browser could open the address, and copies it when asked. */
+    void offerToCopy (const juce::String& address);
     /** What the main button of a card or of the details does for the product. */
     void mainActionFor (const juce::String& id);
     void showAccountMenu();
@@ -148,6 +152,8 @@ private:
     Announcer announcements { storeModel }; // what ended, told to a screen reader once
     Sheet sheetPanel;
     juce::Component::SafePointer<juce::Component> focusBeforeSheet;
+    juce::String sheetProductId; // the product the open sheet is about, if any
+    ClickShield clickShield;     // the rest of a double-click on a sheet's button
     HoverTooltips hoverTips { *this, 700 };
     juce::Rectangle<int> headerArea, filterArea, banner, statusArea;
 

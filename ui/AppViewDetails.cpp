@@ -6,6 +6,23 @@
 
 namespace mirapp
 {
+void AppView::offerToCopy (const juce::String& address)
+{
+    sheetPanel.open ("The page could not be opened",
+        "No web browser on this computer could open " + address
+            + ". Copy the address to open it in a browser yourself.",
+        {}, { "Copy address", "Close" });
+    sheetPanel.onResult = [this, address] (int choice)
+    {
+        sheetPanel.setVisible (false);
+        if (choice == 0)
+        {
+            juce::SystemClipboard::copyTextToClipboard (address);
+            storeModel.report ("The address is copied: " + address, false);
+        }
+    };
+}
+
 void AppView::productsChanged()
 {
     const auto& products = storeModel.products();
@@ -16,6 +33,7 @@ void AppView::productsChanged()
         if (const auto index = storeModel.indexOf (detailsId); index >= 0)
         {
             detailsView.picture = pictures.get (products.getReference (index).picture);
+            detailsView.rights = storeModel.userRights;
             detailsView.show (products.getReference (index));
         }
         else
@@ -44,6 +62,7 @@ void AppView::productChanged (const juce::String& id)
     {
         const auto& products = storeModel.products();
         detailsView.picture = pictures.get (products.getReference (index).picture);
+        detailsView.rights = storeModel.userRights;
         detailsView.show (products.getReference (index));
     }
 }
@@ -54,7 +73,7 @@ void AppView::mainActionFor (const juce::String& id)
     if (index < 0)
         return;
 
-    switch (mainActionOf (storeModel.products().getReference (index)).kind)
+    switch (mainActionOf (storeModel.products().getReference (index), storeModel.userRights).kind)
     {
         case MainAction::Kind::cancel:
             storeModel.cancel (id);
@@ -80,6 +99,7 @@ void AppView::openDetails (const juce::String& id)
         focusBeforeDetails = juce::Component::getCurrentlyFocusedComponent();
     detailsId = id;
     detailsView.picture = pictures.get (storeModel.products().getReference (index).picture);
+    detailsView.rights = storeModel.userRights;
     detailsView.show (storeModel.products().getReference (index));
     productGrid.setVisible (false); // nothing in the hidden grid takes the keyboard meanwhile
     detailsView.setVisible (true);

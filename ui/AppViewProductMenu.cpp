@@ -3,6 +3,7 @@
 
 #include "installer/InstallPipeline.h"
 #include "model/MainAction.h"
+#include "model/ProductFacts.h"
 #include "ui/AppView.h"
 
 namespace mirapp
@@ -59,9 +60,13 @@ void AppView::productMenuChosen (const juce::String& id, int result)
     }
     else if (result == (int) ProductMenuItem::releaseNotes)
     {
-        const auto& product = storeModel.products().getReference (index).product;
-        sheetPanel.openText ("What's new in " + product.name + " " + product.version, product.notes,
-            { "Close" });
+        const auto& state = storeModel.products().getReference (index);
+        const auto whatsNew = whatsNewOf (state);
+        sheetPanel.openText (
+            "What's new in " + state.product.name
+                + (whatsNew.since.isEmpty() ? " " + state.product.version : " since " + whatsNew.since),
+            whatsNew.text, { "Close" });
+        sheetProductId = id;
         sheetPanel.onResult = [this] (int) { sheetPanel.setVisible (false); };
     }
     else if (result == (int) ProductMenuItem::remove)
@@ -89,6 +94,7 @@ void AppView::confirmRemove (const juce::String& id)
                        : " off this computer. You may be asked for the administrator's password."),
         {}, { "Remove", "Cancel" });
     sheetPanel.markDestructive (0);
+    sheetProductId = id;
     sheetPanel.onResult = [this, id] (int choice)
     {
         sheetPanel.setVisible (false);

@@ -9,8 +9,9 @@ void AppView::showLogin (const juce::String& explanation)
     sheetPanel.open ("Mirelund ID",
         explanation.isNotEmpty()
             ? explanation
-            : juce::String ("Your Mirelund ID keeps your plug-ins and licences together. "
-                            "Log in, or create one with your e-mail and a password."),
+            : juce::String ("Your Mirelund ID is your account with the Mirelund store. Plug-ins install "
+                            "and update the same without it. Log in, or create one with your e-mail and a "
+                            "password."),
         { "E-mail", "Password" }, { "Log in", "Create Mirelund ID", "Cancel" });
 
     // The sheet belongs to the view, so it cannot call this after the view is gone.

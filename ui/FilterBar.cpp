@@ -1,5 +1,6 @@
 #include "ui/FilterBar.h"
 
+#include "installer/InstallerRunner.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 
@@ -96,8 +97,10 @@ void FilterBar::productsChanged()
     const auto updates = model.updatesAvailable();
     updatesButton.setButtonText ("Updates (" + juce::String (updates) + ")");
     // It keeps its place: with nothing to update it stays, disabled, so the row does not jump.
+    const auto withinReach = model.updatesWithinReach();
     updateAllButton.setButtonText (
-        updates > 0 ? "Update all (" + juce::String (updates) + ")" : juce::String ("Update all"));
+        withinReach > 0 ? "Update all (" + juce::String (withinReach) + ")" : juce::String ("Update all"));
+    updateAllButton.setTooltip (updates > withinReach ? juce::String (allUsersNotAllowed) : juce::String());
     enableUpdateAll();
 
     const auto sort = model.productSort();
@@ -109,7 +112,10 @@ void FilterBar::productsChanged()
 
 void FilterBar::enableUpdateAll()
 {
-    updateAllButton.setEnabled (model.updatesAvailable() > 0 && ! model.operationsUnderway());
+    const bool hadKeyboard = updateAllButton.hasKeyboardFocus (false);
+    updateAllButton.setEnabled (model.updatesWithinReach() > 0 && ! model.operationsUnderway());
+    if (hadKeyboard && ! updateAllButton.isEnabled() && onUpdateAllLeftTheKeyboard)
+        onUpdateAllLeftTheKeyboard();
 }
 
 juce::PopupMenu FilterBar::sortMenu()

@@ -43,6 +43,8 @@ public:
     static constexpr int searchIconWidth = 32;
     juce::TextButton allButton { "All" }, installedButton { "Installed" }, updatesButton { "Updates" };
     juce::TextButton updateAllButton { "Update all" };
+    /** Update all went grey (its queue started) while it had the keyboard, which the owner places. */
+    std::function<void()> onUpdateAllLeftTheKeyboard;
     juce::TextButton sortButton; // "Sort: Name"; opens the sort menu
 
 private:

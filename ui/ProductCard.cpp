@@ -27,7 +27,7 @@ ProductCard::ProductCard()
         if (mainButtonGuard.swallowsClick())
             return;
 
-        switch (mainActionOf (state).kind)
+        switch (mainActionOf (state, rights).kind)
         {
             case MainAction::Kind::cancel:
                 if (onCancel)
@@ -102,7 +102,8 @@ bool ProductCard::alreadyShows (const ProductState& s) const
     return shownOnce && s.product == state.product && s.installedVersion == state.installedVersion
            && s.picture == state.picture && s.activity == state.activity && s.phase == state.phase
            && s.operationVerb == state.operationVerb && s.failure == state.failure
-           && s.failedRemoval == state.failedRemoval && s.refused == state.refused && picture == shownPicture;
+           && s.failedRemoval == state.failedRemoval && s.refused == state.refused && picture == shownPicture
+           && rights == shownRights;
 }
 
 void ProductCard::set (const ProductState& newState)
@@ -118,10 +119,11 @@ void ProductCard::set (const ProductState& newState)
     state = newState;
     shownOnce = true;
     shownPicture = picture;
+    shownRights = rights;
     const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();
-    const auto action = mainActionOf (state);
+    const auto action = mainActionOf (state, rights);
     mainButtonGuard.shows ((int) action.kind);
     mainButton.setButtonText (action.label);
     mainButton.getProperties().set ("primary", action.primary);
@@ -132,7 +134,7 @@ void ProductCard::set (const ProductState& newState)
 
     // What a screen reader says of the card and its buttons names the product.
     setTitle (state.product.name);
-    mainButton.setTitle (mainActionTitleOf (state));
+    mainButton.setTitle (mainActionTitleOf (state, rights));
     moreButton.setTitle (moreTitleOf (state));
     if (auto* reader = getAccessibilityHandler())
         reader->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
@@ -284,7 +286,8 @@ bool ProductCard::keyPressed (const juce::KeyPress& key)
         onOpen();
         return true;
     }
-    return false;
+    // Before the viewport, which would scroll by them.
+    return onMoveKey != nullptr && onMoveKey (key);
 }
 
 void ProductCard::paint (juce::Graphics& g)

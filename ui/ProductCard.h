@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProductState.h"
+#include "platform/Platform.h"
 #include "ui/DoubleClickGuard.h"
 #include "ui/TextFit.h"
 
@@ -59,6 +60,7 @@ public:
     juce::Colour versionColour() const;
 
     ProductState state;
+    platform::UserRights rights = platform::UserRights::administrator; // the app's user's, set by the owner
     int productIndex = -1; // the position in the model of the product it shows; -1 while it is spare
     juce::Image picture;   // the product's picture once decoded; the name's initials until then
     juce::TextButton mainButton;
@@ -70,6 +72,9 @@ public:
     std::function<void()> onOpen;
     std::function<void()> onMore;
     std::function<void()> onKeyboardFocus; // the card or one of its buttons took the keyboard
+    /** An arrow key, Home or End on the card or its buttons: the grid moves the keyboard to another
+        card. True when it was one of those keys. */
+    std::function<bool (const juce::KeyPress&)> onMoveKey;
 
 private:
     /** A cut name or description can be read whole in the card's tooltip. */
@@ -82,6 +87,7 @@ private:
     bool alreadyShows (const ProductState& newState) const;
     bool shownOnce = false;
     juce::Image shownPicture;
+    platform::UserRights shownRights = platform::UserRights::administrator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
 };

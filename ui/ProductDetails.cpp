@@ -148,7 +148,7 @@ void ProductDetails::show (const ProductState& product)
     const bool sameEntry = sameProduct && state.product == product.product;
     state = product;
 
-    const auto action = mainActionOf (state);
+    const auto action = mainActionOf (state, rights);
     if (! sameProduct)
         mainButtonGuard.startsOver();
     mainButtonGuard.shows ((int) action.kind);
@@ -158,7 +158,7 @@ void ProductDetails::show (const ProductState& product)
     mainButton.setTooltip (action.tooltip);
     moreButton.setEnabled (state.activity.isEmpty());
     setTitle ("Details of " + state.product.name);
-    mainButton.setTitle (mainActionTitleOf (state));
+    mainButton.setTitle (mainActionTitleOf (state, rights));
     moreButton.setTitle (moreTitleOf (state));
 
     if (! sameProduct || state.product.links != shownLinks)

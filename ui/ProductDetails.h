@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProductState.h"
+#include "platform/Platform.h"
 #include "ui/DoubleClickGuard.h"
 
 #include <functional>
@@ -41,7 +42,8 @@ public:
     juce::String versionLine() const;
 
     ProductState state;
-    juce::Image picture; // decoded; the initials until then
+    platform::UserRights rights = platform::UserRights::administrator; // the app's user's, set by the owner
+    juce::Image picture;                                               // decoded; the initials until then
     juce::TextButton backButton { "Back" };
     juce::TextButton mainButton;
     DoubleClickGuard mainButtonGuard { mainButton };

@@ -1,5 +1,7 @@
 #include "ui/ProductGrid.h"
 
+#include "model/NoticeText.h"
+
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
 
@@ -122,6 +124,7 @@ void ProductGrid::bindCard (ProductCard& card, int productIndex)
             onMore (id);
     };
     card.picture = pictures.get (product.picture);
+    card.rights = model.userRights;
     card.set (product);
 }
 
@@ -195,6 +198,8 @@ void ProductGrid::bindCardsOnce()
                 // At once, before the next key, so that Tab always finds the next card built.
                 card->onKeyboardFocus = [this]
                 { bringIntoSight (juce::Component::getCurrentlyFocusedComponent()); };
+                card->onMoveKey = [this, card] (const juce::KeyPress& key)
+                { return moveKeyboard (*card, key); };
             }
             else
             {
@@ -206,6 +211,51 @@ void ProductGrid::bindCardsOnce()
         card->setBounds (slotBounds (slot));
         card->setVisible (true);
     }
+}
+
+bool ProductGrid::moveKeyboard (const ProductCard& from, const juce::KeyPress& key)
+{
+    const auto& shown = list.shown();
+    const int slot = shown.indexOf (from.productIndex);
+    const int columns = juce::jmax (1, shape.columns);
+    if (slot < 0 || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    int target = slot;
+    if (key.isKeyCode (juce::KeyPress::leftKey))
+        target = slot - 1;
+    else if (key.isKeyCode (juce::KeyPress::rightKey))
+        target = slot + 1;
+    else if (key.isKeyCode (juce::KeyPress::upKey))
+        target = slot - columns;
+    else if (key.isKeyCode (juce::KeyPress::downKey))
+        // From the last full row down to the last card, as file managers do.
+        target = slot / columns < (shown.size() - 1) / columns ? juce::jmin (slot + columns, shown.size() - 1)
+                                                               : slot;
+    else if (key.isKeyCode (juce::KeyPress::homeKey))
+        target = 0;
+    else if (key.isKeyCode (juce::KeyPress::endKey))
+        target = shown.size() - 1;
+    else
+        return false;
+
+    // At an edge the key does nothing (nor scrolls).
+    if (target < 0 || target >= shown.size() || target == slot)
+        return true;
+
+    // Its card is made once its row is in sight.
+    const int rowPitch = cardHeight + cardGap;
+    const juce::Rectangle<int> area (0, (target / columns) * rowPitch, 1, cardHeight + 2 * cardGap);
+    const auto visible = viewport.getViewArea();
+    if (area.getY() < visible.getY())
+        viewport.setViewPosition (0, area.getY());
+    else if (area.getBottom() > visible.getBottom())
+        viewport.setViewPosition (0, area.getBottom() - visible.getHeight());
+    bindCards();
+
+    if (auto* card = cardFor (shown.getUnchecked (target)))
+        card->grabKeyboardFocus();
+    return true;
 }
 
 void ProductGrid::bringIntoSight (juce::Component* focused)
@@ -236,7 +286,7 @@ juce::String ProductGrid::message() const
             if (list.view() == ProductView::installed)
                 return "No plug-ins are installed yet.";
             if (list.view() == ProductView::updates)
-                return "Everything is up to date.";
+                return updatesLine (0, model.appUpdateAvailable());
             return {};
         }
         case CatalogueState::loading:

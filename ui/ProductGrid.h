@@ -46,6 +46,9 @@ public:
     void pictureReady (const juce::File& file);
     /** Scrolls a card that takes the keyboard into sight. */
     void bringIntoSight (juce::Component* focused);
+    /** Moves the keyboard from a card to the one an arrow key, Home or End points at in the grid's
+        order (Up and Down by a row); false for any other key. */
+    bool moveKeyboard (const ProductCard& from, const juce::KeyPress& key);
 
     /** Lays out now what waits for the end of this turn of the message loop. */
     void layOutIfDue() { handleUpdateNowIfNeeded(); }

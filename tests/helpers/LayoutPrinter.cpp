@@ -1,6 +1,7 @@
 #include "LayoutPrinter.h"
 #include "TestApp.h"
 
+#include "model/MainAction.h"
 #include "ui/AppView.h"
 
 #include <iostream>
@@ -11,6 +12,10 @@ void printLayout (const juce::File& catalogue)
 {
     mirtest::TestApp app (TestApp::Start::no);
     auto& view = app.view;
+    if (const auto size = juce::SystemStats::getEnvironmentVariable ("MIRELUND_LAYOUT_SIZE", {});
+        size.isNotEmpty())
+        view.setSize (size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+            size.fromFirstOccurrenceOf ("x", false, false).getIntValue());
     view.model().applyCatalogue (juce::JSON::parse (catalogue));
     view.layOutIfDue();
     view.model().refreshLocal(); // once more, now that the scroll bar has settled
@@ -26,11 +31,14 @@ void printLayout (const juce::File& catalogue)
     centre ("refresh", view.header().refreshButton);
     centre ("update", view.updateButton());
     centre ("sort", view.filterBar().sortButton);
+    centre ("updateAll", view.filterBar().updateAllButton);
     for (int i = 0; i < view.model().products().size() && view.grid().cardFor (i) != nullptr; ++i)
     {
         centre (("card" + std::to_string (i) + ".main").c_str(), view.grid().cardFor (i)->mainButton);
         centre (("card" + std::to_string (i) + ".more").c_str(), view.grid().cardFor (i)->moreButton);
         centre (("card" + std::to_string (i)).c_str(), *view.grid().cardFor (i));
+        std::cout << "card" << i << ".size " << view.grid().cardFor (i)->getWidth() << " "
+                  << view.grid().cardFor (i)->getHeight() << std::endl;
     }
 
     // The first product's details, opened as a click on its card opens them.
@@ -42,6 +50,15 @@ void printLayout (const juce::File& catalogue)
         for (int i = 0; i < view.details().linkButtons.size(); ++i)
             centre (("details.link" + std::to_string (i)).c_str(), *view.details().linkButtons[i]);
         view.details().onBack();
+    }
+
+    // The removal's question, as the first product's menu asks it.
+    view.productMenuChosen (view.model().products()[0].product.id, (int) mirapp::ProductMenuItem::remove);
+    if (view.sheet().isVisible() && view.sheet().buttons.size() == 2)
+    {
+        centre ("remove.confirm", *view.sheet().buttons[0]);
+        centre ("remove.cancel", *view.sheet().buttons[1]);
+        view.sheet().onResult (1);
     }
 
     view.showLogin ({});
