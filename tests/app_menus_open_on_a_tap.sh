@@ -23,21 +23,51 @@ xdotool mousemove 1500 950
 sleep 1
 alone=$(top_windows)
 
-for target in sort card0.more; do
+# The menu's window: the viewable top window that is neither the app's nor the desktop's.
+menu_box() {
+    local w
+    for w in $(xwininfo -root -children | awk '/^ *0x/ {print $1}'); do
+        xwininfo -id "$w" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2} /IsViewable/ {v=1}
+            END {if (v && w > 40 && w < 1000 && h > 20) print x, y, w, h}'
+    done | head -n 1
+}
+# Two menus in the grid's window, and the one in the details (whose "..." lies where the back
+# button's row is); the first tap on each comes after ten seconds alone.
+for target in sort card0.more details.more; do
+    if [[ $target == details.more ]]; then
+        read -r x y <<< "${at[card0]}"
+        xdotool mousemove --window "$wid" "$x" "$y" click 1
+        sleep 1
+    fi
     read -r x y <<< "${at[$target]}"
-    for try in 1 2 3 4; do
+    for try in 1 2 3 4 5; do
         # Idle long enough for the window to have let its back buffer go, the pointer away.
         xdotool mousemove 1500 950
-        sleep 4
+        sleep $((try == 1 ? 10 : 4))
         xdotool mousemove --window "$wid" "$x" "$y" click 1
         sleep 0.8
         if (($(top_windows) != alone + 1)); then
             import -window root "$shots/$target-$try.png"
-            fail "tap $try on $target after 4 s idle opened no menu"
+            fail "tap $try on $target after the window sat idle opened no menu"
         fi
         (( try == 1 )) && import -window root "$shots/$target-open.png"
-        xdotool key Escape
-        waitFor "the menu to close" test "$(top_windows)" -eq "$alone"
+        if (( try == 5 )); then
+            # An item chosen by a tap: the menu is gone at once, the pointer still on it.
+            read -r mx my mw mh <<< "$(menu_box)"
+            [[ -n ${mh:-} ]] || fail "the menu of $target has no window to tap in"
+            xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))" click 1
+            sleep 0.5
+            if (($(top_windows) != alone)); then
+                import -window root "$shots/$target-chosen.png"
+                fail "the menu of $target stayed after its last item was tapped"
+            fi
+            xdotool key Escape # a sheet the item opened, if any
+            sleep 0.5
+        else
+            xdotool key Escape
+            waitFor "the menu to close" test "$(top_windows)" -eq "$alone"
+        fi
     done
 done
-echo "PASS: every tap after the window sat idle opened its menu (Sort, a card's ...)"
+echo "PASS: every tap after the window sat idle opened its menu (Sort, a card's ..., the details' ...), and a tapped item closed it at once"

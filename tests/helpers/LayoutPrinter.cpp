@@ -47,6 +47,7 @@ void printLayout (const juce::File& catalogue)
         first->onOpen();
         view.layOutIfDue();
         centre ("details.back", view.details().backButton);
+        centre ("details.more", view.details().moreButton);
         for (int i = 0; i < view.details().linkButtons.size(); ++i)
             centre (("details.link" + std::to_string (i)).c_str(), *view.details().linkButtons[i]);
         view.details().onBack();
