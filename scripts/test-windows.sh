@@ -17,17 +17,9 @@ unset DISPLAY
 cd "$build/windows"
 # The accessibility tree needs windows on a display; tests/windows/app_under_wine.sh runs it on one.
 without_display=--gtest_filter=-WindowsAccessibility.*
+# Run once: a hang is a failure to mend, named by the last test the program began.
 timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe "$without_display"
 status=$?
-# Twice in fresh-clone runs (never in many runs by hand) the program hung under Wine in a test
-# whose client hangs up while the test server still sends; the hung test is named above. A hang
-# gets one more run, so that Wine's own stall does not pass for a failure of the app; a failure
-# does not.
-if [[ $status == 124 ]]; then
-    echo "The Windows test program hung under Wine (the test above); running it once more."
-    /usr/lib/wine/wineserver -k 2> /dev/null
-    timeout 600 /usr/lib/wine/wine64 ./mirelund_windows_tests.exe "$without_display"
-    status=$?
-fi
+[[ $status == 124 ]] && echo "The Windows test program hung under Wine in the test it began last (above)."
 /usr/lib/wine/wineserver -k 2> /dev/null || true
 exit $status

@@ -65,12 +65,24 @@ accountFace signed-in
 differs signed-out signed-in || fail "the account button still shows the sign-in label"
 shot 04-signed-in
 
-# Log out from the account menu.
+# Log out from the account menu, by a tap on its item; the menu is gone at once, the pointer still
+# where it tapped.
+top_windows() { xwininfo -root -children | grep -c '^ *0x'; }
+alone=$(top_windows)
 click account
 sleep 0.5
 import -window root "$shots/05-account-menu.png" # the menu is a window of its own
-xdotool key Down Return
+(($(top_windows) == alone + 1)) || fail "the account menu did not open"
+read -r mx my mw mh <<< "$(for w in $(xwininfo -root -children | awk '/^ *0x/ {print $1}'); do
+    xwininfo -id "$w" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} /IsViewable/ {v=1}
+        END {if (v && w > 40 && w < 900 && h > 20) print x, y, w, h}'
+done | head -n 1)"
+[[ -n ${mh:-} ]] || fail "the account menu has no window to tap in"
+xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))" click 1 # "Log out", its last item
 waitFor "account.json to go" test ! -e "$data/account.json"
+sleep 0.3
+(($(top_windows) == alone)) || { import -window root "$shots/05b-menu-stayed.png"; fail "the account menu stayed after Log out"; }
 sleep 0.5
 accountFace logged-out
 differs signed-out logged-out && fail "the account button does not show the sign-in label again"

@@ -1,5 +1,7 @@
 #include "HttpTestServer.h"
 
+#include <algorithm>
+
 #if JUCE_WINDOWS
 #include <winsock2.h>
 #else
@@ -79,7 +81,12 @@ bool HttpTestServer::Answer::write (const std::string& bytes)
     size_t done = 0;
     while (done < bytes.size())
     {
-        const auto n = client.write (bytes.data() + done, (int) (bytes.size() - done));
+        // A client that takes nothing for 5 s has gone, whatever the socket's own send says (under
+        // Wine a send into a hung-up connection was seen to wait for ever).
+        if (client.waitUntilReady (false, 5000) != 1)
+            return false;
+        const auto n =
+            client.write (bytes.data() + done, (int) (std::min<size_t> (bytes.size() - done, 65536)));
         if (n <= 0)
             return false;
         done += (size_t) n;
@@ -209,7 +216,16 @@ void HttpTestServer::answer (juce::StreamingSocket& client)
 {
     Request request;
     char c;
-    while (request.raw.find ("\r\n\r\n") == std::string::npos && client.read (&c, 1, true) == 1)
+    // A byte within 10 s, or none while the server stops: a client that sends nothing more never
+    // holds the server, nor the test that ends it.
+    const auto readByte = [&]
+    {
+        for (int waited = 0; waited < 10000 && ! stopping; waited += 50)
+            if (const auto ready = client.waitUntilReady (true, 50); ready != 0)
+                return ready > 0 && client.read (&c, 1, false) == 1;
+        return false;
+    };
+    while (request.raw.find ("\r\n\r\n") == std::string::npos && readByte())
         request.raw += c;
 
     // Read the body the head announces.
@@ -218,7 +234,7 @@ void HttpTestServer::answer (juce::StreamingSocket& client)
     if (at >= 0)
     {
         auto length = head.substring (at + 17).getIntValue();
-        while (length-- > 0 && client.read (&c, 1, true) == 1)
+        while (length-- > 0 && readByte())
             request.raw += c;
     }
 
