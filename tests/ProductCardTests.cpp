@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "ui/Palette.h"
 #include "model/MainAction.h"
+#include "ui/Palette.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
 
