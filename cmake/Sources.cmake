@@ -22,11 +22,14 @@ set(mirelund_service_sources
     store/Picture.cpp
     store/PictureDecode.cpp
     store/Product.cpp
+    store/InstallMethod.cpp
     store/StoreClient.cpp
     store/StoreOverHttp.cpp
     store/TransferCurl.cpp
     store/Version.cpp
     installer/InstallerOutput.cpp
+    installer/ExitCodes.cpp
+    installer/InstallSwitches.cpp
     installer/InstallerNaming.cpp
     installer/InstallerRunner.cpp
     installer/InstallPipeline.cpp

@@ -19,6 +19,7 @@ set(mirelund_shared_test_sources
     UnpackerTests.cpp
     InstallPipelineTests.cpp
     VersionAndCatalogueRulesTests.cpp
+    InstallMethodTests.cpp
     ProductFilterTests.cpp
     ProductSortTests.cpp
     NoticeTextTests.cpp

@@ -1,6 +1,7 @@
 #include "installer/InstallPipeline.h"
 
 #include "installer/FileKind.h"
+#include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
@@ -82,10 +83,20 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 
 namespace
 {
+/** What the installer is run with to remove what it installed, where installers do. */
+juce::StringArray removalSwitches (InstallScope scope)
+{
+    juce::StringArray switches { platform::silentParameter(), platform::uninstallParameter() };
+    if (scope == InstallScope::currentUser)
+        switches.add (platform::userInstallParameter());
+    switches.removeEmptyStrings();
+    return switches;
+}
+
 /** Fetches the installer, runs it with the arguments and removes what was downloaded (unless the
     app stopped waiting for a program that still runs). */
 juce::String fetchAndRun (const InstallerSource& source, juce::StringArray arguments, InstallScope scope,
-    DownloadProgressFunction onProgress, std::function<void()> onRunning)
+    DownloadProgressFunction onProgress, std::function<void()> onRunning, ProgramEnd* end)
 {
     const auto target = source.target();
     const auto unpackFolder = unpackFolderFor (target, source.downloads);
@@ -98,9 +109,8 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
     {
         if (onRunning)
             onRunning();
-        arguments.removeEmptyStrings(); // a system without such a parameter passes none
-        error = runInstallerProgram (installer, arguments, scope,
-            checkedDownloadOf (target, sha256, installer, unpackFolder));
+        error = runProgramFor (installer, arguments, scope, "installer",
+            checkedDownloadOf (target, sha256, installer, unpackFolder), source.method, end);
     }
 
     if (error != installerLeftRunning)
@@ -114,10 +124,11 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 } // namespace
 
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
-    const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling)
+    const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
+    ProgramEnd* end)
 {
-    const auto error = fetchAndRun (source, { platform::silentParameter() }, recorded.scope,
-        std::move (onProgress), std::move (onInstalling));
+    const auto error = fetchAndRun (source, installSwitchesFor (source.method, recorded.scope),
+        recorded.scope, std::move (onProgress), std::move (onInstalling), end);
 
     // Without its record the card would still offer Install: that is no success.
     if (error.isEmpty() && ! writeTextFile (record, installRecordText (recorded)))
@@ -132,7 +143,8 @@ bool removalFetchesInstaller()
 }
 
 juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
-    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs)
+    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs,
+    const InstallMethod& method, ProgramEnd* end)
 {
     const bool forUser = scope == InstallScope::currentUser;
     auto command = platform::registeredUninstaller (productId, forUser);
@@ -146,7 +158,8 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
 
     if (onRunning)
         onRunning();
-    if (const auto error = runProgramFor (program, command, scope, "uninstaller"); error.isNotEmpty())
+    if (const auto error = runProgramFor (program, command, scope, "uninstaller", {}, method, end);
+        error.isNotEmpty())
         return error;
 
     // An uninstaller that deletes its own folder runs on from a copy and ends before the copy has:
@@ -162,13 +175,12 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
 
 juce::String removeProduct (const juce::String& productId, const InstallerSource& source,
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
-    std::function<void()> onRunning)
+    std::function<void()> onRunning, ProgramEnd* end)
 {
-    const auto error =
-        removalFetchesInstaller()
-            ? fetchAndRun (source, { platform::silentParameter(), platform::uninstallParameter() }, scope,
-                std::move (onProgress), std::move (onRunning))
-            : runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop);
+    const auto error = removalFetchesInstaller() ? fetchAndRun (source, removalSwitches (scope), scope,
+                           std::move (onProgress), std::move (onRunning), end)
+                                                 : runRegisteredUninstaller (productId, scope, onRunning,
+                                                     source.shouldStop, 60000, source.method, end);
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/ElevatedStart.h"
+#include "installer/InstallerRunner.h"
 #include "store/Downloader.h"
 #include "store/InstallRecord.h"
 
@@ -19,8 +20,9 @@ struct InstallerSource
 {
     juce::String url;
     juce::String checksum;
-    juce::File downloads;  // the data folder's downloads folder
-    juce::String fileName; // the name it is saved as there (downloadNameFor)
+    juce::File downloads;      // the data folder's downloads folder
+    juce::String fileName;     // the name it is saved as there (downloadNameFor)
+    InstallMethod method = {}; // the kind of installer it holds, with its exit codes
     /** Asked about once a second while the download waits for bytes, before each block, and
         between the archive's entries while it unpacks: true stops it ("Cancelled."), so a stalled
         download or a long unpacking can be cancelled. Optional. */
@@ -58,7 +60,8 @@ CheckedDownload checkedDownloadOf (const juce::File& download, const juce::Strin
     record's scope (runInstallerProgram), the download and unpack folder removed (kept while an
     installer the app stopped waiting for still runs), and on success the record written. */
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
-    const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling);
+    const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
+    ProgramEnd* end = nullptr);
 
 /** Whether removing a product fetches and runs its installer again (with the uninstall parameter);
     where the system keeps uninstall entries, the registered uninstaller runs and nothing is fetched. */
@@ -73,7 +76,8 @@ inline constexpr const char* noUninstallerRegistered =
     runs as it was registered, and once it ended with 0, its entry must be gone within entryWaitMs
     (shouldStop ends the wait). Returns an empty string on success, otherwise a sentence. */
 juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
-    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000);
+    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000,
+    const InstallMethod& method = {}, ProgramEnd* end = nullptr);
 
 /** Removes a plug-in: where the system keeps uninstall entries, through runRegisteredUninstaller;
     elsewhere with its own installer (fetchInstaller, onRunning, the installer run for the scope it
@@ -81,5 +85,5 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     removed). On success the record is deleted. */
 juce::String removeProduct (const juce::String& productId, const InstallerSource& source,
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
-    std::function<void()> onRunning);
+    std::function<void()> onRunning, ProgramEnd* end = nullptr);
 } // namespace mirapp

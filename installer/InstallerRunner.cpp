@@ -106,27 +106,40 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
 }
 
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
-    InstallScope scope, const CheckedDownload& checked)
+    InstallScope scope, const CheckedDownload& checked, const InstallMethod& method, ProgramEnd* end)
 {
     if (scope == InstallScope::currentUser)
         arguments.add (platform::userInstallParameter());
-    return runProgramFor (installer, arguments, scope, "installer", checked);
+    return runProgramFor (installer, arguments, scope, "installer", checked, method, end);
 }
 
 juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope,
-    const juce::String& programNoun, const CheckedDownload& checked)
+    const juce::String& programNoun, const CheckedDownload& checked, const InstallMethod& method,
+    ProgramEnd* end)
 {
-    const auto [started, exitCode, lastLine] = scope == InstallScope::currentUser
-                                                   ? runAsUser (program, arguments)
-                                                   : runElevated (program, arguments, checked);
+    const auto run = [&]
+    {
+        return scope == InstallScope::currentUser ? runAsUser (program, arguments)
+                                                  : runElevated (program, arguments, checked);
+    };
+    auto ran = run();
+    // Windows Installer runs one installation at a time: one that is busy is waited for.
+    for (int tries = 1; ran.start == ElevatedStart::ran && tries < busyInstallerTries
+                        && meaningOfExit (method.type, ran.exitCode, method.successCodes)
+                               == ExitMeaning::anotherInstallRunning;
+         ++tries)
+    {
+        juce::Thread::sleep (busyInstallerWaitMs);
+        ran = run();
+    }
+    const auto& [started, exitCode, lastLine] = ran;
 
     if (started == ElevatedStart::changed)
         return "Nothing was run, because the " + programNoun
                + " was changed on this computer after it was checked. Try again.";
 
     if (started == ElevatedStart::declined)
-        return "Nothing was changed, because the window asking for the administrator's password was "
-               "closed. Try again and enter the password when asked.";
+        return declinedSentence;
 
     if (started == ElevatedStart::noElevationTool)
         return "Installing for all users needs the pkexec program, which is not installed. Install the "
@@ -149,18 +162,32 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
     if (started != ElevatedStart::ran)
         return "Could not start the " + programNoun + ".";
 
-    if (exitCode != 0)
+    switch (meaningOfExit (method.type, exitCode, method.successCodes))
     {
-        // The installer's own last words, when it left any, say more than its number.
-        const auto error =
-            "The " + programNoun + " stopped with error " + juce::String ((int) (juce::uint32) exitCode);
-        if (lastLine.isEmpty())
-            return error + ".";
-        const bool ended = juce::String (".!?").containsChar (lastLine.getLastCharacter());
-        return error + ": " + lastLine + (ended ? "" : ".");
+        case ExitMeaning::success:
+            return {};
+        case ExitMeaning::successNeedsRestart:
+            if (end != nullptr)
+                end->restartNeeded = true;
+            return {};
+        case ExitMeaning::cancelled:
+            return declinedSentence;
+        case ExitMeaning::anotherInstallRunning:
+            return "Another installation is running on this computer. Wait until it has finished, then try again.";
+        case ExitMeaning::failureNeedsRestart:
+            return "The " + programNoun
+                   + " needs the computer to be restarted first. Restart it, then try again.";
+        case ExitMeaning::failure:
+            break;
     }
 
-    return {};
+    // The installer's own last words, when it left any, say more than its number.
+    const auto error =
+        "The " + programNoun + " stopped with error " + juce::String ((int) (juce::uint32) exitCode);
+    if (lastLine.isEmpty())
+        return error + ".";
+    const bool ended = juce::String (".!?").containsChar (lastLine.getLastCharacter());
+    return error + ": " + lastLine + (ended ? "" : ".");
 }
 
 } // namespace mirapp

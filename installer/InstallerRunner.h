@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/ElevatedStart.h"
+#include "installer/ExitCodes.h"
 #include "installer/InstallerNaming.h"
 #include "store/InstallRecord.h"
 
@@ -15,6 +16,11 @@ inline constexpr const char* installerLeftRunning = "The installer is still runn
 /** The folder a zip archive unpacks into: its name without extension plus "-unpacked", in folder. */
 juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder);
 
+/** What a user is told who declined the request for administrator rights, or cancelled the installer. */
+inline constexpr const char* declinedSentence =
+    "Nothing was changed, because the window asking for the administrator's password was closed. Try again "
+    "and enter the password when asked.";
+
 /** What a user is told who may not install for all users. */
 inline constexpr const char* allUsersNotAllowed =
     "This account may not install plug-ins for all users of the computer. Ask the computer's administrator "
@@ -27,17 +33,31 @@ inline constexpr const char* noInstallerFound = "The download has no installer f
 inline constexpr const char* installerTooDeep =
     "The download's installer lies too deep in it: its paths are too long for this system.";
 
+/** How a program run ended beyond its sentence: its exit code meant success that needs the computer
+    restarted to finish. */
+struct ProgramEnd
+{
+    bool restartNeeded = false;
+};
+
 /** Runs the program with these arguments (each one as it stands) and waits for it: elevated for all
-    users, or as this user. Returns an empty string when it ran and exited with 0, otherwise a
-    sentence for the user, which calls the program what programNoun says ("installer",
-    "uninstaller"). */
+    users, or as this user. Its exit code means what its type's table says (meaningOfExit, with the
+    method's further success codes): an empty string for success (with end->restartNeeded set for
+    one that needs a restart), otherwise a sentence for the user, which calls the program what
+    programNoun says ("installer", "uninstaller"). While Windows Installer is busy with another
+    installation, it tries again a few times first. */
 juce::String runProgramFor (const juce::File& program, const juce::StringArray& arguments, InstallScope scope,
-    const juce::String& programNoun, const CheckedDownload& checked = {});
+    const juce::String& programNoun, const CheckedDownload& checked = {}, const InstallMethod& method = {},
+    ProgramEnd* end = nullptr);
 
 /** runProgramFor an installer, with the user-install parameter added for the current user; checked
     is what an elevated start checks again (see runElevated). */
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,
-    InstallScope scope, const CheckedDownload& checked = {});
+    InstallScope scope, const CheckedDownload& checked = {}, const InstallMethod& method = {},
+    ProgramEnd* end = nullptr);
+
+/** How long runProgramFor waits before it tries again while another installation runs, and how often. */
+inline constexpr int busyInstallerWaitMs = 5000, busyInstallerTries = 4;
 
 /** The installer below folder by the naming (installerAmong), of regular files that are no link nor
     inside a linked folder. An empty File when there is none. */

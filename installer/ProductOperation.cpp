@@ -43,17 +43,18 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
             onInstallerStarting();
     };
 
+    ProgramEnd end;
     const auto error = endingWithASentence (
         [&]
         {
             return operation.removal ? removeProduct (operation.productId, operation.source, operation.record,
-                       operation.recorded.scope, progress, starting)
+                       operation.recorded.scope, progress, starting, &end)
                                      : installProduct (operation.source, operation.record, operation.recorded,
-                                         progress, starting);
+                                         progress, starting, &end);
         });
 
     if (error.isEmpty())
-        return { OperationResult::done, {} };
+        return { OperationResult::done, {}, end.restartNeeded };
     if (cancelled.load() && ! installerStarted)
         return { OperationResult::cancelled, {} };
     return { OperationResult::failed, error };

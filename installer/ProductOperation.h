@@ -30,6 +30,7 @@ struct ProductOperationEnd
 {
     OperationResult result = OperationResult::done;
     juce::String failure;
+    bool restartNeeded = false; // done, and the computer must restart to finish it
 };
 
 /** Runs the operation on this thread: the download (its readings told to onProgress, which returns

@@ -69,7 +69,12 @@ Notice noticeOfOne (const OperationOutcome& outcome)
         return { outcome.name + " could not be " + pastOf (outcome.kind) + ".",
             withinLimit (outcome.failure) };
 
-    constexpr const char* rescan = "Open your DAW and rescan plug-ins if it does not show up.";
+    // What is left to do comes first: the plug-in is not whole until the computer restarts.
+    const auto toFinish = toFinishLineOf (outcome);
+    const juce::String rescan =
+        toFinish.isNotEmpty() ? toFinish
+                              : juce::String ("Open your DAW and rescan plug-ins if it does not show up.");
+    const auto restart = toFinish;
     switch (outcome.kind)
     {
         case OperationKind::install:
@@ -79,13 +84,22 @@ Notice noticeOfOne (const OperationOutcome& outcome)
                                                   : outcome.name + " is updated.",
                 rescan };
         case OperationKind::reinstall:
-            return { named (outcome) + " was reinstalled.", {} };
+            return { named (outcome) + " was reinstalled.", outcome.restartNeeded ? rescan : juce::String() };
         case OperationKind::removal:
-            return { outcome.name + " was removed.", {} };
+            return { outcome.name + " was removed.", restart };
     }
     return {};
 }
 } // namespace
+
+juce::String toFinishLineOf (const OperationOutcome& outcome)
+{
+    if (! outcome.restartNeeded || outcome.result != Result::done)
+        return {};
+    return "Restart the computer to finish "
+           + juce::String (outcome.kind == OperationKind::removal ? "removing " : "installing ")
+           + outcome.name + ".";
+}
 
 juce::String statusLineOf (const OperationOutcome& outcome)
 {

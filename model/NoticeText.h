@@ -17,6 +17,10 @@ struct Notice
     or the product's name and why it failed. */
 juce::String statusLineOf (const OperationOutcome& outcome);
 
+/** What is left for the user once the operation ended ("Restart the computer to finish installing
+    Aurora Reverb."), or empty. */
+juce::String toFinishLineOf (const OperationOutcome& outcome);
+
 /** The notice for operations that ended together ("Aurora Reverb 1.4.2 is installed.", "3 plug-ins
     updated."). Cancelled ones are left out: the user who cancelled knows. */
 Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes);

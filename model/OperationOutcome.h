@@ -23,6 +23,7 @@ struct OperationOutcome
     juce::String id, name, version;
     OperationKind kind = OperationKind::install;
     Result result = Result::done;
-    juce::String failure; // why it failed, a finished sentence; empty unless it did
+    juce::String failure;       // why it failed, a finished sentence; empty unless it did
+    bool restartNeeded = false; // done, and the computer must restart to finish it
 };
 } // namespace mirapp

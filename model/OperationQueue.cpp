@@ -1,8 +1,10 @@
 #include "model/OperationQueue.h"
 
 #include "installer/InstallPipeline.h"
+#include "installer/InstallSwitches.h"
 #include "model/DownloadMeter.h"
 #include "model/MainAction.h"
+#include "model/NoticeText.h"
 #include "platform/Platform.h"
 #include "store/CatalogueSignature.h"
 #include "store/DataFolder.h"
@@ -122,6 +124,13 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = record.product.download.checksum;
 
+    if (const auto why = fetches ? unrunnableMethod (record.product.method) : juce::String();
+        why.isNotEmpty())
+    {
+        refuse (why);
+        return;
+    }
+
     // A signed catalogue vouches for a download only through its checksum.
     if (fetches && checksum.isEmpty() && trustedStoreKeys (data).signatureRequired())
     {
@@ -151,6 +160,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     record.failure = {};
     record.failedRemoval = false;
     record.refused = false;
+    record.toFinish = {};
     changed (id);
 
     // The running step's label counts the newcomer at once.
@@ -163,8 +173,8 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {} } };
 
     ProductOperation job { operation == Operation::remove,
-        { url, checksum, data.downloadsFolder(), downloadNameFor (id) }, data.installRecordFile (id),
-        { recorded, scope }, id };
+        { url, checksum, data.downloadsFolder(), downloadNameFor (id), record.product.method },
+        data.installRecordFile (id), { recorded, scope }, id };
     runJob (
         [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, id, name, version, kind,
             cancelled, fetches, taken]
@@ -203,7 +213,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
                     // Said with the names of the product as it was queued: a catalogue reloaded
                     // meanwhile may have dropped it, and its record is still written.
                     if (auto* q = queue.get())
-                        q->finished ({ id, name, version, kind, end.result, end.failure });
+                        q->finished ({ id, name, version, kind, end.result, end.failure, end.restartNeeded });
                 });
         },
         jobNameOf (id));
@@ -236,6 +246,7 @@ void OperationQueue::finished (const OperationOutcome& outcome)
         finished.failure = outcome.failure;
         finished.failedRemoval = failed && outcome.kind == OperationKind::removal;
         finished.refused = false;
+        finished.toFinish = toFinishLineOf (outcome);
         finished.activity = {};
         finished.phase = ProductPhase::idle;
         finished.cancelled.reset();

@@ -126,6 +126,7 @@ void StoreModel::showBuilt (BuiltCatalogue built, const CatalogueValidator& vali
         record.phase = before.phase;
         record.operationVerb = before.operationVerb;
         record.operationScope = before.operationScope;
+        record.toFinish = before.toFinish;
         // A refusal was about the entry as it was; the new one is judged at the next click.
         if (! before.refused)
         {

@@ -77,6 +77,7 @@ Product productFrom (const juce::var& entry)
     product.pictureUrl = pictureAddress (entry);
     product.download = { downloadAddress (entry), expectedChecksum (entry) };
     product.userInstall = entry["userInstall"].isBool() && (bool) entry["userInstall"];
+    product.method = installMethodOf (entry, platform::downloadKey());
     product.downloadSize = downloadSizeOf (entry);
     product.formats = formatsOf (entry);
     product.links = linksOf (entry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Catalogue.h"
+#include "store/InstallMethod.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,6 +40,7 @@ struct Product
     juce::String pictureUrl;  // its picture's web address, or empty (pictureAddress)
     DownloadSource download;  // this system's download and the checksum it must have
     bool userInstall = false; // its installer can install for the current user alone ("userInstall": true)
+    InstallMethod method;     // how it gets onto and off this system ("installer")
     juce::int64 downloadSize = 0;   // of this system's download as the entry gives it ("size"); 0: not given
     juce::StringArray formats;      // the plug-in formats it comes in, such as "VST3"
     juce::Array<ProductLink> links; // homepage, manual and support, in that order, those given

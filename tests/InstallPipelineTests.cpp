@@ -41,11 +41,12 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
     const auto good = zipHolding ({ { "Plugin/" + install, mirtest::installerProgram (0) } });
     const auto failing = zipHolding ({ { install, mirtest::installerProgram (4) } });
     const auto hostile = zipHolding ({ { "../" + install, mirtest::installerProgram (0) } });
+    const auto restart = zipHolding ({ { install, mirtest::installerProgram (3010) } });
 
     mirtest::HostileServer cutting;
     mirtest::HttpTestServer cdn;
     for (const auto& [path, body] : std::vector<std::pair<juce::String, std::string>> { { "/good.zip", good },
-             { "/failing.zip", failing }, { "/hostile.zip", hostile } })
+             { "/failing.zip", failing }, { "/hostile.zip", hostile }, { "/restart.zip", restart } })
         cdn.on (path,
             [body = body] (const Request&, Answer& answer) { answer.send (200, "application/zip", body); });
     cdn.start();
@@ -57,8 +58,24 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         bool runs;
         bool recordBlocked = false; // a file stands where the records' folder belongs
         mirapp::InstallScope scope = mirapp::InstallScope::allUsers;
+        mirapp::InstallMethod method = mirapp::installMethodOf ({}, mirapp::platform::downloadKey());
+        bool restartNeeded = false;
     };
+    const auto successCodes = [] (juce::Array<int> codes)
+    {
+        auto method = mirapp::installMethodOf ({}, mirapp::platform::downloadKey());
+        method.successCodes = std::move (codes);
+        return method;
+    };
+    // Windows' installers say 3010 when they need a restart to finish; a script has no such code.
+    const bool windows = mirapp::platform::downloadKey() == "windows";
     const Case cases[] = {
+        { "an installer's own success code", cdn.url ("/failing.zip"), {}, "", true, false,
+            mirapp::InstallScope::allUsers, successCodes ({ 4 }) },
+        { "done, with a restart to finish", cdn.url ("/restart.zip"), {},
+            windows ? "" : "The installer stopped with error 194.", true, false,
+            mirapp::InstallScope::allUsers, // 3010 in 8 bits
+            successCodes ({}), windows },
         { "a good archive", cdn.url ("/good.zip"), sha256 (good).toUpperCase(), "", true },
         { "for the current user alone", cdn.url ("/good.zip"), sha256 (good), "", true, false,
             mirapp::InstallScope::currentUser },
@@ -86,17 +103,19 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
 
         std::vector<double> fractions;
         int installing = 0;
+        mirapp::ProgramEnd end;
         const auto error = mirapp::installProduct (
-            { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin") }, record,
+            { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin"), c.method }, record,
             { "1.2.3", c.scope },
             [&] (const mirapp::DownloadProgress& p)
             {
                 fractions.push_back (p.fraction());
                 return true;
             },
-            [&] { ++installing; });
+            [&] { ++installing; }, &end);
 
         EXPECT_EQ (error, c.expected);
+        EXPECT_EQ (end.restartNeeded, c.restartNeeded);
         EXPECT_EQ (log.file.exists(), c.runs);
         EXPECT_EQ (installing, c.runs ? 1 : 0);
         EXPECT_EQ (record.existsAsFile(), c.expected.isEmpty());

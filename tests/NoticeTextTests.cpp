@@ -118,3 +118,22 @@ TEST (NoticeText, TheStatusLineSaysEachOutcomeInTheNoticesWords)
     for (const auto& c : cases)
         EXPECT_EQ (mirapp::statusLineOf (c.outcome), c.expected);
 }
+
+TEST (NoticeText, AnInstallThatNeedsARestartSaysSoWhereverItIsTold)
+{
+    using Kind = mirapp::OperationKind;
+    mirapp::OperationOutcome outcome { "verb", "Foo Verb", "2.0", Kind::install,
+        mirapp::OperationOutcome::Result::done, {}, true };
+    EXPECT_EQ (mirapp::toFinishLineOf (outcome), "Restart the computer to finish installing Foo Verb.");
+    EXPECT_EQ (mirapp::statusLineOf (outcome),
+        "Foo Verb 2.0 is installed. Restart the computer to finish installing Foo Verb.");
+    EXPECT_EQ (mirapp::noticeOfOperations ({ outcome }).body,
+        "Restart the computer to finish installing Foo Verb.");
+
+    outcome.kind = Kind::removal;
+    EXPECT_EQ (mirapp::statusLineOf (outcome),
+        "Foo Verb was removed. Restart the computer to finish removing Foo Verb.");
+    outcome.restartNeeded = false;
+    EXPECT_EQ (mirapp::toFinishLineOf (outcome), "");
+    EXPECT_EQ (mirapp::statusLineOf (outcome), "Foo Verb was removed.");
+}

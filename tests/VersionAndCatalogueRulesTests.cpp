@@ -334,3 +334,65 @@ TEST (CatalogueRules, AnInstallRecordSaysTheVersionAndWhomItIsFor)
             (InstallRecord { "2.0", scope }));
     EXPECT_EQ (mirapp::installRecordText ({ "2.0", InstallScope::allUsers }), "2.0");
 }
+
+TEST (CatalogueRules, AnInstallMethodIsReadPerSystemAndWhatIsWrongReadsAsNotGiven)
+{
+    using Type = mirapp::InstallerType;
+    const auto methodOf = [] (const juce::String& installer, const juce::String& system)
+    {
+        return mirapp::installMethodOf (juce::JSON::parse (R"({"id": "p", "installer": )" + installer + "}"),
+            system);
+    };
+
+    // Without the member, each system's own rule.
+    EXPECT_EQ (mirapp::installMethodOf (juce::JSON::parse (R"({"id": "p"})"), "linux"),
+        mirapp::InstallMethod {});
+    EXPECT_EQ (mirapp::installMethodOf (juce::JSON::parse (R"({"id": "p"})"), "windows").type, Type::nsis);
+
+    const auto full = methodOf (R"({"windows": {"type": "exe", "path": "Setup/Foo Setup.exe",
+        "uninstallKey": "Foo Audio Verb", "productCode": "{12345678-1234-1234-1234-123456789ABC}",
+        "args": {"install": "-q -dir \"C:\\Foo Bar\"", "user": "-peruser", "uninstall": "-u -q"},
+        "successCodes": [3010, "7", 1.5, 42]}})",
+        "windows");
+    EXPECT_TRUE (full.named);
+    EXPECT_EQ (full.type, Type::exe);
+    EXPECT_EQ (full.path, "Setup/Foo Setup.exe");
+    EXPECT_EQ (full.uninstallKey, "Foo Audio Verb");
+    EXPECT_EQ (full.productCode, "{12345678-1234-1234-1234-123456789ABC}");
+    EXPECT_EQ (full.installArgs, "-q -dir \"C:\\Foo Bar\"");
+    EXPECT_EQ (full.userArgs, "-peruser");
+    EXPECT_EQ (full.uninstallArgs, "-u -q");
+    EXPECT_EQ (full.successCodes, (juce::Array<int> { 3010, 42 })); // numbers only, whole ones
+
+    struct Case
+    {
+        const char* what;
+        juce::String installer, system;
+        Type type;
+    };
+    const Case cases[] = {
+        { "each type on its system", R"({"linux": {"type": "deb"}, "windows": {"type": "inno"}})", "linux",
+            Type::deb },
+        { "and the other's", R"({"linux": {"type": "deb"}, "windows": {"type": "inno"}})", "windows",
+            Type::inno },
+        { "a Windows kind for Linux", R"({"linux": {"type": "msi"}})", "linux", Type::unknown },
+        { "a Linux kind for Windows", R"({"windows": {"type": "script"}})", "windows", Type::unknown },
+        { "a kind nobody knows", R"({"linux": {"type": "flatpak"}})", "linux", Type::unknown },
+        { "a type of the wrong kind", R"({"windows": {"type": ["nsis"]}})", "windows", Type::unknown },
+        { "no type", R"({"windows": {"path": "a.exe"}})", "windows", Type::unknown },
+        { "another system only", R"({"windows": {"type": "msi"}})", "linux", Type::script },
+        { "not an object", R"({"linux": "script"})", "linux", Type::script },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (methodOf (c.installer, c.system).type, c.type) << c.what;
+
+    // A control character or an overlong text is no name at all.
+    EXPECT_EQ (
+        methodOf (R"({"windows": {"type": "nsis", "uninstallKey": "Foo\u0007"}})", "windows").uninstallKey,
+        "");
+    EXPECT_EQ (methodOf (R"({"windows": {"type": "nsis", "path": ")" + juce::String::repeatedString ("a", 300)
+                             + "\"}}",
+                   "windows")
+                   .path,
+        "");
+}

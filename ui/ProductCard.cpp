@@ -102,8 +102,8 @@ bool ProductCard::alreadyShows (const ProductState& s) const
     return shownOnce && s.product == state.product && s.installedVersion == state.installedVersion
            && s.picture == state.picture && s.activity == state.activity && s.phase == state.phase
            && s.operationVerb == state.operationVerb && s.failure == state.failure
-           && s.failedRemoval == state.failedRemoval && s.refused == state.refused && picture == shownPicture
-           && rights == shownRights;
+           && s.failedRemoval == state.failedRemoval && s.refused == state.refused
+           && s.toFinish == state.toFinish && picture == shownPicture && rights == shownRights;
 }
 
 void ProductCard::set (const ProductState& newState)
@@ -205,7 +205,9 @@ juce::String ProductCard::nameLine() const
 
 juce::String ProductCard::activityLine() const
 {
-    const auto& text = state.activity.isNotEmpty() ? state.activity : state.failure;
+    const auto& text = state.activity.isNotEmpty()  ? state.activity
+                       : state.failure.isNotEmpty() ? state.failure
+                                                    : state.toFinish;
     return shortenEnd (text, uiFont (13.0f, true), (float) rows().activity.getWidth());
 }
 
@@ -248,7 +250,8 @@ ProductCard::Rows ProductCard::rows() const
 
     // While an operation runs, or after one failed, its line sits above the buttons across the
     // card, and the description gives up a line for it.
-    const bool busy = state.activity.isNotEmpty() || state.failure.isNotEmpty();
+    const bool busy =
+        state.activity.isNotEmpty() || state.failure.isNotEmpty() || state.toFinish.isNotEmpty();
     r.description = take (juce::jmax (0, content.getHeight() - (busy ? 70 : 46)));
     r.activity =
         busy ? take (juce::jmax (0, content.getHeight() - 46)).withTrimmedTop (2) : juce::Rectangle<int>();
@@ -322,7 +325,7 @@ void ProductCard::paint (juce::Graphics& g)
 
     if (const auto line = activityLine(); line.isNotEmpty())
     {
-        g.setColour (state.activity.isNotEmpty() ? col::amber : col::red);
+        g.setColour (state.failure.isEmpty() || state.activity.isNotEmpty() ? col::amber : col::red);
         g.setFont (uiFont (13.0f, true));
         g.drawText (line, r.activity, juce::Justification::centredLeft, false);
     }

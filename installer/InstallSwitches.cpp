@@ -1,0 +1,73 @@
+#include "installer/InstallSwitches.h"
+
+#include "platform/Platform.h"
+
+namespace mirapp
+{
+namespace
+{
+/** A line of switches as separate arguments; a part in double quotes stays one. */
+juce::StringArray switchesIn (const juce::String& line)
+{
+    juce::StringArray parts;
+    parts.addTokens (line, " ", "\"");
+    parts.removeEmptyStrings();
+    for (auto& part : parts)
+        part = part.unquoted();
+    return parts;
+}
+} // namespace
+
+juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope scope)
+{
+    const bool forUser = scope == InstallScope::currentUser;
+    juce::StringArray switches;
+    switch (method.type)
+    {
+        case InstallerType::inno:
+            switches = { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-" };
+            switches.add (forUser ? "/CURRENTUSER" : "/ALLUSERS");
+            break;
+        case InstallerType::burn:
+            switches = { "/quiet", "/norestart" };
+            break;
+        case InstallerType::exe:
+            switches = switchesIn (method.installArgs);
+            if (forUser)
+                switches.addArray (switchesIn (method.userArgs));
+            break;
+        case InstallerType::script:
+        case InstallerType::nsis:
+        case InstallerType::msi:
+        case InstallerType::deb:
+        case InstallerType::unknown:
+            switches = { platform::silentParameter() };
+            if (forUser)
+                switches.add (platform::userInstallParameter());
+            break;
+    }
+    switches.removeEmptyStrings(); // a system without such a parameter passes none
+    return switches;
+}
+
+juce::String unrunnableMethod (const InstallMethod& method)
+{
+    switch (method.type)
+    {
+        case InstallerType::unknown:
+            return "The catalogue names a kind of installer this app cannot run on " + platform::systemWord()
+                   + ", so nothing was downloaded.";
+        case InstallerType::msi:
+            return "This app cannot install Windows Installer packages yet, so nothing was downloaded.";
+        case InstallerType::deb:
+            return "This app cannot install Debian packages yet, so nothing was downloaded.";
+        case InstallerType::script:
+        case InstallerType::nsis:
+        case InstallerType::inno:
+        case InstallerType::burn:
+        case InstallerType::exe:
+            break;
+    }
+    return {};
+}
+} // namespace mirapp

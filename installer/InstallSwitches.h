@@ -1,0 +1,18 @@
+#pragma once
+
+#include "store/InstallMethod.h"
+#include "store/InstallRecord.h"
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** The arguments an installer of the method's kind is run with to install silently for scope:
+    the system's own for a script or NSIS ("--silent", "/S", with the user-install parameter for the
+    user alone), Inno Setup's "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP-" with "/CURRENTUSER"
+    or "/ALLUSERS", a WiX bundle's "/quiet /norestart", an "exe"'s as the catalogue gives them. */
+juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope scope);
+
+/** Why the app cannot run the method's installer here, in a sentence, or empty when it can. */
+juce::String unrunnableMethod (const InstallMethod& method);
+} // namespace mirapp

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mirapp
+{
+/** The kinds of installer a product's download can be, each with its own switches, removal and
+    exit codes. */
+enum class InstallerType
+{
+    script, // Linux: a shell script, "--silent", "--uninstall", "--user"
+    deb,    // Linux: a Debian package, through the system's package tool
+    nsis,   // Windows: an NSIS installer, "/S", "/CURRENTUSER"
+    inno,   // Windows: an Inno Setup installer, "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP-"
+    msi,    // Windows: a Windows Installer package, through msiexec
+    burn,   // Windows: a WiX bundle, "/quiet /norestart"
+    exe,    // Windows: any other program, with the switches the catalogue gives
+    unknown // a type this app does not know: nothing is run
+};
+
+/** How a product gets onto and off this system, from its entry's "installer" member for the system:
+    {"type": ..., "path": ..., "uninstallKey": ..., "productCode": ..., "package": ...,
+     "args": {"install": ..., "user": ..., "uninstall": ...}, "successCodes": [...]}.
+    Every member but "type" may be left out; without the member the system's own rule stands (a
+    script on Linux, NSIS's switches on Windows). */
+struct InstallMethod
+{
+    InstallerType type = InstallerType::script;
+    bool named = false;        // the entry names its method for this system
+    juce::String path;         // the installer's path inside an archive, "/"-separated
+    juce::String uninstallKey; // its uninstall entry's key name, where it is not the app's own
+    juce::String productCode;  // an MSI's ProductCode, "{...}"
+    juce::String package;      // a Debian package's name
+    juce::String installArgs, userArgs, uninstallArgs; // an "exe"'s switches, as one line each
+    juce::Array<int> successCodes;                     // further exit codes that mean success
+
+    bool operator== (const InstallMethod&) const = default;
+};
+
+/** The type a catalogue names ("nsis"), or unknown. */
+InstallerType installerTypeNamed (const juce::String& name);
+
+/** The method the entry gives for system ("linux", "windows"); a member of the wrong kind or past its
+    limits reads as not given, and a type this system cannot run as unknown. */
+InstallMethod installMethodOf (const juce::var& entry, const juce::String& system);
+} // namespace mirapp

@@ -1,0 +1,84 @@
+#include "installer/ExitCodes.h"
+#include "installer/InstallSwitches.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+TEST (InstallMethod, EachKindsExitCodesMeanWhatItsOwnTableSays)
+{
+    using Type = mirapp::InstallerType;
+    using Meaning = mirapp::ExitMeaning;
+    struct Case
+    {
+        Type type;
+        unsigned long code;
+        Meaning meaning;
+    };
+    const Case cases[] = {
+        { Type::script, 0, Meaning::success },
+        { Type::script, 3010, Meaning::failure }, // a script has no such convention
+        { Type::nsis, 3010, Meaning::successNeedsRestart },
+        { Type::nsis, 1, Meaning::failure },
+        { Type::msi, 0, Meaning::success },
+        { Type::msi, 3010, Meaning::successNeedsRestart },
+        { Type::msi, 1641, Meaning::successNeedsRestart },
+        { Type::msi, 1602, Meaning::cancelled },
+        { Type::msi, 1618, Meaning::anotherInstallRunning },
+        { Type::msi, 1603, Meaning::failure },
+        { Type::burn, 1602, Meaning::cancelled },
+        { Type::burn, 3010, Meaning::successNeedsRestart },
+        { Type::inno, 2, Meaning::cancelled },
+        { Type::inno, 5, Meaning::cancelled },
+        { Type::inno, 8, Meaning::failureNeedsRestart },
+        { Type::inno, 1602, Meaning::failure },
+        { Type::exe, 3010, Meaning::successNeedsRestart },
+        { Type::exe, 1602, Meaning::failure }, // an unknown program's codes are its own
+        { Type::deb, 1, Meaning::failure },
+        { Type::unknown, 0, Meaning::success },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::meaningOfExit (c.type, c.code), c.meaning) << (int) c.type << " " << c.code;
+
+    // A product's own success codes come first.
+    EXPECT_EQ (mirapp::meaningOfExit (Type::inno, 5, { 5 }), Meaning::success);
+    EXPECT_EQ (mirapp::meaningOfExit (Type::script, 7, { 7 }), Meaning::success);
+}
+
+TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
+{
+    using Type = mirapp::InstallerType;
+    using Scope = mirapp::InstallScope;
+    const auto method = [] (Type type)
+    {
+        mirapp::InstallMethod m;
+        m.type = type;
+        m.installArgs = "-q -dir \"C:\\Foo Bar\"";
+        m.userArgs = "-peruser";
+        return m;
+    };
+    struct Case
+    {
+        Type type;
+        Scope scope;
+        juce::StringArray switches;
+    };
+    const auto silent = mirapp::platform::silentParameter(), user = mirapp::platform::userInstallParameter();
+    const Case cases[] = {
+        { Type::script, Scope::allUsers, { silent } },
+        { Type::script, Scope::currentUser, { silent, user } },
+        { Type::inno, Scope::allUsers,
+            { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/ALLUSERS" } },
+        { Type::inno, Scope::currentUser,
+            { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/CURRENTUSER" } },
+        { Type::burn, Scope::allUsers, { "/quiet", "/norestart" } },
+        { Type::exe, Scope::allUsers, { "-q", "-dir", "C:\\Foo Bar" } },
+        { Type::exe, Scope::currentUser, { "-q", "-dir", "C:\\Foo Bar", "-peruser" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::installSwitchesFor (method (c.type), c.scope), c.switches) << (int) c.type;
+
+    // What the app cannot run is said before anything is downloaded.
+    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::unknown)).contains ("cannot run on"));
+    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::deb)).isNotEmpty());
+    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::script)).isEmpty());
+}
