@@ -85,10 +85,12 @@ struct Checker
 
     /** What the app finds in the download for system: in a zip, an installer by that system's naming
         (and the archive unpacked as the app unpacks it); where installers are Windows programs, one. */
-    void checkInstallerInside (const juce::String& who, const juce::String& system, const juce::String& name)
+    void checkInstallerInside (const juce::String& who, const juce::String& system, const juce::String& name,
+        const juce::var& entry)
     {
         const auto download = files.getChildFile (name);
         const auto naming = mirapp::installerNamingFor (system);
+        const auto path = mirapp::installMethodOf (entry, system).path;
         auto installer = download;
 
         const auto unpacked = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -96,12 +98,20 @@ struct Checker
         if (mirapp::fileKindOf (download) == mirapp::FileKind::zipArchive)
         {
             juce::String error;
-            installer = mirapp::unpackInstaller (download, unpacked, error, {}, naming);
+            installer = mirapp::unpackInstaller (download, unpacked, error, {}, naming, path);
+            const auto what = juce::String ("the ") + system + " download files/" + name;
+            if (installer == juce::File() && error == mirapp::severalPrograms)
+                error = what + " holds more than one program and its \"installer\" names no \"path\"";
+            else if (installer == juce::File() && path.isNotEmpty())
+                error = what + " holds no " + path + ", which its \"installer\" names";
+            else if (error.isNotEmpty() && error != mirapp::noInstallerFound)
+                error = what + " would be refused: " + error;
+            else
+                error = {};
             if (error.isNotEmpty())
             {
                 unpacked.deleteRecursively();
-                return problem (who, juce::String ("the ") + system + " download files/" + name
-                                         + " would be refused: " + error);
+                return problem (who, error);
             }
         }
         const bool found = installer != juce::File()
@@ -164,7 +174,7 @@ struct Checker
                                           + ", but files/" + name + " has " + juce::String (file.size())
                                           + " bytes");
                     else if (sumMatches && holdsInstaller)
-                        checkInstallerInside (who, system, name);
+                        checkInstallerInside (who, system, name, entry);
                 });
         }
     }

@@ -21,12 +21,13 @@ juce::File InstallerSource::target() const
 }
 
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop)
+    const std::function<bool()>& shouldStop, const juce::String& namedPath)
 {
     auto installer = download;
     if (fileKindOf (download) == FileKind::zipArchive)
     {
-        installer = unpackInstaller (download, unpackFolder, error, shouldStop);
+        installer = unpackInstaller (download, unpackFolder, error, shouldStop, thisSystemsInstallerNaming(),
+            namedPath);
         if (error.isNotEmpty())
             return {};
     }
@@ -74,7 +75,7 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
         error = checkChecksum (sha256, source.checksum);
 
     if (error.isEmpty())
-        installer = installerIn (target, unpackFolder, error, source.shouldStop);
+        installer = installerIn (target, unpackFolder, error, source.shouldStop, source.method.path);
     if (downloadSha256 != nullptr)
         *downloadSha256 = sha256;
 

@@ -33,11 +33,12 @@ struct InstallerSource
 };
 
 /** The installer in a download: a zip (told by its bytes) is unpacked into unpackFolder and its
-    installer found (unpackInstaller), anything else is the installer itself. Where installers must
-    be Windows programs, one that is not is no installer either. None is an error,
-    noInstallerFound; error is set on failure. */
+    installer found (unpackInstaller; at namedPath when the catalogue names one), anything else is
+    the installer itself. Where installers must be Windows programs, one that is not is no installer
+    either. None is an error (noInstallerFound, severalPrograms, or none at the named path); error is
+    set on failure. */
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop = {});
+    const std::function<bool()>& shouldStop = {}, const juce::String& namedPath = {});
 
 /** What fetchInstaller says when what an earlier run left cannot be removed. */
 inline constexpr const char* earlierInstallerRunning =

@@ -32,14 +32,23 @@ int installerAmong (const juce::StringArray& paths, const InstallerNaming& namin
                 .matchesWildcard (naming.pattern, ! juce::File::areFileNamesCaseSensitive()))
             candidates.add (i);
 
-    if (naming.preferredName.isEmpty())
-        return candidates.isEmpty() ? -1 : candidates.getFirst();
-
-    for (const auto i : candidates)
-        if (paths[i].fromLastOccurrenceOf ("/", false, false) == naming.preferredName)
-            return i;
+    if (naming.preferredName.isNotEmpty())
+        for (const auto i : candidates)
+            if (paths[i].fromLastOccurrenceOf ("/", false, false) == naming.preferredName)
+                return i;
 
     // Without the preferred name, only a lone program is sure to be the installer.
     return candidates.size() == 1 ? candidates.getFirst() : -1;
+}
+
+int programsAmong (const juce::StringArray& paths, const InstallerNaming& naming)
+{
+    int count = 0;
+    for (const auto& path : paths)
+        if (naming.pattern.isNotEmpty()
+            && path.fromLastOccurrenceOf ("/", false, false)
+                   .matchesWildcard (naming.pattern, ! juce::File::areFileNamesCaseSensitive()))
+            ++count;
+    return count;
 }
 } // namespace mirapp

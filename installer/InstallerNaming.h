@@ -8,7 +8,7 @@ namespace mirapp
 struct InstallerNaming
 {
     juce::String pattern;              // the file pattern of an installer program
-    juce::String preferredName;        // the name it goes by among several of the pattern; empty: the first
+    juce::String preferredName;        // the name it goes by among several of the pattern; empty: none
     bool mustBeWindowsProgram = false; // nothing but a PE image runs as one there
 };
 
@@ -20,7 +20,11 @@ InstallerNaming installerNamingFor (const juce::String& system);
 InstallerNaming thisSystemsInstallerNaming();
 
 /** Which of these files is the installer: paths relative to the unpacked archive, regular files only,
-    shallowest first and then by path. With the preferred name, the shallowest of it; without one,
-    the first; with one but none of that name, only a lone program of the pattern. -1 when none. */
+    shallowest first and then by path. The shallowest of the preferred name; without one, only a lone
+    program of the pattern, since any other (a standalone program, an uninstaller, a helper) must
+    never run in its place. -1 when none. */
 int installerAmong (const juce::StringArray& paths, const InstallerNaming& naming);
+
+/** How many of these paths are programs of the naming's pattern. */
+int programsAmong (const juce::StringArray& paths, const InstallerNaming& naming);
 } // namespace mirapp

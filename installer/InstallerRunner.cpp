@@ -70,19 +70,39 @@ bool linksStayInside (const juce::File& folder)
 }
 } // namespace
 
-juce::File findInstaller (const juce::File& folder, const InstallerNaming& naming)
+juce::File findInstaller (const juce::File& folder, const InstallerNaming& naming,
+    const juce::String& namedPath, juce::String* why)
 {
     const auto files = filesBreadthFirst (folder);
     juce::StringArray paths;
     for (const auto& file : files)
         paths.add (file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
 
-    const auto chosen = installerAmong (paths, naming);
-    return chosen >= 0 ? files[chosen] : juce::File();
+    const auto say = [why] (const juce::String& sentence)
+    {
+        if (why != nullptr)
+            *why = sentence;
+        return juce::File();
+    };
+
+    // The path the catalogue names, among the regular files reached through no link.
+    if (namedPath.isNotEmpty())
+    {
+        const auto at =
+            paths.indexOf (namedPath.replaceCharacter ('\\', '/'), ! juce::File::areFileNamesCaseSensitive());
+        return at >= 0 ? files[at]
+                       : say ("The download holds no installer at " + namedPath
+                              + ", where the catalogue says it is.");
+    }
+
+    if (const auto chosen = installerAmong (paths, naming); chosen >= 0)
+        return files[chosen];
+    return say (
+        programsAmong (paths, naming) > 1 ? juce::String (severalPrograms) : juce::String (noInstallerFound));
 }
 
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop, const InstallerNaming& naming)
+    const std::function<bool()>& shouldStop, const InstallerNaming& naming, const juce::String& namedPath)
 {
     platform::deleteTree (unpackFolder);
     makeFolder (unpackFolder);
@@ -102,7 +122,7 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
         return {};
     }
 
-    return findInstaller (unpackFolder, naming);
+    return findInstaller (unpackFolder, naming, namedPath, &error);
 }
 
 juce::String runInstallerProgram (const juce::File& installer, juce::StringArray arguments,

@@ -59,15 +59,23 @@ juce::String runInstallerProgram (const juce::File& installer, juce::StringArray
 /** How long runProgramFor waits before it tries again while another installation runs, and how often. */
 inline constexpr int busyInstallerWaitMs = 5000, busyInstallerTries = 4;
 
-/** The installer below folder by the naming (installerAmong), of regular files that are no link nor
-    inside a linked folder. An empty File when there is none. */
+/** What a download is told that holds several programs, none of them named as its installer. */
+inline constexpr const char* severalPrograms =
+    "The download holds more than one program and the catalogue names none of them as its installer, so "
+    "nothing was run.";
+
+/** The installer below folder, of regular files that are no link nor inside a linked folder: the one
+    at namedPath (relative, "/"-separated) when the catalogue names it, else by the naming
+    (installerAmong). An empty File when there is none, with why (when given) set to the sentence:
+    noInstallerFound, severalPrograms, or that the named path holds none. */
 juce::File findInstaller (const juce::File& folder,
-    const InstallerNaming& naming = thisSystemsInstallerNaming());
+    const InstallerNaming& naming = thisSystemsInstallerNaming(), const juce::String& namedPath = {},
+    juce::String* why = nullptr);
 
 /** Unpacks a zip archive into unpackFolder (emptied first; left empty when the archive is refused)
-    and returns the installer findInstaller finds there, or an empty File. error is set on failure.
+    and returns the installer findInstaller finds there, or an empty File with error set to why.
     shouldStop (optional) stops the unpacking between entries (see unpackArchive). */
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
     const std::function<bool()>& shouldStop = {},
-    const InstallerNaming& naming = thisSystemsInstallerNaming());
+    const InstallerNaming& naming = thisSystemsInstallerNaming(), const juce::String& namedPath = {});
 } // namespace mirapp

@@ -159,9 +159,15 @@ bool offersInstallForAllUsers (const ProductState& product, platform::UserRights
 std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
     Removal removal)
 {
+    return productMenuOf (product, rights, removal, rights);
+}
+
+std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
+    Removal removal, platform::UserRights reach)
+{
     const bool downloadable = product.product.download.url.isNotEmpty();
     std::vector<ProductMenuEntry> entries { { ProductMenuItem::install, installWordsOf (product),
-        downloadable && ! outOfReach (product, rights) } };
+        downloadable && ! outOfReach (product, reach) } };
     if (offersInstallForAllUsers (product, rights))
         entries.push_back ({ ProductMenuItem::installForAllUsers, "Install for all users...", downloadable });
     if (product.product.notes.isNotEmpty())
@@ -173,7 +179,7 @@ std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platfo
     if (removal == Removal::notRegistered)
         entries.push_back ({ ProductMenuItem::remove,
             "Not removable here: its installer registered no uninstaller", false });
-    else if (removal != Removal::none && outOfReach (product, rights))
+    else if (removal != Removal::none && outOfReach (product, reach))
         entries.push_back ({ ProductMenuItem::remove,
             "Not removable by this account: it is installed for all users", false });
     else if (removal != Removal::none)

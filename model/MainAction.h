@@ -81,6 +81,9 @@ struct ProductMenuEntry
     it has any, and the removal as removal (removalOf) says. */
 std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
     Removal removal);
+/** The same, with what cannot succeed judged by reach (outOfReach). */
+std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,
+    Removal removal, platform::UserRights reach);
 
 /** Whether installing the product, as installScopeOf has it, needs administrator rights that a user
     with these rights cannot get: then nothing is offered that would download it first. */

@@ -157,10 +157,22 @@ public:
 
     /** What the user may do to the computer, which decides whom an install is for; tests replace it. */
     platform::UserRights userRights = platform::currentUserRights();
-    /** Replaces it, and the views show what it now offers. */
-    void setUserRights (platform::UserRights rights)
+    /** Whether standard rights are known to be refused (platform::standardRightsAreCertain), or have
+        been: an install for all users was refused for this account. */
+    bool standardRightsCertain = platform::standardRightsAreCertain();
+    /** The rights to judge what can succeed by (outOfReach): standard ones only once they are known to
+        be refused; before, the system is asked. */
+    platform::UserRights reachRights() const
+    {
+        return userRights == platform::UserRights::standard && ! standardRightsCertain
+                   ? platform::UserRights::administrator
+                   : userRights;
+    }
+    /** Replaces them, and the views show what they now offer. */
+    void setUserRights (platform::UserRights rights, bool certain = true)
     {
         userRights = rights;
+        standardRightsCertain = certain;
         tell ([] (Listener& l) { l.productsChanged(); });
     }
 

@@ -1,6 +1,7 @@
 // What the catalogue's answers and the install records do to the products: each new catalogue
 // carries over the operations under way, and each answer says how it went on the status line.
 
+#include "installer/InstallerRunner.h"
 #include "model/MainAction.h"
 #include "model/NoticeText.h"
 #include "model/ProductFilter.h"
@@ -182,6 +183,22 @@ void StoreModel::operationEnded (const OperationOutcome& outcome)
             && statusOperationId.isNotEmpty() && statusOperationId != outcome.id);
     if (replacesNothingFailed)
         reportOperation (outcome.id, statusLineOf (outcome), failed);
+    // Refused for this account: what else waits for the same rights is taken out before it downloads,
+    // and nothing more is offered that needs them.
+    if (failed && outcome.failure == allUsersNotAllowed && ! standardRightsCertain)
+    {
+        standardRightsCertain = true;
+        juce::StringArray waiting;
+        for (const auto& record : productStates)
+            if (record.phase == ProductPhase::waiting && record.operationScope == InstallScope::allUsers)
+                waiting.add (record.product.id);
+        for (const auto& id : waiting)
+        {
+            operations.cancel (id);
+            operations.refuse (id, OperationQueue::Operation::install, allUsersNotAllowed);
+        }
+        tell ([] (Listener& l) { l.productsChanged(); });
+    }
     records.written();
     refreshLocal();
     tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
@@ -200,7 +217,7 @@ int StoreModel::updatesWithinReach() const
 {
     int count = 0;
     for (const auto& record : productStates)
-        if (hasUpdate (record) && ! outOfReach (record, userRights))
+        if (hasUpdate (record) && ! outOfReach (record, reachRights()))
             ++count;
     return count;
 }

@@ -11,7 +11,7 @@ namespace mirapp
 void StoreModel::startFor (const juce::String& id, OperationQueue::Operation operation, InstallScope scope)
 {
     // What needs rights this user cannot get is refused before anything is downloaded.
-    if (scope == InstallScope::allUsers && userRights == platform::UserRights::standard)
+    if (scope == InstallScope::allUsers && reachRights() == platform::UserRights::standard)
         operations.refuse (id, operation, allUsersNotAllowed);
     else
         operations.start (id, operation, scope);
@@ -59,7 +59,7 @@ void StoreModel::updateAll()
     for (const auto& record : productStates)
         if (hasUpdate (record) && record.phase == ProductPhase::idle)
         {
-            if (outOfReach (record, userRights))
+            if (outOfReach (record, reachRights()))
                 ++leftOut;
             else
                 outdated.add (record.product.id);

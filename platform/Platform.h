@@ -59,6 +59,11 @@ enum class UserRights
 /** The rights of the user the app runs as. */
 UserRights currentUserRights();
 
+/** Whether standard rights are sure to be refused: on Windows the account's token says so; on Linux
+    a polkit rule of the machine's own may still let a user outside the administrators' groups run
+    programs as root, which only asking tells. */
+bool standardRightsAreCertain();
+
 /** Starts a program as a new process, without a shell and without waiting. */
 bool startDetached (const juce::File& program);
 

@@ -214,7 +214,13 @@ UserRights currentUserRights()
             for (int i = 0; i < count; ++i)
                 if (groups[(size_t) i] == group->gr_gid)
                     return UserRights::administrator;
+
     return UserRights::standard;
+}
+
+bool standardRightsAreCertain()
+{
+    return false;
 }
 
 bool startDetached (const juce::File& program)

@@ -100,6 +100,11 @@ UserRights currentUserRights()
     return limited || elevated ? UserRights::administrator : UserRights::standard;
 }
 
+bool standardRightsAreCertain()
+{
+    return true;
+}
+
 bool startDetached (const juce::File& program)
 {
     return program.startAsProcess ({});

@@ -247,6 +247,9 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
     mirtest::writeZip (files.getChildFile ("with installer.zip"), { { "Aurora/install.sh", "#!/bin/sh\n" } });
     mirtest::writeZip (files.getChildFile ("no-installer.zip"), { { "Aurora/readme.txt", "Read me." } });
     mirtest::writeZip (files.getChildFile ("windows.zip"), { { "Aurora/setup.exe", "not a program" } });
+    mirtest::writeZip (files.getChildFile ("two.zip"), { { "Aurora/install.sh", "#!/bin/sh\n" } });
+    mirtest::writeZip (files.getChildFile ("scripts.zip"),
+        { { "Aurora/setup.sh", "#!/bin/sh\n" }, { "Aurora/uninstall.sh", "#!/bin/sh\n" } });
     {
         juce::MemoryBlock whole;
         ASSERT_TRUE (files.getChildFile ("with installer.zip").loadFileAsData (whole));
@@ -326,6 +329,19 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
         { "a Windows archive whose program is none", catalogue (at ("windows", "windows.zip", "windows.zip")),
             "aurora: the windows download files/windows.zip holds no installer for windows (*.exe, a Windows "
             "program)",
+            1 },
+        { "several programs, none named", catalogue (at ("linux", "scripts.zip", "scripts.zip")),
+            "aurora: the linux download files/scripts.zip holds more than one program and its \"installer\" names "
+            "no \"path\"",
+            1 },
+        { "several programs, one named",
+            catalogue (at ("linux", "scripts.zip", "scripts.zip").dropLastCharacters (1)
+                       + R"(, "installer": {"linux": {"type": "script", "path": "Aurora/setup.sh"}}})"),
+            "Ready to publish.", 0 },
+        { "a named path it does not hold",
+            catalogue (at ("linux", "two.zip", "two.zip").dropLastCharacters (1)
+                       + R"(, "installer": {"linux": {"type": "script", "path": "Aurora/setup.sh"}}})"),
+            "aurora: the linux download files/two.zip holds no Aurora/setup.sh, which its \"installer\" names",
             1 },
         { "an archive cut short", catalogue (at ("linux", "cut.zip", "cut.zip")),
             "aurora: the linux download files/cut.zip would be refused: The download", 1 },

@@ -3,6 +3,7 @@
 
 #include "Installers.h"
 #include "TestFolders.h"
+#include "installer/InstallPipeline.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 
@@ -108,31 +109,31 @@ TEST (InstallerRunner, ZipsWithoutAUsableInstaller)
     EXPECT_FALSE (log.file.exists());
 }
 
-TEST (InstallerRunner, OfTwoProgramsWithoutThePreferredNameTheSystemsRuleDecides)
+TEST (InstallerRunner, OfSeveralProgramsOnlyTheOneTheCatalogueNamesRuns)
 {
     TempFolder temp;
     InstallerLog log (temp.folder);
     const auto archive = temp.folder.getChildFile ("Two.zip");
-    writeZip (archive, { { "b/" + installerName ("second"), installerProgram (0) },
-                           { "a/" + installerName ("first"), installerProgram (0) } });
+    // A plug-in's own program beside its installer, neither of the preferred name.
+    writeZip (archive, { { "b/" + installerName ("Foo Standalone"), installerProgram (0) },
+                           { "a/" + installerName ("setup"), installerProgram (0) } });
 
-    const auto result = mirtest::runDownloadedInstaller (archive, temp.folder, true);
+    // Either may be a standalone program, an uninstaller or a helper: neither runs.
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), mirapp::severalPrograms);
+    EXPECT_FALSE (log.file.exists());
 
-    if (mirapp::thisSystemsInstallerNaming().preferredName.isNotEmpty())
-    {
-        // Either may be an uninstaller or a helper: neither runs.
-        EXPECT_EQ (result, "The download has no installer for this system.");
-        EXPECT_FALSE (log.file.exists());
-    }
-    else
-    {
-        // The first in order, whatever order the folder listing gives.
-        EXPECT_EQ (result, "");
-        EXPECT_EQ (log.lines()[0],
-            "ran "
-                + temp.folder.getChildFile ("Two-unpacked/a/" + installerName ("first")).getFullPathName());
-        EXPECT_EQ (log.lines().size(), 3);
-    }
+    // Named, that one runs, wherever the listing puts it.
+    const auto unpacked = temp.folder.getChildFile ("Two-unpacked");
+    juce::String error;
+    const auto named = "a/" + installerName ("setup");
+    EXPECT_EQ (mirapp::installerIn (archive, unpacked, error, {}, named), unpacked.getChildFile (named));
+    EXPECT_EQ (error, "");
+
+    // A name it does not hold finds nothing, and says where it looked.
+    EXPECT_EQ (mirapp::installerIn (archive, unpacked, error, {}, "c/" + installerName ("setup")),
+        juce::File());
+    EXPECT_EQ (error, "The download holds no installer at c/" + installerName ("setup")
+                          + ", where the catalogue says it is.");
 }
 
 TEST (InstallerRunner, SameArchiveTwiceStartsFromAnEmptyUnpackFolder)

@@ -262,7 +262,6 @@ TEST (Unpacker, AnInstallerPastTheFirst65535EntriesIsFound)
 }
 
 #if ! JUCE_WINDOWS
-// Windows takes the first program of several (see the installer search's own table).
 TEST (Unpacker, SeveralScriptsWithoutTheInstallerNameRunNone)
 {
     mirtest::TempFolder temp;
@@ -271,7 +270,7 @@ TEST (Unpacker, SeveralScriptsWithoutTheInstallerNameRunNone)
     mirtest::writeZip (archive,
         { { "a/setup.sh", mirtest::installerProgram (0) }, { "helper.sh", mirtest::installerProgram (0) } });
 
-    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), noInstaller);
+    EXPECT_EQ (mirtest::runDownloadedInstaller (archive, temp.folder, true), mirapp::severalPrograms);
     EXPECT_FALSE (log.file.exists());
 
     // Alone, a script of any name is the installer.

@@ -33,7 +33,7 @@ void AppView::productsChanged()
         if (const auto index = storeModel.indexOf (detailsId); index >= 0)
         {
             detailsView.picture = pictures.get (products.getReference (index).picture);
-            detailsView.rights = storeModel.userRights;
+            detailsView.rights = storeModel.reachRights();
             detailsView.show (products.getReference (index));
         }
         else
@@ -62,7 +62,7 @@ void AppView::productChanged (const juce::String& id)
     {
         const auto& products = storeModel.products();
         detailsView.picture = pictures.get (products.getReference (index).picture);
-        detailsView.rights = storeModel.userRights;
+        detailsView.rights = storeModel.reachRights();
         detailsView.show (products.getReference (index));
     }
 }
@@ -73,7 +73,7 @@ void AppView::mainActionFor (const juce::String& id)
     if (index < 0)
         return;
 
-    switch (mainActionOf (storeModel.products().getReference (index), storeModel.userRights).kind)
+    switch (mainActionOf (storeModel.products().getReference (index), storeModel.reachRights()).kind)
     {
         case MainAction::Kind::cancel:
             storeModel.cancel (id);
@@ -99,7 +99,7 @@ void AppView::openDetails (const juce::String& id)
         focusBeforeDetails = juce::Component::getCurrentlyFocusedComponent();
     detailsId = id;
     detailsView.picture = pictures.get (storeModel.products().getReference (index).picture);
-    detailsView.rights = storeModel.userRights;
+    detailsView.rights = storeModel.reachRights();
     detailsView.show (storeModel.products().getReference (index));
     productGrid.setVisible (false); // nothing in the hidden grid takes the keyboard meanwhile
     detailsView.setVisible (true);

@@ -19,7 +19,8 @@ juce::PopupMenu AppView::productMenu (int index)
 
     const auto& record = storeModel.products().getReference (index);
     menu.addSectionHeader (record.product.name);
-    for (const auto& entry : productMenuOf (record, storeModel.userRights, removalOf (record)))
+    for (const auto& entry :
+        productMenuOf (record, storeModel.userRights, removalOf (record), storeModel.reachRights()))
         menu.addItem ((int) entry.item, entry.text, entry.enabled);
 
     return menu;

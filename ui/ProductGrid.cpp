@@ -124,7 +124,7 @@ void ProductGrid::bindCard (ProductCard& card, int productIndex)
             onMore (id);
     };
     card.picture = pictures.get (product.picture);
-    card.rights = model.userRights;
+    card.rights = model.reachRights();
     card.set (product);
 }
 
