@@ -1,12 +1,15 @@
 #include "installer/ExitCodes.h"
 
+#include "platform/Platform.h"
+
 namespace mirapp
 {
-ExitMeaning meaningOfExit (InstallerType type, unsigned long code, const juce::Array<int>& successCodes)
+ExitMeaning meaningOfExit (InstallerType given, unsigned long code, const juce::Array<int>& successCodes)
 {
     if (code == 0 || successCodes.contains ((int) code))
         return ExitMeaning::success;
 
+    const auto type = typeOn (given, platform::downloadKey());
     const bool windowsInstaller = type == InstallerType::msi || type == InstallerType::burn;
     switch (type)
     {
@@ -30,6 +33,7 @@ ExitMeaning meaningOfExit (InstallerType type, unsigned long code, const juce::A
             if (windowsInstaller && code == 1618)
                 return ExitMeaning::anotherInstallRunning;
             break;
+        case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::deb:
         case InstallerType::unknown:

@@ -22,7 +22,7 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
 {
     const bool forUser = scope == InstallScope::currentUser;
     juce::StringArray switches;
-    switch (method.type)
+    switch (typeOn (method.type, platform::downloadKey()))
     {
         case InstallerType::inno:
             switches = { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-" };
@@ -36,6 +36,7 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
             if (forUser)
                 switches.addArray (switchesIn (method.userArgs));
             break;
+        case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::nsis:
         case InstallerType::msi:
@@ -61,6 +62,7 @@ juce::String unrunnableMethod (const InstallMethod& method)
             return "This app cannot install Windows Installer packages yet, so nothing was downloaded.";
         case InstallerType::deb:
             return "This app cannot install Debian packages yet, so nothing was downloaded.";
+        case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::nsis:
         case InstallerType::inno:

@@ -26,6 +26,13 @@ juce::String plainText (const juce::var& value, int maxCharacters = 260)
 }
 } // namespace
 
+InstallerType typeOn (InstallerType type, const juce::String& system)
+{
+    if (type != InstallerType::standard)
+        return type;
+    return system == "windows" ? InstallerType::nsis : InstallerType::script;
+}
+
 InstallerType installerTypeNamed (const juce::String& name)
 {
     for (const auto& [typeName, type] : typeNames)
@@ -37,7 +44,6 @@ InstallerType installerTypeNamed (const juce::String& name)
 InstallMethod installMethodOf (const juce::var& entry, const juce::String& system)
 {
     InstallMethod method;
-    method.type = system == "windows" ? InstallerType::nsis : InstallerType::script;
 
     const auto& given = entry["installer"][juce::Identifier (system)];
     if (given.getDynamicObject() == nullptr)

@@ -8,14 +8,15 @@ namespace mirapp
     exit codes. */
 enum class InstallerType
 {
-    script, // Linux: a shell script, "--silent", "--uninstall", "--user"
-    deb,    // Linux: a Debian package, through the system's package tool
-    nsis,   // Windows: an NSIS installer, "/S", "/CURRENTUSER"
-    inno,   // Windows: an Inno Setup installer, "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP-"
-    msi,    // Windows: a Windows Installer package, through msiexec
-    burn,   // Windows: a WiX bundle, "/quiet /norestart"
-    exe,    // Windows: any other program, with the switches the catalogue gives
-    unknown // a type this app does not know: nothing is run
+    standard, // the system's own rule: a script on Linux, NSIS's switches on Windows
+    script,   // Linux: a shell script, "--silent", "--uninstall", "--user"
+    deb,      // Linux: a Debian package, through the system's package tool
+    nsis,     // Windows: an NSIS installer, "/S", "/CURRENTUSER"
+    inno,     // Windows: an Inno Setup installer, "/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP-"
+    msi,      // Windows: a Windows Installer package, through msiexec
+    burn,     // Windows: a WiX bundle, "/quiet /norestart"
+    exe,      // Windows: any other program, with the switches the catalogue gives
+    unknown   // a type this app does not know: nothing is run
 };
 
 /** How a product gets onto and off this system, from its entry's "installer" member for the system:
@@ -25,7 +26,7 @@ enum class InstallerType
     script on Linux, NSIS's switches on Windows). */
 struct InstallMethod
 {
-    InstallerType type = InstallerType::script;
+    InstallerType type = InstallerType::standard;
     bool named = false;        // the entry names its method for this system
     juce::String path;         // the installer's path inside an archive, "/"-separated
     juce::String uninstallKey; // its uninstall entry's key name, where it is not the app's own
@@ -36,6 +37,9 @@ struct InstallMethod
 
     bool operator== (const InstallMethod&) const = default;
 };
+
+/** The kind standard stands for on system ("linux", "windows"); any other type as it is. */
+InstallerType typeOn (InstallerType type, const juce::String& system);
 
 /** The type a catalogue names ("nsis"), or unknown. */
 InstallerType installerTypeNamed (const juce::String& name);

@@ -39,6 +39,11 @@ TEST (InstallMethod, EachKindsExitCodesMeanWhatItsOwnTableSays)
     for (const auto& c : cases)
         EXPECT_EQ (mirapp::meaningOfExit (c.type, c.code), c.meaning) << (int) c.type << " " << c.code;
 
+    // Without a kind named, the system's own: NSIS's codes on Windows, a script's elsewhere.
+    const bool windows = mirapp::platform::downloadKey() == "windows";
+    EXPECT_EQ (mirapp::meaningOfExit (Type::standard, 3010),
+        windows ? Meaning::successNeedsRestart : Meaning::failure);
+
     // A product's own success codes come first.
     EXPECT_EQ (mirapp::meaningOfExit (Type::inno, 5, { 5 }), Meaning::success);
     EXPECT_EQ (mirapp::meaningOfExit (Type::script, 7, { 7 }), Meaning::success);

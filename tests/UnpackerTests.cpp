@@ -74,6 +74,7 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         juce::String expected;
         juce::String ran; // the installer's path in the unpack folder, empty when nothing may run
     };
+    const bool preferred = mirapp::thisSystemsInstallerNaming().preferredName.isNotEmpty();
     const Case cases[] = {
         { "a link, then a file written through it",
             { { "readme.txt", sentinel.getFullPathName().toStdString(), Kind::link },
@@ -124,12 +125,13 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
             {} },
         { "an archive cut short", {}, cut, message::notAZip, {} },
         { "a bomb", {}, bomb, message::tooLarge, {} },
+        // Of two programs, only one of the preferred name runs; where there is no such name, neither.
         { "install and uninstall",
             { { "uninstall" + install.fromFirstOccurrenceOf ("install", false, false), installer },
                 { install, installer } },
-            {}, "", install },
-        { "the shallowest installer", { { "deep/" + install, installer }, { install, installer } }, {}, "",
-            install },
+            {}, preferred ? "" : mirapp::severalPrograms, preferred ? install : "" },
+        { "the shallowest installer", { { "deep/" + install, installer }, { install, installer } }, {},
+            preferred ? "" : mirapp::severalPrograms, preferred ? install : "" },
     };
 
     for (const auto& c : cases)
@@ -163,7 +165,8 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
             EXPECT_EQ (log.lines()[0], "ran " + unpacked.getChildFile (c.ran).getFullPathName());
         }
 
-        if (c.expected.isNotEmpty() && c.expected != noInstaller)
+        // (An archive that unpacked whole but holds no one installer is no refused archive.)
+        if (c.expected.isNotEmpty() && c.expected != noInstaller && c.expected != mirapp::severalPrograms)
         {
             EXPECT_EQ (tree (unpacked), juce::StringArray()); // a refused archive leaves nothing
         }

@@ -347,7 +347,11 @@ TEST (CatalogueRules, AnInstallMethodIsReadPerSystemAndWhatIsWrongReadsAsNotGive
     // Without the member, each system's own rule.
     EXPECT_EQ (mirapp::installMethodOf (juce::JSON::parse (R"({"id": "p"})"), "linux"),
         mirapp::InstallMethod {});
-    EXPECT_EQ (mirapp::installMethodOf (juce::JSON::parse (R"({"id": "p"})"), "windows").type, Type::nsis);
+    EXPECT_EQ (mirapp::installMethodOf (juce::JSON::parse (R"({"id": "p"})"), "windows"),
+        mirapp::InstallMethod {});
+    EXPECT_EQ (mirapp::typeOn (Type::standard, "windows"), Type::nsis);
+    EXPECT_EQ (mirapp::typeOn (Type::standard, "linux"), Type::script);
+    EXPECT_EQ (mirapp::typeOn (Type::inno, "windows"), Type::inno);
 
     const auto full = methodOf (R"({"windows": {"type": "exe", "path": "Setup/Foo Setup.exe",
         "uninstallKey": "Foo Audio Verb", "productCode": "{12345678-1234-1234-1234-123456789ABC}",
@@ -380,8 +384,8 @@ TEST (CatalogueRules, AnInstallMethodIsReadPerSystemAndWhatIsWrongReadsAsNotGive
         { "a kind nobody knows", R"({"linux": {"type": "flatpak"}})", "linux", Type::unknown },
         { "a type of the wrong kind", R"({"windows": {"type": ["nsis"]}})", "windows", Type::unknown },
         { "no type", R"({"windows": {"path": "a.exe"}})", "windows", Type::unknown },
-        { "another system only", R"({"windows": {"type": "msi"}})", "linux", Type::script },
-        { "not an object", R"({"linux": "script"})", "linux", Type::script },
+        { "another system only", R"({"windows": {"type": "msi"}})", "linux", Type::standard },
+        { "not an object", R"({"linux": "script"})", "linux", Type::standard },
     };
     for (const auto& c : cases)
         EXPECT_EQ (methodOf (c.installer, c.system).type, c.type) << c.what;
