@@ -84,16 +84,6 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 
 namespace
 {
-/** What the installer is run with to remove what it installed, where installers do. */
-juce::StringArray removalSwitches (InstallScope scope)
-{
-    juce::StringArray switches { platform::silentParameter(), platform::uninstallParameter() };
-    if (scope == InstallScope::currentUser)
-        switches.add (platform::userInstallParameter());
-    switches.removeEmptyStrings();
-    return switches;
-}
-
 /** Fetches the installer, runs it with the arguments and removes what was downloaded (unless the
     app stopped waiting for a program that still runs). */
 juce::String fetchAndRun (const InstallerSource& source, juce::StringArray arguments, InstallScope scope,

@@ -51,6 +51,15 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
     return switches;
 }
 
+juce::StringArray removalSwitches (InstallScope scope)
+{
+    juce::StringArray switches { platform::silentParameter(), platform::uninstallParameter() };
+    if (scope == InstallScope::currentUser)
+        switches.add (platform::userInstallParameter());
+    switches.removeEmptyStrings();
+    return switches;
+}
+
 juce::String unrunnableMethod (const InstallMethod& method)
 {
     switch (method.type)

@@ -13,6 +13,10 @@ namespace mirapp
     or "/ALLUSERS", a WiX bundle's "/quiet /norestart", an "exe"'s as the catalogue gives them. */
 juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope scope);
 
+/** What the installer is run with to remove what it installed, where installers do: the silent and
+    the uninstall parameters, and the user-install one for the user alone. */
+juce::StringArray removalSwitches (InstallScope scope);
+
 /** Why the app cannot run the method's installer here, in a sentence, or empty when it can. */
 juce::String unrunnableMethod (const InstallMethod& method);
 } // namespace mirapp

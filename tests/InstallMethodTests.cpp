@@ -82,6 +82,11 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
     for (const auto& c : cases)
         EXPECT_EQ (mirapp::installSwitchesFor (method (c.type), c.scope), c.switches) << (int) c.type;
 
+    // Removal by the installer itself, where installers remove what they installed.
+    auto removal = juce::StringArray { silent, mirapp::platform::uninstallParameter(), user };
+    removal.removeEmptyStrings();
+    EXPECT_EQ (mirapp::removalSwitches (Scope::currentUser), removal);
+
     // What the app cannot run is said before anything is downloaded.
     EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::unknown)).contains ("cannot run on"));
     EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::deb)).isNotEmpty());
