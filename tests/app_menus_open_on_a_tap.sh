@@ -46,7 +46,8 @@ for target in sort card0.more details.more; do
         xdotool mousemove 1500 950
         sleep $((try == 1 ? 10 : 4))
         xdotool mousemove --window "$wid" "$x" "$y" click 1
-        sleep 0.8
+        # A busy machine may take a moment to map the menu's window; a menu that never opens does not.
+        for _ in $(seq 30); do (($(top_windows) == alone + 1)) && break; sleep 0.1; done
         if (($(top_windows) != alone + 1)); then
             import -window root "$shots/$target-$try.png"
             fail "tap $try on $target after the window sat idle opened no menu"
