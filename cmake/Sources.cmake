@@ -39,6 +39,9 @@ set(mirelund_service_sources
     installer/ZipEntryTypes.cpp
     installer/FileKind.cpp
     installer/ElevatedStart${mirelund_system}.cpp
+    installer/ComputerWord${mirelund_system}.cpp
+    installer/DebianPackage.cpp
+    installer/DebianPackage${mirelund_system}.cpp
     # The elevated side of an installation: the app's own program, run with the rights.
     installer/CheckedRun.cpp
     installer/CheckedRun${mirelund_system}.cpp

@@ -1,5 +1,6 @@
 #include "installer/CheckedRun.h"
 
+#include "installer/DebianPackage.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"
 #include "store/Downloader.h"
@@ -100,6 +101,18 @@ CheckedDownload checkedAsItIs (const juce::File& program)
 
 std::optional<int> checkedRunMain (int argc, char* argv[])
 {
+    // A package the package tool removes: only a name Debian allows reaches it.
+    if (argc == 3 && std::strcmp (argv[1], packageRemovalMode) == 0)
+    {
+        const auto name = juce::String::fromUTF8 (argv[2]);
+        if (! isDebianPackageName (name))
+            return refuse (notStartedLine);
+        const auto pid = platform::spawn (packageRemovalCommand (name), -1, platform::Environment::installer,
+            juce::File ("/"));
+        const int code = pid >= 0 ? platform::waitForExit (pid) : -1;
+        return code < 0 ? refuse (notStartedLine) : code;
+    }
+
     if (argc < 5 || std::strcmp (argv[1], checkedRunMode) != 0)
         return std::nullopt;
 
@@ -144,8 +157,11 @@ std::optional<int> checkedRunMain (int argc, char* argv[])
     int code = -1;
     if (::chdir (folder.getFullPathName().toRawUTF8()) == 0)
     {
+        // A Debian package goes to the package tool; anything else is the program.
         juce::StringArray command { program.getFullPathName() };
         command.addArray (arguments);
+        if (arguments.size() == 1 && arguments[0] == packageToolArgument)
+            command = packageInstallCommand (program);
         if (const auto pid = platform::spawn (command, -1, platform::Environment::installer); pid >= 0)
             code = platform::waitForExit (pid);
     }

@@ -1,6 +1,7 @@
 #include "installer/ElevatedStart.h"
 
 #include "installer/CheckedRun.h"
+#include "installer/DebianPackage.h"
 #include "installer/InstallerOutput.h"
 
 #include "platform/ProcessLinux.h"
@@ -70,14 +71,35 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
         if (! onPath ("pkexec"))
             return notRun (ElevatedStart::noElevationTool);
 
-        // The user's files can change while the password is typed: the elevated side runs its own
-        // copy of the download, checked again, never this program.
-        const auto download = checked->isEmpty() ? checkedAsItIs (program) : *checked;
-        if (download.isEmpty())
-            return notRun (ElevatedStart::notStarted);
-        arguments = checkedRunCommand (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
-            download, parameters);
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
+        {
+            // Nothing downloaded runs: the app's own program, as root, has the package tool remove it.
+            if (! isDebianPackageName (parameters[1]))
+                return notRun (ElevatedStart::notStarted);
+            arguments = { self.getFullPathName(), packageRemovalMode, parameters[1] };
+        }
+        else
+        {
+            // The user's files can change while the password is typed: the elevated side runs its
+            // own copy of the download, checked again, never this program.
+            const auto download = checked->isEmpty() ? checkedAsItIs (program) : *checked;
+            if (download.isEmpty())
+                return notRun (ElevatedStart::notStarted);
+            arguments = checkedRunCommand (self, download, parameters);
+        }
         arguments.insert (0, "pkexec");
+    }
+    else if (parameters.size() == 1 && parameters[0] == packageToolArgument)
+    {
+        // As root: the package goes to the package tool here, as the elevated side does.
+        arguments = packageInstallCommand (program);
+    }
+    else if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
+    {
+        if (! isDebianPackageName (parameters[1]))
+            return notRun (ElevatedStart::notStarted);
+        arguments = packageRemovalCommand (parameters[1]);
     }
     else
     {
@@ -93,7 +115,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     // pkexec cleans what it passes on as well; as root nothing else would.
     // Never in the folder the app was started from: a program run as itself starts beside itself.
     const auto pid = platform::spawn (arguments, piped ? pipeEnds[1] : -1, platform::Environment::installer,
-        viaPolkit ? juce::File ("/") : program.getParentDirectory());
+        viaPolkit || program == juce::File() ? juce::File ("/") : program.getParentDirectory());
     if (piped)
         ::close (pipeEnds[1]);
     const int outputEnd = piped ? pipeEnds[0] : -1;

@@ -1,5 +1,7 @@
 #include "installer/InstallPipeline.h"
 
+#include "installer/ComputerWord.h"
+#include "installer/DebianPackage.h"
 #include "installer/FileKind.h"
 #include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
@@ -10,8 +12,11 @@
 
 namespace mirapp
 {
-juce::String downloadNameFor (const juce::String& what)
+juce::String downloadNameFor (const juce::String& what, const InstallMethod& method)
 {
+    // The package tool takes a package only by the name packages have.
+    if (typeOn (method.type, platform::downloadKey()) == InstallerType::deb)
+        return what + ".deb";
     return what + platform::downloadExtension();
 }
 
@@ -87,7 +92,8 @@ namespace
 /** Fetches the installer, runs it with the arguments and removes what was downloaded (unless the
     app stopped waiting for a program that still runs). */
 juce::String fetchAndRun (const InstallerSource& source, juce::StringArray arguments, InstallScope scope,
-    DownloadProgressFunction onProgress, std::function<void()> onRunning, ProgramEnd* end)
+    DownloadProgressFunction onProgress, std::function<void()> onRunning, ProgramEnd* end,
+    const std::function<juce::String (const juce::File& installer)>& beforeRunning = {})
 {
     const auto target = source.target();
     const auto unpackFolder = unpackFolderFor (target, source.downloads);
@@ -95,6 +101,9 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
     juce::File installer;
     juce::String sha256;
     auto error = fetchInstaller (source, unpackFolder, std::move (onProgress), installer, &sha256);
+
+    if (error.isEmpty() && beforeRunning)
+        error = beforeRunning (installer);
 
     if (error.isEmpty())
     {
@@ -116,20 +125,55 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
-    ProgramEnd* end)
+    ProgramEnd* end, const juce::String& productId)
 {
-    const auto error = fetchAndRun (source, installSwitchesFor (source.method, recorded.scope),
-        recorded.scope, std::move (onProgress), std::move (onInstalling), end);
+    auto written = recorded;
+    const bool package = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
+
+    // A package is what its control file says it is: the catalogue's name, when it gives one.
+    const auto checkPackage = [&] (const juce::File& installer) -> juce::String
+    {
+        const auto facts = packageFactsOf (installer);
+        if (facts.name.isEmpty())
+            return "The download is no Debian package, so nothing was installed.";
+        if (source.method.package.isNotEmpty() && facts.name != source.method.package)
+            return "The download is the package " + facts.name + ", not " + source.method.package
+                   + " as the catalogue says, so nothing was installed.";
+        written.package = facts.name;
+        written.scope = InstallScope::allUsers;
+        return {};
+    };
+
+    auto error = fetchAndRun (source, installSwitchesFor (source.method, written.scope), written.scope,
+        std::move (onProgress), std::move (onInstalling), end,
+        package ? std::function<juce::String (const juce::File&)> (checkPackage) : nullptr);
+
+    // A success the computer does not show is none: the installer may have exited with 0 and
+    // installed nothing.
+    if (error.isEmpty())
+    {
+        const auto word = computerWordOn (productId, source.method, written.package);
+        if (word.told && ! word.installed)
+            return "The installer ended, but the plug-in is not registered as installed on this computer.";
+        if (word.told && word.version.isNotEmpty() && written.version != "0"
+            && ! samePackageVersion (word.version, written.version))
+            return "The installer ended, but this computer has version " + word.version
+                   + " registered as installed, not " + written.version + ".";
+        if (word.told)
+            written.scope = word.scope;
+    }
 
     // Without its record the card would still offer Install: that is no success.
-    if (error.isEmpty() && ! writeTextFile (record, installRecordText (recorded)))
+    if (error.isEmpty() && ! writeTextFile (record, installRecordText (written)))
         return "The plug-in was installed, but its record could not be written.";
 
     return error;
 }
 
-bool removalFetchesInstaller()
+bool removalFetchesInstaller (const InstallMethod& method)
 {
+    if (typeOn (method.type, platform::downloadKey()) == InstallerType::deb)
+        return false; // the package tool removes it by its name
     return platform::uninstallParameter().isNotEmpty();
 }
 
@@ -138,7 +182,8 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     const InstallMethod& method, ProgramEnd* end)
 {
     const bool forUser = scope == InstallScope::currentUser;
-    auto command = platform::registeredUninstaller (productId, forUser);
+    const auto entry = uninstallEntryNameOf (productId, method);
+    auto command = platform::registeredUninstaller (entry, forUser);
     if (command.isEmpty())
         return noUninstallerRegistered;
 
@@ -155,7 +200,7 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
 
     // An uninstaller that deletes its own folder runs on from a copy and ends before the copy has:
     // the entry going is what says the plug-in is gone.
-    for (int waited = 0; ! platform::registeredUninstaller (productId, forUser).isEmpty(); waited += 100)
+    for (int waited = 0; platform::registeredVersion (entry, forUser).has_value(); waited += 100)
     {
         if (waited >= entryWaitMs || (shouldStop && shouldStop()))
             return "The uninstaller ended, but the plug-in is still registered as installed.";
@@ -164,14 +209,37 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     return {};
 }
 
+juce::String removePackage (const InstallMethod& method, const juce::String& recordedPackage,
+    const std::function<void()>& onRunning, ProgramEnd* end)
+{
+    const auto name = method.package.isNotEmpty() ? method.package : recordedPackage;
+    if (! isDebianPackageName (name))
+        return "Its record names no Debian package, so it cannot be removed from here.";
+    if (onRunning)
+        onRunning();
+    if (const auto error = runProgramFor ({}, { packageRemovalMode, name }, InstallScope::allUsers,
+            "package tool", {}, method, end);
+        error.isNotEmpty())
+        return error;
+
+    const auto word = computerWordOn ({}, method, name);
+    if (word.told && word.installed)
+        return "The package tool ended, but the plug-in is still installed.";
+    return {};
+}
+
 juce::String removeProduct (const juce::String& productId, const InstallerSource& source,
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
     std::function<void()> onRunning, ProgramEnd* end)
 {
-    const auto error = removalFetchesInstaller() ? fetchAndRun (source, removalSwitches (scope), scope,
-                           std::move (onProgress), std::move (onRunning), end)
-                                                 : runRegisteredUninstaller (productId, scope, onRunning,
-                                                     source.shouldStop, 60000, source.method, end);
+    const bool package = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
+    const auto error =
+        package                                   ? removePackage (source.method,
+                                              installRecordFrom (readTextFile (record, readLimit::smallText)).package, onRunning, end)
+        : removalFetchesInstaller (source.method) ? fetchAndRun (source, removalSwitches (scope), scope,
+              std::move (onProgress), std::move (onRunning), end)
+                                                  : runRegisteredUninstaller (productId, scope, onRunning,
+                                                      source.shouldStop, 60000, source.method, end);
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

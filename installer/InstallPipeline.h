@@ -11,8 +11,8 @@
 namespace mirapp
 {
 /** The name a download is saved as: what it is for (a product's id) and this system's fixed
-    extension, never anything the address says. */
-juce::String downloadNameFor (const juce::String& what);
+    extension (".deb" for a Debian package), never anything the address says. */
+juce::String downloadNameFor (const juce::String& what, const InstallMethod& method = {});
 
 /** A download that holds an installer: where it comes from, what it must hash to (empty: no check)
     and where it goes. */
@@ -58,15 +58,18 @@ CheckedDownload checkedDownloadOf (const juce::File& download, const juce::Strin
     const juce::File& installer, const juce::File& unpackFolder);
 
 /** A whole plug-in installation: fetchInstaller, onInstalling, the installer run silently for the
-    record's scope (runInstallerProgram), the download and unpack folder removed (kept while an
-    installer the app stopped waiting for still runs), and on success the record written. */
+    record's scope (a Debian package handed to the package tool), the download and unpack folder
+    removed (kept while an installer the app stopped waiting for still runs), and on success, once
+    the computer shows it installed where it keeps word of it (computerWordOn, for productId), the
+    record written, with the package's name for a package. */
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
-    ProgramEnd* end = nullptr);
+    ProgramEnd* end = nullptr, const juce::String& productId = {});
 
-/** Whether removing a product fetches and runs its installer again (with the uninstall parameter);
-    where the system keeps uninstall entries, the registered uninstaller runs and nothing is fetched. */
-bool removalFetchesInstaller();
+/** Whether removing a product of the method fetches and runs its installer again (with the
+    uninstall parameter); where the system keeps uninstall entries, the registered uninstaller runs,
+    and a Debian package is removed by the package tool, with nothing fetched. */
+bool removalFetchesInstaller (const InstallMethod& method);
 
 /** What a removal is told where the product's installer registered no uninstaller. */
 inline constexpr const char* noUninstallerRegistered =
@@ -80,7 +83,9 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000,
     const InstallMethod& method = {}, ProgramEnd* end = nullptr);
 
-/** Removes a plug-in: where the system keeps uninstall entries, through runRegisteredUninstaller;
+/** Removes a plug-in: a Debian package through the package tool, by its name (the catalogue's or
+    the record's), which must then be gone from the package database; where the system keeps
+    uninstall entries, through runRegisteredUninstaller;
     elsewhere with its own installer (fetchInstaller, onRunning, the installer run for the scope it
     was installed for with the silent and the uninstall parameters, the download and unpack folder
     removed). On success the record is deleted. */

@@ -1,5 +1,6 @@
 #include "installer/InstallSwitches.h"
 
+#include "installer/DebianPackage.h"
 #include "platform/Platform.h"
 
 namespace mirapp
@@ -36,11 +37,12 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
             if (forUser)
                 switches.addArray (switchesIn (method.userArgs));
             break;
+        case InstallerType::deb:
+            return { packageToolArgument }; // a package installs for everyone
         case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::nsis:
         case InstallerType::msi:
-        case InstallerType::deb:
         case InstallerType::unknown:
             switches = { platform::silentParameter() };
             if (forUser)
@@ -70,7 +72,9 @@ juce::String unrunnableMethod (const InstallMethod& method)
         case InstallerType::msi:
             return "This app cannot install Windows Installer packages yet, so nothing was downloaded.";
         case InstallerType::deb:
-            return "This app cannot install Debian packages yet, so nothing was downloaded.";
+            if (! packageToolInstalled())
+                return "This computer has no Debian package tool (apt-get), so nothing was downloaded.";
+            break;
         case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::nsis:

@@ -50,7 +50,7 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
             return operation.removal ? removeProduct (operation.productId, operation.source, operation.record,
                        operation.recorded.scope, progress, starting, &end)
                                      : installProduct (operation.source, operation.record, operation.recorded,
-                                         progress, starting, &end);
+                                         progress, starting, &end, operation.productId);
         });
 
     if (error.isEmpty())

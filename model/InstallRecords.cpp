@@ -65,18 +65,38 @@ void InstallRecords::readUnlessFolderMoved (juce::Array<ProductState>& products,
     read (products, now);
 }
 
+InstallRecord InstallRecords::recordAsTheComputerSays (const InstallRecord& record, const ComputerWord& word)
+{
+    if (! word.told)
+        return record;
+    if (! word.installed)
+        return {};
+    // An entry that keeps no version still says the product is there.
+    auto version = word.version.isNotEmpty() ? word.version : record.version;
+    if (version.isEmpty())
+        version = "0";
+    return { version, word.scope, record.package };
+}
+
 bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juce::int64 now)
 {
     if (rescanning || now - lastLook < rescanEveryMs)
         return false;
     lastLook = now;
-    if (platform::folderStamp (folder) == stamp && now - lastRead < fullRescanEveryMs)
+    const auto computerNow = computerWordStamp();
+    if (platform::folderStamp (folder) == stamp && computerAsked && computerNow == computerStamp
+        && now - lastRead < fullRescanEveryMs)
         return false;
 
     Rescan rescan;
     rescan.ids.ensureStorageAllocated (products.size());
     for (const auto& product : products)
+    {
         rescan.ids.add (product.product.id);
+        rescan.methods.push_back (product.product.method);
+        rescan.busy.push_back (product.phase != ProductPhase::idle);
+    }
+    rescan.computerStamp = computerNow;
     rescan.startedAt = now;
     rescan.after = reads;
     rescanning = true;
@@ -85,15 +105,34 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
         [records = juce::WeakReference<InstallRecords> (this), recordsFolder = folder,
             shared = std::make_shared<Rescan> (std::move (rescan))]
         {
-            // The folder first: a record written while they are read changes it again.
-            shared->stamp = platform::folderStamp (recordsFolder);
-            shared->found.reserve ((size_t) shared->ids.size());
-            for (const auto& id : shared->ids)
+            // The computer's word goes into the records first, so the folder's stamp taken after
+            // it already holds what that wrote.
+            const auto count = (size_t) shared->ids.size();
+            shared->found.reserve (count);
+            shared->removedOutside.assign (count, false);
+            for (size_t i = 0; i < count; ++i)
             {
                 if (currentJobShouldExit())
                     return;
-                shared->found.push_back (recordOf (id, recordsFolder));
+                const auto& id = shared->ids[(int) i];
+                const auto record = recordOf (id, recordsFolder);
+                // While an operation runs, what the computer shows is half done.
+                const auto word = shared->busy[i] ? ComputerWord {}
+                                                  : computerWordOn (id, shared->methods[i], record.package);
+                auto agreed = recordAsTheComputerSays (record, word);
+                const auto file = DataFolder::recordFileIn (recordsFolder, id);
+                if (agreed != record && agreed.version.isEmpty())
+                {
+                    shared->removedOutside[i] = file.deleteFile();
+                    agreed = shared->removedOutside[i] ? agreed : record;
+                }
+                else if (agreed != record && ! writeTextFile (file, installRecordText (agreed)))
+                {
+                    agreed = record;
+                }
+                shared->found.push_back (agreed);
             }
+            shared->stamp = platform::folderStamp (recordsFolder);
             juce::MessageManager::callAsync (
                 [records, shared]
                 {
@@ -107,6 +146,8 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
 bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& rescan)
 {
     rescanning = false;
+    computerStamp = rescan.computerStamp;
+    computerAsked = true;
     if (rescan.after != reads)
         return false;
     stamp = rescan.stamp;
@@ -122,7 +163,16 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
 
     bool changed = false;
     for (size_t i = 0; i < count; ++i)
-        changed = takeRecord (products.getReference ((int) i), rescan.found[i]) || changed;
+    {
+        auto& product = products.getReference ((int) i);
+        changed = takeRecord (product, rescan.found[i]) || changed;
+        // Said once, on the card, until its next operation.
+        if (rescan.removedOutside[i] && product.phase == ProductPhase::idle)
+        {
+            product.toFinish = removedOutsideLine;
+            changed = true;
+        }
+    }
     return changed;
 }
 } // namespace mirapp

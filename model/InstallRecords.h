@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/ComputerWord.h"
 #include "model/JobQueue.h"
 #include "model/ProductState.h"
 #include "store/DataFolder.h"
@@ -24,7 +25,8 @@ public:
     }
     ~InstallRecords();
 
-    /** The folder is looked at no more often than this, however the caller's ticks fall. */
+    /** The folder, and what says whether the computer's word may have changed, are looked at no
+        more often than this, however the caller's ticks fall. */
     static constexpr juce::int64 rescanEveryMs = 3000;
     /** Records rewritten in place leave their folder as it was; they are read at least this often. */
     static constexpr juce::int64 fullRescanEveryMs = 300000;
@@ -44,20 +46,34 @@ public:
     void readUnlessFolderMoved (juce::Array<ProductState>& products, const juce::String& builtStamp,
         juce::int64 now);
 
-    /** What a rescan read: each id's record, and the folder as it stood before. */
+    /** What a rescan read: each id's record, as the computer's word made it where the computer
+        keeps word of the product, and the folder as it stood before. */
     struct Rescan
     {
         juce::StringArray ids;
-        std::vector<InstallRecord> found; // one for each id
-        juce::String stamp;
+        std::vector<InstallMethod> methods; // one for each id
+        std::vector<bool> busy;             // an operation was under way: its record alone counts
+        std::vector<InstallRecord> found;   // one for each id
+        std::vector<bool> removedOutside;   // recorded, but the computer has it no more
+        juce::String stamp, computerStamp;
         juce::int64 startedAt = 0;
         int after = 0; // the reads here before it started
     };
 
+    /** The record as the computer's word makes it: an installed product the computer shows is
+        installed at the version it shows (and for whom), recorded or not; one it no longer shows is
+        not installed. Where the computer keeps no word, the record stands. */
+    static InstallRecord recordAsTheComputerSays (const InstallRecord& record, const ComputerWord& word);
+
+    /** What a card says once of a product that was removed outside the app. */
+    static constexpr const char* removedOutsideLine = "Removed outside the app.";
+
     /** What a tick does: when rescanEveryMs have passed since the last look and no rescan is under
         way, looks at the folder; when it changed, or the records were last read fullRescanEveryMs
         ago, has them all read again on its own queue, so that thousands of them hold up no message
-        loop. onRescanned tells what it read, on the message thread. True when a rescan started. */
+        loop. The computer's word (computerWordOn) is asked there too, and the records are
+        written or deleted to agree with it: at the first tick, and whenever computerWordStamp
+        changed. onRescanned tells what it read, on the message thread. True when a rescan started. */
     bool rescanIfDue (const juce::Array<ProductState>& products, juce::int64 now);
     std::function<void (Rescan)> onRescanned;
     /** Puts a rescan's records on the products it read them for; true when an installed version or
@@ -76,7 +92,9 @@ public:
 
 private:
     juce::File folder;
-    juce::String stamp; // the folder as it stood when the records were last read
+    juce::String stamp;         // the folder as it stood when the records were last read
+    juce::String computerStamp; // computerWordStamp when the computer's word was last asked
+    bool computerAsked = false;
     juce::int64 lastRead = 0, lastLook = 0;
     int writes = 0;
     int reads = 0; // here, on the message thread

@@ -191,10 +191,13 @@ Removal removalOf (const ProductState& product)
 {
     if (product.installedVersion.isEmpty())
         return Removal::none;
-    if (removalFetchesInstaller())
+    if (removalFetchesInstaller (product.product.method))
         return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
     const bool forUser = product.installedScope == InstallScope::currentUser;
-    return platform::registeredUninstaller (product.product.id, forUser).isEmpty() ? Removal::notRegistered
-                                                                                   : Removal::offered;
+    return platform::registeredUninstaller (uninstallEntryNameOf (product.product.id, product.product.method),
+               forUser)
+                   .isEmpty()
+               ? Removal::notRegistered
+               : Removal::offered;
 }
 } // namespace mirapp

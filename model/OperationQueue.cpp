@@ -112,7 +112,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto refuse = [&] (const juce::String& why) { this->refuse (id, operation, why); };
 
     // A removal through the registered uninstaller fetches nothing, so it needs no download.
-    const bool fetches = operation != Operation::remove || removalFetchesInstaller();
+    const bool fetches = operation != Operation::remove || removalFetchesInstaller (record.product.method);
     if (fetches && url.isEmpty())
     {
         refuse ("There is no " + platform::systemWord() + " download yet.");
@@ -173,8 +173,9 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {} } };
 
     ProductOperation job { operation == Operation::remove,
-        { url, checksum, data.downloadsFolder(), downloadNameFor (id), record.product.method },
-        data.installRecordFile (id), { recorded, scope }, id };
+        { url, checksum, data.downloadsFolder(), downloadNameFor (id, record.product.method),
+            record.product.method },
+        data.installRecordFile (id), { recorded, scope, {} }, id };
     runJob (
         [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, id, name, version, kind,
             cancelled, fetches, taken]

@@ -34,8 +34,9 @@ struct ProductState
     juce::int64 announcedSize = 0; // the download's length as its answer announced it, once one did
     bool failedRemoval = false;    // the failed operation was a removal, so trying again removes
     bool refused = false;          // it failed at the click, for a reason trying again cannot mend
-    juce::String
-        toFinish; // what is left for the user to finish its last operation ("Restart the computer...")
+    // What is left for the user to finish its last operation ("Restart the computer..."), or what
+    // changed outside the app since ("Removed outside the app."); said on its card until the next.
+    juce::String toFinish;
     InstallScope operationScope = InstallScope::allUsers; // whom its running or last operation was for
     // Set by Cancel on the message thread, read by the product's job on the worker.
     std::shared_ptr<std::atomic<bool>> cancelled;

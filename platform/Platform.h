@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 /** What differs between operating systems, apart from the concerns with seams of their own
     (transfers, unpacking, the elevated start, the single-instance channel). Each system has one
@@ -29,20 +30,25 @@ juce::String silentParameter();
     where the uninstaller the installer registered removes it instead (registeredUninstaller). */
 juce::String uninstallParameter();
 
-/** The name of the uninstall entry a product's installer registers where the system keeps such
-    entries: "Mirelund." and the product's id. */
-inline juce::String uninstallEntryName (const juce::String& productId)
-{
-    return "Mirelund." + productId;
-}
+/** Where uninstallParameter is empty, the quiet uninstall command registered in the system's
+    uninstall entry of that name, split into the program and its arguments: for all users the
+    machine's entries only, for the current user that user's only (an entry the user may write never
+    runs with administrator rights). A program named without a folder (MsiExec.exe) is the system
+    folder's. Empty when none is registered, when its program is named by a relative path, and on
+    systems without such entries. */
+juce::StringArray registeredUninstaller (const juce::String& entryName, bool forCurrentUser);
 
-/** Where uninstallParameter is empty, the quiet uninstall command the product's installer registered
-    in the system's uninstall entries (uninstallEntryName), split into the program and its
-    arguments: for all users the machine's entries only, for the current user that user's only (an
-    entry the user may write never runs with administrator rights). A program named without a
-    folder (MsiExec.exe) is the system folder's. Empty when none is registered, when its program is
-    named by a relative path, and on systems without such entries. */
-juce::StringArray registeredUninstaller (const juce::String& productId, bool forCurrentUser);
+/** The version ("DisplayVersion") of the uninstall entry of that name, empty when it names none;
+    nullopt when there is no such entry (for all users the machine's, for the current user the
+    user's), and always on systems without such entries. */
+std::optional<juce::String> registeredVersion (const juce::String& entryName, bool forCurrentUser);
+
+/** Whether a name can only name an entry directly below the uninstall entries: no other key is
+    reached through it. */
+bool isUninstallEntryName (const juce::String& entryName);
+
+/** What changes whenever an uninstall entry is added or removed; empty on systems without them. */
+juce::String uninstallEntriesStamp();
 
 /** The parameter that, with the silent one, asks a product's installer to install for the current
     user alone, into the user's own plug-in folders, without administrator rights. */

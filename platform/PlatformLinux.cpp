@@ -196,6 +196,21 @@ juce::StringArray registeredUninstaller (const juce::String&, bool)
     return {}; // the installer itself removes what it installed
 }
 
+std::optional<juce::String> registeredVersion (const juce::String&, bool)
+{
+    return std::nullopt;
+}
+
+bool isUninstallEntryName (const juce::String&)
+{
+    return false;
+}
+
+juce::String uninstallEntriesStamp()
+{
+    return {};
+}
+
 juce::String userInstallParameter()
 {
     return "--user";

@@ -36,45 +36,103 @@ juce::String uninstallParameter()
     return {}; // the uninstaller the installer registered removes it
 }
 
-juce::StringArray registeredUninstaller (const juce::String& productId, bool forCurrentUser)
+namespace
 {
-    const auto key =
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + uninstallEntryName (productId);
-    // A 32-bit installer's entry lies in the 32-bit view.
+constexpr const wchar_t* uninstallKeys = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+/** The uninstall entry's key, opened for reading: for all users the machine's only, for the current
+    user that user's only; a 32-bit installer's entry lies in the 32-bit view. nullptr when there is
+    none, or the name could reach another key. */
+HKEY openEntry (const juce::String& entryName, bool forCurrentUser)
+{
+    if (! isUninstallEntryName (entryName))
+        return nullptr;
+    const auto key = juce::String (uninstallKeys) + "\\" + entryName;
     for (const auto view : { KEY_WOW64_64KEY, KEY_WOW64_32KEY })
     {
         HKEY entry = nullptr;
         if (RegOpenKeyExW (forCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, key.toWideCharPointer(),
                 0, KEY_QUERY_VALUE | (REGSAM) view, &entry)
-            != ERROR_SUCCESS)
-            continue;
-
-        wchar_t command[4096] {};
-        DWORD size = sizeof (command) - sizeof (wchar_t);
-        // REG_SZ asked for, an expandable value comes back expanded.
-        const auto read =
-            RegGetValueW (entry, nullptr, L"QuietUninstallString", RRF_RT_REG_SZ, nullptr, command, &size);
-        RegCloseKey (entry);
-        if (read != ERROR_SUCCESS || command[0] == 0)
-            continue;
-
-        // Split as the system splits a command line: the program, then each argument.
-        int count = 0;
-        auto** parts = CommandLineToArgvW (command, &count);
-        juce::StringArray split;
-        for (int i = 0; parts != nullptr && i < count; ++i)
-            split.add (juce::String (parts[i]));
-        LocalFree (parts);
-        if (split.isEmpty() || split[0].isEmpty())
-            continue;
-        if (! split[0].containsAnyOf ("\\/:"))
-            split.set (0, juce::File::getSpecialLocation (juce::File::windowsSystemDirectory)
-                              .getChildFile (split[0])
-                              .getFullPathName());
-        if (juce::File::isAbsolutePath (split[0]))
-            return split;
+            == ERROR_SUCCESS)
+            return entry;
     }
-    return {};
+    return nullptr;
+}
+
+/** The entry's text value, empty when it has none. REG_SZ asked for, an expandable value comes
+    back expanded. */
+juce::String textValue (HKEY entry, const wchar_t* name)
+{
+    wchar_t text[4096] {};
+    DWORD size = sizeof (text) - sizeof (wchar_t);
+    if (RegGetValueW (entry, nullptr, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return {};
+    return juce::String (text);
+}
+} // namespace
+
+bool isUninstallEntryName (const juce::String& entryName)
+{
+    return entryName.isNotEmpty() && entryName.length() < 256 && ! entryName.containsAnyOf ("\\/")
+           && entryName != "." && entryName != "..";
+}
+
+std::optional<juce::String> registeredVersion (const juce::String& entryName, bool forCurrentUser)
+{
+    const auto entry = openEntry (entryName, forCurrentUser);
+    if (entry == nullptr)
+        return std::nullopt;
+    const auto version = textValue (entry, L"DisplayVersion").trim();
+    RegCloseKey (entry);
+    return version;
+}
+
+juce::String uninstallEntriesStamp()
+{
+    // A key's last write time moves when an entry below it is added or removed.
+    juce::String stamp;
+    for (const auto [hive, view] : { std::pair { HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY },
+             std::pair { HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY },
+             std::pair { HKEY_CURRENT_USER, KEY_WOW64_64KEY } })
+    {
+        HKEY key = nullptr;
+        FILETIME written {};
+        if (RegOpenKeyExW (hive, uninstallKeys, 0, KEY_QUERY_VALUE | (REGSAM) view, &key) == ERROR_SUCCESS)
+        {
+            RegQueryInfoKeyW (key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, &written);
+            RegCloseKey (key);
+        }
+        stamp << juce::String ((juce::int64) written.dwHighDateTime) << "."
+              << juce::String ((juce::int64) written.dwLowDateTime) << ";";
+    }
+    return stamp;
+}
+
+juce::StringArray registeredUninstaller (const juce::String& entryName, bool forCurrentUser)
+{
+    const auto entry = openEntry (entryName, forCurrentUser);
+    if (entry == nullptr)
+        return {};
+    const auto command = textValue (entry, L"QuietUninstallString");
+    RegCloseKey (entry);
+    if (command.isEmpty())
+        return {};
+
+    // Split as the system splits a command line: the program, then each argument.
+    int count = 0;
+    auto** parts = CommandLineToArgvW (command.toWideCharPointer(), &count);
+    juce::StringArray split;
+    for (int i = 0; parts != nullptr && i < count; ++i)
+        split.add (juce::String (parts[i]));
+    LocalFree (parts);
+    if (split.isEmpty() || split[0].isEmpty())
+        return {};
+    if (! split[0].containsAnyOf ("\\/:"))
+        split.set (0, juce::File::getSpecialLocation (juce::File::windowsSystemDirectory)
+                          .getChildFile (split[0])
+                          .getFullPathName());
+    return juce::File::isAbsolutePath (split[0]) ? split : juce::StringArray();
 }
 
 juce::String userInstallParameter()

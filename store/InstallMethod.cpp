@@ -66,4 +66,12 @@ InstallMethod installMethodOf (const juce::var& entry, const juce::String& syste
                 method.successCodes.add ((int) code);
     return method;
 }
+juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method)
+{
+    if (method.uninstallKey.isNotEmpty())
+        return method.uninstallKey;
+    if (method.productCode.isNotEmpty())
+        return method.productCode;
+    return "Mirelund." + productId;
+}
 } // namespace mirapp

@@ -38,6 +38,11 @@ struct InstallMethod
     bool operator== (const InstallMethod&) const = default;
 };
 
+/** The name of the uninstall entry the product's installer registers where the system keeps such
+    entries: the one the catalogue names (its key name, or an MSI's ProductCode), else "Mirelund."
+    and the product's id. */
+juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method);
+
 /** The kind standard stands for on system ("linux", "windows"); any other type as it is. */
 InstallerType typeOn (InstallerType type, const juce::String& system);
 

@@ -106,7 +106,7 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         mirapp::ProgramEnd end;
         const auto error = mirapp::installProduct (
             { c.url, c.checksum, downloads, mirapp::downloadNameFor ("plugin"), c.method }, record,
-            { "1.2.3", c.scope },
+            { "1.2.3", c.scope, {} },
             [&] (const mirapp::DownloadProgress& p)
             {
                 fractions.push_back (p.fraction());
@@ -123,7 +123,7 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
         {
             // For the current user: run with the parameter that says so, and recorded so.
             EXPECT_EQ (mirapp::installRecordFrom (record.loadFileAsString()),
-                (mirapp::InstallRecord { "1.2.3", c.scope }));
+                (mirapp::InstallRecord { "1.2.3", c.scope, {} }));
             EXPECT_EQ (record.loadFileAsString().startsWith ("1.2.3\r\n"),
                 c.scope == mirapp::InstallScope::currentUser);
             EXPECT_EQ (log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"),
@@ -297,7 +297,8 @@ TEST (InstallPipeline, WhatADownloadIsComesFromItsBytesAndItsNameFromItsProduct)
         juce::StringArray held;
         const auto error = mirapp::installProduct (
             { cdn.url (c.path), {}, downloads, mirapp::downloadNameFor ("plugin") }, record,
-            { "1.0", mirapp::InstallScope::allUsers }, [] (const mirapp::DownloadProgress&) { return true; },
+            { "1.0", mirapp::InstallScope::allUsers, {} },
+            [] (const mirapp::DownloadProgress&) { return true; },
             [&]
             {
                 for (const auto& entry :

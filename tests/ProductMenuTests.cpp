@@ -329,7 +329,7 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         mirtest::AppFixture f ({ { "d", "Delay", "2.0", "/files/d.zip", 0, {}, c.userInstall } });
         if (c.installed)
             mirapp::writeTextFile (mirtest::data().installRecordFile ("d"),
-                mirapp::installRecordText ({ "1.0", *c.installed }));
+                mirapp::installRecordText ({ "1.0", *c.installed, {} }));
         auto app = f.startApp();
         auto& view = app->view;
         view.model().userRights = c.rights;
@@ -351,7 +351,7 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
             << f.log.lines().joinIntoString (" | ");
         EXPECT_EQ (
             mirapp::installRecordFrom (mirapp::readTextFile (mirtest::data().installRecordFile ("d"), 4096)),
-            (mirapp::InstallRecord { "2.0", c.runs }));
+            (mirapp::InstallRecord { "2.0", c.runs, {} }));
         EXPECT_EQ (view.model().products()[0].installedScope, c.runs);
         view.details().show (view.model().products()[0]);
         EXPECT_EQ (view.details().versionLine().endsWith ("Installed 2.0 for you alone"), forUser)
@@ -394,7 +394,7 @@ TEST (ProductMenu, NothingIsOfferedThatTheUsersRightsCannotFinish)
         mirtest::AppFixture f ({ { "d", "Delay", "2.0", "/files/d.zip", 0, {}, c.userInstall },
             { "u", "Verb", "2.0", "/files/u.zip", 0, {}, c.userInstall } });
         mirapp::writeTextFile (mirtest::data().installRecordFile ("u"),
-            mirapp::installRecordText ({ "1.0", mirapp::InstallScope::allUsers }));
+            mirapp::installRecordText ({ "1.0", mirapp::InstallScope::allUsers, {} }));
         auto app = f.startApp();
         auto& view = app->view;
         view.model().setUserRights (c.rights);

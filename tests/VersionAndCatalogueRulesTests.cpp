@@ -314,13 +314,15 @@ TEST (CatalogueRules, AnInstallRecordSaysTheVersionAndWhomItIsFor)
         InstallRecord read;
     };
     const Case cases[] = {
-        { "1.4.2", { "1.4.2", InstallScope::allUsers } }, // every record written before scopes
-        { " 1.4.2 \r\n", { "1.4.2", InstallScope::allUsers } },
-        { "1.4.2\r\nscope: user", { "1.4.2", InstallScope::currentUser } },
-        { "1.4.2\nscope: user\n", { "1.4.2", InstallScope::currentUser } },
-        { "1.4.2\nscope: everyone", { "1.4.2", InstallScope::allUsers } }, // not understood
-        { "scope: user", { "scope: user", InstallScope::allUsers } },      // a version line first, always
-        { "", { "", InstallScope::allUsers } },
+        { "1.4.2", { "1.4.2", InstallScope::allUsers, {} } }, // every record written before scopes
+        { " 1.4.2 \r\n", { "1.4.2", InstallScope::allUsers, {} } },
+        { "1.4.2\r\nscope: user", { "1.4.2", InstallScope::currentUser, {} } },
+        { "1.4.2\nscope: user\n", { "1.4.2", InstallScope::currentUser, {} } },
+        { "1.4.2\nscope: everyone", { "1.4.2", InstallScope::allUsers, {} } }, // not understood
+        { "scope: user", { "scope: user", InstallScope::allUsers, {} } },      // a version line first, always
+        { "", { "", InstallScope::allUsers, {} } },
+        { "2.1\npackage: foo-verb", { "2.1", InstallScope::allUsers, "foo-verb" } },
+        { "2.1\npackage: foo-verb\nscope: user", { "2.1", InstallScope::currentUser, "foo-verb" } },
     };
     for (const auto& c : cases)
     {
@@ -330,9 +332,10 @@ TEST (CatalogueRules, AnInstallRecordSaysTheVersionAndWhomItIsFor)
 
     // What is written reads back as it was.
     for (const auto scope : { InstallScope::allUsers, InstallScope::currentUser })
-        EXPECT_EQ (mirapp::installRecordFrom (mirapp::installRecordText ({ "2.0", scope })),
-            (InstallRecord { "2.0", scope }));
-    EXPECT_EQ (mirapp::installRecordText ({ "2.0", InstallScope::allUsers }), "2.0");
+        for (const auto* package : { "", "foo-verb" })
+            EXPECT_EQ (mirapp::installRecordFrom (mirapp::installRecordText ({ "2.0", scope, package })),
+                (InstallRecord { "2.0", scope, package }));
+    EXPECT_EQ (mirapp::installRecordText ({ "2.0", InstallScope::allUsers, {} }), "2.0");
 }
 
 TEST (CatalogueRules, AnInstallMethodIsReadPerSystemAndWhatIsWrongReadsAsNotGiven)

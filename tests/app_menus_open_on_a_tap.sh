@@ -54,20 +54,21 @@ for target in sort card0.more details.more; do
         fi
         (( try == 1 )) && import -window root "$shots/$target-open.png"
         if (( try == 5 )); then
-            # An item chosen by a click: the menu is gone at once, the pointer still on it. (The
-            # pointer comes to rest on the item first: a tap with no motion before it was seen not
-            # to choose the item on a busy machine, which is still open.)
+            # An item chosen by a tap: the menu is gone at once, the pointer still on it.
             read -r mx my mw mh <<< "$(menu_box)"
-            [[ -n ${mh:-} ]] || fail "the menu of $target has no window to click in"
-            xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))"
-            sleep 0.3
-            xdotool click 1
+            [[ -n ${mh:-} ]] || fail "the menu of $target has no window to tap in"
+            xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))" click 1
             for _ in $(seq 30); do (($(top_windows) == alone)) && break; sleep 0.1; done
             if (($(top_windows) != alone)); then
                 import -window root "$shots/$target-chosen.png"
                 fail "the menu of $target stayed after its last item was tapped"
             fi
-            xdotool key Escape # a sheet the item opened, if any
+            # A sheet the item opened, if any, opens after the menu's window went, and the keyboard
+            # comes back to the app's window once the window manager gave it back: Escape waits
+            # for both.
+            sleep 1
+            for _ in $(seq 30); do [[ $(xdotool getwindowfocus) == "$wid" ]] && break; sleep 0.1; done
+            xdotool key Escape
             sleep 0.5
         else
             xdotool key Escape

@@ -65,8 +65,8 @@ accountFace signed-in
 differs signed-out signed-in || fail "the account button still shows the sign-in label"
 shot 04-signed-in
 
-# Log out from the account menu, by a click on its item; the menu is gone at once, the pointer still
-# where it clicked.
+# Log out from the account menu, by a tap on its item; the menu is gone at once, the pointer still
+# where it tapped.
 top_windows() { xwininfo -root -children | grep -c '^ *0x'; }
 alone=$(top_windows)
 click account
@@ -79,9 +79,7 @@ read -r mx my mw mh <<< "$(for w in $(xwininfo -root -children | awk '/^ *0x/ {p
         END {if (v && w > 40 && w < 900 && h > 20) print x, y, w, h}'
 done | head -n 1)"
 [[ -n ${mh:-} ]] || fail "the account menu has no window to tap in"
-xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))" # "Log out", its last item
-sleep 0.3
-xdotool click 1
+xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))" click 1 # "Log out", its last item
 waitFor "account.json to go" test ! -e "$data/account.json"
 sleep 0.3
 (($(top_windows) == alone)) || { import -window root "$shots/05b-menu-stayed.png"; fail "the account menu stayed after Log out"; }

@@ -86,9 +86,13 @@ void AppView::confirmRemove (const juce::String& id)
     const auto name = record.product.name;
     const bool forUser = record.installedScope == InstallScope::currentUser;
 
-    // Where installers register an uninstaller, that one runs; elsewhere the installer itself.
-    const juce::String how = ! removalFetchesInstaller() ? "Its uninstaller takes "
-                                                         : "Its installer is fetched and run again to take ";
+    // Where installers register an uninstaller, that one runs; a package goes by the package tool;
+    // elsewhere the installer itself runs again.
+    const bool package = typeOn (record.product.method.type, platform::downloadKey()) == InstallerType::deb;
+    const juce::String how = package ? "The system's package tool takes "
+                             : ! removalFetchesInstaller (record.product.method)
+                                 ? "Its uninstaller takes "
+                                 : "Its installer is fetched and run again to take ";
     sheetPanel.open ("Remove " + name + "?",
         how + name
             + (forUser ? " out of your own plug-in folders."

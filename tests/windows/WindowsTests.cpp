@@ -371,7 +371,7 @@ void registerEntry (HKEY hive, const juce::String& id, const juce::String& comma
     REGSAM view = KEY_WOW64_64KEY)
 {
     HKEY entry = nullptr;
-    const auto key = uninstallKeys + mirapp::platform::uninstallEntryName (id);
+    const auto key = uninstallKeys + mirapp::uninstallEntryNameOf (id, {});
     ASSERT_EQ (RegCreateKeyExW (hive, key.toWideCharPointer(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
                    &entry, nullptr),
         ERROR_SUCCESS);
@@ -383,7 +383,7 @@ void registerEntry (HKEY hive, const juce::String& id, const juce::String& comma
 
 void unregisterEntry (HKEY hive, const juce::String& id, REGSAM view = KEY_WOW64_64KEY)
 {
-    const auto key = uninstallKeys + mirapp::platform::uninstallEntryName (id);
+    const auto key = uninstallKeys + mirapp::uninstallEntryNameOf (id, {});
     RegDeleteKeyExW (hive, key.toWideCharPointer(), view, 0);
 }
 
@@ -444,11 +444,11 @@ TEST (WindowsRemoval, TheRegisteredUninstallerIsReadFromTheEntryOfItsScope)
     {
         SCOPED_TRACE (c.name);
         registerEntry (c.hive, "probe", c.command, c.expandable, c.view);
-        EXPECT_EQ (mirapp::platform::registeredUninstaller ("probe", c.forUser).joinIntoString ("|"),
+        EXPECT_EQ (mirapp::platform::registeredUninstaller ("Mirelund.probe", c.forUser).joinIntoString ("|"),
             c.expected.joinIntoString ("|"));
         unregisterEntry (c.hive, "probe", c.view);
     }
-    EXPECT_TRUE (mirapp::platform::registeredUninstaller ("probe", false).isEmpty());
+    EXPECT_TRUE (mirapp::platform::registeredUninstaller ("Mirelund.probe", false).isEmpty());
 
     // The "..." menu offers removal only where the entry of the product's scope is.
     struct Offer
@@ -539,7 +539,7 @@ TEST (WindowsRemoval, RemovalRunsTheRegisteredUninstallerAndTrustsOnlyItsEntryGo
         {
             EXPECT_EQ (record.existsAsFile(), error.isNotEmpty());
         }
-        EXPECT_EQ (mirapp::platform::registeredUninstaller ("probe", c.forUser).isEmpty(),
+        EXPECT_EQ (mirapp::platform::registeredUninstaller ("Mirelund.probe", c.forUser).isEmpty(),
             c.unregisters || ! c.registers);
         unregisterEntry (hive, "probe");
     }
@@ -586,7 +586,7 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
     EXPECT_EQ (model.products()[0].failure, "");
     EXPECT_FALSE (mirtest::data().installRecordFile ("probe").exists());
     EXPECT_TRUE (model.products()[0].installedVersion.isEmpty());
-    EXPECT_TRUE (mirapp::platform::registeredUninstaller ("probe", false).isEmpty());
+    EXPECT_TRUE (mirapp::platform::registeredUninstaller ("Mirelund.probe", false).isEmpty());
     unregisterEntry (HKEY_LOCAL_MACHINE, "probe");
 }
 
