@@ -91,7 +91,7 @@ juce::String uninstallEntriesStamp()
 {
     // A key's last write time moves when an entry below it is added or removed.
     juce::String stamp;
-    for (const auto [hive, view] : { std::pair { HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY },
+    for (const auto& [hive, view] : { std::pair { HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY },
              std::pair { HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY },
              std::pair { HKEY_CURRENT_USER, KEY_WOW64_64KEY } })
     {

@@ -368,3 +368,32 @@ TEST (ProductCard, TryAgainSaysWhatItWillDoNow)
         EXPECT_EQ (action.tooltip, tooltip);
     }
 }
+
+TEST (ProductCard, WhatIsLeftToFinishAndWhatChangedOutsideTheAppAreSaidOnTheCardInAmber)
+{
+    struct Case
+    {
+        const char *installed, *line, *shot, *mainButton;
+    };
+    const Case cases[] = {
+        { "1.1", "Restart the computer to finish installing Alpha Reverb.", "card-restart-to-finish.png",
+            "Up to date" },
+        { "", "Removed outside the app.", "card-removed-outside.png", "Install" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        mirapp::ProductCard card;
+        card.setSize (360, 200);
+        auto state = product ("1.1", c.installed, "", true);
+        state.toFinish = c.line;
+        card.set (state);
+
+        EXPECT_EQ (card.activityLine(), c.line);
+        EXPECT_EQ (card.mainButton.getButtonText(), c.mainButton);
+        const auto image = card.createComponentSnapshot (card.getLocalBounds(), false);
+        EXPECT_GT (
+            mirtest::countPixels (image.getClippedImage (card.rows().activity), mirapp::col::amber, 12), 20);
+        mirtest::keepScreenshot (card, c.shot);
+    }
+}
