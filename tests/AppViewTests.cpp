@@ -573,6 +573,33 @@ TEST (AppViewKeys,
     }
 }
 
+TEST (AppViewKeys, AKeyThatReachesTheViewWhileASheetIsOpenIsTheSheets)
+{
+    ShownView shown (3);
+    auto& view = shown.view;
+
+    // A closing menu hands the keyboard to the window after the sheet its item opened took it; the
+    // sheet takes it back only when the focus change is told. A key between the two is its own.
+    for (const auto& key :
+        { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+    {
+        SCOPED_TRACE (key.getTextDescription());
+        view.sheet().open ("What's new in Alpha 2.0", "Notes", {}, { "Close" });
+        int chosen = -1;
+        view.sheet().onResult = [&] (int choice)
+        {
+            chosen = choice;
+            view.sheet().setVisible (false);
+        };
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return view.sheet().isParentOf (juce::Component::getCurrentlyFocusedComponent()); }));
+        view.grabKeyboardFocus();
+        ASSERT_TRUE (view.hasKeyboardFocus (false));
+        view.getPeer()->handleKeyPress (key);
+        EXPECT_TRUE (mirtest::runUntil ([&] { return chosen == 0 && ! view.sheet().isVisible(); }));
+    }
+}
+
 TEST (AppViewKeys, ASheetGivesTheKeyboardBackToItsOpenerOrToTheFirstControlWhenTheOpenerIsGone)
 {
     ShownView shown (3);

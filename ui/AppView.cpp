@@ -130,6 +130,25 @@ AppView::~AppView()
 
 bool AppView::keyPressed (const juce::KeyPress& key)
 {
+    // While a sheet is open a key that reaches the view is the sheet's: the keyboard was moved here
+    // for a moment (a closing menu hands it to the window), and the sheet takes it back only later.
+    if (sheetPanel.isVisible())
+    {
+        sheetPanel.takeKeyboard();
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || focused == &sheetPanel || ! sheetPanel.isParentOf (focused))
+            return sheetPanel.keyPressed (key);
+        // A button presses on the key going down, which went to the view as well.
+        auto* button = dynamic_cast<juce::Button*> (focused);
+        if (button != nullptr
+            && (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::spaceKey)))
+        {
+            button->triggerClick();
+            return true;
+        }
+        return focused->keyPressed (key) || sheetPanel.keyPressed (key);
+    }
+
     if (key == juce::KeyPress ('f', juce::ModifierKeys::commandModifier, 0))
     {
         filterRow.focusSearch();
