@@ -14,11 +14,13 @@ juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDow
     return command;
 }
 
-juce::File programInCheckedCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside)
+juce::File programInCheckedCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside,
+    bool windowsInstallerPackage)
 {
     juce::String error;
     // Where the user's side found it, whichever rule found it there.
-    const auto found = installerIn (copy, unpackFolderFor (copy, folder), error, {}, inside);
+    const auto found =
+        installerIn (copy, unpackFolderFor (copy, folder), error, {}, inside, windowsInstallerPackage);
     if (error.isNotEmpty() || found == juce::File())
         return {};
     const auto expected = inside.isEmpty() ? copy : unpackFolderFor (copy, folder).getChildFile (inside);

@@ -31,8 +31,8 @@ juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDow
 
 /** The program in copy, the download's copy in folder, at the place inside it the user's side found
     it (unpacked into folder when copy is an archive); an empty File when it is not there. */
-juce::File programInCheckedCopy (const juce::File& copy, const juce::File& folder,
-    const juce::String& inside);
+juce::File programInCheckedCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside,
+    bool windowsInstallerPackage = false);
 
 /** The checked download for program as it is now, to run on its own. Empty when it cannot be read. */
 CheckedDownload checkedAsItIs (const juce::File& program);

@@ -126,15 +126,25 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
         return notRun (ElevatedStart::changed);
     }
     // The same bytes, and no program at the place checked: nothing that can be started.
-    const auto program = programInCheckedCopy (copy, folder, checked.programInside);
+    const bool package = ! arguments.isEmpty() && arguments[0] == msiexecArgument;
+    const auto program = programInCheckedCopy (copy, folder, checked.programInside, package);
     if (program == juce::File())
     {
         platform::deleteTree (folder);
         return notRun (ElevatedStart::notStarted);
     }
 
+    // A Windows Installer package is installed by the system's msiexec, from the checked copy.
+    auto runs = program;
+    auto runArguments = arguments;
+    if (package)
+    {
+        runs = platform::msiexecProgram();
+        runArguments.set (0, program.getFullPathName());
+        runArguments.insert (0, "/i");
+    }
     const auto process =
-        platform::startWithCleanEnvironment (program, platform::commandLineArguments (arguments), folder,
+        platform::startWithCleanEnvironment (runs, platform::commandLineArguments (runArguments), folder,
             juce::String (platform::checkedFromVariable) + "=" + checked.download.getFullPathName());
     if (process == nullptr)
     {

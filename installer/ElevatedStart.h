@@ -46,6 +46,10 @@ struct CheckedDownload
     bool isEmpty() const { return download == juce::File(); }
 };
 
+/** The first argument that has the elevated start hand program, a Windows Installer package, to
+    the system's msiexec ("msiexec /i PACKAGE" and the arguments after it) instead of running it. */
+inline constexpr const char* msiexecArgument = "--through-msiexec";
+
 /** Starts program with administrator rights and these arguments, each passed as one argument as
     it stands (nothing passes through a shell), and waits for it without a time limit. Where the
     rights are asked for, what runs is a copy that the elevated side makes of the checked download

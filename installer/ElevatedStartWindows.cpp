@@ -2,6 +2,7 @@
 
 #include "installer/CheckedRun.h"
 #include "installer/ElevatedStartWindows.h"
+#include "platform/Platform.h"
 #include "store/CurrentJob.h"
 
 #include <userenv.h>
@@ -189,6 +190,15 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
 
 ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& arguments)
 {
+    // A Windows Installer package is installed by the system's msiexec.
+    if (! arguments.isEmpty() && arguments[0] == msiexecArgument)
+    {
+        auto withPackage = arguments;
+        withPackage.set (0, program.getFullPathName());
+        withPackage.insert (0, "/i");
+        return runWithCleanEnvironment (platform::msiexecProgram(),
+            platform::commandLineArguments (withPackage));
+    }
     return runWithCleanEnvironment (program, platform::commandLineArguments (arguments));
 }
 } // namespace mirapp

@@ -1,5 +1,7 @@
 #include "installer/FileKind.h"
 
+#include <algorithm>
+
 namespace mirapp
 {
 FileKind fileKindOf (const juce::File& file)
@@ -7,6 +9,15 @@ FileKind fileKindOf (const juce::File& file)
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return FileKind::other;
+
+    unsigned char compound[8] {};
+    if (in.read (compound, 8) == 8)
+    {
+        constexpr unsigned char signature[8] = { 0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1 };
+        if (std::equal (compound, compound + 8, signature))
+            return FileKind::windowsInstallerPackage;
+    }
+    in.setPosition (0);
 
     char start[4] {};
     if (in.read (start, 4) != 4)

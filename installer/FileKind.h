@@ -7,8 +7,9 @@ namespace mirapp
 /** What a downloaded file is, told by its bytes, whatever its name says. */
 enum class FileKind
 {
-    zipArchive,     // starts with a zip's local header or is an empty zip
-    windowsProgram, // a PE image: "MZ", and the header it points to starts with "PE\0\0"
+    zipArchive,              // starts with a zip's local header or is an empty zip
+    windowsProgram,          // a PE image: "MZ", and the header it points to starts with "PE\0\0"
+    windowsInstallerPackage, // a compound file, as every MSI package is
     other
 };
 

@@ -26,7 +26,7 @@ juce::File InstallerSource::target() const
 }
 
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop, const juce::String& namedPath)
+    const std::function<bool()>& shouldStop, const juce::String& namedPath, bool windowsInstallerPackage)
 {
     auto installer = download;
     if (fileKindOf (download) == FileKind::zipArchive)
@@ -38,9 +38,12 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
     }
 
     // A batch file, a script or a document would be opened by whatever the system pairs with it.
+    // A Windows Installer package is the one thing that is no program: msiexec installs it.
+    const auto wanted =
+        windowsInstallerPackage ? FileKind::windowsInstallerPackage : FileKind::windowsProgram;
     const bool runnable = installer != juce::File()
-                          && (! thisSystemsInstallerNaming().mustBeWindowsProgram
-                              || fileKindOf (installer) == FileKind::windowsProgram);
+                          && (! (thisSystemsInstallerNaming().mustBeWindowsProgram || windowsInstallerPackage)
+                              || fileKindOf (installer) == wanted);
     if (! runnable)
     {
         error = noInstallerFound;
@@ -80,7 +83,8 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
         error = checkChecksum (sha256, source.checksum);
 
     if (error.isEmpty())
-        installer = installerIn (target, unpackFolder, error, source.shouldStop, source.method.path);
+        installer = installerIn (target, unpackFolder, error, source.shouldStop, source.method.path,
+            typeOn (source.method.type, platform::downloadKey()) == InstallerType::msi);
     if (downloadSha256 != nullptr)
         *downloadSha256 = sha256;
 
@@ -130,6 +134,21 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     auto written = recorded;
     const bool package = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
 
+    const bool windowsPackage = typeOn (source.method.type, platform::downloadKey()) == InstallerType::msi;
+
+    // An MSI package is what it declares: the catalogue's product code, when it gives one.
+    const auto checkWindowsPackage = [&] (const juce::File& installer) -> juce::String
+    {
+        const auto code = platform::msiProductCode (installer);
+        if (code.isEmpty())
+            return "The download is no Windows Installer package with a product code, so nothing was installed.";
+        if (source.method.productCode.isNotEmpty() && ! code.equalsIgnoreCase (source.method.productCode))
+            return "The download is the package " + code + ", not " + source.method.productCode
+                   + " as the catalogue says, so nothing was installed.";
+        written.package = code;
+        return {};
+    };
+
     // A package is what its control file says it is: the catalogue's name, when it gives one.
     const auto checkPackage = [&] (const juce::File& installer) -> juce::String
     {
@@ -146,7 +165,9 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
 
     auto error = fetchAndRun (source, installSwitchesFor (source.method, written.scope), written.scope,
         std::move (onProgress), std::move (onInstalling), end,
-        package ? std::function<juce::String (const juce::File&)> (checkPackage) : nullptr);
+        package          ? std::function<juce::String (const juce::File&)> (checkPackage)
+        : windowsPackage ? std::function<juce::String (const juce::File&)> (checkWindowsPackage)
+                         : nullptr);
 
     // A success the computer does not show is none: the installer may have exited with 0 and
     // installed nothing.
@@ -177,13 +198,35 @@ bool removalFetchesInstaller (const InstallMethod& method)
     return platform::uninstallParameter().isNotEmpty();
 }
 
-juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
-    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs,
-    const InstallMethod& method, ProgramEnd* end)
+juce::String uninstallEntryOfInstalled (const juce::String& productId, const InstallMethod& method,
+    const juce::String& package)
+{
+    // An MSI's entry is its product code, which its record keeps when the catalogue names none.
+    if (method.uninstallKey.isEmpty() && method.productCode.isEmpty() && package.isNotEmpty()
+        && typeOn (method.type, platform::downloadKey()) == InstallerType::msi)
+        return package;
+    return uninstallEntryNameOf (productId, method);
+}
+
+juce::StringArray registeredRemovalCommand (const juce::String& productId, const InstallMethod& method,
+    const juce::String& package, InstallScope scope)
 {
     const bool forUser = scope == InstallScope::currentUser;
-    const auto entry = uninstallEntryNameOf (productId, method);
-    auto command = platform::registeredUninstaller (entry, forUser);
+    const auto entry = uninstallEntryOfInstalled (productId, method, package);
+    if (! platform::registeredVersion (entry, forUser).has_value())
+        return {};
+    const auto productCode = method.productCode.isNotEmpty() ? method.productCode : package;
+    return registeredRemovalFor (method, platform::registeredUninstaller (entry, forUser, true),
+        platform::registeredUninstaller (entry, forUser, false), productCode, platform::msiexecProgram());
+}
+
+juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
+    const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs,
+    const InstallMethod& method, ProgramEnd* end, const juce::String& package)
+{
+    const bool forUser = scope == InstallScope::currentUser;
+    const auto entry = uninstallEntryOfInstalled (productId, method, package);
+    auto command = registeredRemovalCommand (productId, method, package, scope);
     if (command.isEmpty())
         return noUninstallerRegistered;
 
@@ -232,14 +275,14 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
     std::function<void()> onRunning, ProgramEnd* end)
 {
-    const bool package = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
-    const auto error =
-        package                                   ? removePackage (source.method,
-                                              installRecordFrom (readTextFile (record, readLimit::smallText)).package, onRunning, end)
-        : removalFetchesInstaller (source.method) ? fetchAndRun (source, removalSwitches (scope), scope,
-              std::move (onProgress), std::move (onRunning), end)
-                                                  : runRegisteredUninstaller (productId, scope, onRunning,
-                                                      source.shouldStop, 60000, source.method, end);
+    const bool debian = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
+    const auto package = installRecordFrom (readTextFile (record, readLimit::smallText)).package;
+    const auto error = debian ? removePackage (source.method, package, onRunning, end)
+                       : removalFetchesInstaller (source.method)
+                           ? fetchAndRun (source, removalSwitches (scope), scope, std::move (onProgress),
+                               std::move (onRunning), end)
+                           : runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop, 60000,
+                               source.method, end, package);
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

@@ -35,10 +35,11 @@ struct InstallerSource
 /** The installer in a download: a zip (told by its bytes) is unpacked into unpackFolder and its
     installer found (unpackInstaller; at namedPath when the catalogue names one), anything else is
     the installer itself. Where installers must be Windows programs, one that is not is no installer
-    either. None is an error (noInstallerFound, severalPrograms, or none at the named path); error is
-    set on failure. */
+    either; where windowsInstallerPackage, it must be an MSI package instead. None is an error
+   (noInstallerFound, severalPrograms, or none at the named path); error is set on failure. */
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop = {}, const juce::String& namedPath = {});
+    const std::function<bool()>& shouldStop = {}, const juce::String& namedPath = {},
+    bool windowsInstallerPackage = false);
 
 /** What fetchInstaller says when what an earlier run left cannot be removed. */
 inline constexpr const char* earlierInstallerRunning =
@@ -81,7 +82,17 @@ inline constexpr const char* noUninstallerRegistered =
     (shouldStop ends the wait). Returns an empty string on success, otherwise a sentence. */
 juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
     const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000,
-    const InstallMethod& method = {}, ProgramEnd* end = nullptr);
+    const InstallMethod& method = {}, ProgramEnd* end = nullptr, const juce::String& package = {});
+
+/** The uninstall entry of an installed product: the one its catalogue entry names (uninstallEntryNameOf),
+    or for an MSI package the product code its record keeps (package). */
+juce::String uninstallEntryOfInstalled (const juce::String& productId, const InstallMethod& method,
+    const juce::String& package);
+
+/** What removes the installed product through its registered entry (registeredRemovalFor, for the
+    scope it was installed for); empty when nothing registered can. */
+juce::StringArray registeredRemovalCommand (const juce::String& productId, const InstallMethod& method,
+    const juce::String& package, InstallScope scope);
 
 /** Removes a plug-in: a Debian package through the package tool, by its name (the catalogue's or
     the record's), which must then be gone from the package database; where the system keeps

@@ -1,6 +1,7 @@
 #include "installer/InstallSwitches.h"
 
 #include "installer/DebianPackage.h"
+#include "installer/ElevatedStart.h"
 #include "platform/Platform.h"
 
 namespace mirapp
@@ -39,10 +40,14 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
             break;
         case InstallerType::deb:
             return { packageToolArgument }; // a package installs for everyone
+        case InstallerType::msi:
+            switches = { msiexecArgument, "/qn", "/norestart" };
+            if (forUser)
+                switches.addArray ({ "ALLUSERS=2", "MSIINSTALLPERUSER=1" });
+            break;
         case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::nsis:
-        case InstallerType::msi:
         case InstallerType::unknown:
             switches = { platform::silentParameter() };
             if (forUser)
@@ -62,6 +67,52 @@ juce::StringArray removalSwitches (InstallScope scope)
     return switches;
 }
 
+juce::StringArray registeredRemovalFor (const InstallMethod& method, const juce::StringArray& quietCommand,
+    const juce::StringArray& plainCommand, const juce::String& productCode, const juce::File& msiexec)
+{
+    const auto type = typeOn (method.type, platform::downloadKey());
+    if (type == InstallerType::msi)
+    {
+        if (productCode.isEmpty() || msiexec == juce::File())
+            return {};
+        return { msiexec.getFullPathName(), "/x", productCode, "/qn", "/norestart" };
+    }
+    if (! quietCommand.isEmpty())
+        return quietCommand;
+    if (plainCommand.isEmpty())
+        return {};
+
+    auto command = plainCommand;
+    switch (type)
+    {
+        case InstallerType::nsis:
+            command.add ("/S");
+            // Run in place, not from a copy it starts and leaves: its exit code is then its own.
+            command.add ("_?=" + juce::File (command[0]).getParentDirectory().getFullPathName());
+            return command;
+        case InstallerType::inno:
+            command.addArray ({ "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART" });
+            return command;
+        case InstallerType::burn:
+            if (! command.contains ("/uninstall", true))
+                command.add ("/uninstall");
+            command.addArray ({ "/quiet", "/norestart" });
+            return command;
+        case InstallerType::exe:
+            if (method.uninstallArgs.isEmpty())
+                return {};
+            command.addArray (switchesIn (method.uninstallArgs));
+            return command;
+        case InstallerType::standard:
+        case InstallerType::script:
+        case InstallerType::deb:
+        case InstallerType::msi:
+        case InstallerType::unknown:
+            break;
+    }
+    return {};
+}
+
 juce::String unrunnableMethod (const InstallMethod& method)
 {
     switch (method.type)
@@ -69,8 +120,6 @@ juce::String unrunnableMethod (const InstallMethod& method)
         case InstallerType::unknown:
             return "The catalogue names a kind of installer this app cannot run on " + platform::systemWord()
                    + ", so nothing was downloaded.";
-        case InstallerType::msi:
-            return "This app cannot install Windows Installer packages yet, so nothing was downloaded.";
         case InstallerType::deb:
             if (! packageToolInstalled())
                 return "This computer has no Debian package tool (apt-get), so nothing was downloaded.";
@@ -78,6 +127,7 @@ juce::String unrunnableMethod (const InstallMethod& method)
         case InstallerType::standard:
         case InstallerType::script:
         case InstallerType::nsis:
+        case InstallerType::msi:
         case InstallerType::inno:
         case InstallerType::burn:
         case InstallerType::exe:

@@ -17,6 +17,15 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
     the uninstall parameters, and the user-install one for the user alone. */
 juce::StringArray removalSwitches (InstallScope scope);
 
+/** What removes a product of the method through what its installer registered: an MSI package
+    by msiexec with its product code ("/x CODE /qn /norestart"); else the entry's quiet command as
+    it stands; else its plain command with the kind's silent switches (NSIS "/S" and "_?=" its
+    folder, so its exit code is its own; Inno Setup's; a WiX bundle's "/uninstall /quiet
+    /norestart"; an "exe"'s from the catalogue). The app's own kind of entry needs a quiet command.
+    Empty when nothing registered can remove it silently. */
+juce::StringArray registeredRemovalFor (const InstallMethod& method, const juce::StringArray& quietCommand,
+    const juce::StringArray& plainCommand, const juce::String& productCode, const juce::File& msiexec);
+
 /** Why the app cannot run the method's installer here, in a sentence, or empty when it can. */
 juce::String unrunnableMethod (const InstallMethod& method);
 } // namespace mirapp

@@ -29,10 +29,12 @@ namespace
 bool takeRecord (ProductState& product, const InstallRecord& record)
 {
     const auto scope = InstallRecords::scopeTaken (product.product, record.scope);
-    if (record.version == product.installedVersion && scope == product.installedScope)
+    if (record.version == product.installedVersion && scope == product.installedScope
+        && record.package == product.installedPackage)
         return false;
     product.installedVersion = record.version;
     product.installedScope = scope;
+    product.installedPackage = record.package;
     return true;
 }
 } // namespace

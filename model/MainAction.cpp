@@ -193,9 +193,13 @@ Removal removalOf (const ProductState& product)
         return Removal::none;
     if (removalFetchesInstaller (product.product.method))
         return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
-    const bool forUser = product.installedScope == InstallScope::currentUser;
-    return platform::registeredUninstaller (uninstallEntryNameOf (product.product.id, product.product.method),
-               forUser)
+    // A package goes by its name, which the package tool knows.
+    if (typeOn (product.product.method.type, platform::downloadKey()) == InstallerType::deb)
+        return product.product.method.package.isNotEmpty() || product.installedPackage.isNotEmpty()
+                   ? Removal::offered
+                   : Removal::notRegistered;
+    return registeredRemovalCommand (product.product.id, product.product.method, product.installedPackage,
+               product.installedScope)
                    .isEmpty()
                ? Removal::notRegistered
                : Removal::offered;

@@ -25,8 +25,9 @@ struct ProductState
     juce::String searchText;       // its name and description folded for search, made once (searchTextOf)
     juce::String installedVersion; // the install record's version; empty: not installed
     InstallScope installedScope = InstallScope::allUsers; // whom the record says it was installed for
-    juce::File picture;    // its picture in the cache, once there; none: the placeholder
-    juce::String activity; // text of a running operation; non-empty makes the card busy
+    juce::String installedPackage; // the package the record says it was installed as, if any
+    juce::File picture;            // its picture in the cache, once there; none: the placeholder
+    juce::String activity;         // text of a running operation; non-empty makes the card busy
     ProductPhase phase = ProductPhase::idle;
     juce::String operationVerb; // "Installing", "Updating", "Reinstalling" or "Removing" while busy
     // Why its last operation failed, until the next one starts; empty when it did not.

@@ -30,13 +30,15 @@ juce::String silentParameter();
     where the uninstaller the installer registered removes it instead (registeredUninstaller). */
 juce::String uninstallParameter();
 
-/** Where uninstallParameter is empty, the quiet uninstall command registered in the system's
-    uninstall entry of that name, split into the program and its arguments: for all users the
+/** Where uninstallParameter is empty, the quiet uninstall command (or with quiet false the plain
+    one, "UninstallString", which may ask questions) registered in the system's uninstall entry of
+    that name, split into the program and its arguments: for all users the
     machine's entries only, for the current user that user's only (an entry the user may write never
     runs with administrator rights). A program named without a folder (MsiExec.exe) is the system
     folder's. Empty when none is registered, when its program is named by a relative path, and on
     systems without such entries. */
-juce::StringArray registeredUninstaller (const juce::String& entryName, bool forCurrentUser);
+juce::StringArray registeredUninstaller (const juce::String& entryName, bool forCurrentUser,
+    bool quiet = true);
 
 /** The version ("DisplayVersion") of the uninstall entry of that name, empty when it names none;
     nullopt when there is no such entry (for all users the machine's, for the current user the
@@ -46,6 +48,13 @@ std::optional<juce::String> registeredVersion (const juce::String& entryName, bo
 /** Whether a name can only name an entry directly below the uninstall entries: no other key is
     reached through it. */
 bool isUninstallEntryName (const juce::String& entryName);
+
+/** The ProductCode a Windows Installer package declares ("{...}"), read from its Property table;
+    empty when the file is no such package, and on systems without Windows Installer. */
+juce::String msiProductCode (const juce::File& package);
+
+/** The system's msiexec program, where the system has one. */
+juce::File msiexecProgram();
 
 /** What changes whenever an uninstall entry is added or removed; empty on systems without them. */
 juce::String uninstallEntriesStamp();

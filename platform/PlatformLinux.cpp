@@ -191,7 +191,7 @@ juce::String uninstallParameter()
     return "--uninstall";
 }
 
-juce::StringArray registeredUninstaller (const juce::String&, bool)
+juce::StringArray registeredUninstaller (const juce::String&, bool, bool)
 {
     return {}; // the installer itself removes what it installed
 }
@@ -207,6 +207,16 @@ bool isUninstallEntryName (const juce::String&)
 }
 
 juce::String uninstallEntriesStamp()
+{
+    return {};
+}
+
+juce::String msiProductCode (const juce::File&)
+{
+    return {};
+}
+
+juce::File msiexecProgram()
 {
     return {};
 }

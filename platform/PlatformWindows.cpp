@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <msi.h>
+#include <msiquery.h>
 #include <shellapi.h>
 
 namespace mirapp::platform
@@ -109,12 +111,46 @@ juce::String uninstallEntriesStamp()
     return stamp;
 }
 
-juce::StringArray registeredUninstaller (const juce::String& entryName, bool forCurrentUser)
+juce::String msiProductCode (const juce::File& package)
+{
+    MSIHANDLE database = 0;
+    if (MsiOpenDatabaseW (package.getFullPathName().toWideCharPointer(), MSIDBOPEN_READONLY, &database)
+        != ERROR_SUCCESS)
+        return {};
+    juce::String code;
+    MSIHANDLE view = 0, row = 0;
+    if (MsiDatabaseOpenViewW (database, L"SELECT `Value` FROM `Property` WHERE `Property` = 'ProductCode'",
+            &view)
+            == ERROR_SUCCESS
+        && MsiViewExecute (view, 0) == ERROR_SUCCESS && MsiViewFetch (view, &row) == ERROR_SUCCESS)
+    {
+        wchar_t text[64] {};
+        DWORD size = (DWORD) (sizeof (text) / sizeof (text[0]));
+        if (MsiRecordGetStringW (row, 1, text, &size) == ERROR_SUCCESS)
+            code = juce::String (text);
+    }
+    if (row != 0)
+        MsiCloseHandle (row);
+    if (view != 0)
+        MsiCloseHandle (view);
+    MsiCloseHandle (database);
+    // A GUID in braces and nothing else: it becomes a key's name and an argument.
+    const bool guid = code.length() == 38 && code.startsWithChar ('{') && code.endsWithChar ('}')
+                      && code.substring (1, 37).containsOnly ("0123456789abcdefABCDEF-");
+    return guid ? code.toUpperCase() : juce::String();
+}
+
+juce::File msiexecProgram()
+{
+    return juce::File::getSpecialLocation (juce::File::windowsSystemDirectory).getChildFile ("msiexec.exe");
+}
+
+juce::StringArray registeredUninstaller (const juce::String& entryName, bool forCurrentUser, bool quiet)
 {
     const auto entry = openEntry (entryName, forCurrentUser);
     if (entry == nullptr)
         return {};
-    const auto command = textValue (entry, L"QuietUninstallString");
+    const auto command = textValue (entry, quiet ? L"QuietUninstallString" : L"UninstallString");
     RegCloseKey (entry);
     if (command.isEmpty())
         return {};

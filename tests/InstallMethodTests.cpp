@@ -1,3 +1,5 @@
+#include "installer/DebianPackage.h"
+#include "installer/ElevatedStart.h"
 #include "installer/ExitCodes.h"
 #include "installer/InstallSwitches.h"
 #include "platform/Platform.h"
@@ -78,6 +80,11 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
         { Type::burn, Scope::allUsers, { "/quiet", "/norestart" } },
         { Type::exe, Scope::allUsers, { "-q", "-dir", "C:\\Foo Bar" } },
         { Type::exe, Scope::currentUser, { "-q", "-dir", "C:\\Foo Bar", "-peruser" } },
+        // A package goes to the system's tool: msiexec, or the package tool for everyone.
+        { Type::msi, Scope::allUsers, { mirapp::msiexecArgument, "/qn", "/norestart" } },
+        { Type::msi, Scope::currentUser,
+            { mirapp::msiexecArgument, "/qn", "/norestart", "ALLUSERS=2", "MSIINSTALLPERUSER=1" } },
+        { Type::deb, Scope::currentUser, { mirapp::packageToolArgument } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (mirapp::installSwitchesFor (method (c.type), c.scope), c.switches) << (int) c.type;
@@ -89,6 +96,55 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
 
     // What the app cannot run is said before anything is downloaded.
     EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::unknown)).contains ("cannot run on"));
-    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::deb)).isNotEmpty());
+    EXPECT_EQ (mirapp::unrunnableMethod (method (Type::deb)).isEmpty(), mirapp::packageToolInstalled());
     EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::script)).isEmpty());
+    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::msi)).isEmpty());
+}
+
+TEST (InstallMethod, EachKindIsRemovedThroughWhatItsInstallerRegisteredAndSilently)
+{
+    using Type = mirapp::InstallerType;
+    const juce::StringArray quiet { "C:\\Foo\\unins000.exe", "/SILENT" };
+    const juce::StringArray plain { "C:\\Program Files\\Foo Verb\\uninstall.exe" };
+    const juce::File msiexec ("C:\\Windows\\system32\\msiexec.exe");
+    const juce::String code = "{6F0C1F0E-2B7A-4C4B-9E55-0A1B2C3D4E5F}";
+    struct Case
+    {
+        const char* name;
+        Type type;
+        juce::StringArray quiet, plain;
+        juce::String productCode, uninstallArgs;
+        juce::StringArray command;
+    };
+    const auto with = [] (juce::StringArray command, const juce::StringArray& more)
+    {
+        command.addArray (more);
+        return command;
+    };
+    const Case cases[] = {
+        { "an MSI by its product code, whatever its entry says", Type::msi, quiet, plain, code, {},
+            { msiexec.getFullPathName(), "/x", code, "/qn", "/norestart" } },
+        { "an MSI whose product code nobody knows", Type::msi, quiet, plain, {}, {}, {} },
+        { "the quiet command as it stands", Type::inno, quiet, plain, {}, {}, quiet },
+        { "NSIS's plain one, silent and in place", Type::nsis, {}, plain, {}, {},
+            with (plain, { "/S", "_?=" + juce::File (plain[0]).getParentDirectory().getFullPathName() }) },
+        { "Inno Setup's plain one", Type::inno, {}, plain, {}, {},
+            with (plain, { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART" }) },
+        { "a WiX bundle's", Type::burn, {}, { "C:\\Cache\\bundle.exe", "/uninstall" }, {}, {},
+            { "C:\\Cache\\bundle.exe", "/uninstall", "/quiet", "/norestart" } },
+        { "an exe's, with the catalogue's switches", Type::exe, {}, plain, {}, "--silent --remove",
+            with (plain, { "--silent", "--remove" }) },
+        { "an exe without them asks questions: not run", Type::exe, {}, plain, {}, {}, {} },
+        { "the app's own kind needs its quiet command", Type::standard, {}, plain, {}, {}, {} },
+        { "nothing registered", Type::nsis, {}, {}, {}, {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mirapp::InstallMethod method;
+        method.type = c.type;
+        method.uninstallArgs = c.uninstallArgs;
+        EXPECT_EQ (mirapp::registeredRemovalFor (method, c.quiet, c.plain, c.productCode, msiexec),
+            c.command);
+    }
 }
