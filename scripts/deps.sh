@@ -32,6 +32,7 @@ test_packages=(
     autoconf automake libtool  # the Windows libraries, built from Debian's sources
     zip                   # archives the Windows app test serves
     nsis                  # the Windows installer of the app
+    wixl                  # Windows Installer packages, as vendors make them, for the Windows tests
     osslsigncode          # its Authenticode signature, when a certificate is given
     fonts-dejavu-core     # system fonts with Hebrew, Arabic and an emoji, for the text tests
 )

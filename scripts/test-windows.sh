@@ -14,6 +14,9 @@ unset DISPLAY
 # from other threads are posted to can be made.
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1
 /usr/lib/wine/wineserver -w
+# A Windows Installer package as vendors make them with WiX, for the tests of the msi kind.
+mkdir -p "$build/windows/test-packages"
+(cd "$root/tests/windows" && wixl -o "$build/windows/test-packages/verb.msi" verb.wxs) || exit 1
 cd "$build/windows"
 # The accessibility tree needs windows on a display; tests/windows/app_under_wine.sh runs it on one.
 without_display=--gtest_filter=-WindowsAccessibility.*

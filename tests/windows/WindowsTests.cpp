@@ -10,6 +10,7 @@
 #include "MessagePump.h"
 #include "TestFolders.h"
 #include "installer/CheckedRun.h"
+#include "installer/ComputerWord.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/InstallPipeline.h"
@@ -639,4 +640,94 @@ TEST (WindowsPlatform, WhatRunsElevatedIsTheCheckedDownloadNeverTheUsersFile)
         "");
     EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> {
                                 "ran " + installer.getFullPathName(), "args 1", "arg [/S]" }));
+}
+
+TEST (WindowsInstall, AWindowsInstallerPackageInstallsThroughMsiexecAndIsRemovedByItsProductCode)
+{
+    const auto msi = juce::File::getCurrentWorkingDirectory().getChildFile ("test-packages/verb.msi");
+    if (! msi.existsAsFile())
+        GTEST_SKIP() << "needs the package scripts/test-windows.sh makes with wixl";
+    const juce::String code = "{6F0C1F0E-2B7A-4C4B-9E55-0A1B2C3D4E5F}";
+    EXPECT_EQ (mirapp::platform::msiProductCode (msi), code);
+
+    const auto bytes = mirtest::readBytes (msi);
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/verb.msi",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/x-msi", bytes); });
+    cdn.on ("/program.exe",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/octet-stream", mirtest::installerProgram (0)); });
+    cdn.start();
+
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto record = temp.folder.getChildFile ("Installed/verb.txt");
+    record.getParentDirectory().createDirectory();
+    mirapp::InstallMethod method;
+    method.type = mirapp::InstallerType::msi;
+    method.named = true;
+    const auto source = [&] (const juce::String& path, const mirapp::InstallMethod& m) {
+        return mirapp::InstallerSource { cdn.url (path), {}, downloads, mirapp::downloadNameFor ("verb", m),
+            m };
+    };
+    const auto install = [&] (const juce::String& path, const mirapp::InstallMethod& m)
+    {
+        return mirapp::installProduct (
+            source (path, m), record, { "2.1", mirapp::InstallScope::allUsers, {} },
+            [] (const mirapp::DownloadProgress&) { return true; }, {}, nullptr, "verb");
+    };
+    // The entry as the computer has it, read from outside the app: either view, for it is a 32-bit package.
+    const auto entryVersion = [&]
+    {
+        for (const auto view : { KEY_WOW64_64KEY, KEY_WOW64_32KEY })
+        {
+            HKEY entry = nullptr;
+            if (RegOpenKeyExW (HKEY_LOCAL_MACHINE, (uninstallKeys + code).toWideCharPointer(), 0,
+                    KEY_QUERY_VALUE | (REGSAM) view, &entry)
+                != ERROR_SUCCESS)
+                continue;
+            wchar_t text[64] {};
+            DWORD size = sizeof (text) - sizeof (wchar_t);
+            RegGetValueW (entry, nullptr, L"DisplayVersion", RRF_RT_REG_SZ, nullptr, text, &size);
+            RegCloseKey (entry);
+            return juce::String (text);
+        }
+        return juce::String();
+    };
+
+    // What is not the package the catalogue names installs nothing; a program is no package.
+    auto other = method;
+    other.productCode = "{00000000-0000-0000-0000-000000000001}";
+    EXPECT_EQ (install ("/verb.msi", other), "The download is the package " + code + ", not "
+                                                 + other.productCode
+                                                 + " as the catalogue says, so nothing was installed.");
+    EXPECT_EQ (install ("/program.exe", method), juce::String (mirapp::noInstallerFound));
+    EXPECT_EQ (entryVersion(), "");
+
+    // Installed by msiexec: its entry is there at its version, the record keeps its product code.
+    EXPECT_EQ (install ("/verb.msi", method), "");
+    EXPECT_EQ (entryVersion(), "2.1.0");
+    const auto placed = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectoryX86)
+                            .getChildFile ("Foo Verb/verb.txt");
+    EXPECT_TRUE (placed.existsAsFile()) << placed.getFullPathName();
+    EXPECT_EQ (mirapp::installRecordFrom (record.loadFileAsString()),
+        (mirapp::InstallRecord { "2.1", mirapp::InstallScope::allUsers, code }));
+    EXPECT_EQ (mirapp::computerWordOn ("verb", method, code),
+        (mirapp::ComputerWord { true, true, "2.1.0", mirapp::InstallScope::allUsers }));
+    mirapp::ProductState state;
+    state.product.id = "verb";
+    state.product.method = method;
+    state.installedVersion = "2.1";
+    state.installedPackage = code;
+    EXPECT_EQ (mirapp::removalOf (state), mirapp::Removal::offered);
+
+    // Removed by msiexec with its product code: the entry is gone.
+    EXPECT_EQ (mirapp::removeProduct ("verb", source ("/verb.msi", method), record,
+                   mirapp::InstallScope::allUsers, [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    EXPECT_EQ (entryVersion(), "");
+    EXPECT_FALSE (placed.exists());
+    EXPECT_FALSE (record.exists());
+    EXPECT_FALSE (mirapp::computerWordOn ("verb", method, code).installed);
 }
