@@ -144,7 +144,7 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
         runArguments.insert (0, "/i");
     }
     const auto process =
-        platform::startWithCleanEnvironment (runs, platform::commandLineArguments (runArguments), folder,
+        platform::startWithCleanEnvironment (runs, platform::installerCommandLine (runArguments), folder,
             juce::String (platform::checkedFromVariable) + "=" + checked.download.getFullPathName());
     if (process == nullptr)
     {

@@ -69,6 +69,18 @@ std::wstring commandLineArguments (const juce::StringArray& arguments)
     return line;
 }
 
+std::wstring installerCommandLine (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty() || ! arguments[arguments.size() - 1].startsWith ("_?="))
+        return commandLineArguments (arguments);
+    auto rest = arguments;
+    rest.remove (rest.size() - 1);
+    auto line = commandLineArguments (rest);
+    if (! line.empty())
+        line += L' ';
+    return line + arguments[arguments.size() - 1].toWideCharPointer();
+}
+
 std::wstring cleanEnvironmentBlock()
 {
     HANDLE token = nullptr;
@@ -197,8 +209,8 @@ ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& argum
         withPackage.set (0, program.getFullPathName());
         withPackage.insert (0, "/i");
         return runWithCleanEnvironment (platform::msiexecProgram(),
-            platform::commandLineArguments (withPackage));
+            platform::installerCommandLine (withPackage));
     }
-    return runWithCleanEnvironment (program, platform::commandLineArguments (arguments));
+    return runWithCleanEnvironment (program, platform::installerCommandLine (arguments));
 }
 } // namespace mirapp

@@ -22,6 +22,11 @@ SHELLEXECUTEINFOW elevatedStartRequest (const wchar_t* file, const wchar_t* para
     CommandLineToArgvW) splits back into the same arguments. */
 std::wstring commandLineArguments (const juce::StringArray& arguments);
 
+/** The command line an installer is started with: commandLineArguments, but a last argument
+    "_?=FOLDER" stands as it is, unquoted whatever its blanks, for an NSIS uninstaller reads the
+    rest of its line after " _?=" as the folder it removes from. */
+std::wstring installerCommandLine (const juce::StringArray& arguments);
+
 /** Whether this process already runs with administrator rights (then no prompt is shown, and the
     shell would hand the program this process's own environment). */
 bool runsElevated();

@@ -17,6 +17,8 @@ unset DISPLAY
 # A Windows Installer package as vendors make them with WiX, for the tests of the msi kind.
 mkdir -p "$build/windows/test-packages"
 (cd "$root/tests/windows" && wixl -o "$build/windows/test-packages/verb.msi" verb.wxs) || exit 1
+# And an NSIS installer with its own uninstall entry, for the nsis kind.
+(cd "$root/tests/windows" && makensis -V2 "-DOUT=$build/windows/test-packages/verb-setup.exe" verb.nsi) || exit 1
 cd "$build/windows"
 # The accessibility tree needs windows on a display; tests/windows/app_under_wine.sh runs it on one.
 without_display=--gtest_filter=-WindowsAccessibility.*

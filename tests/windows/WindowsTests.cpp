@@ -118,6 +118,12 @@ TEST (WindowsPlatform, TheCommandLineQuotesOnlyWhatNeedsIt)
     for (const auto& c : cases)
         EXPECT_EQ (mirapp::platform::commandLineArguments (c.arguments), c.line)
             << c.arguments.joinIntoString ("|");
+
+    // An NSIS uninstaller's folder is the rest of its line, quotes and all: it goes unquoted, last.
+    EXPECT_EQ (mirapp::platform::installerCommandLine ({ "/S", "_?=C:\\Program Files\\Foo Verb" }),
+        L"/S _?=C:\\Program Files\\Foo Verb");
+    EXPECT_EQ (mirapp::platform::installerCommandLine ({ "_?=x", "/S" }), L"_?=x /S");
+    EXPECT_EQ (mirapp::platform::installerCommandLine ({ "two words" }), L"\"two words\"");
 }
 
 TEST (WindowsPlatform, AnInstallerStartsWithTheEnvironmentTheSystemGivesNotTheApps)
@@ -730,4 +736,64 @@ TEST (WindowsInstall, AWindowsInstallerPackageInstallsThroughMsiexecAndIsRemoved
     EXPECT_FALSE (placed.exists());
     EXPECT_FALSE (record.exists());
     EXPECT_FALSE (mirapp::computerWordOn ("verb", method, code).installed);
+}
+
+TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThroughIt)
+{
+    const auto setup = juce::File::getCurrentWorkingDirectory().getChildFile ("test-packages/verb-setup.exe");
+    if (! setup.existsAsFile())
+        GTEST_SKIP() << "needs the installer scripts/test-windows.sh makes with makensis";
+    const auto bytes = mirtest::readBytes (setup);
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/verb-setup.exe",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/octet-stream", bytes); });
+    cdn.start();
+
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto record = temp.folder.getChildFile ("Installed/verb.txt");
+    record.getParentDirectory().createDirectory();
+    mirapp::InstallMethod method;
+    method.type = mirapp::InstallerType::nsis;
+    method.named = true;
+    method.uninstallKey = "Foo Audio Verb";
+    const mirapp::InstallerSource source { cdn.url ("/verb-setup.exe"), {}, downloads,
+        mirapp::downloadNameFor ("verb", method), method };
+    const auto entryThere = [&]
+    {
+        HKEY entry = nullptr;
+        const auto open =
+            RegOpenKeyExW (HKEY_LOCAL_MACHINE, (uninstallKeys + "Foo Audio Verb").toWideCharPointer(), 0,
+                KEY_QUERY_VALUE | KEY_WOW64_64KEY, &entry);
+        if (open == ERROR_SUCCESS)
+            RegCloseKey (entry);
+        return open == ERROR_SUCCESS;
+    };
+    const auto placed = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                            .getChildFile ("Foo Verb/verb.txt");
+
+    // Installed silently; the computer shows its entry, which the app finds by the catalogue's key.
+    EXPECT_EQ (mirapp::installProduct (
+                   source, record, { "2.1", mirapp::InstallScope::allUsers, {} },
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}, nullptr, "verb"),
+        "");
+    EXPECT_TRUE (entryThere());
+    EXPECT_TRUE (placed.existsAsFile()) << placed.getFullPathName();
+    EXPECT_EQ (mirapp::computerWordOn ("verb", method),
+        (mirapp::ComputerWord { true, true, "2.1", mirapp::InstallScope::allUsers }));
+    mirapp::ProductState state;
+    state.product.id = "verb";
+    state.product.method = method;
+    state.installedVersion = "2.1";
+    EXPECT_EQ (mirapp::removalOf (state), mirapp::Removal::offered);
+
+    // Removed by its own uninstaller, run silently in place: the entry and the file are gone.
+    EXPECT_EQ (mirapp::removeProduct ("verb", source, record, mirapp::InstallScope::allUsers,
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    EXPECT_FALSE (entryThere());
+    EXPECT_FALSE (placed.exists());
+    EXPECT_FALSE (record.exists());
+    EXPECT_EQ (mirapp::removalOf (state), mirapp::Removal::notRegistered);
 }
