@@ -45,8 +45,4 @@ bool packageToolInstalled();
 
 /** What changes whenever the package database does; empty without one. Cheap. */
 juce::String packageDatabaseStamp();
-
-/** Whether a Debian package version and a catalogue's version name the same release: the
-    package's epoch ("1:") and Debian revision ("-1") are not the vendor's. */
-bool samePackageVersion (const juce::String& packageVersion, const juce::String& catalogueVersion);
 } // namespace mirapp

@@ -9,6 +9,7 @@
 #include "store/DataFolder.h"
 #include "store/Downloader.h"
 #include "store/ShownPath.h"
+#include "store/Version.h"
 
 namespace mirapp
 {
@@ -177,7 +178,7 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
         if (word.told && ! word.installed)
             return "The installer ended, but the plug-in is not registered as installed on this computer.";
         if (word.told && word.version.isNotEmpty() && written.version != "0"
-            && ! samePackageVersion (word.version, written.version))
+            && ! sameRelease (word.version, written.version))
             return "The installer ended, but this computer has version " + word.version
                    + " registered as installed, not " + written.version + ".";
         if (word.told)

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
+#include "store/Version.h"
 
 namespace mirapp
 {
@@ -73,8 +74,10 @@ InstallRecord InstallRecords::recordAsTheComputerSays (const InstallRecord& reco
         return record;
     if (! word.installed)
         return {};
-    // An entry that keeps no version still says the product is there.
-    auto version = word.version.isNotEmpty() ? word.version : record.version;
+    // An entry that keeps no version still says the product is there; one that names the same
+    // release as the record ("2.1-1", "2.1.0" for "2.1") leaves the record's words.
+    const bool recordsRelease = record.version.isNotEmpty() && sameRelease (word.version, record.version);
+    auto version = word.version.isNotEmpty() && ! recordsRelease ? word.version : record.version;
     if (version.isEmpty())
         version = "0";
     return { version, word.scope, record.package };

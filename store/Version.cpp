@@ -60,4 +60,15 @@ bool isNewerVersion (const juce::String& candidate, const juce::String& current)
 
     return false;
 }
+
+bool sameRelease (const juce::String& installedVersion, const juce::String& catalogueVersion)
+{
+    auto upstream = installedVersion.containsChar (':')
+                        ? installedVersion.fromFirstOccurrenceOf (":", false, false)
+                        : installedVersion;
+    if (upstream.containsChar ('-'))
+        upstream = upstream.upToLastOccurrenceOf ("-", false, false);
+    return upstream.isNotEmpty() && ! isNewerVersion (upstream, catalogueVersion)
+           && ! isNewerVersion (catalogueVersion, upstream);
+}
 } // namespace mirapp

@@ -90,29 +90,13 @@ juce::String sha256 (const std::string& bytes)
 }
 } // namespace
 
-TEST (DebianPackageRules, NamesAndVersionsAreReadAsDebianWritesThem)
+TEST (DebianPackageRules, OnlyNamesDebianAllowsAreNames)
 {
     for (const auto* name : { "foo-verb", "libfoo2", "g++-12", "x.y", "0ad" })
         EXPECT_TRUE (mirapp::isDebianPackageName (name)) << name;
     for (const auto* name :
         { "", "a", "-rf", "Foo", "foo verb", "foo/../bar", "foo;rm", "--purge", "f\xc3\xb6o" })
         EXPECT_FALSE (mirapp::isDebianPackageName (juce::String::fromUTF8 (name))) << name;
-
-    struct Case
-    {
-        const char *package, *catalogue;
-        bool same;
-    };
-    const Case cases[] = {
-        { "2.1", "2.1", true }, { "2.1-1", "2.1", true }, // the Debian revision is the packager's
-        { "1:2.1-3", "2.1", true },                       // and so is the epoch
-        { "2.1.0-1", "2.1", true },                       // a missing part counts as 0
-        { "2.1-1", "2.2", false }, { "2.10", "2.1", false }, { "", "2.1", false },
-        { "1.0-beta-2", "1.0", true }, // the last "-" starts the revision
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (mirapp::samePackageVersion (c.package, c.catalogue), c.same)
-            << c.package << " / " << c.catalogue;
 }
 
 TEST_F (DebianPackage, InstalledUpdatedAndRemovedThroughThePackageToolAsTheDatabaseShows)

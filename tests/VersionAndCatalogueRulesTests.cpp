@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "model/InstallRecords.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/Downloader.h"
@@ -302,6 +303,58 @@ TEST (CatalogueRules, AnAddressIsFollowedOnlyAsAWholeWebAddress)
             EXPECT_EQ (mirapp::webAddress (c.value, false), c.value.toString());
         }
     }
+}
+
+TEST (CatalogueRules, AnInstalledVersionNamesTheCataloguesReleaseWithoutItsPackagersParts)
+{
+    struct Case
+    {
+        const char *package, *catalogue;
+        bool same;
+    };
+    const Case cases[] = {
+        { "2.1", "2.1", true }, { "2.1-1", "2.1", true }, // the Debian revision is the packager's
+        { "1:2.1-3", "2.1", true },                       // and so is the epoch
+        { "2.1.0-1", "2.1", true },                       // a missing part counts as 0
+        { "2.1-1", "2.2", false }, { "2.10", "2.1", false }, { "", "2.1", false },
+        { "1.0-beta-2", "1.0", true }, // the last "-" starts the revision
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::sameRelease (c.package, c.catalogue), c.same) << c.package << " / " << c.catalogue;
+}
+
+TEST (CatalogueRules, TheComputersWordMakesTheRecordWhereTheComputerKeepsOne)
+{
+    using mirapp::ComputerWord;
+    using mirapp::InstallRecord;
+    using mirapp::InstallScope;
+    struct Case
+    {
+        const char* name;
+        InstallRecord record;
+        ComputerWord word;
+        InstallRecord agreed;
+    };
+    const Case cases[] = {
+        { "no word kept: the record stands", { "2.1", InstallScope::currentUser, {} }, {},
+            { "2.1", InstallScope::currentUser, {} } },
+        { "installed outside the app", {}, { true, true, "2.1.0", InstallScope::allUsers },
+            { "2.1.0", InstallScope::allUsers, {} } },
+        { "removed outside the app", { "2.1", InstallScope::allUsers, "foo" },
+            { true, false, {}, InstallScope::allUsers }, {} },
+        { "the same release keeps the record's words", { "2.1", InstallScope::allUsers, "foo" },
+            { true, true, "2.1-1", InstallScope::allUsers }, { "2.1", InstallScope::allUsers, "foo" } },
+        { "another version: the computer's", { "2.2", InstallScope::allUsers, "foo" },
+            { true, true, "2.1-1", InstallScope::allUsers }, { "2.1-1", InstallScope::allUsers, "foo" } },
+        { "and its scope", { "2.1", InstallScope::allUsers, {} },
+            { true, true, "2.1", InstallScope::currentUser }, { "2.1", InstallScope::currentUser, {} } },
+        { "an entry without a version", { "2.1", InstallScope::allUsers, {} },
+            { true, true, {}, InstallScope::allUsers }, { "2.1", InstallScope::allUsers, {} } },
+        { "nor a record", {}, { true, true, {}, InstallScope::allUsers },
+            { "0", InstallScope::allUsers, {} } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mirapp::InstallRecords::recordAsTheComputerSays (c.record, c.word), c.agreed) << c.name;
 }
 
 TEST (CatalogueRules, AnInstallRecordSaysTheVersionAndWhomItIsFor)

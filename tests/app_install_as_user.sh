@@ -51,11 +51,21 @@ start_static_store "$tmp/site"
 for id in alpha bravo charlie; do
     printf '#!/bin/sh\n{ id -u; echo "$*"; } > "%s/ran/%s"\n' "$tmp" "$id" > "$tmp/site/files/$id.sh"
 done
+# Delta is a Debian package, made here, which the package tool installs.
+package=mirelund-test-delta
+on_exit 'dpkg --purge "$package" > /dev/null 2>&1'
+dpkg --purge "$package" > /dev/null 2>&1 || true
+mkdir -p "$tmp/deb/DEBIAN" "$tmp/deb/usr/share/$package"
+printf 'Package: %s\nVersion: 1.0-1\nArchitecture: all\nMaintainer: Tests <tests@example.invalid>\nDescription: a plug-in the tests install\n' \
+    "$package" > "$tmp/deb/DEBIAN/control"
+echo 1.0 > "$tmp/deb/usr/share/$package/delta.txt"
+dpkg-deb --root-owner-group --build "$tmp/deb" "$tmp/site/files/delta.deb" > /dev/null || fail "dpkg-deb made no package"
 # Charlie's installer can install for the user alone.
-printf '{"products": [%s, %s, %s]}' \
+printf '{"products": [%s, %s, %s, %s]}' \
     "{\"id\": \"alpha\", \"name\": \"Alpha\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/alpha.sh\"}}" \
     "{\"id\": \"bravo\", \"name\": \"Bravo\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/bravo.sh\"}}" \
     "{\"id\": \"charlie\", \"name\": \"Charlie\", \"version\": \"1.0\", \"userInstall\": true, \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/charlie.sh\"}}" \
+    "{\"id\": \"delta\", \"name\": \"Delta\", \"version\": \"1.0\", \"installer\": {\"linux\": {\"type\": \"deb\", \"package\": \"$package\"}}, \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/delta.deb\"}}" \
     > "$tmp/site/api/catalog"
 
 read_layout "$tmp/site/api/catalog"
@@ -82,6 +92,26 @@ waitFor "the install record" test -s "$data/Installed/alpha.txt"
 xdotool mousemove 1500 900
 sleep 0.5
 import -window "$wid" "$shots/01-installed-as-user.png"
+
+# The package, through polkit: the package database has it, from outside the app, and so does the card.
+xdotool mousemove --window "$wid" ${at[card3.main]} click 1
+waitFor "the package's install record" test -s "$data/Installed/delta.txt"
+[[ $(dpkg-query -W -f='${db:Status-Abbrev}${Version}' "$package" 2> /dev/null) == "ii 1.0-1" ]] \
+    || fail "the package database does not have $package 1.0-1 installed"
+[[ -f /usr/share/$package/delta.txt ]] || fail "the package's file is not in place"
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/01b-package-installed.png"
+# Removed from its menu (Remove... is its last item) and the question's Remove, by keys.
+xdotool mousemove --window "$wid" ${at[card3.more]} click 1
+sleep 1
+xdotool key Up Return
+sleep 1
+xdotool key shift+Tab Return
+waitFor "the package's record to go" test ! -e "$data/Installed/delta.txt"
+[[ -z $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2> /dev/null | grep '^ii') ]] \
+    || fail "the package database still has $package installed"
+[[ ! -e /usr/share/$package/delta.txt ]] || fail "the package's file is still there"
 
 # Without the rule there is no way to the administrator's password here: refused, and said so.
 rm -f "$rule"
@@ -114,5 +144,6 @@ grep -qx 'scope: user' <(tr -d '\r' < "$data/Installed/charlie.txt") || fail "th
 xdotool mousemove 1500 900
 sleep 0.5
 import -window "$wid" "$shots/03-installed-for-the-user.png"
-echo "PASS: nobody installed through polkit as root; without leave the install was refused and said so;"
+echo "PASS: nobody installed through polkit as root, a Debian package too (installed and removed by the package tool);"
+echo "PASS: without leave the install was refused and said so;"
 echo "PASS: a product for the user alone installed as nobody with --user and no polkit rule"
