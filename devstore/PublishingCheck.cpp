@@ -1,5 +1,6 @@
 #include "PublishingCheck.h"
 
+#include "installer/DebianPackage.h"
 #include "installer/FileKind.h"
 #include "installer/InstallerNaming.h"
 #include "installer/InstallerRunner.h"
@@ -9,6 +10,7 @@
 #include "store/CatalogueSignature.h"
 #include "store/Picture.h"
 #include "store/Product.h"
+#include "store/Version.h"
 
 #include "FileInFolder.h"
 
@@ -90,7 +92,9 @@ struct Checker
     {
         const auto download = files.getChildFile (name);
         const auto naming = mirapp::installerNamingFor (system);
-        const auto path = mirapp::installMethodOf (entry, system).path;
+        const auto method = mirapp::installMethodOf (entry, system);
+        const auto path = method.path;
+        const bool msi = method.type == mirapp::InstallerType::msi;
         auto installer = download;
 
         const auto unpacked = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -114,16 +118,63 @@ struct Checker
                 return problem (who, error);
             }
         }
-        const bool found = installer != juce::File()
-                           && (! naming.mustBeWindowsProgram
-                               || mirapp::fileKindOf (installer) == mirapp::FileKind::windowsProgram);
+        const auto wanted =
+            msi ? mirapp::FileKind::windowsInstallerPackage : mirapp::FileKind::windowsProgram;
+        const bool found =
+            installer != juce::File()
+            && (! (naming.mustBeWindowsProgram || msi) || mirapp::fileKindOf (installer) == wanted);
+        if (found)
+            checkPackage (who, system, name, method, entry[mirapp::key::version].toString(), installer);
         unpacked.deleteRecursively();
-        if (! found)
-            problem (who, juce::String ("the ") + system + " download files/" + name
-                              + " holds no installer for " + system + " (" + naming.pattern
-                              + (naming.preferredName.isEmpty() ? juce::String()
-                                                                : ", one named " + naming.preferredName)
-                              + (naming.mustBeWindowsProgram ? ", a Windows program" : "") + ")");
+        if (found)
+            return;
+        if (msi)
+            return problem (who, juce::String ("the ") + system + " download files/" + name
+                                     + " holds no Windows Installer package, which its \"installer\" names");
+        problem (who,
+            juce::String ("the ") + system + " download files/" + name + " holds no installer for " + system
+                + " (" + naming.pattern
+                + (naming.preferredName.isEmpty() ? juce::String() : ", one named " + naming.preferredName)
+                + (naming.mustBeWindowsProgram ? ", a Windows program" : "") + ")");
+    }
+
+    /** What a package says of itself against what the catalogue says of it: a Debian package's name
+        and version (read by dpkg-deb), an MSI's product code (read by msitools' msiinfo). */
+    void checkPackage (const juce::String& who, const juce::String& system, const juce::String& name,
+        const mirapp::InstallMethod& method, const juce::String& version, const juce::File& installer)
+    {
+        const auto what = juce::String ("the ") + system + " download files/" + name;
+        if (method.type == mirapp::InstallerType::deb)
+        {
+            const auto facts = mirapp::packageFactsOf (installer);
+            if (facts.name.isEmpty())
+                return problem (who, what + " is no Debian package that dpkg-deb can read");
+            if (method.package.isNotEmpty() && facts.name != method.package)
+                return problem (who, what + " is the package " + facts.name + ", but its \"installer\" names "
+                                         + method.package);
+            if (version.isNotEmpty() && ! mirapp::sameRelease (facts.version, version))
+                problem (who, what + " is version " + facts.version + " of " + facts.name
+                                  + ", but the entry offers " + version);
+        }
+        else if (method.type == mirapp::InstallerType::msi)
+        {
+            juce::ChildProcess msiinfo;
+            if (! msiinfo.start (
+                    juce::StringArray { "msiinfo", "export", installer.getFullPathName(), "Property" }))
+                return report.unchecked.add (
+                    who + ": " + what + "'s product code (msiinfo, of msitools, is not installed)");
+            const auto table = msiinfo.readAllProcessOutput();
+            msiinfo.waitForProcessToFinish (10000);
+            juce::String code;
+            for (const auto& line : juce::StringArray::fromLines (table))
+                if (line.startsWith ("ProductCode\t"))
+                    code = line.fromFirstOccurrenceOf ("\t", false, false).trim();
+            if (code.isEmpty())
+                return problem (who, what + " has no product code that can be read");
+            if (method.productCode.isNotEmpty() && ! code.equalsIgnoreCase (method.productCode))
+                problem (who, what + " has the product code " + code + ", but its \"installer\" names "
+                                  + method.productCode);
+        }
     }
 
     /** holdsInstaller: a product's download, which the app looks into for the installer (the app's
@@ -139,6 +190,11 @@ struct Checker
 
         for (const auto* system : systems)
         {
+            if (holdsInstaller
+                && mirapp::installMethodOf (entry, system).type == mirapp::InstallerType::unknown)
+                problem (who,
+                    juce::String ("its \"installer\" names a kind the app cannot run on ") + system);
+
             const auto& download = downloads[system];
             if (download.isVoid())
             {

@@ -77,7 +77,8 @@ juce::StringArray registeredRemovalFor (const InstallMethod& method, const juce:
             return {};
         return { msiexec.getFullPathName(), "/x", productCode, "/qn", "/norestart" };
     }
-    if (! quietCommand.isEmpty())
+    // Without a kind named, the app's own rule stands: the entry's quiet command alone.
+    if (! quietCommand.isEmpty() || method.type == InstallerType::standard)
         return quietCommand;
     if (plainCommand.isEmpty())
         return {};

@@ -250,6 +250,29 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
     mirtest::writeZip (files.getChildFile ("two.zip"), { { "Aurora/install.sh", "#!/bin/sh\n" } });
     mirtest::writeZip (files.getChildFile ("scripts.zip"),
         { { "Aurora/setup.sh", "#!/bin/sh\n" }, { "Aurora/uninstall.sh", "#!/bin/sh\n" } });
+    // Packages as the systems' own tools make them: a Debian package and a WiX one.
+    {
+        mirtest::TempFolder deb;
+        const auto root = deb.folder.getChildFile ("root");
+        ASSERT_TRUE (root.getChildFile ("DEBIAN").createDirectory().wasOk());
+        ASSERT_TRUE (
+            root.getChildFile ("DEBIAN/control")
+                .replaceWithText ("Package: mirelund-check-verb\nVersion: 1.0-1\nArchitecture: all\n"
+                                  "Maintainer: Tests <tests@example.invalid>\nDescription: a plug-in\n"));
+        juce::ChildProcess build;
+        ASSERT_TRUE (build.start (juce::StringArray { "dpkg-deb", "--root-owner-group", "--build",
+            root.getFullPathName(), files.getChildFile ("verb.deb").getFullPathName() }));
+        build.readAllProcessOutput();
+        ASSERT_TRUE (build.waitForProcessToFinish (30000));
+        juce::ChildProcess wixl;
+        const auto windowsFixtures = juce::File (__FILE__).getParentDirectory().getChildFile ("windows");
+        ASSERT_TRUE (wixl.start (juce::StringArray { "sh", "-c", "cd \"$0\" && wixl -o \"$1\" verb.wxs",
+            windowsFixtures.getFullPathName(), files.getChildFile ("verb.msi").getFullPathName() }));
+        wixl.readAllProcessOutput();
+        ASSERT_TRUE (wixl.waitForProcessToFinish (30000));
+        ASSERT_TRUE (
+            files.getChildFile ("verb.deb").existsAsFile() && files.getChildFile ("verb.msi").existsAsFile());
+    }
     {
         juce::MemoryBlock whole;
         ASSERT_TRUE (files.getChildFile ("with installer.zip").loadFileAsData (whole));
@@ -342,6 +365,51 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
             catalogue (at ("linux", "two.zip", "two.zip").dropLastCharacters (1)
                        + R"(, "installer": {"linux": {"type": "script", "path": "Aurora/setup.sh"}}})"),
             "aurora: the linux download files/two.zip holds no Aurora/setup.sh, which its \"installer\" names",
+            1 },
+        // Each kind's own check: what the package says of itself against what the entry says.
+        { "a kind the app cannot run",
+            catalogue (at ("windows", "a.zip", "a.zip").dropLastCharacters (1)
+                       + R"(, "installer": {"windows": {"type": "pkg"}}})"),
+            "aurora: its \"installer\" names a kind the app cannot run on windows", 1 },
+        { "a Debian package as the entry says",
+            catalogue (
+                at ("linux", "verb.deb", "verb.deb").dropLastCharacters (1)
+                + R"(, "version": "1.0", "installer": {"linux": {"type": "deb", "package": "mirelund-check-verb"}}})"),
+            "Ready to publish.", 0 },
+        { "another package than the entry names",
+            catalogue (
+                at ("linux", "verb.deb", "verb.deb").dropLastCharacters (1)
+                + R"(, "version": "1.0", "installer": {"linux": {"type": "deb", "package": "foo-verb"}}})"),
+            "aurora: the linux download files/verb.deb is the package mirelund-check-verb, but its \"installer\" "
+            "names foo-verb",
+            1 },
+        { "a package of another version",
+            catalogue (at ("linux", "verb.deb", "verb.deb").dropLastCharacters (1)
+                       + R"(, "version": "2.0", "installer": {"linux": {"type": "deb"}}})"),
+            "aurora: the linux download files/verb.deb is version 1.0-1 of mirelund-check-verb, but the entry offers "
+            "2.0",
+            1 },
+        { "a Debian package that is none",
+            catalogue (at ("linux", "a.zip", "a.zip").dropLastCharacters (1)
+                       + R"(, "installer": {"linux": {"type": "deb"}}})"),
+            "aurora: the linux download files/a.zip is no Debian package that dpkg-deb can read", 1 },
+        { "an MSI package as the entry says",
+            catalogue (
+                at ("windows", "verb.msi", "verb.msi").dropLastCharacters (1)
+                + R"(, "installer": {"windows": {"type": "msi", "productCode": "{6F0C1F0E-2B7A-4C4B-9E55-0A1B2C3D4E5F}"}}})"),
+            "Ready to publish.", 0 },
+        { "an MSI package of another product code",
+            catalogue (
+                at ("windows", "verb.msi", "verb.msi").dropLastCharacters (1)
+                + R"(, "installer": {"windows": {"type": "msi", "productCode": "{00000000-0000-0000-0000-000000000001}"}}})"),
+            "aurora: the windows download files/verb.msi has the product code {6F0C1F0E-2B7A-4C4B-9E55-0A1B2C3D4E5F}, "
+            "but its \"installer\" names {00000000-0000-0000-0000-000000000001}",
+            1 },
+        { "an MSI package that is none",
+            catalogue (at ("windows", "a.zip", "a.zip").dropLastCharacters (1)
+                       + R"(, "installer": {"windows": {"type": "msi"}}})"),
+            "aurora: the windows download files/a.zip holds no Windows Installer package, which its \"installer\" "
+            "names",
             1 },
         { "an archive cut short", catalogue (at ("linux", "cut.zip", "cut.zip")),
             "aurora: the linux download files/cut.zip would be refused: The download", 1 },
