@@ -17,6 +17,7 @@
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "model/MainAction.h"
+#include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/Platform.h"
@@ -796,4 +797,46 @@ TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThr
     EXPECT_FALSE (placed.exists());
     EXPECT_FALSE (record.exists());
     EXPECT_EQ (mirapp::removalOf (state), mirapp::Removal::notRegistered);
+}
+
+TEST (WindowsInstall, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
+{
+    mirtest::ScopedDataFolder data;
+    const juce::String entry = uninstallKeys + "Foo Audio Verb";
+    RegDeleteKeyExW (HKEY_LOCAL_MACHINE, entry.toWideCharPointer(), KEY_WOW64_64KEY, 0);
+    mirapp::StoreModel model;
+    juce::int64 now = 3000;
+    model.clock = [&] { return now; };
+    model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "verb", "name": "Verb", "version": "2.2",
+        "installer": {"windows": {"type": "nsis", "uninstallKey": "Foo Audio Verb"}}}]})"));
+    const auto record = mirtest::data().installRecordFile ("verb");
+    const auto tickAt = [&] (juce::int64 when)
+    {
+        now = when;
+        model.tick();
+        EXPECT_TRUE (mirtest::runUntil ([&] { return ! model.rescanUnderway(); }));
+    };
+    tickAt (3000);
+    EXPECT_EQ (model.products()[0].installedVersion, "");
+
+    // Installed by its own installer, outside the app: its entry alone says so.
+    HKEY key = nullptr;
+    ASSERT_EQ (RegCreateKeyExW (HKEY_LOCAL_MACHINE, entry.toWideCharPointer(), 0, nullptr, 0,
+                   KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const std::wstring version = L"2.1";
+    RegSetValueExW (key, L"DisplayVersion", 0, REG_SZ, (const BYTE*) version.c_str(),
+        (DWORD) ((version.size() + 1) * sizeof (wchar_t)));
+    RegCloseKey (key);
+    tickAt (6000);
+    EXPECT_EQ (model.products()[0].installedVersion, "2.1");
+    EXPECT_TRUE (mirapp::hasUpdate (model.products()[0]));
+    EXPECT_EQ (mirapp::installRecordFrom (mirapp::readTextFile (record, 4096)).version, "2.1");
+
+    // Its entry deleted outside the app: removed, said once, and the record goes.
+    RegDeleteKeyExW (HKEY_LOCAL_MACHINE, entry.toWideCharPointer(), KEY_WOW64_64KEY, 0);
+    tickAt (9000);
+    EXPECT_EQ (model.products()[0].installedVersion, "");
+    EXPECT_EQ (model.products()[0].toFinish, "Removed outside the app.");
+    EXPECT_FALSE (record.exists());
 }
