@@ -132,10 +132,11 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
     ProgramEnd* end, const juce::String& productId)
 {
+    const auto type = typeOn (source.method.type, platform::downloadKey());
+    const bool package = type == InstallerType::deb, windowsPackage = type == InstallerType::msi;
     auto written = recorded;
-    const bool package = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
-
-    const bool windowsPackage = typeOn (source.method.type, platform::downloadKey()) == InstallerType::msi;
+    if (package)
+        written.scope = InstallScope::allUsers; // a package is the whole computer's
 
     // An MSI package is what it declares: the catalogue's product code, when it gives one.
     const auto checkWindowsPackage = [&] (const juce::File& installer) -> juce::String
@@ -160,7 +161,6 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
             return "The download is the package " + facts.name + ", not " + source.method.package
                    + " as the catalogue says, so nothing was installed.";
         written.package = facts.name;
-        written.scope = InstallScope::allUsers;
         return {};
     };
 
