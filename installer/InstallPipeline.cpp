@@ -15,10 +15,7 @@ namespace mirapp
 {
 juce::String downloadNameFor (const juce::String& what, const InstallMethod& method)
 {
-    // The package tool takes a package only by the name packages have.
-    if (typeOn (method.type, platform::downloadKey()) == InstallerType::deb)
-        return what + ".deb";
-    return what + platform::downloadExtension();
+    return what + downloadExtensionFor (method);
 }
 
 juce::File InstallerSource::target() const
@@ -196,7 +193,7 @@ bool removalFetchesInstaller (const InstallMethod& method)
 {
     if (typeOn (method.type, platform::downloadKey()) == InstallerType::deb)
         return false; // the package tool removes it by its name
-    return platform::uninstallParameter().isNotEmpty();
+    return standardSwitches().uninstall.isNotEmpty();
 }
 
 juce::String uninstallEntryOfInstalled (const juce::String& productId, const InstallMethod& method,

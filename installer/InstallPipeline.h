@@ -10,8 +10,8 @@
 
 namespace mirapp
 {
-/** The name a download is saved as: what it is for (a product's id) and this system's fixed
-    extension (".deb" for a Debian package), never anything the address says. */
+/** The name a download is saved as: what it is for (a product's id) and its method's extension
+    (downloadExtensionFor), never anything the address says. */
 juce::String downloadNameFor (const juce::String& what, const InstallMethod& method = {});
 
 /** A download that holds an installer: where it comes from, what it must hash to (empty: no check)

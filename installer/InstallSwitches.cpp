@@ -20,6 +20,35 @@ juce::StringArray switchesIn (const juce::String& line)
 }
 } // namespace
 
+StandardSwitches standardSwitches()
+{
+    // "/CURRENTUSER" is what installers made with NSIS's MultiUser and with Inno Setup both take.
+    if (typeOn (InstallerType::standard, platform::downloadKey()) == InstallerType::nsis)
+        return { "/S", {}, "/CURRENTUSER" };
+    return { "--silent", "--uninstall", "--user" };
+}
+
+juce::String downloadExtensionFor (const InstallMethod& method)
+{
+    switch (typeOn (method.type, platform::downloadKey()))
+    {
+        case InstallerType::msi:
+            return ".msi";
+        case InstallerType::deb:
+            return ".deb"; // the package tool takes a package only by the name packages have
+        case InstallerType::nsis:
+        case InstallerType::inno:
+        case InstallerType::burn:
+        case InstallerType::exe:
+            return ".exe"; // so that the system starts it when it is the installer itself
+        case InstallerType::standard:
+        case InstallerType::script:
+        case InstallerType::unknown:
+            break;
+    }
+    return ".bin";
+}
+
 juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope scope)
 {
     const bool forUser = scope == InstallScope::currentUser;
@@ -49,9 +78,9 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
         case InstallerType::script:
         case InstallerType::nsis:
         case InstallerType::unknown:
-            switches = { platform::silentParameter() };
+            switches = { standardSwitches().silent };
             if (forUser)
-                switches.add (platform::userInstallParameter());
+                switches.add (standardSwitches().user);
             break;
     }
     switches.removeEmptyStrings(); // a system without such a parameter passes none
@@ -60,9 +89,10 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
 
 juce::StringArray removalSwitches (InstallScope scope)
 {
-    juce::StringArray switches { platform::silentParameter(), platform::uninstallParameter() };
+    const auto standard = standardSwitches();
+    juce::StringArray switches { standard.silent, standard.uninstall };
     if (scope == InstallScope::currentUser)
-        switches.add (platform::userInstallParameter());
+        switches.add (standard.user);
     switches.removeEmptyStrings();
     return switches;
 }

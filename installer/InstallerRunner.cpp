@@ -1,6 +1,7 @@
 #include "installer/InstallerRunner.h"
 
 #include "installer/ElevatedStart.h"
+#include "installer/InstallSwitches.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
 #include "platform/UnpackFolder.h"
@@ -129,7 +130,7 @@ juce::String runInstallerProgram (const juce::File& installer, juce::StringArray
     InstallScope scope, const CheckedDownload& checked, const InstallMethod& method, ProgramEnd* end)
 {
     if (scope == InstallScope::currentUser)
-        arguments.add (platform::userInstallParameter());
+        arguments.add (standardSwitches().user);
     return runProgramFor (installer, arguments, scope, "installer", checked, method, end);
 }
 

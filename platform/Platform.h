@@ -18,19 +18,7 @@ juce::String systemWord();
     a program is started by its plain path, which ends at MAX_PATH. */
 int longestProgramPath();
 
-/** The extension a download is saved with, after its product's id: ".exe" on Windows, so that the
-    system starts it when it is the installer itself (an archive is told by its bytes, whatever its
-    name); ".bin" elsewhere. */
-juce::String downloadExtension();
-
-/** The parameter that asks an installer to run without questions. */
-juce::String silentParameter();
-
-/** The parameter that, with the silent one, asks a product's installer to remove the product; empty
-    where the uninstaller the installer registered removes it instead (registeredUninstaller). */
-juce::String uninstallParameter();
-
-/** Where uninstallParameter is empty, the quiet uninstall command (or with quiet false the plain
+/** Where the system keeps uninstall entries, the quiet uninstall command (or with quiet false the plain
     one, "UninstallString", which may ask questions) registered in the system's uninstall entry of
     that name, split into the program and its arguments: for all users the
     machine's entries only, for the current user that user's only (an entry the user may write never
@@ -58,10 +46,6 @@ juce::File msiexecProgram();
 
 /** What changes whenever an uninstall entry is added or removed; empty on systems without them. */
 juce::String uninstallEntriesStamp();
-
-/** The parameter that, with the silent one, asks a product's installer to install for the current
-    user alone, into the user's own plug-in folders, without administrator rights. */
-juce::String userInstallParameter();
 
 /** What the user running the app may do to the computer as a whole. */
 enum class UserRights

@@ -35,16 +35,6 @@ int longestProgramPath()
     return PATH_MAX - 1;
 }
 
-juce::String downloadExtension()
-{
-    return ".bin";
-}
-
-juce::String silentParameter()
-{
-    return "--silent";
-}
-
 namespace
 {
 /** The program's file: name itself when it has a slash, else the first executable of that name in
@@ -186,11 +176,6 @@ int waitForExit (pid_t pid)
     return exitCodeOf (status);
 }
 
-juce::String uninstallParameter()
-{
-    return "--uninstall";
-}
-
 juce::StringArray registeredUninstaller (const juce::String&, bool, bool)
 {
     return {}; // the installer itself removes what it installed
@@ -219,11 +204,6 @@ juce::String msiProductCode (const juce::File&)
 juce::File msiexecProgram()
 {
     return {};
-}
-
-juce::String userInstallParameter()
-{
-    return "--user";
 }
 
 UserRights currentUserRights()

@@ -23,21 +23,6 @@ int longestProgramPath()
     return MAX_PATH - 1;
 }
 
-juce::String downloadExtension()
-{
-    return ".exe";
-}
-
-juce::String silentParameter()
-{
-    return "/S";
-}
-
-juce::String uninstallParameter()
-{
-    return {}; // the uninstaller the installer registered removes it
-}
-
 namespace
 {
 constexpr const wchar_t* uninstallKeys = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -169,12 +154,6 @@ juce::StringArray registeredUninstaller (const juce::String& entryName, bool for
                           .getChildFile (split[0])
                           .getFullPathName());
     return juce::File::isAbsolutePath (split[0]) ? split : juce::StringArray();
-}
-
-juce::String userInstallParameter()
-{
-    // What installers made with NSIS's MultiUser and with Inno Setup both take.
-    return "/CURRENTUSER";
 }
 
 UserRights currentUserRights()

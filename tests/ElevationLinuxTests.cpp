@@ -4,6 +4,7 @@
 #include "MessagePump.h"
 #include "TestSupport.h"
 #include "installer/ElevatedStart.h"
+#include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"
@@ -206,7 +207,7 @@ TEST (InstallerRunner, AFailedInstallersLastLineOfOutputEndsItsMessage)
         SCOPED_TRACE (c.name);
         const auto installer = temp.folder.getChildFile ("install.sh");
         mirtest::writeScript (installer, juce::String ("#!/bin/sh\n") + c.script + "\n");
-        EXPECT_EQ (mirapp::runInstallerProgram (installer, { mirapp::platform::silentParameter() },
+        EXPECT_EQ (mirapp::runInstallerProgram (installer, { mirapp::standardSwitches().silent },
                        mirapp::InstallScope::allUsers),
             c.message);
     }

@@ -69,7 +69,7 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
         Scope scope;
         juce::StringArray switches;
     };
-    const auto silent = mirapp::platform::silentParameter(), user = mirapp::platform::userInstallParameter();
+    const auto silent = mirapp::standardSwitches().silent, user = mirapp::standardSwitches().user;
     const Case cases[] = {
         { Type::script, Scope::allUsers, { silent } },
         { Type::script, Scope::currentUser, { silent, user } },
@@ -90,7 +90,7 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
         EXPECT_EQ (mirapp::installSwitchesFor (method (c.type), c.scope), c.switches) << (int) c.type;
 
     // Removal by the installer itself, where installers remove what they installed.
-    auto removal = juce::StringArray { silent, mirapp::platform::uninstallParameter(), user };
+    auto removal = juce::StringArray { silent, mirapp::standardSwitches().uninstall, user };
     removal.removeEmptyStrings();
     EXPECT_EQ (mirapp::removalSwitches (Scope::currentUser), removal);
 

@@ -6,6 +6,7 @@
 #include "RawZip.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
@@ -126,7 +127,7 @@ TEST (InstallPipeline, FromAddressToRecordAndNothingLeftBehind)
                 (mirapp::InstallRecord { "1.2.3", c.scope, {} }));
             EXPECT_EQ (record.loadFileAsString().startsWith ("1.2.3\r\n"),
                 c.scope == mirapp::InstallScope::currentUser);
-            EXPECT_EQ (log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"),
+            EXPECT_EQ (log.lines().contains ("arg [" + mirapp::standardSwitches().user + "]"),
                 c.scope == mirapp::InstallScope::currentUser);
             EXPECT_EQ (fractions.back(), 1.0);
         }
@@ -139,7 +140,7 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
     // Installers write to the log alive when they are made: one for the whole table.
     mirtest::TempFolder logFolder;
     mirtest::InstallerLog log (logFolder.folder);
-    if (mirapp::platform::uninstallParameter().isEmpty())
+    if (mirapp::standardSwitches().uninstall.isEmpty())
         GTEST_SKIP() << "this system has no convention for removal";
 
     const auto install = mirtest::installerName ("install");
@@ -207,11 +208,11 @@ TEST (InstallPipeline, RemovalRunsTheInstallerToUninstallAndKeepsTheRecordOnAnyF
             const auto lines = log.lines();
             const bool forUser = c.scope == mirapp::InstallScope::currentUser;
             ASSERT_EQ (lines.size(), forUser ? 5 : 4);
-            EXPECT_EQ (lines[2], "arg [" + mirapp::platform::silentParameter() + "]");
-            EXPECT_EQ (lines[3], "arg [" + mirapp::platform::uninstallParameter() + "]");
+            EXPECT_EQ (lines[2], "arg [" + mirapp::standardSwitches().silent + "]");
+            EXPECT_EQ (lines[3], "arg [" + mirapp::standardSwitches().uninstall + "]");
             if (forUser)
             {
-                EXPECT_EQ (lines[4], "arg [" + mirapp::platform::userInstallParameter() + "]");
+                EXPECT_EQ (lines[4], "arg [" + mirapp::standardSwitches().user + "]");
             }
         }
         else

@@ -4,6 +4,7 @@
 #include "Installers.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 
@@ -22,7 +23,7 @@ juce::StringArray lines (std::initializer_list<juce::String> expected)
     return juce::StringArray (juce::Array<juce::String> (expected));
 }
 
-const juce::String silent = mirapp::platform::silentParameter();
+const juce::String silent = mirapp::standardSwitches().silent;
 } // namespace
 
 TEST (InstallerRunner, UpperCaseZipUnpacksAndRunsTheNestedInstallerSilently)
@@ -156,6 +157,6 @@ TEST (InstallerRunner, MissingInstallerCannotBeStarted)
 {
     TempFolder temp;
     EXPECT_EQ (mirapp::runInstallerProgram (temp.folder.getChildFile (installerName ("gone")),
-                   { mirapp::platform::silentParameter() }, mirapp::InstallScope::allUsers),
+                   { mirapp::standardSwitches().silent }, mirapp::InstallScope::allUsers),
         "Could not start the installer.");
 }

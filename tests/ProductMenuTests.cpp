@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "installer/InstallSwitches.h"
 #include "model/MainAction.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
@@ -347,7 +348,7 @@ TEST (ProductMenu, WhomAnInstallIsForFollowsTheUserTheProductAndTheRecord)
         ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.productMenuChosen ("d", (int) c.chosen); }));
         EXPECT_FALSE (view.model().statusIsError()) << view.model().statusText();
         const bool forUser = c.runs == Scope::currentUser;
-        EXPECT_EQ (f.log.lines().contains ("arg [" + mirapp::platform::userInstallParameter() + "]"), forUser)
+        EXPECT_EQ (f.log.lines().contains ("arg [" + mirapp::standardSwitches().user + "]"), forUser)
             << f.log.lines().joinIntoString (" | ");
         EXPECT_EQ (
             mirapp::installRecordFrom (mirapp::readTextFile (mirtest::data().installRecordFile ("d"), 4096)),

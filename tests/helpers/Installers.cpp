@@ -2,6 +2,7 @@
 
 #include "TestPlatform.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 
@@ -119,7 +120,7 @@ juce::String runDownloadedInstaller (const juce::File& download, const juce::Fil
     if (error.isNotEmpty())
         return error;
     return mirapp::runInstallerProgram (installer,
-        silent ? juce::StringArray { mirapp::platform::silentParameter() } : juce::StringArray(),
+        silent ? juce::StringArray { mirapp::standardSwitches().silent } : juce::StringArray(),
         mirapp::InstallScope::allUsers,
         mirapp::checkedDownloadOf (download, juce::SHA256 (download).toHexString(), installer,
             mirapp::unpackFolderFor (download, folder)));

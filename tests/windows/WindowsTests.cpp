@@ -14,6 +14,7 @@
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallSwitches.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "model/MainAction.h"
@@ -35,8 +36,8 @@ TEST (WindowsPlatform, ThisSystemsKeyPatternAndSilentParameter)
     EXPECT_EQ (mirapp::platform::downloadKey(), "windows");
     EXPECT_EQ (mirapp::platform::systemWord(), "Windows");
     EXPECT_EQ (mirapp::thisSystemsInstallerNaming().pattern, "*.exe");
-    EXPECT_EQ (mirapp::platform::silentParameter(), "/S");
-    EXPECT_EQ (mirapp::platform::userInstallParameter(), "/CURRENTUSER");
+    EXPECT_EQ (mirapp::standardSwitches().silent, "/S");
+    EXPECT_EQ (mirapp::standardSwitches().user, "/CURRENTUSER");
 }
 
 TEST (WindowsPlatform, DataFolderIsInTheRoamingProfile)
