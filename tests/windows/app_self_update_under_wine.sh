@@ -126,7 +126,9 @@ xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4
 for _ in $(seq 200); do app_runs || break; sleep 0.1; done
 app_runs && fail "the app did not close"
 timeout 120 $wine "$program_dir/Uninstall.exe" /S > /dev/null 2>&1 || true # what it left is checked below
-for _ in $(seq 100); do [[ ! -e $program_dir ]] && break; sleep 0.1; done
+# The uninstaller goes on from a copy of itself after the one started has ended: its folder goes
+# first, then the Start-menu entry and the uninstall entry.
+for _ in $(seq 100); do [[ ! -e $program_dir && ! -e $shortcut && -z $(entry DisplayName) ]] && break; sleep 0.1; done
 [[ ! -e $program_dir ]] || fail "the uninstaller left $(ls "$program_dir")"
 [[ ! -e $shortcut ]] || fail "the uninstaller left the Start-menu entry"
 [[ -z $(entry DisplayName) ]] || fail "the uninstaller left the uninstall entry"
