@@ -9,8 +9,7 @@ ComputerWord computerWordOn (const juce::String&, const InstallMethod& method, c
     // A script leaves no trace the system keeps; a package is in its database.
     if (typeOn (method.type, "linux") != InstallerType::deb)
         return {};
-    const auto name = method.package.isNotEmpty() ? method.package : package;
-    const auto version = installedPackageVersion (name);
+    const auto version = installedPackageVersion (packageOf (method, package));
     if (! version.has_value())
         return {};
     return { true, version->isNotEmpty(), *version, InstallScope::allUsers };

@@ -1,6 +1,5 @@
 #include "installer/ComputerWord.h"
 
-#include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
 
 namespace mirapp
@@ -12,7 +11,7 @@ ComputerWord computerWordOn (const juce::String& productId, const InstallMethod&
     // entry comes first, as it is what an install for all users made.
     if (! method.named)
         return {};
-    const auto entry = uninstallEntryOfInstalled (productId, method, package);
+    const auto entry = uninstallEntryNameOf (productId, method, package);
     for (const bool forUser : { false, true })
         if (const auto version = platform::registeredVersion (entry, forUser))
             return { true, true, *version, forUser ? InstallScope::currentUser : InstallScope::allUsers };

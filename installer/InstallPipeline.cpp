@@ -82,7 +82,7 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 
     if (error.isEmpty())
         installer = installerIn (target, unpackFolder, error, source.shouldStop, source.method.path,
-            typeOn (source.method.type, platform::downloadKey()) == InstallerType::msi);
+            typeHere (source.method) == InstallerType::msi);
     if (downloadSha256 != nullptr)
         *downloadSha256 = sha256;
 
@@ -129,7 +129,7 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
     ProgramEnd* end, const juce::String& productId)
 {
-    const auto type = typeOn (source.method.type, platform::downloadKey());
+    const auto type = typeHere (source.method);
     const bool package = type == InstallerType::deb, windowsPackage = type == InstallerType::msi;
     auto written = recorded;
     if (package)
@@ -191,31 +191,21 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
 
 bool removalFetchesInstaller (const InstallMethod& method)
 {
-    if (typeOn (method.type, platform::downloadKey()) == InstallerType::deb)
+    if (typeHere (method) == InstallerType::deb)
         return false; // the package tool removes it by its name
     return standardSwitches().uninstall.isNotEmpty();
-}
-
-juce::String uninstallEntryOfInstalled (const juce::String& productId, const InstallMethod& method,
-    const juce::String& package)
-{
-    // An MSI's entry is its product code, which its record keeps when the catalogue names none.
-    if (method.uninstallKey.isEmpty() && method.productCode.isEmpty() && package.isNotEmpty()
-        && typeOn (method.type, platform::downloadKey()) == InstallerType::msi)
-        return package;
-    return uninstallEntryNameOf (productId, method);
 }
 
 juce::StringArray registeredRemovalCommand (const juce::String& productId, const InstallMethod& method,
     const juce::String& package, InstallScope scope)
 {
     const bool forUser = scope == InstallScope::currentUser;
-    const auto entry = uninstallEntryOfInstalled (productId, method, package);
+    const auto entry = uninstallEntryNameOf (productId, method, package);
     if (! platform::registeredVersion (entry, forUser).has_value())
         return {};
-    const auto productCode = method.productCode.isNotEmpty() ? method.productCode : package;
     return registeredRemovalFor (method, platform::registeredUninstaller (entry, forUser, true),
-        platform::registeredUninstaller (entry, forUser, false), productCode, platform::msiexecProgram());
+        platform::registeredUninstaller (entry, forUser, false), packageOf (method, package),
+        platform::msiexecProgram());
 }
 
 juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
@@ -223,7 +213,7 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     const InstallMethod& method, ProgramEnd* end, const juce::String& package)
 {
     const bool forUser = scope == InstallScope::currentUser;
-    const auto entry = uninstallEntryOfInstalled (productId, method, package);
+    const auto entry = uninstallEntryNameOf (productId, method, package);
     auto command = registeredRemovalCommand (productId, method, package, scope);
     if (command.isEmpty())
         return noUninstallerRegistered;
@@ -253,7 +243,7 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
 juce::String removePackage (const InstallMethod& method, const juce::String& recordedPackage,
     const std::function<void()>& onRunning, ProgramEnd* end)
 {
-    const auto name = method.package.isNotEmpty() ? method.package : recordedPackage;
+    const auto name = packageOf (method, recordedPackage);
     if (! isDebianPackageName (name))
         return "Its record names no Debian package, so it cannot be removed from here.";
     if (onRunning)
@@ -273,7 +263,7 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
     std::function<void()> onRunning, ProgramEnd* end)
 {
-    const bool debian = typeOn (source.method.type, platform::downloadKey()) == InstallerType::deb;
+    const bool debian = typeHere (source.method) == InstallerType::deb;
     const auto package = installRecordFrom (readTextFile (record, readLimit::smallText)).package;
     const auto error = debian ? removePackage (source.method, package, onRunning, end)
                        : removalFetchesInstaller (source.method)

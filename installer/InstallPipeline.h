@@ -84,11 +84,6 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000,
     const InstallMethod& method = {}, ProgramEnd* end = nullptr, const juce::String& package = {});
 
-/** The uninstall entry of an installed product: the one its catalogue entry names (uninstallEntryNameOf),
-    or for an MSI package the product code its record keeps (package). */
-juce::String uninstallEntryOfInstalled (const juce::String& productId, const InstallMethod& method,
-    const juce::String& package);
-
 /** What removes the installed product through its registered entry (registeredRemovalFor, for the
     scope it was installed for); empty when nothing registered can. */
 juce::StringArray registeredRemovalCommand (const juce::String& productId, const InstallMethod& method,

@@ -30,7 +30,7 @@ StandardSwitches standardSwitches()
 
 juce::String downloadExtensionFor (const InstallMethod& method)
 {
-    switch (typeOn (method.type, platform::downloadKey()))
+    switch (typeHere (method))
     {
         case InstallerType::msi:
             return ".msi";
@@ -53,7 +53,7 @@ juce::StringArray installSwitchesFor (const InstallMethod& method, InstallScope 
 {
     const bool forUser = scope == InstallScope::currentUser;
     juce::StringArray switches;
-    switch (typeOn (method.type, platform::downloadKey()))
+    switch (typeHere (method))
     {
         case InstallerType::inno:
             switches = { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-" };
@@ -100,7 +100,7 @@ juce::StringArray removalSwitches (InstallScope scope)
 juce::StringArray registeredRemovalFor (const InstallMethod& method, const juce::StringArray& quietCommand,
     const juce::StringArray& plainCommand, const juce::String& productCode, const juce::File& msiexec)
 {
-    const auto type = typeOn (method.type, platform::downloadKey());
+    const auto type = typeHere (method);
     if (type == InstallerType::msi)
     {
         if (productCode.isEmpty() || msiexec == juce::File())

@@ -194,8 +194,8 @@ Removal removalOf (const ProductState& product)
     if (removalFetchesInstaller (product.product.method))
         return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
     // A package goes by its name, which the package tool knows.
-    if (typeOn (product.product.method.type, platform::downloadKey()) == InstallerType::deb)
-        return product.product.method.package.isNotEmpty() || product.installedPackage.isNotEmpty()
+    if (typeHere (product.product.method) == InstallerType::deb)
+        return packageOf (product.product.method, product.installedPackage).isNotEmpty()
                    ? Removal::offered
                    : Removal::notRegistered;
     return registeredRemovalCommand (product.product.id, product.product.method, product.installedPackage,

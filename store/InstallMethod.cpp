@@ -1,5 +1,6 @@
 #include "store/InstallMethod.h"
 
+#include "platform/Platform.h"
 #include "store/Catalogue.h"
 
 namespace mirapp
@@ -66,12 +67,25 @@ InstallMethod installMethodOf (const juce::var& entry, const juce::String& syste
                 method.successCodes.add ((int) code);
     return method;
 }
-juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method)
+juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method,
+    const juce::String& recordedPackage)
 {
     if (method.uninstallKey.isNotEmpty())
         return method.uninstallKey;
     if (method.productCode.isNotEmpty())
         return method.productCode;
+    if (typeHere (method) == InstallerType::msi && recordedPackage.isNotEmpty())
+        return recordedPackage;
     return "Mirelund." + productId;
+}
+juce::String packageOf (const InstallMethod& method, const juce::String& recordedPackage)
+{
+    const auto& named = typeHere (method) == InstallerType::msi ? method.productCode : method.package;
+    return named.isNotEmpty() ? named : recordedPackage;
+}
+
+InstallerType typeHere (const InstallMethod& method)
+{
+    return typeOn (method.type, platform::downloadKey());
 }
 } // namespace mirapp

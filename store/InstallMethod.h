@@ -39,12 +39,20 @@ struct InstallMethod
 };
 
 /** The name of the uninstall entry the product's installer registers where the system keeps such
-    entries: the one the catalogue names (its key name, or an MSI's ProductCode), else "Mirelund."
-    and the product's id. */
-juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method);
+    entries: the key name the catalogue names, else an MSI's product code (the catalogue's or the
+    one its record kept, recordedPackage), else "Mirelund." and the product's id. */
+juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method,
+    const juce::String& recordedPackage = {});
 
 /** The kind standard stands for on system ("linux", "windows"); any other type as it is. */
 InstallerType typeOn (InstallerType type, const juce::String& system);
+
+/** The package a product of the method was installed as: the catalogue's Debian package name or
+    MSI product code, else the one its install record kept (read from the package itself). */
+juce::String packageOf (const InstallMethod& method, const juce::String& recordedPackage);
+
+/** The kind the method's installer is on the system the app runs on (typeOn this system). */
+InstallerType typeHere (const InstallMethod& method);
 
 /** The type a catalogue names ("nsis"), or unknown. */
 InstallerType installerTypeNamed (const juce::String& name);

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST (InstallMethod, EachKindsExitCodesMeanWhatItsOwnTableSays)
 {
@@ -146,5 +147,48 @@ TEST (InstallMethod, EachKindIsRemovedThroughWhatItsInstallerRegisteredAndSilent
         method.uninstallArgs = c.uninstallArgs;
         EXPECT_EQ (mirapp::registeredRemovalFor (method, c.quiet, c.plain, c.productCode, msiexec),
             c.command);
+    }
+}
+
+TEST (InstallMethod, AnInstalledProductsEntryAndPackageAreTheCataloguesElseItsRecords)
+{
+    using Type = mirapp::InstallerType;
+    const auto method = [] (Type type, const char* key, const char* code, const char* package)
+    {
+        mirapp::InstallMethod m;
+        m.type = type;
+        m.uninstallKey = key;
+        m.productCode = code;
+        m.package = package;
+        return m;
+    };
+    // Kinds of this system only: another system's reads as unknown.
+    const auto windows = mirapp::typeOn (Type::standard, mirapp::platform::downloadKey()) == Type::nsis;
+    const auto record = juce::String ("{RECORDED}");
+    struct Case
+    {
+        mirapp::InstallMethod method;
+        juce::String entry, package;
+    };
+    std::vector<Case> cases = {
+        { method (Type::standard, "", "", ""), "Mirelund.verb", record },
+        { method (Type::standard, "Foo Audio Verb", "{CODE}", ""), "Foo Audio Verb", record },
+    };
+    if (windows)
+    {
+        cases.push_back ({ method (Type::msi, "", "{CODE}", ""), "{CODE}", "{CODE}" });
+        cases.push_back ({ method (Type::msi, "", "", ""), record, record });
+        cases.push_back ({ method (Type::nsis, "", "", ""), "Mirelund.verb",
+            record }); // a record's code names an MSI's entry only
+    }
+    else
+    {
+        cases.push_back ({ method (Type::deb, "", "", "foo-verb"), "Mirelund.verb", "foo-verb" });
+        cases.push_back ({ method (Type::deb, "", "", ""), "Mirelund.verb", record });
+    }
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (mirapp::uninstallEntryNameOf ("verb", c.method, record), c.entry) << (int) c.method.type;
+        EXPECT_EQ (mirapp::packageOf (c.method, record), c.package) << (int) c.method.type;
     }
 }

@@ -88,7 +88,7 @@ void AppView::confirmRemove (const juce::String& id)
 
     // Where installers register an uninstaller, that one runs; a package goes by the package tool;
     // elsewhere the installer itself runs again.
-    const bool package = typeOn (record.product.method.type, platform::downloadKey()) == InstallerType::deb;
+    const bool package = typeHere (record.product.method) == InstallerType::deb;
     const juce::String how = package ? "The system's package tool takes "
                              : ! removalFetchesInstaller (record.product.method)
                                  ? "Its uninstaller takes "
