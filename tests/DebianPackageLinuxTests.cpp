@@ -3,8 +3,10 @@
 // outside the app.
 
 #include "HttpTestServer.h"
+#include "Installers.h"
 #include "MessagePump.h"
 #include "ModelRecorder.h"
+#include "RescanClock.h"
 #include "TestFolders.h"
 #include "installer/ComputerWord.h"
 #include "installer/DebianPackage.h"
@@ -112,13 +114,10 @@ TEST_F (DebianPackage, InstalledUpdatedAndRemovedThroughThePackageToolAsTheDatab
             { answer.send (200, "application/vnd.debian.binary-package", body); });
     cdn.start();
 
-    mirtest::TempFolder temp;
-    const auto downloads = temp.folder.getChildFile ("Downloads");
-    const auto record = temp.folder.getChildFile ("Installed/verb.txt");
-    record.getParentDirectory().createDirectory();
-    mirapp::InstallMethod unnamed;
-    unnamed.type = mirapp::InstallerType::deb;
-    unnamed.named = true;
+    const mirtest::InstallPlaces places;
+    const auto& downloads = places.downloads;
+    const auto& record = places.record;
+    const auto unnamed = mirtest::namedMethod (mirapp::InstallerType::deb);
     auto named = unnamed;
     named.package = testPackage;
 
@@ -181,19 +180,13 @@ TEST_F (DebianPackage, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
 {
     mirtest::ScopedDataFolder data;
     mirapp::StoreModel model;
-    juce::int64 now = 3000;
-    model.clock = [&] { return now; };
+    mirtest::RescanClock clock (model);
     model.applyCatalogue (juce::JSON::parse (juce::String (R"({"products": [{"id": "verb", "name": "Verb",
         "version": "2.2", "installer": {"linux": {"type": "deb", "package": ")")
                                              + testPackage + R"("}}}]})"));
     mirtest::ModelRecorder recorder (model);
     const auto record = mirtest::data().installRecordFile ("verb");
-    const auto tickAt = [&] (juce::int64 when)
-    {
-        now = when;
-        model.tick();
-        EXPECT_TRUE (mirtest::runUntil ([&] { return ! model.rescanUnderway(); }));
-    };
+    const auto tickAt = [&] (juce::int64 when) { EXPECT_TRUE (clock.tickAt (when)); };
     tickAt (3000);
     EXPECT_EQ (model.products()[0].installedVersion, "");
 

@@ -6,6 +6,7 @@
 #include "FakeStore.h"
 #include "HttpTestServer.h"
 #include "ModelRecorder.h"
+#include "RescanClock.h"
 #include "SigningKey.h"
 #include "StoreFixture.h"
 #include "TestFolders.h"
@@ -245,17 +246,14 @@ TEST (StoreModel, ARescanReadsTheRecordsWhenTheirFolderChangedAndTellsOnlyWhatCh
 {
     mirtest::ScopedDataFolder data;
     mirapp::StoreModel model;
-    juce::int64 now = 3000; // each step below is at least rescanEveryMs after the one before
-    model.clock = [&] { return now; };
+    mirtest::RescanClock clock (model); // each step below is at least rescanEveryMs after the one before
     model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "alpha", "name": "Alpha", "version": "1.4.2"}, {"id": "beta", "name": "Beta"}]})"));
     mirtest::ModelRecorder recorder (model);
     const auto alpha = mirtest::data().installRecordFile ("alpha");
     const auto tickAt = [&] (juce::int64 when)
     {
-        now = when;
-        model.tick();
-        EXPECT_TRUE (mirtest::runUntil ([&] { return ! model.rescanUnderway(); }));
+        EXPECT_TRUE (clock.tickAt (when));
         return recorder.heard.size();
     };
 

@@ -15,6 +15,14 @@ juce::String installerName (const juce::String& stem)
     return stem + mirapp::thisSystemsInstallerNaming().pattern.fromFirstOccurrenceOf ("*", false, false);
 }
 
+mirapp::InstallMethod namedMethod (mirapp::InstallerType type)
+{
+    mirapp::InstallMethod method;
+    method.type = type;
+    method.named = true;
+    return method;
+}
+
 void writeInstaller (const juce::File& file, juce::uint32 exitCode)
 {
     const auto bytes = installerProgram (exitCode);

@@ -2,6 +2,7 @@
 
 #include "TestFolders.h"
 #include "TestPlatform.h"
+#include "store/InstallMethod.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +10,9 @@ namespace mirtest
 {
 /** This system's installer file name for the stem ("install" becomes "install.sh" or "install.exe"). */
 juce::String installerName (const juce::String& stem);
+
+/** An installer method of that kind, named by the catalogue. */
+mirapp::InstallMethod namedMethod (mirapp::InstallerType type);
 
 /** Writes a real installer for this system (see installerProgram) that exits with the given code. */
 void writeInstaller (const juce::File& file, juce::uint32 exitCode);

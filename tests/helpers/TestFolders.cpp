@@ -12,6 +12,13 @@ TempFolder::TempFolder()
     folder.createDirectory();
 }
 
+InstallPlaces::InstallPlaces()
+    : downloads (temp.folder.getChildFile ("Downloads"))
+    , record (temp.folder.getChildFile ("Installed/verb.txt"))
+{
+    record.getParentDirectory().createDirectory();
+}
+
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();

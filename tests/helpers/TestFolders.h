@@ -20,6 +20,15 @@ struct TempFolder
     juce::File folder;
 };
 
+/** Where an operation on the product "verb" keeps its download and its install record, in a folder
+    of the test's own; the records' folder is made. */
+struct InstallPlaces
+{
+    InstallPlaces();
+    TempFolder temp;
+    juce::File downloads, record;
+};
+
 /** A well-formed store key (32 zero bytes) that no test store signs with. */
 inline constexpr const char* someStoreKey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 

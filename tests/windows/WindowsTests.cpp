@@ -8,6 +8,7 @@
 #include "HttpTestServer.h"
 #include "Installers.h"
 #include "MessagePump.h"
+#include "RescanClock.h"
 #include "TestFolders.h"
 #include "installer/CheckedRun.h"
 #include "installer/ComputerWord.h"
@@ -668,13 +669,10 @@ TEST (WindowsInstall, AWindowsInstallerPackageInstallsThroughMsiexecAndIsRemoved
         { answer.send (200, "application/octet-stream", mirtest::installerProgram (0)); });
     cdn.start();
 
-    mirtest::TempFolder temp;
-    const auto downloads = temp.folder.getChildFile ("Downloads");
-    const auto record = temp.folder.getChildFile ("Installed/verb.txt");
-    record.getParentDirectory().createDirectory();
-    mirapp::InstallMethod method;
-    method.type = mirapp::InstallerType::msi;
-    method.named = true;
+    const mirtest::InstallPlaces places;
+    const auto& downloads = places.downloads;
+    const auto& record = places.record;
+    const auto method = mirtest::namedMethod (mirapp::InstallerType::msi);
     const auto source = [&] (const juce::String& path, const mirapp::InstallMethod& m) {
         return mirapp::InstallerSource { cdn.url (path), {}, downloads, mirapp::downloadNameFor ("verb", m),
             m };
@@ -752,13 +750,10 @@ TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThr
         { answer.send (200, "application/octet-stream", bytes); });
     cdn.start();
 
-    mirtest::TempFolder temp;
-    const auto downloads = temp.folder.getChildFile ("Downloads");
-    const auto record = temp.folder.getChildFile ("Installed/verb.txt");
-    record.getParentDirectory().createDirectory();
-    mirapp::InstallMethod method;
-    method.type = mirapp::InstallerType::nsis;
-    method.named = true;
+    const mirtest::InstallPlaces places;
+    const auto& downloads = places.downloads;
+    const auto& record = places.record;
+    auto method = mirtest::namedMethod (mirapp::InstallerType::nsis);
     method.uninstallKey = "Foo Audio Verb";
     const mirapp::InstallerSource source { cdn.url ("/verb-setup.exe"), {}, downloads,
         mirapp::downloadNameFor ("verb", method), method };
@@ -806,17 +801,11 @@ TEST (WindowsInstall, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
     const juce::String entry = uninstallKeys + "Foo Audio Verb";
     RegDeleteKeyExW (HKEY_LOCAL_MACHINE, entry.toWideCharPointer(), KEY_WOW64_64KEY, 0);
     mirapp::StoreModel model;
-    juce::int64 now = 3000;
-    model.clock = [&] { return now; };
+    mirtest::RescanClock clock (model);
     model.applyCatalogue (juce::JSON::parse (R"({"products": [{"id": "verb", "name": "Verb", "version": "2.2",
         "installer": {"windows": {"type": "nsis", "uninstallKey": "Foo Audio Verb"}}}]})"));
     const auto record = mirtest::data().installRecordFile ("verb");
-    const auto tickAt = [&] (juce::int64 when)
-    {
-        now = when;
-        model.tick();
-        EXPECT_TRUE (mirtest::runUntil ([&] { return ! model.rescanUnderway(); }));
-    };
+    const auto tickAt = [&] (juce::int64 when) { EXPECT_TRUE (clock.tickAt (when)); };
     tickAt (3000);
     EXPECT_EQ (model.products()[0].installedVersion, "");
 
