@@ -14,6 +14,7 @@ namespace
 constexpr const char* dpkgQuery = "/usr/bin/dpkg-query";
 constexpr const char* dpkgDeb = "/usr/bin/dpkg-deb";
 constexpr const char* statusFile = "/var/lib/dpkg/status";
+constexpr const char* lockWait = "DPkg::Lock::Timeout=120";
 
 /** What the command writes (its output and errors), at most limit bytes of it, and its exit code;
     -1 when it could not be started. The rest of a longer output is read and dropped, so the
@@ -84,15 +85,17 @@ std::optional<juce::String> installedPackageVersion (const juce::String& name)
 // The file's path is a full one and a name starts with a letter or digit: neither reads as an option.
 juce::StringArray packageInstallCommand (const juce::File& file)
 {
-    // apt resolves the dependencies; without a terminal no question may wait for an answer.
-    return { "/usr/bin/env", "DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "install", "--yes",
-        "--reinstall", "--allow-downgrades", "--no-install-recommends", "-o",
+    // apt resolves the dependencies; without a terminal no question may wait for an answer; a
+    // desktop's own updater holding the package database is waited for a while, not failed at once.
+    return { "/usr/bin/env", "DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "-o", lockWait, "install",
+        "--yes", "--reinstall", "--allow-downgrades", "--no-install-recommends", "-o",
         "Dpkg::Options::=--force-confold", file.getFullPathName() };
 }
 
 juce::StringArray packageRemovalCommand (const juce::String& name)
 {
-    return { "/usr/bin/env", "DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "remove", "--yes", name };
+    return { "/usr/bin/env", "DEBIAN_FRONTEND=noninteractive", "/usr/bin/apt-get", "-o", lockWait, "remove",
+        "--yes", name };
 }
 
 bool packageToolInstalled()

@@ -15,8 +15,11 @@
 #include "model/StoreModel.h"
 #include "store/DataFolder.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -158,6 +161,30 @@ TEST_F (DebianPackage, InstalledUpdatedAndRemovedThroughThePackageToolAsTheDatab
     EXPECT_EQ (install ("/verb-2.1.deb", "2.3", named),
         "The installer ended, but this computer has version 2.1-1 registered as installed, not 2.3.");
     EXPECT_EQ (mirapp::installRecordFrom (record.loadFileAsString()).version, "2.2");
+
+    // The package database held by another installation for a moment (a desktop's updater) is
+    // waited for, not failed at once.
+    {
+        const int lock = ::open ("/var/lib/dpkg/lock-frontend", O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+        ASSERT_GE (lock, 0);
+        struct flock whole
+        {
+        };
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ (::fcntl (lock, F_SETLK, &whole), 0);
+        std::thread release (
+            [lock]
+            {
+                std::this_thread::sleep_for (std::chrono::seconds (3));
+                ::close (lock);
+            });
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (install ("/verb-2.2.deb", "2.2", named), "");
+        EXPECT_GE (juce::Time::getMillisecondCounter() - started, 2500u);
+        release.join();
+        EXPECT_EQ (databaseSays (testPackage), "ii 2.2-1");
+    }
 
     // Removed by the package tool, nothing fetched: gone from the database and the disk.
     int running = 0;
