@@ -748,6 +748,10 @@ TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThr
     cdn.on ("/verb-setup.exe",
         [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
         { answer.send (200, "application/octet-stream", bytes); });
+    // A program that ends with 0 and installs nothing.
+    cdn.on ("/nothing.exe",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/octet-stream", mirtest::installerProgram (0)); });
     cdn.start();
 
     const mirtest::InstallPlaces places;
@@ -770,12 +774,37 @@ TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThr
     const auto placed = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
                             .getChildFile ("Foo Verb/verb.txt");
 
+    // An exit with 0 the computer does not show is no install: said, and nothing recorded.
+    EXPECT_EQ (
+        mirapp::installProduct (
+            { cdn.url ("/nothing.exe"), {}, downloads, mirapp::downloadNameFor ("verb", method), method },
+            record, { "2.1", mirapp::InstallScope::allUsers, {} },
+            [] (const mirapp::DownloadProgress&) { return true; }, {}, nullptr, "verb"),
+        "The installer ended, but the plug-in is not registered as installed on this computer.");
+    EXPECT_FALSE (record.exists());
+    // A key name that would reach another key names no entry, wherever it leads.
+    for (const auto* name : { "..\\Foo Audio Verb", "x\\..\\..\\Uninstall", "", "..", "a/b" })
+        EXPECT_FALSE (mirapp::platform::isUninstallEntryName (name)) << name;
+    EXPECT_TRUE (mirapp::platform::isUninstallEntryName ("{6F0C1F0E-2B7A-4C4B-9E55-0A1B2C3D4E5F}"));
+
     // Installed silently; the computer shows its entry, which the app finds by the catalogue's key.
     EXPECT_EQ (mirapp::installProduct (
                    source, record, { "2.1", mirapp::InstallScope::allUsers, {} },
                    [] (const mirapp::DownloadProgress&) { return true; }, {}, nullptr, "verb"),
         "");
     EXPECT_TRUE (entryThere());
+    // A name with a backslash reaches no key below another entry, even one that is there.
+    {
+        HKEY inner = nullptr;
+        ASSERT_EQ (RegCreateKeyExW (HKEY_LOCAL_MACHINE,
+                       (uninstallKeys + "Foo Audio Verb\\Inner").toWideCharPointer(), 0, nullptr, 0,
+                       KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &inner, nullptr),
+            ERROR_SUCCESS);
+        RegCloseKey (inner);
+        EXPECT_FALSE (mirapp::platform::registeredVersion ("Foo Audio Verb\\Inner", false).has_value());
+        RegDeleteKeyExW (HKEY_LOCAL_MACHINE, (uninstallKeys + "Foo Audio Verb\\Inner").toWideCharPointer(),
+            KEY_WOW64_64KEY, 0);
+    }
     EXPECT_TRUE (placed.existsAsFile()) << placed.getFullPathName();
     EXPECT_EQ (mirapp::computerWordOn ("verb", method),
         (mirapp::ComputerWord { true, true, "2.1", mirapp::InstallScope::allUsers }));
