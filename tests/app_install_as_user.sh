@@ -107,6 +107,7 @@ xdotool mousemove --window "$wid" ${at[card3.more]} click 1
 sleep 1
 xdotool key Up Return
 sleep 1
+import -window "$wid" "$shots/01c-package-removal-question.png"
 xdotool key shift+Tab Return
 waitFor "the package's record to go" test ! -e "$data/Installed/delta.txt"
 [[ -z $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2> /dev/null | grep '^ii') ]] \
