@@ -29,7 +29,16 @@ set(mirelund_service_sources
     store/Version.cpp
     installer/InstallerOutput.cpp
     installer/ExitCodes.cpp
-    installer/InstallSwitches.cpp
+    installer/InstallerKind.cpp
+    installer/kinds/Script.cpp
+    installer/kinds/DebianPackage.cpp
+    installer/kinds/WindowsProgram.cpp
+    installer/kinds/Nsis.cpp
+    installer/kinds/Inno.cpp
+    installer/kinds/WindowsInstallerPackage.cpp
+    installer/kinds/WixBundle.cpp
+    installer/kinds/OtherProgram.cpp
+    installer/kinds/Unknown.cpp
     installer/InstallerNaming.cpp
     installer/InstallerRunner.cpp
     installer/InstallPipeline.cpp
@@ -39,7 +48,7 @@ set(mirelund_service_sources
     installer/ZipEntryTypes.cpp
     installer/FileKind.cpp
     installer/ElevatedStart${mirelund_system}.cpp
-    installer/ComputerWord${mirelund_system}.cpp
+    installer/ComputerWord.cpp
     installer/DebianPackage.cpp
     installer/DebianPackage${mirelund_system}.cpp
     # The elevated side of an installation: the app's own program, run with the rights.

@@ -2,7 +2,7 @@
 
 #include "installer/DebianPackage.h"
 #include "installer/FileKind.h"
-#include "installer/InstallerNaming.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "model/ProductSort.h"
@@ -91,8 +91,8 @@ struct Checker
         const juce::var& entry)
     {
         const auto download = files.getChildFile (name);
-        const auto naming = mirapp::installerNamingFor (system);
         const auto method = mirapp::installMethodOf (entry, system);
+        const auto naming = mirapp::installerKindOf (mirapp::typeOn (method.type, system)).naming();
         const auto path = method.path;
         const bool msi = method.type == mirapp::InstallerType::msi;
         auto installer = download;
@@ -118,11 +118,8 @@ struct Checker
                 return problem (who, error);
             }
         }
-        const auto wanted =
-            msi ? mirapp::FileKind::windowsInstallerPackage : mirapp::FileKind::windowsProgram;
-        const bool found =
-            installer != juce::File()
-            && (! (naming.mustBeWindowsProgram || msi) || mirapp::fileKindOf (installer) == wanted);
+        const bool found = installer != juce::File()
+                           && (! naming.bytes.has_value() || mirapp::fileKindOf (installer) == *naming.bytes);
         if (found)
             checkPackage (who, system, name, method, entry[mirapp::key::version].toString(), installer);
         unpacked.deleteRecursively();
@@ -135,7 +132,7 @@ struct Checker
             juce::String ("the ") + system + " download files/" + name + " holds no installer for " + system
                 + " (" + naming.pattern
                 + (naming.preferredName.isEmpty() ? juce::String() : ", one named " + naming.preferredName)
-                + (naming.mustBeWindowsProgram ? ", a Windows program" : "") + ")");
+                + (naming.bytes == mirapp::FileKind::windowsProgram ? ", a Windows program" : "") + ")");
     }
 
     /** What a package says of itself against what the catalogue says of it: a Debian package's name

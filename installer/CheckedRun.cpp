@@ -15,12 +15,11 @@ juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDow
 }
 
 juce::File programInCheckedCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside,
-    bool windowsInstallerPackage)
+    const InstallerNaming& naming)
 {
     juce::String error;
     // Where the user's side found it, whichever rule found it there.
-    const auto found =
-        installerIn (copy, unpackFolderFor (copy, folder), error, {}, inside, windowsInstallerPackage);
+    const auto found = installerIn (copy, unpackFolderFor (copy, folder), error, {}, inside, naming);
     if (error.isNotEmpty() || found == juce::File())
         return {};
     const auto expected = inside.isEmpty() ? copy : unpackFolderFor (copy, folder).getChildFile (inside);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/ElevatedStart.h"
+#include "installer/InstallerNaming.h"
 
 #include <juce_core/juce_core.h>
 #include <optional>
@@ -30,9 +31,10 @@ juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDow
     const juce::StringArray& arguments);
 
 /** The program in copy, the download's copy in folder, at the place inside it the user's side found
-    it (unpacked into folder when copy is an archive); an empty File when it is not there. */
+    it (unpacked into folder when copy is an archive) and of what the naming says its bytes must
+    be; an empty File when it is not there. */
 juce::File programInCheckedCopy (const juce::File& copy, const juce::File& folder, const juce::String& inside,
-    bool windowsInstallerPackage = false);
+    const InstallerNaming& naming = thisSystemsInstallerNaming());
 
 /** The checked download for program as it is now, to run on its own. Empty when it cannot be read. */
 CheckedDownload checkedAsItIs (const juce::File& program);

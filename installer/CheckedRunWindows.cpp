@@ -1,6 +1,7 @@
 #include "installer/CheckedRun.h"
 
 #include "installer/ElevatedStartWindows.h"
+#include "installer/InstallerKind.h"
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/Downloader.h"
@@ -127,7 +128,8 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
     }
     // The same bytes, and no program at the place checked: nothing that can be started.
     const bool package = ! arguments.isEmpty() && arguments[0] == msiexecArgument;
-    const auto program = programInCheckedCopy (copy, folder, checked.programInside, package);
+    const auto program = programInCheckedCopy (copy, folder, checked.programInside,
+        installerKindOf (package ? InstallerType::msi : InstallerType::standard).naming());
     if (program == juce::File())
     {
         platform::deleteTree (folder);

@@ -15,6 +15,7 @@ enum class ExitMeaning
     failure
 };
 
-/** The meaning of code for an installer of type, with the product's own further success codes. */
-ExitMeaning meaningOfExit (InstallerType type, unsigned long code, const juce::Array<int>& successCodes = {});
+/** The meaning of code for an installer of the method: 0 and the product's own success codes
+    succeed, anything else means what its kind's table says (InstallerKind::meaningOfExit). */
+ExitMeaning meaningOfExit (const InstallMethod& method, unsigned long code);
 } // namespace mirapp

@@ -3,7 +3,7 @@
 #include "installer/ComputerWord.h"
 #include "installer/DebianPackage.h"
 #include "installer/FileKind.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 #include "store/DataFolder.h"
@@ -15,7 +15,7 @@ namespace mirapp
 {
 juce::String downloadNameFor (const juce::String& what, const InstallMethod& method)
 {
-    return what + downloadExtensionFor (method);
+    return what + installerKindOf (method).downloadExtension();
 }
 
 juce::File InstallerSource::target() const
@@ -24,25 +24,17 @@ juce::File InstallerSource::target() const
 }
 
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop, const juce::String& namedPath, bool windowsInstallerPackage)
+    const std::function<bool()>& shouldStop, const juce::String& namedPath, const InstallerNaming& naming)
 {
     auto installer = download;
     if (fileKindOf (download) == FileKind::zipArchive)
     {
-        installer = unpackInstaller (download, unpackFolder, error, shouldStop, thisSystemsInstallerNaming(),
-            namedPath);
+        installer = unpackInstaller (download, unpackFolder, error, shouldStop, naming, namedPath);
         if (error.isNotEmpty())
             return {};
     }
 
-    // A batch file, a script or a document would be opened by whatever the system pairs with it.
-    // A Windows Installer package is the one thing that is no program: msiexec installs it.
-    const auto wanted =
-        windowsInstallerPackage ? FileKind::windowsInstallerPackage : FileKind::windowsProgram;
-    const bool runnable = installer != juce::File()
-                          && (! (thisSystemsInstallerNaming().mustBeWindowsProgram || windowsInstallerPackage)
-                              || fileKindOf (installer) == wanted);
-    if (! runnable)
+    if (installer == juce::File() || (naming.bytes.has_value() && fileKindOf (installer) != *naming.bytes))
     {
         error = noInstallerFound;
         return {};
@@ -82,7 +74,7 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
 
     if (error.isEmpty())
         installer = installerIn (target, unpackFolder, error, source.shouldStop, source.method.path,
-            typeHere (source.method) == InstallerType::msi);
+            installerKindOf (source.method).naming());
     if (downloadSha256 != nullptr)
         *downloadSha256 = sha256;
 
@@ -129,49 +121,21 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
     ProgramEnd* end, const juce::String& productId)
 {
-    const auto type = typeHere (source.method);
-    const bool package = type == InstallerType::deb, windowsPackage = type == InstallerType::msi;
+    const auto& kind = installerKindOf (source.method);
     auto written = recorded;
-    if (package)
-        written.scope = InstallScope::allUsers; // a package is the whole computer's
+    if (kind.wholeComputer())
+        written.scope = InstallScope::allUsers;
 
-    // An MSI package is what it declares: the catalogue's product code, when it gives one.
-    const auto checkWindowsPackage = [&] (const juce::File& installer) -> juce::String
-    {
-        const auto code = platform::msiProductCode (installer);
-        if (code.isEmpty())
-            return "The download is no Windows Installer package with a product code, so nothing was installed.";
-        if (source.method.productCode.isNotEmpty() && ! code.equalsIgnoreCase (source.method.productCode))
-            return "The download is the package " + code + ", not " + source.method.productCode
-                   + " as the catalogue says, so nothing was installed.";
-        written.package = code;
-        return {};
-    };
-
-    // A package is what its control file says it is: the catalogue's name, when it gives one.
-    const auto checkPackage = [&] (const juce::File& installer) -> juce::String
-    {
-        const auto facts = packageFactsOf (installer);
-        if (facts.name.isEmpty())
-            return "The download is no Debian package, so nothing was installed.";
-        if (source.method.package.isNotEmpty() && facts.name != source.method.package)
-            return "The download is the package " + facts.name + ", not " + source.method.package
-                   + " as the catalogue says, so nothing was installed.";
-        written.package = facts.name;
-        return {};
-    };
-
-    auto error = fetchAndRun (source, installSwitchesFor (source.method, written.scope), written.scope,
+    auto error = fetchAndRun (source, kind.installSwitches (source.method, written.scope), written.scope,
         std::move (onProgress), std::move (onInstalling), end,
-        package          ? std::function<juce::String (const juce::File&)> (checkPackage)
-        : windowsPackage ? std::function<juce::String (const juce::File&)> (checkWindowsPackage)
-                         : nullptr);
+        [&] (const juce::File& installer)
+        { return kind.checkInstaller (source.method, installer, written.package); });
 
     // A success the computer does not show is none: the installer may have exited with 0 and
     // installed nothing.
     if (error.isEmpty())
     {
-        const auto word = computerWordOn (productId, source.method, written.package);
+        const auto word = kind.computerWord (productId, source.method, written.package);
         if (word.told && ! word.installed)
             return "The installer ended, but the plug-in is not registered as installed on this computer.";
         if (word.told && word.version.isNotEmpty() && written.version != "0"
@@ -189,13 +153,6 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
     return error;
 }
 
-bool removalFetchesInstaller (const InstallMethod& method)
-{
-    if (typeHere (method) == InstallerType::deb)
-        return false; // the package tool removes it by its name
-    return standardSwitches().uninstall.isNotEmpty();
-}
-
 juce::StringArray registeredRemovalCommand (const juce::String& productId, const InstallMethod& method,
     const juce::String& package, InstallScope scope)
 {
@@ -203,9 +160,10 @@ juce::StringArray registeredRemovalCommand (const juce::String& productId, const
     const auto entry = uninstallEntryNameOf (productId, method, package);
     if (! platform::registeredVersion (entry, forUser).has_value())
         return {};
-    return registeredRemovalFor (method, platform::registeredUninstaller (entry, forUser, true),
-        platform::registeredUninstaller (entry, forUser, false), packageOf (method, package),
-        platform::msiexecProgram());
+    return installerKindOf (method).registeredRemoval (method,
+        { platform::registeredUninstaller (entry, forUser, true),
+            platform::registeredUninstaller (entry, forUser, false), packageOf (method, package),
+            platform::msiexecProgram() });
 }
 
 juce::String runRegisteredUninstaller (const juce::String& productId, InstallScope scope,
@@ -253,7 +211,7 @@ juce::String removePackage (const InstallMethod& method, const juce::String& rec
         error.isNotEmpty())
         return error;
 
-    const auto word = computerWordOn ({}, method, name);
+    const auto word = installerKindOf (method).computerWord ({}, method, name);
     if (word.told && word.installed)
         return "The package tool ended, but the plug-in is still installed.";
     return {};
@@ -263,14 +221,23 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
     std::function<void()> onRunning, ProgramEnd* end)
 {
-    const bool debian = typeHere (source.method) == InstallerType::deb;
+    const auto& kind = installerKindOf (source.method);
     const auto package = installRecordFrom (readTextFile (record, readLimit::smallText)).package;
-    const auto error = debian ? removePackage (source.method, package, onRunning, end)
-                       : removalFetchesInstaller (source.method)
-                           ? fetchAndRun (source, removalSwitches (scope), scope, std::move (onProgress),
-                               std::move (onRunning), end)
-                           : runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop, 60000,
-                               source.method, end, package);
+    juce::String error;
+    switch (kind.removalRoute())
+    {
+        case RemovalRoute::packageTool:
+            error = removePackage (source.method, package, onRunning, end);
+            break;
+        case RemovalRoute::installerAgain:
+            error = fetchAndRun (source, kind.removalSwitches (scope), scope, std::move (onProgress),
+                std::move (onRunning), end);
+            break;
+        case RemovalRoute::registeredUninstaller:
+            error = runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop, 60000,
+                source.method, end, package);
+            break;
+    }
 
     if (error.isEmpty() && ! record.deleteFile())
         return "The plug-in was removed, but its record could not be deleted.";

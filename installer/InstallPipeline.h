@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/ElevatedStart.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "store/Downloader.h"
 #include "store/InstallRecord.h"
@@ -11,7 +12,7 @@
 namespace mirapp
 {
 /** The name a download is saved as: what it is for (a product's id) and its method's extension
-    (downloadExtensionFor), never anything the address says. */
+    (InstallerKind::downloadExtension), never anything the address says. */
 juce::String downloadNameFor (const juce::String& what, const InstallMethod& method = {});
 
 /** A download that holds an installer: where it comes from, what it must hash to (empty: no check)
@@ -33,13 +34,13 @@ struct InstallerSource
 };
 
 /** The installer in a download: a zip (told by its bytes) is unpacked into unpackFolder and its
-    installer found (unpackInstaller; at namedPath when the catalogue names one), anything else is
-    the installer itself. Where installers must be Windows programs, one that is not is no installer
-    either; where windowsInstallerPackage, it must be an MSI package instead. None is an error
-   (noInstallerFound, severalPrograms, or none at the named path); error is set on failure. */
+    installer found by the naming (unpackInstaller; at namedPath when the catalogue names one),
+    anything else is the installer itself. Where the naming says what an installer's bytes must be,
+    one that is not that is no installer either. None is an error (noInstallerFound,
+    severalPrograms, or none at the named path); error is set on failure. */
 juce::File installerIn (const juce::File& download, const juce::File& unpackFolder, juce::String& error,
     const std::function<bool()>& shouldStop = {}, const juce::String& namedPath = {},
-    bool windowsInstallerPackage = false);
+    const InstallerNaming& naming = thisSystemsInstallerNaming());
 
 /** What fetchInstaller says when what an earlier run left cannot be removed. */
 inline constexpr const char* earlierInstallerRunning =
@@ -59,18 +60,13 @@ CheckedDownload checkedDownloadOf (const juce::File& download, const juce::Strin
     const juce::File& installer, const juce::File& unpackFolder);
 
 /** A whole plug-in installation: fetchInstaller, onInstalling, the installer run silently for the
-    record's scope (a Debian package handed to the package tool), the download and unpack folder
-    removed (kept while an installer the app stopped waiting for still runs), and on success, once
-    the computer shows it installed where it keeps word of it (computerWordOn, for productId), the
-    record written, with the package's name for a package. */
+    record's scope with its kind's switches (a Debian package handed to the package tool), the download and
+   unpack folder removed (kept while an installer the app stopped waiting for still runs), and on success,
+   once the computer shows it installed where it keeps word of it (computerWordOn, for productId), the record
+   written, with the package's name for a package. */
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
     ProgramEnd* end = nullptr, const juce::String& productId = {});
-
-/** Whether removing a product of the method fetches and runs its installer again (with the
-    uninstall parameter); where the system keeps uninstall entries, the registered uninstaller runs,
-    and a Debian package is removed by the package tool, with nothing fetched. */
-bool removalFetchesInstaller (const InstallMethod& method);
 
 /** What a removal is told where the product's installer registered no uninstaller. */
 inline constexpr const char* noUninstallerRegistered =
@@ -84,17 +80,16 @@ juce::String runRegisteredUninstaller (const juce::String& productId, InstallSco
     const std::function<void()>& onRunning, const std::function<bool()>& shouldStop, int entryWaitMs = 60000,
     const InstallMethod& method = {}, ProgramEnd* end = nullptr, const juce::String& package = {});
 
-/** What removes the installed product through its registered entry (registeredRemovalFor, for the
-    scope it was installed for); empty when nothing registered can. */
+/** What removes the installed product through its registered entry (its kind's
+    registeredRemoval, for the scope it was installed for); empty when nothing registered can. */
 juce::StringArray registeredRemovalCommand (const juce::String& productId, const InstallMethod& method,
     const juce::String& package, InstallScope scope);
 
-/** Removes a plug-in: a Debian package through the package tool, by its name (the catalogue's or
-    the record's), which must then be gone from the package database; where the system keeps
-    uninstall entries, through runRegisteredUninstaller;
-    elsewhere with its own installer (fetchInstaller, onRunning, the installer run for the scope it
-    was installed for with the silent and the uninstall parameters, the download and unpack folder
-    removed). On success the record is deleted. */
+/** Removes a plug-in by its kind's route: a Debian package through the package tool, by its name
+    (the catalogue's or the record's), which must then be gone from the package database; a
+    registered uninstaller through runRegisteredUninstaller; else with its own installer (fetchInstaller,
+   onRunning, the installer run for the scope it was installed for with the silent and the uninstall
+   parameters, the download and unpack folder removed). On success the record is deleted. */
 juce::String removeProduct (const juce::String& productId, const InstallerSource& source,
     const juce::File& record, InstallScope scope, DownloadProgressFunction onProgress,
     std::function<void()> onRunning, ProgramEnd* end = nullptr);

@@ -7,11 +7,11 @@ namespace mirapp
 InstallerNaming installerNamingFor (const juce::String& system)
 {
     if (system == "windows")
-        return { "*.exe", {}, true };
+        return { "*.exe", {}, FileKind::windowsProgram };
     // Next to it an archive may hold other scripts (an uninstaller, helpers), which must never run
     // in its place.
     if (system == "linux")
-        return { "*.sh", "install.sh", false };
+        return { "*.sh", "install.sh", std::nullopt };
     return {};
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "installer/FileKind.h"
+
 #include <juce_core/juce_core.h>
+#include <optional>
 
 namespace mirapp
 {
 /** How a system's installer is told apart inside a downloaded archive. */
 struct InstallerNaming
 {
-    juce::String pattern;              // the file pattern of an installer program
-    juce::String preferredName;        // the name it goes by among several of the pattern; empty: none
-    bool mustBeWindowsProgram = false; // nothing but a PE image runs as one there
+    juce::String pattern;       // the file pattern of an installer program
+    juce::String preferredName; // the name it goes by among several of the pattern; empty: none
+    // What its bytes must be, where the system would open any other file by what its name says
+    // (a batch file, a script, a document); none: any file of the pattern.
+    std::optional<FileKind> bytes = std::nullopt;
 };
 
 /** The naming of the system whose catalogue key ("linux", "windows") is given; an empty pattern for

@@ -1,7 +1,7 @@
 #include "installer/InstallerRunner.h"
 
 #include "installer/ElevatedStart.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
 #include "platform/UnpackFolder.h"
@@ -146,7 +146,7 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
     auto ran = run();
     // Windows Installer runs one installation at a time: one that is busy is waited for.
     for (int tries = 1; ran.start == ElevatedStart::ran && tries < busyInstallerTries
-                        && meaningOfExit (method.type, ran.exitCode, method.successCodes)
+                        && meaningOfExit (method, ran.exitCode)
                                == ExitMeaning::anotherInstallRunning;
          ++tries)
     {
@@ -183,7 +183,7 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
     if (started != ElevatedStart::ran)
         return "Could not start the " + programNoun + ".";
 
-    switch (meaningOfExit (method.type, exitCode, method.successCodes))
+    switch (meaningOfExit (method, exitCode))
     {
         case ExitMeaning::success:
             return {};

@@ -191,13 +191,18 @@ Removal removalOf (const ProductState& product)
 {
     if (product.installedVersion.isEmpty())
         return Removal::none;
-    if (removalFetchesInstaller (product.product.method))
-        return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
-    // A package goes by its name, which the package tool knows.
-    if (typeHere (product.product.method) == InstallerType::deb)
-        return packageOf (product.product.method, product.installedPackage).isNotEmpty()
-                   ? Removal::offered
-                   : Removal::notRegistered;
+    switch (installerKindOf (product.product.method).removalRoute())
+    {
+        case RemovalRoute::installerAgain:
+            return product.product.download.url.isNotEmpty() ? Removal::offered : Removal::needsInstaller;
+        case RemovalRoute::packageTool:
+            // A package goes by its name, which the package tool knows.
+            return packageOf (product.product.method, product.installedPackage).isNotEmpty()
+                       ? Removal::offered
+                       : Removal::notRegistered;
+        case RemovalRoute::registeredUninstaller:
+            break;
+    }
     return registeredRemovalCommand (product.product.id, product.product.method, product.installedPackage,
                product.installedScope)
                    .isEmpty()

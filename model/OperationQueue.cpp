@@ -1,7 +1,7 @@
 #include "model/OperationQueue.h"
 
 #include "installer/InstallPipeline.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "model/DownloadMeter.h"
 #include "model/MainAction.h"
 #include "model/NoticeText.h"
@@ -112,7 +112,9 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto refuse = [&] (const juce::String& why) { this->refuse (id, operation, why); };
 
     // A removal through the registered uninstaller fetches nothing, so it needs no download.
-    const bool fetches = operation != Operation::remove || removalFetchesInstaller (record.product.method);
+    const bool fetches =
+        operation != Operation::remove
+        || installerKindOf (record.product.method).removalRoute() == RemovalRoute::installerAgain;
     if (fetches && url.isEmpty())
     {
         refuse ("There is no " + platform::systemWord() + " download yet.");
@@ -124,7 +126,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = record.product.download.checksum;
 
-    if (const auto why = fetches ? unrunnableMethod (record.product.method) : juce::String();
+    if (const auto why = fetches ? installerKindOf (record.product.method).unrunnable() : juce::String();
         why.isNotEmpty())
     {
         refuse (why);

@@ -4,7 +4,7 @@
 #include "MessagePump.h"
 #include "TestSupport.h"
 #include "installer/ElevatedStart.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"

@@ -1,11 +1,21 @@
 #include "installer/DebianPackage.h"
 #include "installer/ElevatedStart.h"
-#include "installer/ExitCodes.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 #include <vector>
+
+namespace
+{
+mirapp::InstallMethod methodOf (mirapp::InstallerType type, juce::Array<int> successCodes = {})
+{
+    mirapp::InstallMethod method;
+    method.type = type;
+    method.successCodes = std::move (successCodes);
+    return method;
+}
+} // namespace
 
 TEST (InstallMethod, EachKindsExitCodesMeanWhatItsOwnTableSays)
 {
@@ -40,16 +50,17 @@ TEST (InstallMethod, EachKindsExitCodesMeanWhatItsOwnTableSays)
         { Type::unknown, 0, Meaning::success },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (mirapp::meaningOfExit (c.type, c.code), c.meaning) << (int) c.type << " " << c.code;
+        EXPECT_EQ (mirapp::meaningOfExit (methodOf (c.type), c.code), c.meaning)
+            << (int) c.type << " " << c.code;
 
     // Without a kind named, the system's own: NSIS's codes on Windows, a script's elsewhere.
     const bool windows = mirapp::platform::downloadKey() == "windows";
-    EXPECT_EQ (mirapp::meaningOfExit (Type::standard, 3010),
+    EXPECT_EQ (mirapp::meaningOfExit (methodOf (Type::standard), 3010),
         windows ? Meaning::successNeedsRestart : Meaning::failure);
 
     // A product's own success codes come first.
-    EXPECT_EQ (mirapp::meaningOfExit (Type::inno, 5, { 5 }), Meaning::success);
-    EXPECT_EQ (mirapp::meaningOfExit (Type::script, 7, { 7 }), Meaning::success);
+    EXPECT_EQ (mirapp::meaningOfExit (methodOf (Type::inno, { 5 }), 5), Meaning::success);
+    EXPECT_EQ (mirapp::meaningOfExit (methodOf (Type::script, { 7 }), 7), Meaning::success);
 }
 
 TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
@@ -70,10 +81,11 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
         Scope scope;
         juce::StringArray switches;
     };
-    const auto silent = mirapp::standardSwitches().silent, user = mirapp::standardSwitches().user;
     const Case cases[] = {
-        { Type::script, Scope::allUsers, { silent } },
-        { Type::script, Scope::currentUser, { silent, user } },
+        { Type::script, Scope::allUsers, { "--silent" } },
+        { Type::script, Scope::currentUser, { "--silent", "--user" } },
+        { Type::nsis, Scope::allUsers, { "/S" } },
+        { Type::nsis, Scope::currentUser, { "/S", "/CURRENTUSER" } },
         { Type::inno, Scope::allUsers,
             { "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/ALLUSERS" } },
         { Type::inno, Scope::currentUser,
@@ -88,18 +100,29 @@ TEST (InstallMethod, EachKindIsRunWithItsOwnSilentSwitchesForTheScope)
         { Type::deb, Scope::currentUser, { mirapp::packageToolArgument } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (mirapp::installSwitchesFor (method (c.type), c.scope), c.switches) << (int) c.type;
+    {
+        const auto m = method (c.type);
+        EXPECT_EQ (mirapp::installerKindOf (m).installSwitches (m, c.scope), c.switches) << (int) c.type;
+    }
 
-    // Removal by the installer itself, where installers remove what they installed.
-    auto removal = juce::StringArray { silent, mirapp::standardSwitches().uninstall, user };
-    removal.removeEmptyStrings();
-    EXPECT_EQ (mirapp::removalSwitches (Scope::currentUser), removal);
+    // Removal by the installer itself, where a kind's installer removes what it installed: a
+    // script's, the one kind that does.
+    const auto& script = mirapp::installerKindOf (Type::script);
+    ASSERT_EQ (script.removalRoute(), mirapp::RemovalRoute::installerAgain);
+    EXPECT_EQ (script.removalSwitches (Scope::allUsers), juce::StringArray ({ "--silent", "--uninstall" }));
+    EXPECT_EQ (script.removalSwitches (Scope::currentUser),
+        juce::StringArray ({ "--silent", "--uninstall", "--user" }));
+    for (const auto type : { Type::nsis, Type::inno, Type::msi, Type::burn, Type::exe })
+        EXPECT_EQ (mirapp::installerKindOf (type).removalRoute(),
+            mirapp::RemovalRoute::registeredUninstaller);
+    EXPECT_EQ (mirapp::installerKindOf (Type::deb).removalRoute(), mirapp::RemovalRoute::packageTool);
 
     // What the app cannot run is said before anything is downloaded.
-    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::unknown)).contains ("cannot run on"));
-    EXPECT_EQ (mirapp::unrunnableMethod (method (Type::deb)).isEmpty(), mirapp::packageToolInstalled());
-    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::script)).isEmpty());
-    EXPECT_TRUE (mirapp::unrunnableMethod (method (Type::msi)).isEmpty());
+    const auto unrunnable = [] (Type type) { return mirapp::installerKindOf (type).unrunnable(); };
+    EXPECT_TRUE (unrunnable (Type::unknown).contains ("cannot run on"));
+    EXPECT_EQ (unrunnable (Type::deb).isEmpty(), mirapp::packageToolInstalled());
+    EXPECT_TRUE (unrunnable (Type::script).isEmpty());
+    EXPECT_TRUE (unrunnable (Type::msi).isEmpty());
 }
 
 TEST (InstallMethod, EachKindIsRemovedThroughWhatItsInstallerRegisteredAndSilently)
@@ -145,7 +168,8 @@ TEST (InstallMethod, EachKindIsRemovedThroughWhatItsInstallerRegisteredAndSilent
         mirapp::InstallMethod method;
         method.type = c.type;
         method.uninstallArgs = c.uninstallArgs;
-        EXPECT_EQ (mirapp::registeredRemovalFor (method, c.quiet, c.plain, c.productCode, msiexec),
+        EXPECT_EQ (mirapp::installerKindOf (method).registeredRemoval (method,
+                       { c.quiet, c.plain, c.productCode, msiexec }),
             c.command);
     }
 }

@@ -6,7 +6,7 @@
 #include "RawZip.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
@@ -268,7 +268,7 @@ TEST (InstallPipeline, WhatADownloadIsComesFromItsBytesAndItsNameFromItsProduct)
         { "a name that climbs out", "/files/..%2F..%2Fescape.zip", zip, "" },
         { "a name of 250 characters", "/" + juce::String::repeatedString ("n", 246) + ".zip", zip, "" },
     };
-    if (mirapp::thisSystemsInstallerNaming().mustBeWindowsProgram)
+    if (mirapp::thisSystemsInstallerNaming().bytes.has_value())
     {
         const auto none = juce::String (mirapp::noInstallerFound);
         cases.push_back ({ "a batch file", "/setup.bat", batch, none });

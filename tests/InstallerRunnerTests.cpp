@@ -4,7 +4,7 @@
 #include "Installers.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 

@@ -3,7 +3,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "model/MainAction.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"

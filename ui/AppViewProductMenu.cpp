@@ -88,9 +88,9 @@ void AppView::confirmRemove (const juce::String& id)
 
     // Where installers register an uninstaller, that one runs; a package goes by the package tool;
     // elsewhere the installer itself runs again.
-    const bool package = typeHere (record.product.method) == InstallerType::deb;
-    const juce::String how = package ? "The system's package tool takes "
-                             : ! removalFetchesInstaller (record.product.method)
+    const auto route = installerKindOf (record.product.method).removalRoute();
+    const juce::String how = route == RemovalRoute::packageTool ? "The system's package tool takes "
+                             : route == RemovalRoute::registeredUninstaller
                                  ? "Its uninstaller takes "
                                  : "Its installer is fetched and run again to take ";
     sheetPanel.open ("Remove " + name + "?",

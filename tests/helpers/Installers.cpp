@@ -2,7 +2,7 @@
 
 #include "TestPlatform.h"
 #include "installer/InstallPipeline.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "platform/Platform.h"
 

@@ -15,7 +15,7 @@
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/InstallPipeline.h"
-#include "installer/InstallSwitches.h"
+#include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
 #include "installer/Unpacker.h"
 #include "model/MainAction.h"
