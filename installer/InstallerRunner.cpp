@@ -146,8 +146,7 @@ juce::String runProgramFor (const juce::File& program, const juce::StringArray& 
     auto ran = run();
     // Windows Installer runs one installation at a time: one that is busy is waited for.
     for (int tries = 1; ran.start == ElevatedStart::ran && tries < busyInstallerTries
-                        && meaningOfExit (method, ran.exitCode)
-                               == ExitMeaning::anotherInstallRunning;
+                        && meaningOfExit (method, ran.exitCode) == ExitMeaning::anotherInstallRunning;
          ++tries)
     {
         juce::Thread::sleep (busyInstallerWaitMs);

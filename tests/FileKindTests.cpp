@@ -65,8 +65,7 @@ TEST (FileKind, AnArchiveOrAProgramIsToldByItsBytes)
     // This system's own installers are what the tests run: a program on Windows.
     mirtest::writeInstaller (temp.folder.getChildFile ("installer"), 0);
     EXPECT_EQ (mirapp::fileKindOf (temp.folder.getChildFile ("installer")),
-        mirapp::thisSystemsInstallerNaming().bytes.has_value() ? FileKind::windowsProgram
-                                                                  : FileKind::other);
+        mirapp::thisSystemsInstallerNaming().bytes.has_value() ? FileKind::windowsProgram : FileKind::other);
     EXPECT_EQ (mirapp::fileKindOf (temp.folder.getChildFile ("missing")), FileKind::other);
     EXPECT_EQ (mirapp::fileKindOf (temp.folder), FileKind::other);
 }
