@@ -6,6 +6,7 @@ set(mirelund_shared_test_sources
     helpers/TestFolders.cpp
     helpers/Installers.cpp
     helpers/RawZip.cpp
+    helpers/RawTar.cpp
     helpers/MessagePump.cpp
     helpers/StoreFixture.cpp
     TransferTests.cpp

@@ -99,7 +99,7 @@ struct Checker
 
         const auto unpacked = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                   .getNonexistentChildFile ("devstore-check", "", false);
-        if (mirapp::fileKindOf (download) == mirapp::FileKind::zipArchive)
+        if (mirapp::isArchive (mirapp::fileKindOf (download)))
         {
             juce::String error;
             installer = mirapp::unpackInstaller (download, unpacked, error, {}, naming, path);

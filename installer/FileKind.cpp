@@ -1,6 +1,7 @@
 #include "installer/FileKind.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace mirapp
 {
@@ -28,8 +29,21 @@ FileKind fileKindOf (const juce::File& file)
         && ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6)))
         return FileKind::zipArchive;
 
+    const auto opens = [&start] (std::initializer_list<unsigned char> magic)
+    { return std::equal (magic.begin(), magic.end(), reinterpret_cast<const unsigned char*> (start)); };
+    // gzip, xz (whose magic's first four bytes are enough here), bzip2 and zstd.
+    if (opens ({ 0x1f, 0x8b }) || opens ({ 0xfd, '7', 'z', 'X' }) || opens ({ 'B', 'Z', 'h' })
+        || opens ({ 0x28, 0xb5, 0x2f, 0xfd }))
+        return FileKind::tarArchive;
+
     if (start[0] != 'M' || start[1] != 'Z')
-        return FileKind::other;
+    {
+        // A bare tar says so in its first header.
+        char ustar[5] {};
+        const bool tar =
+            in.setPosition (257) && in.read (ustar, 5) == 5 && std::string_view (ustar, 5) == "ustar";
+        return tar ? FileKind::tarArchive : FileKind::other;
+    }
 
     // The DOS header says at 0x3c where the PE header is; it must lie within the file.
     if (! in.setPosition (0x3c))
@@ -44,5 +58,10 @@ FileKind fileKindOf (const juce::File& file)
     return signature[0] == 'P' && signature[1] == 'E' && signature[2] == 0 && signature[3] == 0
                ? FileKind::windowsProgram
                : FileKind::other;
+}
+
+bool isArchive (FileKind kind)
+{
+    return kind == FileKind::zipArchive || kind == FileKind::tarArchive;
 }
 } // namespace mirapp

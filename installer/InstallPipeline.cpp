@@ -27,7 +27,7 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
     const std::function<bool()>& shouldStop, const juce::String& namedPath, const InstallerNaming& naming)
 {
     auto installer = download;
-    if (fileKindOf (download) == FileKind::zipArchive)
+    if (isArchive (fileKindOf (download)))
     {
         installer = unpackInstaller (download, unpackFolder, error, shouldStop, naming, namedPath);
         if (error.isNotEmpty())

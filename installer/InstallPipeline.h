@@ -33,7 +33,7 @@ struct InstallerSource
     juce::File target() const;
 };
 
-/** The installer in a download: a zip (told by its bytes) is unpacked into unpackFolder and its
+/** The installer in a download: a zip or a tar (told by its bytes) is unpacked into unpackFolder and its
     installer found by the naming (unpackInstaller; at namedPath when the catalogue names one),
     anything else is the installer itself. Where the naming says what an installer's bytes must be,
     one that is not that is no installer either. None is an error (noInstallerFound,

@@ -13,7 +13,7 @@ namespace mirapp
     until it ends (the next start clears the downloads folder). */
 inline constexpr const char* installerLeftRunning = "The installer is still running on its own.";
 
-/** The folder a zip archive unpacks into: its name without extension plus "-unpacked", in folder. */
+/** The folder an archive unpacks into: its name without extension plus "-unpacked", in folder. */
 juce::File unpackFolderFor (const juce::File& archive, const juce::File& folder);
 
 /** What a user is told who declined the request for administrator rights, or cancelled the installer. */
@@ -72,7 +72,7 @@ juce::File findInstaller (const juce::File& folder,
     const InstallerNaming& naming = thisSystemsInstallerNaming(), const juce::String& namedPath = {},
     juce::String* why = nullptr);
 
-/** Unpacks a zip archive into unpackFolder (emptied first; left empty when the archive is refused)
+/** Unpacks a zip or tar archive into unpackFolder (emptied first; left empty when the archive is refused)
     and returns the installer findInstaller finds there, or an empty File with error set to why.
     shouldStop (optional) stops the unpacking between entries (see unpackArchive). */
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,

@@ -14,7 +14,7 @@ struct UnpackLimits
     int maxPathBytes = 1024;
 };
 
-/** Unpacks a zip archive into folder, which must exist. Nothing is written outside it: an entry with
+/** Unpacks a zip or a tar archive (bare, or compressed with gzip, xz, bzip2 or zstd) into folder, which must exist. Nothing is written outside it: an entry with
     an absolute path, a ".." part or a link whose target leaves the folder refuses the whole archive,
     and nothing is written through a link. Links that stay inside are kept where the system's reader
     can tell them. Stops between entries and blocks ("Cancelled.") when the job it runs in is asked
@@ -34,6 +34,7 @@ bool linkStaysInside (const juce::String& linkPath, const juce::String& target);
 namespace unpackMessage
 {
 inline constexpr const char* notAZip = "The download is not a valid zip file.";
+inline constexpr const char* notATar = "The download is not a valid tar archive.";
 inline constexpr const char* damaged =
     "The download is damaged (its contents do not check out). Please try again.";
 inline constexpr const char* outside =
@@ -51,6 +52,6 @@ inline constexpr const char* tooDeep =
     "The download is damaged (its folders nest too deeply), so it was not unpacked.";
 inline constexpr const char* cancelled = "Cancelled.";
 inline constexpr const char* noReader =
-    "The download could not be unpacked: this computer lacks libarchive, which reads zip files.";
+    "The download could not be unpacked: this computer lacks libarchive, which reads zip and tar files.";
 } // namespace unpackMessage
 } // namespace mirapp

@@ -1,3 +1,4 @@
+#include "installer/FileKind.h"
 #include "installer/Unpacker.h"
 #include "installer/ZipEntryTypes.h"
 #include "platform/ArchiveLibrary.h"
@@ -5,8 +6,11 @@
 #include "store/CurrentJob.h"
 #include "store/DiskSpace.h"
 
-// libarchive reads the zip (CRC-32 of every entry, zip64); the files are written through the
-// platform's unpack folder, which never writes through a link.
+#include <algorithm>
+
+// libarchive reads the zip (CRC-32 of every entry, zip64) or the tar (through its compressor's own
+// checks); the files are written through the platform's unpack folder, which never writes through a
+// link.
 namespace mirapp
 {
 namespace
@@ -39,6 +43,48 @@ juce::String failureFor (WriteResult result)
     return unpackMessage::damaged;
 }
 
+using Reader = std::unique_ptr<archive, decltype (&::archive_read_free)>;
+
+/** A reader for an archive of the kind, opened; null when it cannot be read as one. A zip is read
+    only by its central directory: the streaming reader would take a zip cut after a whole entry
+    for a complete one. A tar is read through the compressors libarchive has built in: one it
+    would hand to an outside program instead is left out, so unpacking never runs one. */
+Reader openReader (const juce::File& archiveFile, FileKind kind)
+{
+    Reader reader (calls().archive_read_new(), calls().archive_read_free);
+    if (kind == FileKind::zipArchive)
+    {
+        calls().archive_read_support_format_zip_seekable (reader.get());
+    }
+    else
+    {
+        calls().archive_read_support_format_tar (reader.get());
+        for (const auto support : { calls().archive_read_support_filter_gzip, calls().archive_read_support_filter_xz,
+                 calls().archive_read_support_filter_bzip2, calls().archive_read_support_filter_zstd })
+        {
+            const Reader trial (calls().archive_read_new(), calls().archive_read_free);
+            if (support (trial.get()) == ARCHIVE_OK)
+                support (reader.get());
+        }
+    }
+    if (calls().archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
+        != ARCHIVE_OK)
+        return Reader (nullptr, calls().archive_read_free);
+    return reader;
+}
+
+/** Whether the file ends in a tar's two closing blocks: without them a bare tar cut where an
+    entry ends reads as a whole one. (A compressor's stream knows its own end.) */
+bool endsInClosingBlocks (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    char end[1024] {};
+    if (! in.openedOk() || in.getTotalLength() < 2048 || ! in.setPosition (in.getTotalLength() - 1024)
+        || in.read (end, 1024) != 1024)
+        return false;
+    return std::all_of (std::begin (end), std::end (end), [] (char byte) { return byte == 0; });
+}
+
 /** Copies the entry's data into the new file; every write is checked. */
 juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& written, juce::int64 byteLimit,
     const std::function<bool()>& stopAsked)
@@ -68,20 +114,19 @@ juce::String writeData (archive* reader, platform::NewFile& file, juce::int64& w
             return result == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::damaged;
     }
 }
-/** What the archive's central directory says its entries hold together, or -1 when it cannot
-    be read that far. */
-juce::int64 announcedSize (const juce::File& archiveFile)
+/** What the archive's entries say they hold together (a zip's central directory, a tar's
+    headers), or -1 when it cannot be read that far. Reading stops once past limit: a compressed
+    tar is read through to reach each header. */
+juce::int64 announcedSize (const juce::File& archiveFile, FileKind kind, juce::int64 limit,
+    const std::function<bool()>& stopAsked)
 {
-    std::unique_ptr<archive, decltype (&::archive_read_free)> reader (calls().archive_read_new(),
-        calls().archive_read_free);
-    calls().archive_read_support_format_zip_seekable (reader.get());
-    if (calls().archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
-        != ARCHIVE_OK)
+    const auto reader = openReader (archiveFile, kind);
+    if (reader == nullptr)
         return -1;
 
     juce::int64 total = 0;
     archive_entry* entry = nullptr;
-    while (calls().archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
+    while (total <= limit && ! stopAsked() && calls().archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
         if (calls().archive_entry_size_is_set (entry) && calls().archive_entry_size (entry) > 0)
             total += juce::jmin ((juce::int64) calls().archive_entry_size (entry), (juce::int64) 1 << 48);
     return total;
@@ -97,15 +142,15 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
     if (platform::archiveCalls() == nullptr)
         return unpackMessage::noReader;
 
-    std::unique_ptr<archive, decltype (&::archive_read_free)> reader (calls().archive_read_new(),
-        calls().archive_read_free);
-    // Only the reader that goes by the central directory: the streaming one would take a zip cut
-    // after a whole entry for a complete one.
-    calls().archive_read_support_format_zip_seekable (reader.get());
+    const auto kind = fileKindOf (archiveFile) == FileKind::tarArchive ? FileKind::tarArchive : FileKind::zipArchive;
+    const auto notOne = kind == FileKind::tarArchive ? unpackMessage::notATar : unpackMessage::notAZip;
+    const auto reader = openReader (archiveFile, kind);
+    if (reader == nullptr)
+        return notOne;
 
-    if (calls().archive_read_open_filename (reader.get(), archiveFile.getFullPathName().toRawUTF8(), 65536)
-        != ARCHIVE_OK)
-        return unpackMessage::notAZip;
+    if (kind == FileKind::tarArchive && calls().archive_filter_code (reader.get(), 0) == ARCHIVE_FILTER_NONE
+        && ! endsInClosingBlocks (archiveFile))
+        return unpackMessage::damaged;
 
     platform::UnpackFolder target (folder);
     if (! target.isOpen())
@@ -115,10 +160,12 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
 
     // Nothing is written when the disk cannot hold what the archive says it unpacks to. (What it
     // really unpacks to is counted as it comes, against byteLimit.)
-    const auto announced = announcedSize (archiveFile);
+    const auto announced = announcedSize (archiveFile, kind, byteLimit, stopAsked);
+    if (stopAsked())
+        return unpackMessage::cancelled;
     if (announced > byteLimit)
         return unpackMessage::tooLarge;
-    if (zipHoldsSpecialEntry (archiveFile))
+    if (kind == FileKind::zipArchive && zipHoldsSpecialEntry (archiveFile))
         return unpackMessage::specialFile;
     if (const auto shortage = spaceShortage (folder, announced, "unpacking"); shortage.isNotEmpty())
         return shortage;
@@ -134,11 +181,11 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         const auto next = calls().archive_read_next_header (reader.get(), &entry);
 
         if (next == ARCHIVE_EOF)
-            return entries > 0 ? juce::String() : juce::String (unpackMessage::notAZip);
+            return entries > 0 ? juce::String() : juce::String (notOne);
 
         // Any warning counts: an archive that does not read cleanly is not run.
         if (next != ARCHIVE_OK)
-            return entries == 0 ? unpackMessage::notAZip : unpackMessage::damaged;
+            return entries == 0 ? notOne : unpackMessage::damaged;
 
         if (++entries > limits.maxEntries)
             return unpackMessage::tooLarge;
@@ -147,9 +194,12 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         const juce::String path = juce::CharPointer_UTF8 (rawPath != nullptr ? rawPath : "");
         const auto type = calls().archive_entry_filetype (entry);
 
-        // A zip cannot carry hard links; devices, pipes and sockets have no place in an installer.
-        if (! staysInside (path) || calls().archive_entry_hardlink (entry) != nullptr)
+        // A zip cannot carry hard links, and a tar's have no place in an installer, as devices, pipes
+        // and sockets have none.
+        if (! staysInside (path))
             return unpackMessage::outside;
+        if (const auto* linked = calls().archive_entry_hardlink (entry); linked != nullptr)
+            return staysInside (juce::CharPointer_UTF8 (linked)) ? unpackMessage::specialFile : unpackMessage::outside;
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             return unpackMessage::specialFile;
 

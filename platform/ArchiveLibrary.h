@@ -15,6 +15,12 @@ struct ArchiveCalls
     X (archive_read_new)                         \
     X (archive_read_free)                        \
     X (archive_read_support_format_zip_seekable) \
+    X (archive_read_support_format_tar)          \
+    X (archive_read_support_filter_gzip)         \
+    X (archive_read_support_filter_xz)           \
+    X (archive_read_support_filter_bzip2)        \
+    X (archive_read_support_filter_zstd)         \
+    X (archive_filter_code)                      \
     X (archive_read_open_filename)               \
     X (archive_read_next_header)                 \
     X (archive_read_data_block)                  \

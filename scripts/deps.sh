@@ -31,6 +31,7 @@ test_packages=(
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64
     autoconf automake libtool  # the Windows libraries, built from Debian's sources
     zip                   # archives the Windows app test serves
+    xz-utils bzip2 zstd   # tar archives compressed as vendors compress them
     nsis                  # the Windows installer of the app
     wixl                  # Windows Installer packages, as vendors make them, for the Windows tests
     osslsigncode          # its Authenticode signature, when a certificate is given

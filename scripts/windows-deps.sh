@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows app links (libpng, libjpeg-turbo, libcurl with Schannel,
-# libarchive and libsodium) as static MinGW-w64 libraries from Debian's own source packages, with
+# libarchive with the compressors of tar archives, and libsodium) as static MinGW-w64 libraries from Debian's own source packages, with
 # Debian's patches applied, into one prefix outside the clone. The prefix is named after the Debian
 # versions, so later runs reuse it and a new Debian version builds a new one.
 # Usage: scripts/windows-deps.sh [--where]   (prints the prefix on its last line; --where only that)
@@ -13,7 +13,8 @@ host=x86_64-w64-mingw32
 jobs=$(nproc)
 
 # The source package and version of each library, read from the machine's own package lists.
-binaries=(libpng16-16 libjpeg62-turbo libcurl4 libarchive13 libsodium23 libz-mingw-w64-dev)
+binaries=(libpng16-16 libjpeg62-turbo libcurl4 liblzma5 libbz2-1.0 libzstd1 libarchive13 libsodium23
+    libz-mingw-w64-dev)
 declare -A source_of version_of
 key=""
 for b in "${binaries[@]}"; do
@@ -30,7 +31,7 @@ for b in "${binaries[@]}"; do
     key+="${source}_${version},"
 done
 # The recipe below is part of the key too: raise its number when a change to it should build anew.
-recipe=2
+recipe=3
 key+="recipe $recipe,$(sha256sum "$toolchain" | cut -c1-12)"
 prefix="$cache/$(sha256sum <<< "$key" | cut -c1-16)"
 
@@ -113,11 +114,25 @@ cmake_build "$src" -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DBUILD_CURL_EX
     -DHTTP_ONLY=ON -DCURL_USE_LIBPSL=OFF -DCURL_ZLIB=ON -DZLIB_LIBRARY=/usr/$host/lib/libz.a \
     -DZLIB_INCLUDE_DIR=/usr/$host/include
 
+# The compressors a tar archive may come in: xz, bzip2 and zstd (gzip is zlib's).
+src=$(fetch liblzma5) || exit 1
+cmake_build "$src" -DCMAKE_C_FLAGS=-DLZMA_API_STATIC
+src=$(fetch libbz2-1.0) || exit 1
+# bzip2 builds with a plain makefile for its own system only: its library is its six sources.
+(cd "$src" && for c in blocksort huffman crctable randtable compress decompress bzlib; do
+    $host-gcc -O2 -D_FILE_OFFSET_BITS=64 -c "$c.c" -o "$c.o" >&2 || exit 1
+done && $host-ar rcs "$prefix/lib/libbz2.a" blocksort.o huffman.o crctable.o randtable.o compress.o \
+    decompress.o bzlib.o && cp bzlib.h "$prefix/include/")
+src=$(fetch libzstd1) || exit 1
+cmake_build "$src/build/cmake" -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON \
+    -DZSTD_BUILD_TESTS=OFF -DZSTD_LEGACY_SUPPORT=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF
+
 src=$(fetch libarchive13) || exit 1
-# libarchive's configure runs test programs: Wine runs them.
+# libarchive's configure runs test programs: Wine runs them. liblzma is linked statically.
 cmake_build "$src" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 -DENABLE_TEST=OFF \
+    -DCMAKE_C_FLAGS=-DLZMA_API_STATIC \
     -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_OPENSSL=OFF -DENABLE_NETTLE=OFF \
-    -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_LZ4=OFF -DENABLE_BZip2=OFF -DENABLE_LIBXML2=OFF \
+    -DENABLE_LZMA=ON -DENABLE_ZSTD=ON -DENABLE_LZ4=OFF -DENABLE_BZip2=ON -DENABLE_LIBXML2=OFF \
     -DENABLE_EXPAT=OFF -DENABLE_ICONV=OFF -DENABLE_CNG=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF \
     -DENABLE_LIBB2=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_WERROR=OFF -DZLIB_LIBRARY=/usr/$host/lib/libz.a \
     -DZLIB_INCLUDE_DIR=/usr/$host/include
