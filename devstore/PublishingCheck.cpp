@@ -106,6 +106,8 @@ struct Checker
             const auto what = juce::String ("the ") + system + " download files/" + name;
             if (installer == juce::File() && error == mirapp::severalPrograms)
                 error = what + " holds more than one program and its \"installer\" names no \"path\"";
+            else if (installer == juce::File() && error == mirapp::bundlesBesideProgram)
+                error = what + " holds plug-in bundles beside a program that its \"installer\" names as no \"path\"";
             else if (installer == juce::File() && path.isNotEmpty())
                 error = what + " holds no " + path + ", which its \"installer\" names";
             else if (error.isNotEmpty() && error != mirapp::noInstallerFound)

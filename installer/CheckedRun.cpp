@@ -8,7 +8,8 @@ namespace mirapp
 juce::StringArray checkedRunCommand (const juce::File& program, const CheckedDownload& checked,
     const juce::StringArray& arguments)
 {
-    juce::StringArray command { program.getFullPathName(), checkedRunMode, checked.sha256,
+    juce::StringArray command { program.getFullPathName(),
+        checked.inPlace ? checkedInPlaceMode : checkedRunMode, checked.sha256,
         checked.download.getFullPathName(), checked.programInside };
     command.addArray (arguments);
     return command;

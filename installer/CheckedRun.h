@@ -12,6 +12,9 @@ namespace mirapp
     checked download, not the program the user's side unpacked. */
 inline constexpr const char* checkedRunMode = "--run-checked-download";
 
+/** The same for a program already on the computer, run where it lies (CheckedDownload::inPlace). */
+inline constexpr const char* checkedInPlaceMode = "--run-checked-in-place";
+
 /** What the elevated side ends with, as its exit code and last line, when its copy of the download
     is not what was checked (or holds no program where the check found one), and when it could not
     start it. Nothing ran. On Windows, where its output does not come back, the codes alone say it. */

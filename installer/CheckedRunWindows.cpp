@@ -78,18 +78,75 @@ juce::File newPrivateFolder()
     return made;
 }
 
-/** The folder goes once the program has ended, even when nobody waits for it any more. */
-void removeWhenEnded (HANDLE process, const juce::File& folder)
+/** The SHA-256 of what the handle reads from its start, in lower-case hex; empty when it cannot be
+    read whole. */
+juce::String sha256Through (HANDLE file)
 {
-    std::thread (
-        [process, folder]
-        {
-            WaitForSingleObject (process, INFINITE);
-            CloseHandle (process);
-            platform::deleteTree (folder);
-        })
-        .detach();
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+    std::vector<char> buffer (1 << 16);
+    for (;;)
+    {
+        DWORD got = 0;
+        if (! ReadFile (file, buffer.data(), (DWORD) buffer.size(), &got, nullptr))
+            return {};
+        if (got == 0)
+            break;
+        crypto_hash_sha256_update (&state, reinterpret_cast<const unsigned char*> (buffer.data()), got);
+    }
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
 }
+
+/** Waits for the started program, often enough that a closing app never waits for it; one left
+    running finishes alone (and then afterEnd, which runs either way). */
+ElevatedRun waitForStarted (HANDLE process, const std::function<void()>& afterEnd)
+{
+    while (WaitForSingleObject (process, 20) == WAIT_TIMEOUT)
+    {
+        if (currentJobShouldExit())
+        {
+            std::thread (
+                [process, afterEnd]
+                {
+                    WaitForSingleObject (process, INFINITE);
+                    CloseHandle (process);
+                    afterEnd();
+                })
+                .detach();
+            return notRun (ElevatedStart::leftRunning);
+        }
+    }
+    DWORD code = 1;
+    GetExitCodeProcess (process, &code);
+    CloseHandle (process);
+    afterEnd();
+    return { ElevatedStart::ran, code, {} };
+}
+
+/** A program already on the computer runs where it lies, in its own folder. It is held open with
+    neither writing nor deleting shared from its check until it has started, so what was checked is
+    what starts, wherever it lies. */
+ElevatedRun runInPlace (const CheckedDownload& checked, const juce::StringArray& arguments)
+{
+    const auto held = CreateFileW (checked.download.getFullPathName().toWideCharPointer(), GENERIC_READ,
+        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        return notRun (ElevatedStart::notStarted);
+    if (checked.sha256.isEmpty() || checkChecksum (sha256Through (held), checked.sha256).isNotEmpty())
+    {
+        CloseHandle (held);
+        return notRun (ElevatedStart::changed);
+    }
+    const auto process = platform::startWithCleanEnvironment (checked.download,
+        platform::installerCommandLine (arguments), checked.download.getParentDirectory());
+    CloseHandle (held);
+    if (process == nullptr)
+        return notRun (ElevatedStart::notStarted);
+    return waitForStarted (process, [] {});
+}
+
 } // namespace
 
 CheckedDownload checkedAsItIs (const juce::File& program)
@@ -114,6 +171,8 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
 {
     if (sodium_init() < 0 || checked.download == juce::File())
         return notRun (ElevatedStart::notStarted);
+    if (checked.inPlace)
+        return runInPlace (checked, arguments);
     const auto folder = newPrivateFolder();
     if (folder == juce::File())
         return notRun (ElevatedStart::notStarted);
@@ -154,25 +213,13 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
         return notRun (ElevatedStart::notStarted);
     }
 
-    // Checked often, so a closing app never waits for an installer; one left running finishes alone.
-    while (WaitForSingleObject (process, 20) == WAIT_TIMEOUT)
-    {
-        if (currentJobShouldExit())
-        {
-            removeWhenEnded (process, folder);
-            return notRun (ElevatedStart::leftRunning);
-        }
-    }
-    DWORD code = 1;
-    GetExitCodeProcess (process, &code);
-    CloseHandle (process);
-    platform::deleteTree (folder);
-    return { ElevatedStart::ran, code, {} };
+    return waitForStarted (process, [folder] { platform::deleteTree (folder); });
 }
 
 std::optional<int> checkedRunMain (int argc, char* argv[])
 {
-    if (argc < 5 || std::strcmp (argv[1], checkedRunMode) != 0)
+    const bool inPlace = argc >= 2 && std::strcmp (argv[1], checkedInPlaceMode) == 0;
+    if (argc < 5 || (std::strcmp (argv[1], checkedRunMode) != 0 && ! inPlace))
         return std::nullopt;
 
     const auto path = juce::String::fromUTF8 (argv[3]);
@@ -183,7 +230,8 @@ std::optional<int> checkedRunMain (int argc, char* argv[])
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
     const auto run = runCheckedHere (
-        { juce::File (path), juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[4]) }, arguments);
+        { juce::File (path), juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[4]), inPlace },
+        arguments);
     if (run.start == ElevatedStart::ran)
         return (int) run.exitCode;
     return run.start == ElevatedStart::changed ? checkedRunRefusedCode : checkedRunNotStartedCode;

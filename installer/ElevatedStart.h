@@ -42,6 +42,9 @@ struct CheckedDownload
     juce::File download;
     juce::String sha256;
     juce::String programInside;
+    // A program already on the computer (a registered uninstaller), checked and run where it lies:
+    // an Inno Setup uninstaller reads the files beside it, which a copy elsewhere lacks.
+    bool inPlace = false;
 
     bool isEmpty() const { return download == juce::File(); }
 };

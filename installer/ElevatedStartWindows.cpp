@@ -172,7 +172,8 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
 {
     // The user's files can change while the prompt is answered, or while an elevated app checks
     // them: what runs is the elevated side's own copy of the checked download, never this program.
-    const auto download = checked.isEmpty() ? checkedAsItIs (program) : checked;
+    auto download = checked.isEmpty() ? checkedAsItIs (program) : checked;
+    download.inPlace = checked.isEmpty(); // a program on the computer, not one downloaded
     if (download.isEmpty())
         return notRun (ElevatedStart::notStarted);
     if (platform::runsElevated())

@@ -7,6 +7,7 @@
 #include "platform/UnpackFolder.h"
 #include "store/DataFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace mirapp
@@ -71,6 +72,20 @@ bool linksStayInside (const juce::File& folder)
 }
 } // namespace
 
+namespace
+{
+/** Whether the path is a plug-in bundle of a format's own or lies in one. */
+bool isInPluginBundle (const juce::String& path)
+{
+    static const juce::StringArray bundleExtensions { ".vst3", ".clap", ".lv2", ".component", ".aaxplugin" };
+    for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
+        for (const auto& extension : bundleExtensions)
+            if (part.endsWithIgnoreCase (extension) && part.length() > extension.length())
+                return true;
+    return false;
+}
+} // namespace
+
 juce::File findInstaller (const juce::File& folder, const InstallerNaming& naming,
     const juce::String& namedPath, juce::String* why)
 {
@@ -97,7 +112,14 @@ juce::File findInstaller (const juce::File& folder, const InstallerNaming& namin
     }
 
     if (const auto chosen = installerAmong (paths, naming); chosen >= 0)
+    {
+        const bool preferred =
+            naming.preferredName.isNotEmpty()
+            && paths[chosen].fromLastOccurrenceOf ("/", false, false) == naming.preferredName;
+        if (! preferred && std::any_of (paths.begin(), paths.end(), isInPluginBundle))
+            return say (bundlesBesideProgram);
         return files[chosen];
+    }
     return say (
         programsAmong (paths, naming) > 1 ? juce::String (severalPrograms) : juce::String (noInstallerFound));
 }

@@ -64,10 +64,18 @@ inline constexpr const char* severalPrograms =
     "The download holds more than one program and the catalogue names none of them as its installer, so "
     "nothing was run.";
 
+/** What a download is told that holds plug-in bundles and one program that is neither named as its
+    installer nor of the installer's own name: most likely a standalone version of the plug-in. */
+inline constexpr const char* bundlesBesideProgram =
+    "The download holds plug-in bundles beside a program the catalogue does not name as its installer, so "
+    "nothing was run.";
+
 /** The installer below folder, of regular files that are no link nor inside a linked folder: the one
     at namedPath (relative, "/"-separated) when the catalogue names it, else by the naming
-    (installerAmong). An empty File when there is none, with why (when given) set to the sentence:
-    noInstallerFound, severalPrograms, or that the named path holds none. */
+    (installerAmong), unless it is a lone program beside plug-in bundles (a ".vst3", ".clap", ".lv2",
+    ".component" or ".aaxplugin" anywhere in a path) without the naming's preferred name. An empty
+    File when there is none, with why (when given) set to the sentence: noInstallerFound,
+    severalPrograms, bundlesBesideProgram, or that the named path holds none. */
 juce::File findInstaller (const juce::File& folder,
     const InstallerNaming& naming = thisSystemsInstallerNaming(), const juce::String& namedPath = {},
     juce::String* why = nullptr);

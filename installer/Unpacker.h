@@ -14,12 +14,12 @@ struct UnpackLimits
     int maxPathBytes = 1024;
 };
 
-/** Unpacks a zip or a tar archive (bare, or compressed with gzip, xz, bzip2 or zstd) into folder, which must exist. Nothing is written outside it: an entry with
-    an absolute path, a ".." part or a link whose target leaves the folder refuses the whole archive,
-    and nothing is written through a link. Links that stay inside are kept where the system's reader
-    can tell them. Stops between entries and blocks ("Cancelled.") when the job it runs in is asked
-    to exit or shouldStop (optional) says so. Returns an empty string on success, otherwise a
-    sentence for the user; on failure the folder may hold part of the archive. */
+/** Unpacks a zip or a tar archive (bare, or compressed with gzip, xz, bzip2 or zstd) into folder, which must
+   exist. Nothing is written outside it: an entry with an absolute path, a ".." part or a link whose target
+   leaves the folder refuses the whole archive, and nothing is written through a link. Links that stay inside
+   are kept where the system's reader can tell them. Stops between entries and blocks ("Cancelled.") when the
+   job it runs in is asked to exit or shouldStop (optional) says so. Returns an empty string on success,
+   otherwise a sentence for the user; on failure the folder may hold part of the archive. */
 juce::String unpackArchive (const juce::File& archive, const juce::File& folder,
     const UnpackLimits& limits = {}, const std::function<bool()>& shouldStop = {});
 

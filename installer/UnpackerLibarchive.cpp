@@ -59,8 +59,9 @@ Reader openReader (const juce::File& archiveFile, FileKind kind)
     else
     {
         calls().archive_read_support_format_tar (reader.get());
-        for (const auto support : { calls().archive_read_support_filter_gzip, calls().archive_read_support_filter_xz,
-                 calls().archive_read_support_filter_bzip2, calls().archive_read_support_filter_zstd })
+        for (const auto support :
+            { calls().archive_read_support_filter_gzip, calls().archive_read_support_filter_xz,
+                calls().archive_read_support_filter_bzip2, calls().archive_read_support_filter_zstd })
         {
             const Reader trial (calls().archive_read_new(), calls().archive_read_free);
             if (support (trial.get()) == ARCHIVE_OK)
@@ -126,7 +127,8 @@ juce::int64 announcedSize (const juce::File& archiveFile, FileKind kind, juce::i
 
     juce::int64 total = 0;
     archive_entry* entry = nullptr;
-    while (total <= limit && ! stopAsked() && calls().archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
+    while (total <= limit && ! stopAsked()
+           && calls().archive_read_next_header (reader.get(), &entry) == ARCHIVE_OK)
         if (calls().archive_entry_size_is_set (entry) && calls().archive_entry_size (entry) > 0)
             total += juce::jmin ((juce::int64) calls().archive_entry_size (entry), (juce::int64) 1 << 48);
     return total;
@@ -142,7 +144,8 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
     if (platform::archiveCalls() == nullptr)
         return unpackMessage::noReader;
 
-    const auto kind = fileKindOf (archiveFile) == FileKind::tarArchive ? FileKind::tarArchive : FileKind::zipArchive;
+    const auto kind =
+        fileKindOf (archiveFile) == FileKind::tarArchive ? FileKind::tarArchive : FileKind::zipArchive;
     const auto notOne = kind == FileKind::tarArchive ? unpackMessage::notATar : unpackMessage::notAZip;
     const auto reader = openReader (archiveFile, kind);
     if (reader == nullptr)
@@ -199,7 +202,8 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         if (! staysInside (path))
             return unpackMessage::outside;
         if (const auto* linked = calls().archive_entry_hardlink (entry); linked != nullptr)
-            return staysInside (juce::CharPointer_UTF8 (linked)) ? unpackMessage::specialFile : unpackMessage::outside;
+            return staysInside (juce::CharPointer_UTF8 (linked)) ? unpackMessage::specialFile
+                                                                 : unpackMessage::outside;
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             return unpackMessage::specialFile;
 

@@ -15,10 +15,20 @@ unset DISPLAY
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f > /dev/null 2>&1
 /usr/lib/wine/wineserver -w
 # A Windows Installer package as vendors make them with WiX, for the tests of the msi kind.
-mkdir -p "$build/windows/test-packages"
-(cd "$root/tests/windows" && wixl -o "$build/windows/test-packages/verb.msi" verb.wxs) || exit 1
+packages="$build/windows/test-packages"
+mkdir -p "$packages"
+(cd "$root/tests/windows" && wixl -o "$packages/verb.msi" verb.wxs) || exit 1
 # And an NSIS installer with its own uninstall entry, for the nsis kind.
-(cd "$root/tests/windows" && makensis -V2 "-DOUT=$build/windows/test-packages/verb-setup.exe" verb.nsi) || exit 1
+(cd "$root/tests/windows" && makensis -V2 "-DOUT=$packages/verb-setup.exe" verb.nsi) || exit 1
+# Installers that show a window without their own kind's switches: Inno Setup's and a WiX bundle's.
+for kind in inno bundle; do
+    (cd "$root/tests/windows" && makensis -V2 "-DOUT=$packages/verb-$kind.exe" "verb-$kind.nsi") || exit 1
+done
+# The NSIS installer in a tar, bare and in each compressor vendors use.
+tar -C "$packages" -cf "$packages/verb-setup.tar" verb-setup.exe || exit 1
+for compressor in gzip xz bzip2 zstd; do
+    tar -C "$packages" "--$compressor" -cf "$packages/verb-setup.tar.$compressor" verb-setup.exe || exit 1
+done
 cd "$build/windows"
 # The accessibility tree needs windows on a display; tests/windows/app_under_wine.sh runs it on one.
 without_display=--gtest_filter=-WindowsAccessibility.*

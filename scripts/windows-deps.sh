@@ -31,7 +31,7 @@ for b in "${binaries[@]}"; do
     key+="${source}_${version},"
 done
 # The recipe below is part of the key too: raise its number when a change to it should build anew.
-recipe=3
+recipe=4
 key+="recipe $recipe,$(sha256sum "$toolchain" | cut -c1-12)"
 prefix="$cache/$(sha256sum <<< "$key" | cut -c1-16)"
 
@@ -135,7 +135,13 @@ cmake_build "$src" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 -DENABLE
     -DENABLE_LZMA=ON -DENABLE_ZSTD=ON -DENABLE_LZ4=OFF -DENABLE_BZip2=ON -DENABLE_LIBXML2=OFF \
     -DENABLE_EXPAT=OFF -DENABLE_ICONV=OFF -DENABLE_CNG=OFF -DENABLE_ACL=OFF -DENABLE_XATTR=OFF \
     -DENABLE_LIBB2=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_WERROR=OFF -DZLIB_LIBRARY=/usr/$host/lib/libz.a \
-    -DZLIB_INCLUDE_DIR=/usr/$host/include
+    -DZLIB_INCLUDE_DIR=/usr/$host/include -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
+    -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARY_RELEASE="$prefix/lib/libbz2.a" \
+    -DBZIP2_INCLUDE_DIR="$prefix/include" -DZSTD_LIBRARY="$prefix/lib/libzstd.a" -DZSTD_INCLUDE_DIR="$prefix/include"
+# A libarchive that cannot read every compressor of a tar is no use: it would be found out only
+# when a vendor's archive is refused.
+grep -q '#define HAVE_LZMA_H 1' "$src/build/config.h" && grep -q '#define HAVE_BZLIB_H 1' "$src/build/config.h" \
+    && grep -q '#define HAVE_ZSTD_H 1' "$src/build/config.h" || { echo "libarchive was built without a compressor" >&2; exit 1; }
 # Only the static library is wanted.
 rm -f "$prefix/lib/libarchive.dll.a" "$prefix/bin/libarchive.dll"
 

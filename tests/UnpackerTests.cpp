@@ -132,6 +132,13 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
             {}, preferred ? "" : mirapp::severalPrograms, preferred ? install : "" },
         { "the shallowest installer", { { "deep/" + install, installer }, { install, installer } }, {},
             preferred ? "" : mirapp::severalPrograms, preferred ? install : "" },
+        // A lone program beside plug-in bundles is most likely the plug-in's standalone version.
+        { "a standalone program beside plug-in bundles",
+            { { "Foo.vst3/Contents/Resources/moduleinfo.json", "{}" }, { "Foo.clap", "clap" },
+                { "Foo Standalone" + install.fromFirstOccurrenceOf ("install", false, false), installer } },
+            {}, mirapp::bundlesBesideProgram, {} },
+        { "the installer's own name beside a bundle", { { "Foo.lv2/manifest.ttl", "@prefix" }, { install, installer } },
+            {}, preferred ? "" : mirapp::bundlesBesideProgram, preferred ? install : "" },
     };
 
     for (const auto& c : cases)
@@ -166,7 +173,8 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         }
 
         // (An archive that unpacked whole but holds no one installer is no refused archive.)
-        if (c.expected.isNotEmpty() && c.expected != noInstaller && c.expected != mirapp::severalPrograms)
+        if (c.expected.isNotEmpty() && c.expected != noInstaller && c.expected != mirapp::severalPrograms
+            && c.expected != mirapp::bundlesBesideProgram)
         {
             EXPECT_EQ (tree (unpacked), juce::StringArray()); // a refused archive leaves nothing
         }

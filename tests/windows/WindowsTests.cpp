@@ -824,6 +824,150 @@ TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThr
     EXPECT_EQ (mirapp::removalOf (state), mirapp::Removal::notRegistered);
 }
 
+namespace
+{
+/** Whether the machine's 64-bit view has the key, read from outside the app. */
+bool machineKeyThere (const juce::String& key)
+{
+    HKEY opened = nullptr;
+    const auto open = RegOpenKeyExW (HKEY_LOCAL_MACHINE, key.toWideCharPointer(), 0,
+        KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened);
+    if (open == ERROR_SUCCESS)
+        RegCloseKey (opened);
+    return open == ERROR_SUCCESS;
+}
+
+/** A value of that key, empty when it has none. */
+juce::String machineValue (const juce::String& key, const wchar_t* name)
+{
+    wchar_t text[256] {};
+    DWORD size = sizeof (text) - sizeof (wchar_t);
+    if (RegGetValueW (HKEY_LOCAL_MACHINE, key.toWideCharPointer(), name,
+            RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, text, &size)
+        != ERROR_SUCCESS)
+        return {};
+    return juce::String (text);
+}
+
+const auto anyProgress = [] (const mirapp::DownloadProgress&) { return true; };
+} // namespace
+
+// Each kind's installer ignores the switches of another and would show its window without its own.
+TEST (WindowsInstall,
+    InnoSetupAndWixBundleInstallersRunWithTheirOwnSilentSwitchesAndAreRemovedThroughTheirEntry)
+{
+    struct Case
+    {
+        const char* file;
+        mirapp::InstallerType type;
+        juce::String key, marks, version, folder;
+        bool restart;
+        juce::String withoutItsSwitches; // what an install with NSIS's "/S" says
+    };
+    const Case cases[] = {
+        { "verb-inno.exe", mirapp::InstallerType::inno, "{3C9A4E11-7B2D-4F60-A1E8-5D0C2B7F9E41}_is1",
+            "Software\\Foo Inno Verb", "3.0", "Foo Inno Verb", false, "The installer stopped with error 2." },
+        { "verb-bundle.exe", mirapp::InstallerType::burn, "{8E1D5B27-4A93-4C0F-B6E2-91F7A3C5D804}",
+            "Software\\Foo Bundle Verb", "1.4.2", "Foo Bundle Verb", true,
+            "The installer stopped with error 1602." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto setup =
+            juce::File::getCurrentWorkingDirectory().getChildFile ("test-packages").getChildFile (c.file);
+        if (! setup.existsAsFile())
+            GTEST_SKIP() << "needs the installers scripts/test-windows.sh makes with makensis";
+        const auto bytes = mirtest::readBytes (setup);
+        mirtest::HttpTestServer cdn;
+        cdn.on ("/setup.exe",
+            [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+            { answer.send (200, "application/octet-stream", bytes); });
+        cdn.start();
+        RegDeleteKeyExW (HKEY_LOCAL_MACHINE, c.marks.toWideCharPointer(), KEY_WOW64_64KEY, 0);
+
+        const mirtest::InstallPlaces places;
+        auto method = mirtest::namedMethod (c.type);
+        method.uninstallKey = c.key;
+        const auto source = [&] (const mirapp::InstallMethod& m)
+        {
+            return mirapp::InstallerSource { cdn.url ("/setup.exe"), {}, places.downloads,
+                mirapp::downloadNameFor ("verb", m), m };
+        };
+        const auto placed = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                                .getChildFile (c.folder + "/verb.txt");
+
+        // Run as NSIS's: it would have shown its window, and installed nothing.
+        auto asNsis = method;
+        asNsis.type = mirapp::InstallerType::nsis;
+        EXPECT_EQ (mirapp::installProduct (source (asNsis), places.record,
+                       { c.version, mirapp::InstallScope::allUsers, {} }, anyProgress, {}, nullptr, "verb"),
+            c.withoutItsSwitches);
+        EXPECT_EQ (machineValue (c.marks, L"Wizard") + machineValue (c.marks, L"Window"), "shown");
+        RegDeleteKeyExW (HKEY_LOCAL_MACHINE, c.marks.toWideCharPointer(), KEY_WOW64_64KEY, 0);
+        EXPECT_FALSE (places.record.exists());
+
+        // With its own: silent, installed, and a restart asked for where it said so.
+        mirapp::ProgramEnd end;
+        EXPECT_EQ (mirapp::installProduct (source (method), places.record,
+                       { c.version, mirapp::InstallScope::allUsers, {} }, anyProgress, {}, &end, "verb"),
+            "");
+        EXPECT_EQ (end.restartNeeded, c.restart);
+        EXPECT_FALSE (machineKeyThere (c.marks)) << "it showed its window";
+        EXPECT_EQ (machineValue (uninstallKeys + c.key, L"DisplayVersion"), c.version);
+        EXPECT_TRUE (placed.existsAsFile());
+        EXPECT_EQ (mirapp::computerWordOn ("verb", method),
+            (mirapp::ComputerWord { true, true, c.version, mirapp::InstallScope::allUsers }));
+        mirapp::ProductState state;
+        state.product.id = "verb";
+        state.product.method = method;
+        state.installedVersion = c.version;
+        EXPECT_EQ (mirapp::removalOf (state), mirapp::Removal::offered);
+
+        // Removed through its entry's plain command with its kind's switches, silently.
+        EXPECT_EQ (mirapp::removeProduct ("verb", source (method), places.record,
+                       mirapp::InstallScope::allUsers, anyProgress, {}),
+            "");
+        EXPECT_FALSE (machineKeyThere (c.marks)) << "its uninstaller showed its window";
+        EXPECT_FALSE (machineKeyThere (uninstallKeys + c.key));
+        EXPECT_FALSE (placed.exists());
+        EXPECT_FALSE (places.record.exists());
+    }
+}
+
+// Vendors ship tar archives too: the installer in each is found and run as in a zip.
+TEST (WindowsInstall, AnInstallerInATarBareOrCompressedInstallsAsInAZip)
+{
+    const auto packages = juce::File::getCurrentWorkingDirectory().getChildFile ("test-packages");
+    if (! packages.getChildFile ("verb-setup.tar").existsAsFile())
+        GTEST_SKIP() << "needs the archives scripts/test-windows.sh makes with tar";
+    auto method = mirtest::namedMethod (mirapp::InstallerType::nsis);
+    method.uninstallKey = "Foo Audio Verb";
+    for (const auto* name : { "verb-setup.tar", "verb-setup.tar.gzip", "verb-setup.tar.xz",
+             "verb-setup.tar.bzip2", "verb-setup.tar.zstd" })
+    {
+        SCOPED_TRACE (name);
+        const auto bytes = mirtest::readBytes (packages.getChildFile (name));
+        ASSERT_FALSE (bytes.empty());
+        mirtest::HttpTestServer cdn;
+        cdn.on ("/verb",
+            [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+            { answer.send (200, "application/octet-stream", bytes); });
+        cdn.start();
+        const mirtest::InstallPlaces places;
+        const mirapp::InstallerSource source { cdn.url ("/verb"), {}, places.downloads,
+            mirapp::downloadNameFor ("verb", method), method };
+        EXPECT_EQ (mirapp::installProduct (source, places.record,
+                       { "2.1", mirapp::InstallScope::allUsers, {} }, anyProgress, {}, nullptr, "verb"),
+            "");
+        EXPECT_EQ (machineValue (uninstallKeys + "Foo Audio Verb", L"DisplayVersion"), "2.1");
+        EXPECT_EQ (mirapp::removeProduct ("verb", source, places.record, mirapp::InstallScope::allUsers,
+                       anyProgress, {}),
+            "");
+        EXPECT_FALSE (machineKeyThere (uninstallKeys + "Foo Audio Verb"));
+    }
+}
+
 TEST (WindowsInstall, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
 {
     mirtest::ScopedDataFolder data;
