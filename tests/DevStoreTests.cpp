@@ -249,7 +249,8 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
     mirtest::writeZip (files.getChildFile ("windows.zip"), { { "Aurora/setup.exe", "not a program" } });
     mirtest::writeZip (files.getChildFile ("two.zip"), { { "Aurora/install.sh", "#!/bin/sh\n" } });
     mirtest::writeZip (files.getChildFile ("standalone.zip"),
-        { { "Aurora/Aurora.lv2/manifest.ttl", "@prefix" }, { "Aurora/Aurora Standalone.sh", "#!/bin/sh\n" } });
+        { { "Aurora/Aurora.lv2/manifest.ttl", "@prefix" },
+            { "Aurora/Aurora Standalone.sh", "#!/bin/sh\n" } });
     mirtest::writeZip (files.getChildFile ("scripts.zip"),
         { { "Aurora/setup.sh", "#!/bin/sh\n" }, { "Aurora/uninstall.sh", "#!/bin/sh\n" } });
     // Packages as the systems' own tools make them: a Debian package and a WiX one.
@@ -359,7 +360,8 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
             "aurora: the linux download files/scripts.zip holds more than one program and its \"installer\" names "
             "no \"path\"",
             1 },
-        { "a standalone program beside a bundle", catalogue (at ("linux", "standalone.zip", "standalone.zip")),
+        { "a standalone program beside a bundle",
+            catalogue (at ("linux", "standalone.zip", "standalone.zip")),
             "aurora: the linux download files/standalone.zip holds plug-in bundles beside a program that its "
             "\"installer\" names as no \"path\"",
             1 },
