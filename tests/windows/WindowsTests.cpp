@@ -660,7 +660,14 @@ TEST (WindowsInstall, AWindowsInstallerPackageInstallsThroughMsiexecAndIsRemoved
     EXPECT_EQ (mirapp::platform::msiProductCode (msi), code);
 
     const auto bytes = mirtest::readBytes (msi);
+    mirtest::TempFolder zipFolder;
+    const auto zip = zipFolder.folder.getChildFile ("verb.zip");
+    mirtest::writeZip (zip, { { "Foo Verb/readme.txt", "Read me." }, { "Foo Verb/verb.msi", bytes } });
+    const auto zipped = mirtest::readBytes (zip);
     mirtest::HttpTestServer cdn;
+    cdn.on ("/verb.zip",
+        [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/zip", zipped); });
     cdn.on ("/verb.msi",
         [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
         { answer.send (200, "application/x-msi", bytes); });
@@ -736,6 +743,21 @@ TEST (WindowsInstall, AWindowsInstallerPackageInstallsThroughMsiexecAndIsRemoved
     EXPECT_FALSE (placed.exists());
     EXPECT_FALSE (record.exists());
     EXPECT_FALSE (mirapp::computerWordOn ("verb", method, code).installed);
+
+    // In a zip, for the user alone: the package is found by its own name and handed to msiexec
+    // with the per-user properties; the record says whom the computer registered it for (Wine's
+    // msiexec installs a package for everyone when its user is an administrator).
+    EXPECT_EQ (mirapp::installProduct (
+                   source ("/verb.zip", method), record, { "2.1", mirapp::InstallScope::currentUser, {} },
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}, nullptr, "verb"),
+        "");
+    const auto word = mirapp::computerWordOn ("verb", method, code);
+    EXPECT_TRUE (word.installed);
+    EXPECT_EQ (mirapp::installRecordFrom (record.loadFileAsString()).scope, word.scope);
+    EXPECT_EQ (mirapp::removeProduct ("verb", source ("/verb.zip", method), record, word.scope,
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    EXPECT_EQ (entryVersion(), "");
 }
 
 TEST (WindowsInstall, AnNsisInstallerWithItsOwnEntryIsFoundAndRemovedSilentlyThroughIt)
