@@ -5,7 +5,9 @@
 # the "..." menu removes it through the uninstaller that installer registered, and says why it
 # cannot remove one whose installer registered none;
 # a second launch brings the first window forward and exits; closing while an installer runs ends
-# the app within about 2 s. What a screen reader reads through UI Automation: the window's own node
+# the app within about 2 s; after a restart, what was installed and removed outside the app while it
+# was closed is what the cards and records say, and a Windows Installer package installs and goes
+# by clicks, as the registry shows. What a screen reader reads through UI Automation: the window's own node
 # from another process, and the tree below it as the Windows test program reads it on this display.
 # Usage: app_under_wine.sh APP.exe FAKE_INSTALLER.exe STATIC_STORE LINUX_TESTS PROBE.exe WINDOWS_TESTS.exe
 source "$(dirname "$0")/../lib.sh"
@@ -165,4 +167,78 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [[ $rc == 0 ]] || fail "the app ended with $rc"
 (( elapsed < 2500 )) || fail "closing took ${elapsed} ms"
 [[ ! -e $data/Installed/delay.txt ]] || fail "a record was written for the unfinished install"
+echo "closing while an installer ran took ${elapsed} ms"
+
+# Installed and removed outside the app while it was closed, as a vendor's own installer or Windows
+# Settings would: after the restart the cards and the records say what the computer says.
+verb_entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Foo Audio Verb'
+$wine reg add "$verb_entry" /v DisplayVersion /d 2.1 /f > /dev/null 2>&1 || fail "the entry could not be written"
+$wine reg add "$verb_entry" /v UninstallString /d 'C:\Program Files\Foo Verb\uninstall.exe' /f > /dev/null 2>&1
+printf '1.0' > "$data/Installed/gone.txt"
+# And a Windows Installer package as WiX makes it, first in the grid, to install and remove by clicks.
+cp "$(dirname "$windows_tests")/test-packages/verb.msi" "$tmp/site/files/plate.msi" || fail "no test package"
+plate_sha=$(sha256sum "$tmp/site/files/plate.msi" | cut -d' ' -f1)
+plate_code='{6F0C1F0E-2B7A-4C4B-9E55-0A1B2C3D4E5F}'
+perl -0777 -i -pe 's/^\{"products": \[\n/{"products": [
+ {"id": "plate", "name": "Plate Verb", "description": "A Windows Installer package.", "version": "2.1",
+  "downloads": {"windows": "http:\/\/127.0.0.1:'"$port"'\/files\/plate.msi"}, "sha256": {"windows": "'"$plate_sha"'"},
+  "installer": {"windows": {"type": "msi"}}},\n/; s/\n\]\}\n?$/,
+ {"id": "verb", "name": "Foo Verb", "description": "A room of its own.", "version": "2.1",
+  "downloads": {"windows": "http:\/\/127.0.0.1:'"$port"'\/files\/none.exe"},
+  "installer": {"windows": {"type": "nsis", "uninstallKey": "Foo Audio Verb"}}},
+ {"id": "gone", "name": "Gone Flanger", "description": "A jet in a box.", "version": "1.0",
+  "downloads": {"windows": "http:\/\/127.0.0.1:'"$port"'\/files\/none.exe"},
+  "installer": {"windows": {"type": "nsis", "uninstallKey": "Foo Gone Flanger"}}}
+]}\n/' "$tmp/site/api/catalog"
+grep -q '"id": "gone"' "$tmp/site/api/catalog" && grep -q '"id": "plate"' "$tmp/site/api/catalog" \
+    || fail "the catalogue was not extended"
+read_layout "$tmp/site/api/catalog"
+$wine "$app" > "$tmp/app2.out" 2>&1 & apid=$!; pids+=("$apid")
+wait_for_wine_app_window || fail "no window after the restart"
+for _ in $(seq 300); do
+    [[ -s $data/Installed/verb.txt && ! -e $data/Installed/gone.txt ]] && break
+    sleep 0.1
+done
+[[ -s $data/Installed/verb.txt ]] || fail "what was installed outside the app got no record"
+[[ $(head -n 1 "$data/Installed/verb.txt" | tr -d '\r') == 2.1 ]] || fail "its record holds $(cat "$data/Installed/verb.txt")"
+[[ ! -e $data/Installed/gone.txt ]] || fail "the record of what was removed outside the app stayed"
+$wine reg query "$verb_entry" > /dev/null 2>&1 || fail "the app changed the entry it only reads"
+sleep 1
+keep_screenshot windows-outside-changes.png
+# The card of what was removed outside lies below the fold.
+xdotool mousemove --window "$wid" 500 400 click 5 click 5 click 5 click 5 click 5 click 5
+sleep 1
+keep_screenshot windows-removed-outside.png
+echo "after a restart, installed and removed outside the app is what the records say"
+
+# The package installs from a click through msiexec, and the computer has its entry; the menu's
+# Remove takes it off by its product code.
+plate_entry="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$plate_code"
+plate_there() { $wine reg query "$plate_entry" /reg:32 > /dev/null 2>&1 || $wine reg query "$plate_entry" /reg:64 > /dev/null 2>&1; }
+plate_there && fail "the package's entry was there before its install"
+xdotool mousemove --window "$wid" 500 300 click 4 click 4 click 4 click 4 click 4 click 4
+sleep 0.5
+for _ in 1 2 3 4; do
+    xdotool mousemove --window "$wid" ${at[card0.main]} click 1
+    for _ in $(seq 150); do [[ -s $data/Installed/plate.txt ]] && break 2; sleep 0.1; done
+done
+[[ -s $data/Installed/plate.txt ]] || fail "no record after the package's install: $(tail -n 5 "$tmp/app2.out")"
+plate_there || fail "the package's install left no entry"
+grep -q "$plate_code" "$data/Installed/plate.txt" || fail "its record keeps no product code: $(cat "$data/Installed/plate.txt")"
+sleep 1
+keep_screenshot windows-package-installed.png
+xdotool mousemove --window "$wid" ${at[card0.more]} click 1
+sleep 1
+xdotool key --clearmodifiers Down Down Return
+sleep 1
+xdotool key --clearmodifiers shift+Tab
+sleep 0.5
+keep_screenshot windows-package-remove-question.png
+xdotool key --clearmodifiers Return
+for _ in $(seq 300); do [[ ! -e $data/Installed/plate.txt ]] && break; sleep 0.1; done
+[[ ! -e $data/Installed/plate.txt ]] || fail "the package's record stayed"
+plate_there && fail "the package's entry stayed after its removal"
+echo "a Windows Installer package installed and removed by clicks, as the registry shows"
+kill "$apid" 2> /dev/null || true
+
 echo "PASS: the catalogue showed, a click installed, a second launch came to the first, closing took ${elapsed} ms"
