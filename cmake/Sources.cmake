@@ -15,6 +15,7 @@ set(mirelund_service_sources
     store/CatalogueSignature.cpp
     store/DataFolder.cpp
     store/DiskSpace.cpp
+    store/FileHash.cpp
     store/ShownPath.cpp
     store/Downloader.cpp
     store/InstallRecord.cpp
@@ -30,6 +31,9 @@ set(mirelund_service_sources
     installer/InstallerOutput.cpp
     installer/ExitCodes.cpp
     installer/InstallerKind.cpp
+    installer/PluginBundles.cpp
+    installer/BundlePlacing.cpp
+    installer/kinds/Bundles.cpp
     installer/kinds/Script.cpp
     installer/kinds/DebianPackage.cpp
     installer/kinds/WindowsProgram.cpp

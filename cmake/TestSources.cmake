@@ -29,6 +29,7 @@ set(mirelund_shared_test_sources
     PictureTests.cpp
     DownloadMeterTests.cpp
     FileKindTests.cpp
+    PluginBundlesTests.cpp
     TextScriptsTests.cpp
     JobQueueTests.cpp
     ModelPartsTests.cpp

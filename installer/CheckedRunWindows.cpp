@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/Downloader.h"
+#include "store/FileHash.h"
 
 #include <sddl.h>
 #include <sodium.h>
@@ -14,39 +15,6 @@ namespace mirapp
 {
 namespace
 {
-/** Copies from into to (a new file) a piece at a time, hashing what it copies; the SHA-256 of what
-    was copied in lower-case hex, or empty when it could not be read or written whole. */
-juce::String copyHashing (const juce::File& from, const juce::File& to)
-{
-    juce::FileInputStream in (from);
-    juce::FileOutputStream out (to);
-    if (! in.openedOk() || ! out.openedOk())
-        return {};
-
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init (&state);
-    std::vector<char> buffer (1 << 16);
-    for (;;)
-    {
-        const auto got = in.read (buffer.data(), (int) buffer.size());
-        if (got < 0)
-            return {};
-        if (got == 0)
-            break;
-        crypto_hash_sha256_update (&state, reinterpret_cast<const unsigned char*> (buffer.data()),
-            (size_t) got);
-        if (! out.write (buffer.data(), (size_t) got))
-            return {};
-    }
-    out.flush();
-    if (out.getStatus().failed() || ! in.isExhausted())
-        return {};
-
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final (&state, digest);
-    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
-}
-
 /** A new folder in the system's own temporary folder that only the system and the administrators
     may enter or change, whatever that folder lets others do: its access list is its own, nothing
     inherited. Its name is random, so no one can have made it first. */

@@ -1,5 +1,6 @@
 #include "installer/InstallPipeline.h"
 
+#include "installer/BundlePlacing.h"
 #include "installer/ComputerWord.h"
 #include "installer/DebianPackage.h"
 #include "installer/FileKind.h"
@@ -54,8 +55,8 @@ CheckedDownload checkedDownloadOf (const juce::File& download, const juce::Strin
         installer == download ? juce::String() : installer.getRelativePathFrom (unpackFolder) };
 }
 
-juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
-    DownloadProgressFunction onProgress, juce::File& installer, juce::String* downloadSha256)
+juce::String fetchDownload (const InstallerSource& source, const juce::File& unpackFolder,
+    DownloadProgressFunction onProgress, juce::String* downloadSha256)
 {
     const auto target = source.target();
 
@@ -71,13 +72,18 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     // checksum came with the bytes: the file is not read again for it.
     if (error.isEmpty() && source.checksum.isNotEmpty())
         error = checkChecksum (sha256, source.checksum);
-
-    if (error.isEmpty())
-        installer = installerIn (target, unpackFolder, error, source.shouldStop, source.method.path,
-            installerKindOf (source.method).naming());
     if (downloadSha256 != nullptr)
         *downloadSha256 = sha256;
+    return error;
+}
 
+juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
+    DownloadProgressFunction onProgress, juce::File& installer, juce::String* downloadSha256)
+{
+    auto error = fetchDownload (source, unpackFolder, std::move (onProgress), downloadSha256);
+    if (error.isEmpty())
+        installer = installerIn (source.target(), unpackFolder, error, source.shouldStop, source.method.path,
+            installerKindOf (source.method).naming());
     return error;
 }
 
@@ -117,11 +123,65 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 }
 } // namespace
 
+namespace
+{
+/** Fetches and unpacks the source, finds the bundles its catalogue names and places them for the
+    record's scope; the list of what was placed goes beside the record, then the record. */
+juce::String placeProductBundles (const InstallerSource& source, const juce::File& record,
+    const InstallRecord& recorded, DownloadProgressFunction onProgress,
+    const std::function<void()>& onPlacing)
+{
+    const auto target = source.target();
+    const auto unpackFolder = unpackFolderFor (target, source.downloads);
+    const auto cleanUp = [&]
+    {
+        target.deleteFile();
+        platform::deleteTree (unpackFolder);
+    };
+
+    auto error = fetchDownload (source, unpackFolder, std::move (onProgress));
+    if (error.isEmpty() && ! isArchive (fileKindOf (target)))
+        error = "The download is no zip or tar archive of plug-in bundles, so nothing was placed.";
+    if (error.isEmpty())
+        error = unpackWhole (target, unpackFolder, source.shouldStop);
+    juce::Array<juce::File> bundles;
+    if (error.isEmpty())
+        error = findBundles (unpackFolder, source.method.bundles, bundles);
+    if (error.isNotEmpty())
+    {
+        cleanUp();
+        return error;
+    }
+
+    if (onPlacing)
+        onPlacing();
+    const auto list = placedListFor (record);
+    const auto previously = placedFrom (readTextFile (list, readLimit::placedList));
+    Placed placed;
+    error = placeBundles (bundles, recorded.scope, source.roots, previously, placed, source.shouldStop);
+    cleanUp();
+    if (error.isNotEmpty())
+        return error;
+
+    // Without its list, what was placed could not be taken away again: it goes.
+    if (! writeTextFile (list, placedText (placed)))
+    {
+        removePlaced (placed);
+        return "The plug-in could not be placed: the list of its files could not be written.";
+    }
+    if (! writeTextFile (record, installRecordText (recorded)))
+        return "The plug-in was placed, but its record could not be written.";
+    return {};
+}
+} // namespace
+
 juce::String installProduct (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress, std::function<void()> onInstalling,
     ProgramEnd* end, const juce::String& productId)
 {
     const auto& kind = installerKindOf (source.method);
+    if (! kind.runsInstaller())
+        return placeProductBundles (source, record, recorded, std::move (onProgress), onInstalling);
     auto written = recorded;
     if (kind.wholeComputer())
         written.scope = InstallScope::allUsers;
@@ -233,6 +293,19 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
             error = fetchAndRun (source, kind.removalSwitches (scope), scope, std::move (onProgress),
                 std::move (onRunning), end);
             break;
+        case RemovalRoute::placedFiles:
+        {
+            const auto list = placedListFor (record);
+            const auto placed = placedFrom (readTextFile (list, readLimit::placedList));
+            if (placed.empty())
+                return "Its record lists no files the app placed, so it cannot be removed from here.";
+            if (onRunning)
+                onRunning();
+            error = removePlaced (placed);
+            if (error.isEmpty() && ! list.deleteFile())
+                error = "The plug-in was removed, but the list of its files could not be deleted.";
+            break;
+        }
         case RemovalRoute::registeredUninstaller:
             error = runRegisteredUninstaller (productId, scope, onRunning, source.shouldStop, 60000,
                 source.method, end, package);

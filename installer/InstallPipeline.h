@@ -3,6 +3,7 @@
 #include "installer/ElevatedStart.h"
 #include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
+#include "installer/PluginBundles.h"
 #include "store/Downloader.h"
 #include "store/InstallRecord.h"
 
@@ -21,9 +22,10 @@ struct InstallerSource
 {
     juce::String url;
     juce::String checksum;
-    juce::File downloads;      // the data folder's downloads folder
-    juce::String fileName;     // the name it is saved as there (downloadNameFor)
-    InstallMethod method = {}; // the kind of installer it holds, with its exit codes
+    juce::File downloads;                  // the data folder's downloads folder
+    juce::String fileName;                 // the name it is saved as there (downloadNameFor)
+    InstallMethod method = {};             // the kind of installer it holds, with its exit codes
+    PluginRoots roots = pluginRootsHere(); // where bundles the app places itself go
     /** Asked about once a second while the download waits for bytes, before each block, and
         between the archive's entries while it unpacks: true stops it ("Cancelled."), so a stalled
         download or a long unpacking can be cancelled. Optional. */
@@ -45,6 +47,12 @@ juce::File installerIn (const juce::File& download, const juce::File& unpackFold
 /** What fetchInstaller says when what an earlier run left cannot be removed. */
 inline constexpr const char* earlierInstallerRunning =
     "Its earlier installer may still be running (its files are in use); try again once it has finished.";
+
+/** Clears what an earlier run left (earlierInstallerRunning when it cannot), downloads the source
+    and checks its checksum. Sets downloadSha256 (when given) to the download's SHA-256 as its bytes
+    came. Returns a sentence, or empty. */
+juce::String fetchDownload (const InstallerSource& source, const juce::File& unpackFolder,
+    DownloadProgressFunction onProgress, juce::String* downloadSha256 = nullptr);
 
 /** Clears what an earlier run left (earlierInstallerRunning when it cannot), downloads the source,
     checks its checksum and finds the installer in it (installerIn). Deletes nothing else.

@@ -49,6 +49,8 @@ const InstallerKind& installerKindOf (InstallerType type)
             return kinds::wixBundle();
         case InstallerType::exe:
             return kinds::otherProgram();
+        case InstallerType::bundles:
+            return kinds::bundles();
         case InstallerType::standard:
         case InstallerType::unknown:
             break;

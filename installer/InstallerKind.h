@@ -15,7 +15,8 @@ enum class RemovalRoute
 {
     installerAgain,        // its installer is fetched and run again with its removal switches
     registeredUninstaller, // the uninstaller its installer registered with the system
-    packageTool            // the system's package tool, by the package's name
+    packageTool,           // the system's package tool, by the package's name
+    placedFiles            // the app takes away what it placed itself
 };
 
 /** What the system's uninstall entry of a product holds, for a kind to make its removal from. */
@@ -37,6 +38,13 @@ public:
     /** Why the app cannot run it here, in a sentence, or empty when it can. Asked before anything
         is downloaded. */
     virtual juce::String unrunnable() const { return {}; }
+
+    /** The same for what the product's method says beyond its kind. */
+    virtual juce::String unrunnableFor (const InstallMethod&) const { return unrunnable(); }
+
+    /** Whether an install runs the download's installer; false where the app places what the
+        download holds itself. */
+    virtual bool runsInstaller() const { return true; }
 
     /** The extension a download is saved with after its product's id: what the system or its tool
         needs to take it. */

@@ -124,13 +124,13 @@ juce::File findInstaller (const juce::File& folder, const InstallerNaming& namin
         programsAmong (paths, naming) > 1 ? juce::String (severalPrograms) : juce::String (noInstallerFound));
 }
 
-juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
-    const std::function<bool()>& shouldStop, const InstallerNaming& naming, const juce::String& namedPath)
+juce::String unpackWhole (const juce::File& archive, const juce::File& unpackFolder,
+    const std::function<bool()>& shouldStop)
 {
     platform::deleteTree (unpackFolder);
     makeFolder (unpackFolder);
 
-    error = unpackArchive (archive, unpackFolder, {}, shouldStop);
+    auto error = unpackArchive (archive, unpackFolder, {}, shouldStop);
 
     // Links written one by one may still lead out together (one to ".", the next through it).
     // Where no link is ever written there is nothing to follow.
@@ -142,9 +142,16 @@ juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackF
         // Nothing of a refused archive stays behind.
         platform::deleteTree (unpackFolder);
         makeFolder (unpackFolder);
-        return {};
     }
+    return error;
+}
 
+juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
+    const std::function<bool()>& shouldStop, const InstallerNaming& naming, const juce::String& namedPath)
+{
+    error = unpackWhole (archive, unpackFolder, shouldStop);
+    if (error.isNotEmpty())
+        return {};
     return findInstaller (unpackFolder, naming, namedPath, &error);
 }
 

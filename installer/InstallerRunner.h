@@ -83,6 +83,12 @@ juce::File findInstaller (const juce::File& folder,
 /** Unpacks a zip or tar archive into unpackFolder (emptied first; left empty when the archive is refused)
     and returns the installer findInstaller finds there, or an empty File with error set to why.
     shouldStop (optional) stops the unpacking between entries (see unpackArchive). */
+/** Unpacks the archive into unpackFolder (emptied first) with every rule of unpackArchive, and
+    refuses links that lead out together; empty on success, else the sentence, with the folder left
+    empty. */
+juce::String unpackWhole (const juce::File& archive, const juce::File& unpackFolder,
+    const std::function<bool()>& shouldStop = {});
+
 juce::File unpackInstaller (const juce::File& archive, const juce::File& unpackFolder, juce::String& error,
     const std::function<bool()>& shouldStop = {},
     const InstallerNaming& naming = thisSystemsInstallerNaming(), const juce::String& namedPath = {});

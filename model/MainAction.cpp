@@ -200,6 +200,8 @@ Removal removalOf (const ProductState& product)
             return packageOf (product.product.method, product.installedPackage).isNotEmpty()
                        ? Removal::offered
                        : Removal::notRegistered;
+        case RemovalRoute::placedFiles:
+            return Removal::offered; // the app takes away what it placed, with nothing fetched
         case RemovalRoute::registeredUninstaller:
             break;
     }

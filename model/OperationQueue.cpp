@@ -126,7 +126,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = record.product.download.checksum;
 
-    if (const auto why = fetches ? installerKindOf (record.product.method).unrunnable() : juce::String();
+    if (const auto why = fetches ? installerKindOf (record.product.method).unrunnableFor (record.product.method) : juce::String();
         why.isNotEmpty())
     {
         refuse (why);

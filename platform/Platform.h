@@ -94,6 +94,10 @@ inline constexpr const char* checkedFromVariable = "MIRELUND_CHECKED_FROM";
     per-user profile folder on Windows is its user's alone: always true there. */
 bool ownedByThisUser (const juce::File& file);
 
+/** Whether the file may be run by its owner (a link's own mode never counts); false on Windows,
+    where no file has such a mode. */
+bool executableByOwner (const juce::File& file);
+
 /** Reads a whole file of at most maxBytes into content. False, with content empty, when the file
     is missing, is no regular file (a pipe would block, a device never ends) or is larger. Never
     waits for a writer. */

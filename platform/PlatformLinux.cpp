@@ -327,6 +327,12 @@ bool ownedByThisUser (const juce::File& file)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || info.st_uid == ::geteuid();
 }
 
+bool executableByOwner (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+}
+
 bool readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content)
 {
     content.reset();

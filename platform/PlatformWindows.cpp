@@ -238,6 +238,11 @@ bool ownedByThisUser (const juce::File&)
     return true;
 }
 
+bool executableByOwner (const juce::File&)
+{
+    return false;
+}
+
 void keepPrivate (const juce::File&)
 {
     // The roaming profile folder is already private to its user.

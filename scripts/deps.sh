@@ -34,6 +34,7 @@ test_packages=(
     xz-utils bzip2 zstd   # tar archives compressed as vendors compress them
     nsis                  # the Windows installer of the app
     wixl                  # Windows Installer packages, as vendors make them, for the Windows tests
+    mda-lv2 lilv-utils    # real LV2 plug-ins, and a real host that finds and plays what the app placed
     osslsigncode          # its Authenticode signature, when a certificate is given
     fonts-dejavu-core     # system fonts with Hebrew, Arabic and an emoji, for the text tests
 )

@@ -72,10 +72,11 @@ void placeDataFolderIn (const juce::File& parent);
 /** How much each kind of file in the data folder may hold before it counts as damaged. */
 namespace readLimit
 {
-inline constexpr size_t smallText = 4096;              // server.txt, a record, the window's place
-inline constexpr size_t trustedKeys = 256 * 1024;      // trusted-keys.txt: hundreds of keys
-inline constexpr size_t account = 64 * 1024;           // account.json
-inline constexpr size_t catalogue = (size_t) 33 << 20; // the cache: a store answer is at most 32 MiB
+inline constexpr size_t smallText = 4096;               // server.txt, a record, the window's place
+inline constexpr size_t placedList = (size_t) 16 << 20; // what the app placed of a product
+inline constexpr size_t trustedKeys = 256 * 1024;       // trusted-keys.txt: hundreds of keys
+inline constexpr size_t account = 64 * 1024;            // account.json
+inline constexpr size_t catalogue = (size_t) 33 << 20;  // the cache: a store answer is at most 32 MiB
 } // namespace readLimit
 
 /** Reads a whole file of the data folder as platform::readSmallFile does, and only when the file

@@ -9,10 +9,13 @@ namespace
 {
 const std::pair<const char*, InstallerType> typeNames[] = { { "script", InstallerType::script },
     { "deb", InstallerType::deb }, { "nsis", InstallerType::nsis }, { "inno", InstallerType::inno },
-    { "msi", InstallerType::msi }, { "burn", InstallerType::burn }, { "exe", InstallerType::exe } };
+    { "msi", InstallerType::msi }, { "burn", InstallerType::burn }, { "exe", InstallerType::exe },
+    { "bundles", InstallerType::bundles } };
 
 bool runsOn (InstallerType type, const juce::String& system)
 {
+    if (type == InstallerType::bundles)
+        return true;
     const bool linux = type == InstallerType::script || type == InstallerType::deb;
     return type != InstallerType::unknown && linux == (system == "linux");
 }
@@ -65,6 +68,14 @@ InstallMethod installMethodOf (const juce::var& entry, const juce::String& syste
         for (const auto& code : *codes)
             if ((code.isInt() || code.isInt64()) && method.successCodes.size() < 32)
                 method.successCodes.add ((int) code);
+    // A bundle's name is a plain file name: it names where the bundle goes, below a standard folder.
+    if (const auto* names = given["bundles"].getArray())
+        for (const auto& name : *names)
+            if (const auto text = plainText (name, 200); text.isNotEmpty() && method.bundles.size() < 64
+                                                         && ! text.containsAnyOf ("/\\:") && text != "."
+                                                         && text != ".." && ! text.startsWithChar ('.')
+                                                         && ! method.bundles.contains (text))
+                method.bundles.add (text);
     return method;
 }
 juce::String uninstallEntryNameOf (const juce::String& productId, const InstallMethod& method,

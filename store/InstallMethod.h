@@ -16,12 +16,14 @@ enum class InstallerType
     msi,      // Windows: a Windows Installer package, through msiexec
     burn,     // Windows: a WiX bundle, "/quiet /norestart"
     exe,      // Windows: any other program, with the switches the catalogue gives
+    bundles,  // both: plug-in bundles the app places in the standard folders itself; nothing runs
     unknown   // a type this app does not know: nothing is run
 };
 
 /** How a product gets onto and off this system, from its entry's "installer" member for the system:
     {"type": ..., "path": ..., "uninstallKey": ..., "productCode": ..., "package": ...,
-     "args": {"install": ..., "user": ..., "uninstall": ...}, "successCodes": [...]}.
+     "args": {"install": ..., "user": ..., "uninstall": ...}, "successCodes": [...],
+     "bundles": [...]}.
     Every member but "type" may be left out; without the member the system's own rule stands (a
     script on Linux, NSIS's switches on Windows). */
 struct InstallMethod
@@ -34,6 +36,7 @@ struct InstallMethod
     juce::String package;      // a Debian package's name
     juce::String installArgs, userArgs, uninstallArgs; // an "exe"'s switches, as one line each
     juce::Array<int> successCodes;                     // further exit codes that mean success
+    juce::StringArray bundles; // for bundles: the names of the product's bundles ("darc.lv2")
 
     bool operator== (const InstallMethod&) const = default;
 };

@@ -76,8 +76,10 @@ Product productFrom (const juce::var& entry)
     product.released = releasedDate (entry);
     product.pictureUrl = pictureAddress (entry);
     product.download = { downloadAddress (entry), expectedChecksum (entry) };
-    product.userInstall = entry["userInstall"].isBool() && (bool) entry["userInstall"];
     product.method = installMethodOf (entry, platform::downloadKey());
+    // Bundles the app places itself have standard folders for the user alone.
+    product.userInstall = (entry["userInstall"].isBool() && (bool) entry["userInstall"])
+                          || product.method.type == InstallerType::bundles;
     product.downloadSize = downloadSizeOf (entry);
     product.formats = formatsOf (entry);
     product.links = linksOf (entry);

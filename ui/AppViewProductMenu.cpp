@@ -89,7 +89,8 @@ void AppView::confirmRemove (const juce::String& id)
     // Where installers register an uninstaller, that one runs; a package goes by the package tool;
     // elsewhere the installer itself runs again.
     const auto route = installerKindOf (record.product.method).removalRoute();
-    const juce::String how = route == RemovalRoute::packageTool ? "The system's package tool takes "
+    const juce::String how = route == RemovalRoute::placedFiles   ? "The app takes "
+                             : route == RemovalRoute::packageTool ? "The system's package tool takes "
                              : route == RemovalRoute::registeredUninstaller
                                  ? "Its uninstaller takes "
                                  : "Its installer is fetched and run again to take ";

@@ -12,6 +12,7 @@ const InstallerKind& inno();
 const InstallerKind& windowsInstallerPackage();
 const InstallerKind& wixBundle();
 const InstallerKind& otherProgram();
+const InstallerKind& bundles();
 const InstallerKind& unknown();
 
 /** The switches of the system's own kind on each system. */
