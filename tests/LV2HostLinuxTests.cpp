@@ -1,0 +1,127 @@
+// What the app places, a real host finds and plays: real LV2 plug-ins from Debian's mda-lv2, served
+// as a bundles product from loopback, placed for the user alone, then listed by lilv's lv2ls and run
+// over a WAV file by lv2apply, each told to look in the placed folder alone.
+
+#include "HttpTestServer.h"
+#include "Installers.h"
+#include "TestFolders.h"
+#include "installer/BundlePlacing.h"
+#include "installer/InstallPipeline.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File mdaBundle ("/usr/lib/lv2/mda.lv2");
+const juce::String overdrive = "http://drobilla.net/plugins/mda/Overdrive";
+
+/** Runs the command and gives its output, or a line saying how it failed. */
+juce::String outputOf (const juce::StringArray& command, int* exitCode = nullptr)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return "(could not start " + command[0] + ")";
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    if (exitCode != nullptr)
+        *exitCode = (int) process.getExitCode();
+    return output;
+}
+
+/** A second of a 440 Hz tone, 16-bit stereo at 44.1 kHz. */
+void writeTone (const juce::File& wav)
+{
+    constexpr int rate = 44100, frames = rate;
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (juce::uint32) frames * 4;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (2);
+    out.writeInt (rate);
+    out.writeInt (rate * 4);
+    out.writeShort (4);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto sample = (short) (12000 * std::sin (2 * juce::MathConstants<double>::pi * 440 * i / rate));
+        out.writeShort (sample);
+        out.writeShort (sample);
+    }
+    wav.replaceWithData (out.getData(), out.getDataSize());
+}
+} // namespace
+
+TEST (LV2Host, WhatTheAppPlacesARealHostFindsAndPlaysAndWhatItRemovesIsGoneFromIt)
+{
+    ASSERT_TRUE (mdaBundle.getChildFile ("manifest.ttl").existsAsFile())
+        << "needs Debian's mda-lv2 (scripts/deps.sh)";
+    mirtest::TempFolder temp;
+    // The vendor's archive, made by zip from Debian's bundle.
+    const auto staging = temp.folder.getChildFile ("vendor/mda-1.2.10");
+    ASSERT_TRUE (staging.createDirectory() && mdaBundle.copyDirectoryTo (staging.getChildFile ("mda.lv2")));
+    const auto zip = temp.folder.getChildFile ("mda.zip");
+    int zipped = -1;
+    outputOf ({ "sh", "-c",
+                  "cd '" + staging.getParentDirectory().getFullPathName() + "' && zip -q -r '"
+                      + zip.getFullPathName() + "' mda-1.2.10" },
+        &zipped);
+    ASSERT_EQ (zipped, 0);
+    const auto bytes = mirtest::readBytes (zip);
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/mda.zip", [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/zip", bytes); });
+    cdn.start();
+
+    const mirtest::InstallPlaces places;
+    auto method = mirtest::namedMethod (mirapp::InstallerType::bundles);
+    method.bundles = { "mda.lv2" };
+    auto source = mirapp::InstallerSource { cdn.url ("/mda.zip"), {}, places.downloads,
+        mirapp::downloadNameFor ("mda", method), method };
+    source.roots.home = temp.folder.getChildFile ("home");
+    const auto lv2Path = "LV2_PATH=" + source.roots.home.getChildFile (".lv2").getFullPathName();
+    const auto host = [&] (juce::StringArray command, int* code = nullptr)
+    {
+        command.insert (0, lv2Path);
+        command.insert (0, "env");
+        return outputOf (command, code);
+    };
+    ASSERT_FALSE (host ({ "lv2ls" }).contains (overdrive)) << "the host must look in the placed folder alone";
+
+    ASSERT_EQ (mirapp::installProduct (source, places.record,
+                   { "1.2.10", mirapp::InstallScope::currentUser, {} },
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    EXPECT_TRUE (source.roots.home.getChildFile (".lv2/mda.lv2/manifest.ttl").existsAsFile());
+    EXPECT_TRUE (host ({ "lv2ls" }).contains (overdrive));
+
+    const auto in = temp.folder.getChildFile ("in.wav"), out = temp.folder.getChildFile ("out.wav");
+    writeTone (in);
+    int applied = -1;
+    const auto said = host ({ "lv2apply", "-i", in.getFullPathName(), "-o", out.getFullPathName(), "-c",
+                                "drive", "1.0", overdrive },
+        &applied);
+    EXPECT_EQ (applied, 0) << said;
+    ASSERT_TRUE (out.existsAsFile()) << said;
+    EXPECT_GT (out.getSize(), 44 * 1000);
+    EXPECT_NE (mirtest::readBytes (out), mirtest::readBytes (in)) << "the plug-in changed nothing";
+
+    // An update places the new bundle whole; the host still plays it.
+    ASSERT_EQ (mirapp::installProduct (source, places.record,
+                   { "1.2.11", mirapp::InstallScope::currentUser, {} },
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    EXPECT_TRUE (host ({ "lv2ls" }).contains (overdrive));
+
+    // Removed: the host finds nothing, and nothing is left.
+    EXPECT_EQ (mirapp::removeProduct ("mda", source, places.record, mirapp::InstallScope::currentUser,
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    EXPECT_FALSE (host ({ "lv2ls" }).contains (overdrive));
+    EXPECT_FALSE (source.roots.home.getChildFile (".lv2/mda.lv2").exists());
+}
