@@ -1,5 +1,7 @@
 #include "model/InstallRecords.h"
 
+#include "installer/BundlePlacing.h"
+#include "installer/InstallerKind.h"
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
 #include "store/DataFolder.h"
@@ -68,6 +70,23 @@ void InstallRecords::readUnlessFolderMoved (juce::Array<ProductState>& products,
     read (products, now);
 }
 
+juce::String InstallRecords::missingFilesLine (const ProductState& product)
+{
+    if (product.missingFiles <= 0)
+        return {};
+    return (product.missingFiles == 1 ? juce::String ("1 file of ")
+                                      : juce::String (product.missingFiles) + " files of ")
+           + product.product.name + (product.missingFiles == 1 ? " is missing." : " are missing.");
+}
+
+juce::String InstallRecords::stampOfFolders (const juce::StringArray& folders)
+{
+    juce::String stamp;
+    for (const auto& path : folders)
+        stamp << platform::folderStamp (juce::File (path)) << ";";
+    return stamp;
+}
+
 InstallRecord InstallRecords::recordAsTheComputerSays (const InstallRecord& record, const ComputerWord& word)
 {
     if (! word.told)
@@ -90,7 +109,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
     lastLook = now;
     const auto computerNow = computerWordStamp();
     if (platform::folderStamp (folder) == stamp && computerAsked && computerNow == computerStamp
-        && now - lastRead < fullRescanEveryMs)
+        && stampOfFolders (placedFolders) == placedStamp && now - lastRead < fullRescanEveryMs)
         return false;
 
     Rescan rescan;
@@ -115,6 +134,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
             const auto count = (size_t) shared->ids.size();
             shared->found.reserve (count);
             shared->removedOutside.assign (count, false);
+            shared->missingFiles.assign (count, 0);
             for (size_t i = 0; i < count; ++i)
             {
                 if (currentJobShouldExit())
@@ -124,11 +144,23 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
                 // While an operation runs, what the computer shows is half done.
                 const auto word = shared->busy[i] ? ComputerWord {}
                                                   : computerWordOn (id, shared->methods[i], record.package);
+                // What the app placed itself it counts itself, so that a card can offer to repair it.
+                if (installerKindOf (shared->methods[i]).removalRoute() == RemovalRoute::placedFiles
+                    && record.version.isNotEmpty() && ! shared->busy[i])
+                {
+                    const auto placed = placedFrom (readTextFile (
+                        placedListFor (DataFolder::recordFileIn (recordsFolder, id)), readLimit::placedList));
+                    shared->missingFiles[i] = placedFilesMissing (placed);
+                    for (const auto& item : placed)
+                        if (item.folder)
+                            shared->placedFolders.add (item.path.getFullPathName());
+                }
                 auto agreed = recordAsTheComputerSays (record, word);
                 const auto file = DataFolder::recordFileIn (recordsFolder, id);
                 if (agreed != record && agreed.version.isEmpty())
                 {
                     shared->removedOutside[i] = file.deleteFile();
+                    placedListFor (file).deleteFile();
                     agreed = shared->removedOutside[i] ? agreed : record;
                 }
                 else if (agreed != record && ! writeTextFile (file, installRecordText (agreed)))
@@ -138,6 +170,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
                 shared->found.push_back (agreed);
             }
             shared->stamp = platform::folderStamp (recordsFolder);
+            shared->placedStamp = stampOfFolders (shared->placedFolders);
             juce::MessageManager::callAsync (
                 [records, shared]
                 {
@@ -153,6 +186,8 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
     rescanning = false;
     computerStamp = rescan.computerStamp;
     computerAsked = true;
+    placedFolders = rescan.placedFolders;
+    placedStamp = rescan.placedStamp;
     if (rescan.after != reads)
         return false;
     stamp = rescan.stamp;
@@ -175,6 +210,16 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
         if (rescan.removedOutside[i] && product.phase == ProductPhase::idle)
         {
             product.toFinish = removedOutsideLine;
+            changed = true;
+        }
+        // Said for as long as it holds.
+        if (product.phase == ProductPhase::idle && product.missingFiles != rescan.missingFiles[i])
+        {
+            if (product.toFinish == missingFilesLine (product))
+                product.toFinish = {};
+            product.missingFiles = rescan.missingFiles[i];
+            if (product.missingFiles > 0 && product.toFinish.isEmpty())
+                product.toFinish = missingFilesLine (product);
             changed = true;
         }
     }

@@ -55,7 +55,9 @@ public:
         std::vector<bool> busy;             // an operation was under way: its record alone counts
         std::vector<InstallRecord> found;   // one for each id
         std::vector<bool> removedOutside;   // recorded, but the computer has it no more
-        juce::String stamp, computerStamp;
+        std::vector<int> missingFiles;      // of the files the app placed itself (placedFilesMissing)
+        juce::StringArray placedFolders;    // every folder the app placed, whose changes a rescan looks for
+        juce::String stamp, computerStamp, placedStamp;
         juce::int64 startedAt = 0;
         int after = 0; // the reads here before it started
     };
@@ -67,6 +69,12 @@ public:
 
     /** What a card says once of a product that was removed outside the app. */
     static constexpr const char* removedOutsideLine = "Removed outside the app.";
+
+    /** What a card says of a product some of whose placed files are missing. */
+    static juce::String missingFilesLine (const ProductState& product);
+
+    /** What changes when a file is added to or taken from any of the folders. Cheap: no file is read. */
+    static juce::String stampOfFolders (const juce::StringArray& folders);
 
     /** What a tick does: when rescanEveryMs have passed since the last look and no rescan is under
         way, looks at the folder; when it changed, or the records were last read fullRescanEveryMs
@@ -84,16 +92,22 @@ public:
     /** Drops a rescan that waits and asks one under way to stop, waiting up to timeoutMs. */
     void stop (int timeoutMs) { jobs.removeAll (timeoutMs); }
 
-    /** An operation wrote or deleted a record. */
-    void written() { ++writes; }
+    /** An operation wrote or deleted a record: the files it placed, if any, are looked at anew. */
+    void written()
+    {
+        ++writes;
+        placedStamp = "?"; // no stamp of folders reads so
+    }
     /** How many times a record was written or deleted: products built while it moved read theirs
         before that write may have landed. */
     int writesSoFar() const { return writes; }
 
 private:
     juce::File folder;
-    juce::String stamp;         // the folder as it stood when the records were last read
-    juce::String computerStamp; // computerWordStamp when the computer's word was last asked
+    juce::String stamp;              // the folder as it stood when the records were last read
+    juce::String computerStamp;      // computerWordStamp when the computer's word was last asked
+    juce::StringArray placedFolders; // the folders the app placed, as the last rescan found them
+    juce::String placedStamp;        // and how they stood then
     bool computerAsked = false;
     juce::int64 lastRead = 0, lastLook = 0;
     int writes = 0;

@@ -73,6 +73,11 @@ MainAction mainActionOf (const ProductState& product, platform::UserRights right
     if (product.failure.isNotEmpty() && ! product.refused && ! busy && hasDownload)
         return { Kind::retry, "Try again", retryTooltipOf (product, kind), true, true };
 
+    // What the app placed itself and finds missing is put back by placing it again.
+    if (kind == OperationKind::reinstall && product.missingFiles > 0 && hasDownload
+        && ! outOfReach (product, rights))
+        return { Kind::install, "Repair", "Fetch it again and put back what is missing", true, ! busy };
+
     // A state in words, not a grey button that looks like one to press.
     if (kind == OperationKind::reinstall)
         return { Kind::none, "Up to date", "Up to date. Reinstall from the ... menu.", false, false };
@@ -100,6 +105,8 @@ juce::String mainActionTitleOf (const ProductState& product, platform::UserRight
         case MainAction::Kind::install:
             if (const auto kind = installKindOf (product); kind == OperationKind::update)
                 return "Update " + name + " to " + product.product.version;
+            else if (kind == OperationKind::reinstall && product.missingFiles > 0)
+                return "Repair " + name;
             else if (kind == OperationKind::reinstall)
                 return ("Reinstall " + name + " " + product.product.version).trimEnd();
             return "Install " + name;

@@ -126,7 +126,9 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
     const auto checksum = record.product.download.checksum;
 
-    if (const auto why = fetches ? installerKindOf (record.product.method).unrunnableFor (record.product.method) : juce::String();
+    if (const auto why = fetches
+                             ? installerKindOf (record.product.method).unrunnableFor (record.product.method)
+                             : juce::String();
         why.isNotEmpty())
     {
         refuse (why);
@@ -250,6 +252,9 @@ void OperationQueue::finished (const OperationOutcome& outcome)
         finished.failedRemoval = failed && outcome.kind == OperationKind::removal;
         finished.refused = false;
         finished.toFinish = toFinishLineOf (outcome);
+        // Placed whole again, or taken away: nothing of it is missing now.
+        if (outcome.result == OperationOutcome::Result::done)
+            finished.missingFiles = 0;
         finished.activity = {};
         finished.phase = ProductPhase::idle;
         finished.cancelled.reset();

@@ -128,6 +128,7 @@ void StoreModel::showBuilt (BuiltCatalogue built, const CatalogueValidator& vali
         record.operationVerb = before.operationVerb;
         record.operationScope = before.operationScope;
         record.toFinish = before.toFinish;
+        record.missingFiles = before.missingFiles;
         // A refusal was about the entry as it was; the new one is judged at the next click.
         if (! before.refused)
         {

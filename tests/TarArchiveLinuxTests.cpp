@@ -111,10 +111,12 @@ TEST (TarArchive, HostileAndDamagedTarsRunNothingAndWriteNothingOutside)
         { "an absolute path", { { outside.getChildFile ("abs.txt").getFullPathName(), "x" }, install }, gzip,
             message::outside },
         { "a path that climbs out", { { "../escape.txt", "x" }, install }, gzip, message::outside },
-        { "a link to a system folder", { { "sys", "/usr/share", Kind::link }, install }, gzip, message::outside },
+        { "a link to a system folder", { { "sys", "/usr/share", Kind::link }, install }, gzip,
+            message::outside },
         { "a link that climbs out", { { "up", "../outside", Kind::link }, install }, gzip, message::outside },
         { "a link, then a file written through it",
-            { { "readme.txt", outside.getChildFile ("evil.desktop").getFullPathName().toStdString(), Kind::link },
+            { { "readme.txt", outside.getChildFile ("evil.desktop").getFullPathName().toStdString(),
+                  Kind::link },
                 { "readme.txt", "pwned" }, install },
             gzip, message::outside },
         { "a hard link to a system file", { { "passwd", "/etc/passwd", Kind::hardLink }, install }, gzip,
@@ -125,11 +127,11 @@ TEST (TarArchive, HostileAndDamagedTarsRunNothingAndWriteNothingOutside)
         { "a device", { { "disk", {}, Kind::device }, install }, gzip, message::specialFile },
         { "the same name twice", { install, install }, gzip, message::sameName },
         { "no entry at all", {}, { "gzip", "xz", "bzip2", "zstd" }, message::notATar },
-        { "cut inside an entry", { install, { "data.bin", randomLetters (200000) } }, { "none", "gzip", "xz" },
-            message::damaged, 0.6 },
+        { "cut inside an entry", { install, { "data.bin", randomLetters (200000) } },
+            { "none", "gzip", "xz" }, message::damaged, 0.6 },
         // Their first block holds the whole archive here: nothing of it reads.
-        { "cut inside its only block", { install, { "data.bin", randomLetters (200000) } }, { "bzip2", "zstd" },
-            message::notATar, 0.6 },
+        { "cut inside its only block", { install, { "data.bin", randomLetters (200000) } },
+            { "bzip2", "zstd" }, message::notATar, 0.6 },
         // A bare tar cut where an entry ends has no end blocks; each compressor knows its own end.
         { "cut where an entry ends", { install, { "data.bin", std::string (4096, 'd') } }, { "none" },
             message::damaged, 1.0, 1024 },
@@ -170,8 +172,8 @@ TEST (TarArchive, ACompressedBombIsRefusedBeforeItsDataIsWritten)
     mirtest::InstallerLog log (temp.folder);
     const auto downloads = temp.folder.getChildFile ("Downloads");
     const auto tar = downloads.getChildFile ("Bomb.tar");
-    mirtest::writeRawTar (tar, { { "install.sh", mirtest::installerProgram (0) },
-                                   { "zeros.bin", std::string (64 << 20, '\0') } });
+    mirtest::writeRawTar (tar,
+        { { "install.sh", mirtest::installerProgram (0) }, { "zeros.bin", std::string (64 << 20, '\0') } });
     for (const auto& tool : { "xz", "zstd" })
     {
         SCOPED_TRACE (tool);

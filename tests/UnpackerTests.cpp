@@ -137,8 +137,9 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
             { { "Foo.vst3/Contents/Resources/moduleinfo.json", "{}" }, { "Foo.clap", "clap" },
                 { "Foo Standalone" + install.fromFirstOccurrenceOf ("install", false, false), installer } },
             {}, mirapp::bundlesBesideProgram, {} },
-        { "the installer's own name beside a bundle", { { "Foo.lv2/manifest.ttl", "@prefix" }, { install, installer } },
-            {}, preferred ? "" : mirapp::bundlesBesideProgram, preferred ? install : "" },
+        { "the installer's own name beside a bundle",
+            { { "Foo.lv2/manifest.ttl", "@prefix" }, { install, installer } }, {},
+            preferred ? "" : mirapp::bundlesBesideProgram, preferred ? install : "" },
     };
 
     for (const auto& c : cases)

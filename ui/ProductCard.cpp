@@ -103,7 +103,8 @@ bool ProductCard::alreadyShows (const ProductState& s) const
            && s.picture == state.picture && s.activity == state.activity && s.phase == state.phase
            && s.operationVerb == state.operationVerb && s.failure == state.failure
            && s.failedRemoval == state.failedRemoval && s.refused == state.refused
-           && s.toFinish == state.toFinish && picture == shownPicture && rights == shownRights;
+           && s.toFinish == state.toFinish && s.missingFiles == state.missingFiles && picture == shownPicture
+           && rights == shownRights;
 }
 
 void ProductCard::set (const ProductState& newState)
