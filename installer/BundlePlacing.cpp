@@ -133,9 +133,12 @@ juce::String findBundles (const juce::File& unpacked, const juce::StringArray& n
         if (! format.has_value())
             return "The catalogue names " + name
                    + ", which is no VST3, CLAP or LV2 bundle, so nothing was placed.";
+        // A VST3 bundle holds its library under the bundle's own name: only the outermost counts.
         juce::Array<juce::File> matches;
         for (const auto& item : tree)
-            if (item.getFileName() == name)
+            if (item.getFileName() == name
+                && std::none_of (matches.begin(), matches.end(),
+                    [&] (const juce::File& m) { return item.isAChildOf (m); }))
                 matches.add (item);
         if (matches.isEmpty())
             return "The download holds no " + name + ", which the catalogue names, so nothing was placed.";

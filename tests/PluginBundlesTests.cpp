@@ -213,6 +213,7 @@ TEST (PluginBundles, InstalledUpdatedAndRemovedExactlyAsPlacedWithNothingFetched
                 mirtest::installerProgram (0) },
             { "Aurora 1.0/readme.txt", "Read me." } });
     store.archives["/2.0"] = zipOf ({ { "Aurora.vst3/Contents/x86_64-linux/Aurora.so", "vst3 two" },
+        { "Aurora.vst3/Contents/x86_64-win/Aurora.vst3", "the library, named as its bundle" },
         { "Aurora.vst3/Contents/Resources/new.png", "new" }, { "Aurora.clap", "clap two" } });
     store.archives["/2.0-without-clap"] =
         zipOf ({ { "Aurora.vst3/Contents/x86_64-linux/Aurora.so", "vst3 three" } });

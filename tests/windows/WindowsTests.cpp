@@ -990,6 +990,44 @@ TEST (WindowsInstall, AnInstallerInATarBareOrCompressedInstallsAsInAZip)
     }
 }
 
+// Bundles for the user alone go to the folders VST3's and CLAP's specifications name, below this
+// user's %LOCALAPPDATA%, as the system gives it.
+TEST (WindowsInstall, BundlesArePlacedInTheUsersOwnVst3AndClapFoldersWithoutRights)
+{
+    mirtest::TempFolder temp;
+    const auto zip = temp.folder.getChildFile ("b.zip");
+    mirtest::writeZip (zip,
+        { { "Aurora/Aurora.vst3/Contents/x86_64-win/Aurora.vst3", "vst3" }, { "Aurora/Aurora.clap", "clap" },
+            { "Aurora/Aurora Standalone.exe", mirtest::installerProgram (0) } });
+    const auto bytes = mirtest::readBytes (zip);
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/b.zip", [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/zip", bytes); });
+    cdn.start();
+    const mirtest::InstallPlaces places;
+    auto method = mirtest::namedMethod (mirapp::InstallerType::bundles);
+    method.bundles = { "Aurora.vst3", "Aurora.clap" };
+    const mirapp::InstallerSource source { cdn.url ("/b.zip"), {}, places.downloads,
+        mirapp::downloadNameFor ("aurora", method), method };
+    const juce::File local (juce::SystemStats::getEnvironmentVariable ("LOCALAPPDATA", {}));
+    ASSERT_TRUE (local.isDirectory());
+    const auto vst3 =
+        local.getChildFile ("Programs\\Common\\VST3\\Aurora.vst3\\Contents\\x86_64-win\\Aurora.vst3");
+    const auto clap = local.getChildFile ("Programs\\Common\\CLAP\\Aurora.clap");
+
+    EXPECT_EQ (mirapp::installProduct (source, places.record,
+                   { "1.0", mirapp::InstallScope::currentUser, {} }, anyProgress, {}),
+        "");
+    EXPECT_EQ (vst3.loadFileAsString(), "vst3");
+    EXPECT_EQ (clap.loadFileAsString(), "clap");
+    EXPECT_EQ (mirapp::removeProduct ("aurora", source, places.record, mirapp::InstallScope::currentUser,
+                   anyProgress, {}),
+        "");
+    EXPECT_FALSE (vst3.exists());
+    EXPECT_FALSE (clap.exists());
+    EXPECT_FALSE (local.getChildFile ("Programs\\Common\\VST3\\Aurora.vst3").exists());
+}
+
 TEST (WindowsInstall, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
 {
     mirtest::ScopedDataFolder data;
