@@ -1,5 +1,6 @@
 #include "PublishingCheck.h"
 
+#include "installer/BundlePlacing.h"
 #include "installer/DebianPackage.h"
 #include "installer/FileKind.h"
 #include "installer/InstallerKind.h"
@@ -87,9 +88,53 @@ struct Checker
 
     /** What the app finds in the download for system: in a zip, an installer by that system's naming
         (and the archive unpacked as the app unpacks it); where installers are Windows programs, one. */
+    /** What the app places of a bundles download: every bundle the entry names, whole, and no
+        program beside them that a vendor might think runs. */
+    void checkBundlesInside (const juce::String& who, const juce::String& system, const juce::String& name,
+        const mirapp::InstallMethod& method)
+    {
+        const auto download = files.getChildFile (name);
+        const auto what = juce::String ("the ") + system + " download files/" + name;
+        const auto& kind = mirapp::installerKindOf (mirapp::InstallerType::bundles);
+        if (const auto why = kind.unrunnableFor (method); why.isNotEmpty())
+            return problem (who, "its \"installer\" would be refused: " + why);
+        if (! mirapp::isArchive (mirapp::fileKindOf (download)))
+            return problem (who, what + " is no zip or tar archive of plug-in bundles");
+        const auto unpacked = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("devstore-check", "", false);
+        auto error = mirapp::unpackWhole (download, unpacked);
+        juce::Array<juce::File> bundles;
+        if (error.isEmpty())
+            error = mirapp::findBundles (unpacked, method.bundles, bundles);
+        if (error.isNotEmpty())
+        {
+            unpacked.deleteRecursively();
+            return problem (who, what + " would be refused: " + error);
+        }
+        // A program beside the bundles never runs: an installer there would be a mistake.
+        for (const auto& item : juce::RangedDirectoryIterator (unpacked, true, "*", juce::File::findFiles))
+        {
+            const auto file = item.getFile();
+            const bool inBundle = std::any_of (bundles.begin(), bundles.end(),
+                [&] (const juce::File& bundle) { return file == bundle || file.isAChildOf (bundle); });
+            const auto kindOfFile = mirapp::fileKindOf (file);
+            if (! inBundle
+                && (kindOfFile == mirapp::FileKind::windowsProgram
+                    || kindOfFile == mirapp::FileKind::windowsInstallerPackage
+                    || file.hasFileExtension (".sh")))
+                report.notes.add (who + ": " + what + " holds "
+                                  + file.getRelativePathFrom (unpacked).replaceCharacter ('\\', '/')
+                                  + ", which the app never runs: it places the bundles alone");
+        }
+        unpacked.deleteRecursively();
+    }
+
     void checkInstallerInside (const juce::String& who, const juce::String& system, const juce::String& name,
         const juce::var& entry)
     {
+        if (const auto method = mirapp::installMethodOf (entry, system);
+            method.type == mirapp::InstallerType::bundles)
+            return checkBundlesInside (who, system, name, method);
         const auto download = files.getChildFile (name);
         const auto method = mirapp::installMethodOf (entry, system);
         const auto naming = mirapp::installerKindOf (mirapp::typeOn (method.type, system)).naming();
@@ -107,7 +152,9 @@ struct Checker
             if (installer == juce::File() && error == mirapp::severalPrograms)
                 error = what + " holds more than one program and its \"installer\" names no \"path\"";
             else if (installer == juce::File() && error == mirapp::bundlesBesideProgram)
-                error = what + " holds plug-in bundles beside a program that its \"installer\" names as no \"path\"";
+                error =
+                    what
+                    + " holds plug-in bundles beside a program that its \"installer\" names as no \"path\"";
             else if (installer == juce::File() && path.isNotEmpty())
                 error = what + " holds no " + path + ", which its \"installer\" names";
             else if (error.isNotEmpty() && error != mirapp::noInstallerFound)

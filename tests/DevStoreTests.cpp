@@ -248,6 +248,8 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
     mirtest::writeZip (files.getChildFile ("no-installer.zip"), { { "Aurora/readme.txt", "Read me." } });
     mirtest::writeZip (files.getChildFile ("windows.zip"), { { "Aurora/setup.exe", "not a program" } });
     mirtest::writeZip (files.getChildFile ("two.zip"), { { "Aurora/install.sh", "#!/bin/sh\n" } });
+    mirtest::writeZip (files.getChildFile ("bundles.zip"),
+        { { "Aurora/Aurora.lv2/manifest.ttl", "@prefix" }, { "Aurora/setup.sh", "#!/bin/sh\n" } });
     mirtest::writeZip (files.getChildFile ("standalone.zip"),
         { { "Aurora/Aurora.lv2/manifest.ttl", "@prefix" },
             { "Aurora/Aurora Standalone.sh", "#!/bin/sh\n" } });
@@ -364,6 +366,19 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
             catalogue (at ("linux", "standalone.zip", "standalone.zip")),
             "aurora: the linux download files/standalone.zip holds plug-in bundles beside a program that its "
             "\"installer\" names as no \"path\"",
+            1 },
+        { "bundles as the entry names them",
+            catalogue (at ("linux", "bundles.zip", "bundles.zip").dropLastCharacters (1)
+                       + R"(, "installer": {"linux": {"type": "bundles", "bundles": ["Aurora.lv2"]}}})"),
+            "note: aurora: the linux download files/bundles.zip holds Aurora/setup.sh, which the app never runs: it "
+            "places the bundles alone",
+            0 },
+        { "a bundle the download lacks",
+            catalogue (
+                at ("linux", "bundles.zip", "bundles.zip").dropLastCharacters (1)
+                + R"(, "installer": {"linux": {"type": "bundles", "bundles": ["Aurora.lv2", "Aurora.clap"]}}})"),
+            "aurora: the linux download files/bundles.zip would be refused: The download holds no Aurora.clap, which "
+            "the catalogue names, so nothing was placed.",
             1 },
         { "several programs, one named",
             catalogue (at ("linux", "scripts.zip", "scripts.zip").dropLastCharacters (1)
