@@ -8,6 +8,7 @@
 #include "installer/BundlePlacing.h"
 #include "installer/InstallPipeline.h"
 #include "installer/PluginBundles.h"
+#include "model/MainAction.h"
 #include "platform/Platform.h"
 #include "platform/UnpackFolder.h"
 #include "store/InstallMethod.h"
@@ -285,4 +286,22 @@ TEST (PluginBundles, InstalledUpdatedAndRemovedExactlyAsPlacedWithNothingFetched
     EXPECT_EQ (treeBelow (clap), juce::StringArray());
     EXPECT_FALSE (places.record.exists());
     EXPECT_FALSE (mirapp::placedListFor (places.record).exists());
+}
+
+TEST (PluginBundles, BundlesAreTheUsersOwnUnlessTheAppHasTheRightsForEveryone)
+{
+    mirapp::ProductState product;
+    product.product = mirapp::productFrom (juce::JSON::parse (
+        R"({"id": "mda", "name": "MDA", "version": "1.0", "downloads": {"linux": "https://x.invalid/a.zip",
+            "windows": "https://x.invalid/a.zip"}, "installer": {"linux": {"type": "bundles", "bundles": ["mda.lv2"]},
+            "windows": {"type": "bundles", "bundles": ["mda.lv2"]}}})"));
+    using Rights = mirapp::platform::UserRights;
+    EXPECT_TRUE (product.product.userInstall);
+    EXPECT_EQ (mirapp::installScopeOf (product, Rights::standard), Scope::currentUser);
+    EXPECT_EQ (mirapp::installScopeOf (product, Rights::administrator), Scope::currentUser);
+    EXPECT_EQ (mirapp::installScopeOf (product, Rights::root), Scope::allUsers);
+    // Placing into everyone's folders through a password is not offered: the app places them itself.
+    EXPECT_FALSE (mirapp::offersInstallForAllUsers (product, Rights::administrator));
+    product.installedVersion = "1.0";
+    EXPECT_EQ (mirapp::removalOf (product), mirapp::Removal::offered);
 }

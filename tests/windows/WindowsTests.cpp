@@ -1026,6 +1026,23 @@ TEST (WindowsInstall, BundlesArePlacedInTheUsersOwnVst3AndClapFoldersWithoutRigh
     EXPECT_FALSE (vst3.exists());
     EXPECT_FALSE (clap.exists());
     EXPECT_FALSE (local.getChildFile ("Programs\\Common\\VST3\\Aurora.vst3").exists());
+
+    // For everyone, by an app that has the rights already (as the test program has under Wine):
+    // %CommonProgramFiles%, as the system gives it.
+    const juce::File common (juce::SystemStats::getEnvironmentVariable ("CommonProgramFiles", {}));
+    ASSERT_TRUE (common.isDirectory());
+    EXPECT_EQ (mirapp::installProduct (source, places.record, { "1.0", mirapp::InstallScope::allUsers, {} },
+                   anyProgress, {}),
+        "");
+    EXPECT_EQ (
+        common.getChildFile ("VST3\\Aurora.vst3\\Contents\\x86_64-win\\Aurora.vst3").loadFileAsString(),
+        "vst3");
+    EXPECT_EQ (common.getChildFile ("CLAP\\Aurora.clap").loadFileAsString(), "clap");
+    EXPECT_EQ (mirapp::removeProduct ("aurora", source, places.record, mirapp::InstallScope::allUsers,
+                   anyProgress, {}),
+        "");
+    EXPECT_FALSE (common.getChildFile ("VST3\\Aurora.vst3").exists());
+    EXPECT_FALSE (common.getChildFile ("CLAP\\Aurora.clap").exists());
 }
 
 TEST (WindowsInstall, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
