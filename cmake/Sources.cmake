@@ -33,6 +33,7 @@ set(mirelund_service_sources
     installer/InstallerKind.cpp
     installer/PluginBundles.cpp
     installer/BundlePlacing.cpp
+    installer/ElevatedPlacing.cpp
     installer/kinds/Bundles.cpp
     installer/kinds/Script.cpp
     installer/kinds/DebianPackage.cpp

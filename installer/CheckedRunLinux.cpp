@@ -1,5 +1,7 @@
 #include "installer/CheckedRun.h"
 
+#include "installer/ElevatedPlacing.h"
+
 #include "installer/DebianPackage.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"
@@ -101,6 +103,35 @@ CheckedDownload checkedAsItIs (const juce::File& program)
 
 std::optional<int> checkedRunMain (int argc, char* argv[])
 {
+    // Bundles placed for all users, or taken away: only what the handed-over list says.
+    if (argc == 4
+        && (std::strcmp (argv[1], bundlePlacingMode) == 0 || std::strcmp (argv[1], bundleRemovalMode) == 0))
+    {
+        const juce::File list (juce::String::fromUTF8 (argv[3]));
+        if (argv[3][0] != '/')
+            return refuse (notStartedLine);
+        const auto sha256 = juce::String::fromUTF8 (argv[2]);
+        juce::String error;
+        if (std::strcmp (argv[1], bundleRemovalMode) == 0)
+        {
+            error = removeHandedOver (list, sha256, pluginRootsHere());
+        }
+        else
+        {
+            const auto folder = newPrivateFolder();
+            Placed placed;
+            error = folder == juce::File()
+                        ? juce::String ("No private folder could be made.")
+                        : placeHandedOver (list, sha256, pluginRootsHere(), folder, placed);
+            platform::deleteTree (folder);
+        }
+        if (error.isEmpty())
+            return 0;
+        // Its sentence is the helper's last line, which the user's side shows with the code.
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 3;
+    }
+
     // A package the package tool removes: only a name Debian allows reaches it.
     if (argc == 3 && std::strcmp (argv[1], packageRemovalMode) == 0)
     {

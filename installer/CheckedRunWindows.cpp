@@ -1,5 +1,6 @@
 #include "installer/CheckedRun.h"
 
+#include "installer/ElevatedPlacing.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/InstallerKind.h"
 #include "platform/Platform.h"
@@ -186,6 +187,31 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
 
 std::optional<int> checkedRunMain (int argc, char* argv[])
 {
+    // Bundles placed for all users, or taken away: only what the handed-over list says.
+    if (argc == 4
+        && (std::strcmp (argv[1], bundlePlacingMode) == 0 || std::strcmp (argv[1], bundleRemovalMode) == 0))
+    {
+        const auto path = juce::String::fromUTF8 (argv[3]);
+        if (! juce::File::isAbsolutePath (path))
+            return checkedRunNotStartedCode;
+        const auto sha256 = juce::String::fromUTF8 (argv[2]);
+        juce::String error;
+        if (std::strcmp (argv[1], bundleRemovalMode) == 0)
+        {
+            error = removeHandedOver (juce::File (path), sha256, pluginRootsHere());
+        }
+        else
+        {
+            const auto folder = newPrivateFolder();
+            Placed placed;
+            error = folder == juce::File()
+                        ? juce::String ("No private folder could be made.")
+                        : placeHandedOver (juce::File (path), sha256, pluginRootsHere(), folder, placed);
+            platform::deleteTree (folder);
+        }
+        return error.isEmpty() ? 0 : 3;
+    }
+
     const bool inPlace = argc >= 2 && std::strcmp (argv[1], checkedInPlaceMode) == 0;
     if (argc < 5 || (std::strcmp (argv[1], checkedRunMode) != 0 && ! inPlace))
         return std::nullopt;

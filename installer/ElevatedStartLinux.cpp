@@ -2,6 +2,7 @@
 
 #include "installer/CheckedRun.h"
 #include "installer/DebianPackage.h"
+#include "installer/ElevatedPlacing.h"
 #include "installer/InstallerOutput.h"
 
 #include "platform/ProcessLinux.h"
@@ -72,7 +73,14 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
             return notRun (ElevatedStart::noElevationTool);
 
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
+        if (program == juce::File() && parameters.size() == 3
+            && (parameters[0] == bundlePlacingMode || parameters[0] == bundleRemovalMode))
+        {
+            // Nothing downloaded runs: the app's own program, as root, places what the list says.
+            arguments = { self.getFullPathName() };
+            arguments.addArray (parameters);
+        }
+        else if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
         {
             // Nothing downloaded runs: the app's own program, as root, has the package tool remove it.
             if (! isDebianPackageName (parameters[1]))

@@ -1,6 +1,7 @@
 #include "installer/ElevatedStart.h"
 
 #include "installer/CheckedRun.h"
+#include "installer/ElevatedPlacing.h"
 #include "installer/ElevatedStartWindows.h"
 #include "platform/Platform.h"
 #include "store/CurrentJob.h"
@@ -170,6 +171,24 @@ ElevatedRun runWithCleanEnvironment (const juce::File& program, const std::wstri
 ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
     const CheckedDownload& checked)
 {
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    // Nothing downloaded runs: the app's own program, elevated, places what the list says.
+    if (program == juce::File() && arguments.size() == 3
+        && (arguments[0] == bundlePlacingMode || arguments[0] == bundleRemovalMode))
+    {
+        const std::wstring file = self.getFullPathName().toWideCharPointer();
+        const auto parameters = platform::commandLineArguments (arguments);
+        if (platform::runsElevated())
+            return runWithCleanEnvironment (self, parameters);
+        auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
+        if (! ShellExecuteExW (&info))
+            return notRun (
+                GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
+        if (info.hProcess == nullptr)
+            return notRun (ElevatedStart::notStarted);
+        return waitForProgram (info.hProcess);
+    }
+
     // The user's files can change while the prompt is answered, or while an elevated app checks
     // them: what runs is the elevated side's own copy of the checked download, never this program.
     auto download = checked.isEmpty() ? checkedAsItIs (program) : checked;
@@ -180,7 +199,6 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
         return runCheckedHere (download, arguments);
 
     // Through the elevation prompt, the app's own program is the elevated side.
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     auto command = checkedRunCommand (self, download, arguments);
     command.remove (0);
     const std::wstring file = self.getFullPathName().toWideCharPointer();

@@ -3,6 +3,7 @@
 #include "installer/BundlePlacing.h"
 #include "installer/ComputerWord.h"
 #include "installer/DebianPackage.h"
+#include "installer/ElevatedPlacing.h"
 #include "installer/FileKind.h"
 #include "installer/InstallerKind.h"
 #include "installer/InstallerRunner.h"
@@ -125,11 +126,68 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 
 namespace
 {
+/** The noun a failure of the app's own elevated step goes by. */
+constexpr const char* helperNoun = "helper";
+
+/** What an app without the rights has its own program, elevated, place for all users: the list
+    of what it found goes beside the unpacked bundles, and the elevated side places only what
+    matches it. placed is what the list says lies in everyone's folders now. */
+juce::String placeThroughHelper (const juce::Array<juce::File>& bundles, const InstallerSource& source,
+    const Placed& previously, Placed& placed, ProgramEnd* end)
+{
+    juce::StringArray replacing;
+    for (const auto& item : previously)
+        if (item.folder && source.method.bundles.contains (item.path.getFileName()))
+            replacing.add (item.path.getFileName());
+    const auto list = source.downloads.getChildFile (source.fileName + ".handover");
+    const auto text = handOverListOf (bundles, source.downloads, replacing);
+    if (text.isEmpty() || ! writeTextFile (list, text))
+        return "The bundles could not be checked before placing them, so nothing was placed.";
+    const auto sha256 = sha256OfList (list);
+    auto error = runProgramFor ({}, { bundlePlacingMode, sha256, list.getFullPathName() },
+        InstallScope::allUsers, helperNoun, {}, source.method, end);
+    list.deleteFile();
+    if (error.isNotEmpty())
+        return error;
+
+    // What now lies in everyone's folders, as the list says; each file must be there.
+    for (const auto& bundle : bundles)
+    {
+        const auto target = bundleFolderFor (*bundleFormatOf (bundle.getFileName()), InstallScope::allUsers,
+            platform::downloadKey(), source.roots)
+                                .getChildFile (bundle.getFileName());
+        for (const auto& line : juce::StringArray::fromLines (text))
+        {
+            const auto at = [&] (const juce::String& relative)
+            {
+                const auto item = source.downloads.getChildFile (relative);
+                return item == bundle ? target : target.getChildFile (item.getRelativePathFrom (bundle));
+            };
+            const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
+            const auto relative = rest.fromLastOccurrenceOf (" ", false, false);
+            const auto item = source.downloads.getChildFile (line.startsWith ("folder ") ? rest : relative);
+            if (item != bundle && ! item.isAChildOf (bundle))
+                continue;
+            if (line.startsWith ("folder "))
+                placed.push_back ({ at (rest), true, 0, {} });
+            else if (line.startsWith ("file "))
+                placed.push_back ({ at (rest.fromFirstOccurrenceOf (" ", false, false)
+                                            .fromFirstOccurrenceOf (" ", false, false)),
+                    false, rest.upToFirstOccurrenceOf (" ", false, false).getLargeIntValue(),
+                    rest.fromFirstOccurrenceOf (" ", false, false)
+                        .upToFirstOccurrenceOf (" ", false, false) });
+        }
+    }
+    if (placedFilesMissing (placed) > 0)
+        return "The helper ended, but the bundles are not in place.";
+    return {};
+}
+
 /** Fetches and unpacks the source, finds the bundles its catalogue names and places them for the
     record's scope; the list of what was placed goes beside the record, then the record. */
 juce::String placeProductBundles (const InstallerSource& source, const juce::File& record,
     const InstallRecord& recorded, DownloadProgressFunction onProgress,
-    const std::function<void()>& onPlacing)
+    const std::function<void()>& onPlacing, ProgramEnd* end)
 {
     const auto target = source.target();
     const auto unpackFolder = unpackFolderFor (target, source.downloads);
@@ -158,7 +216,12 @@ juce::String placeProductBundles (const InstallerSource& source, const juce::Fil
     const auto list = placedListFor (record);
     const auto previously = placedFrom (readTextFile (list, readLimit::placedList));
     Placed placed;
-    error = placeBundles (bundles, recorded.scope, source.roots, previously, placed, source.shouldStop);
+    // Everyone's folders take what only the administrator may write.
+    const bool throughHelper = recorded.scope == InstallScope::allUsers
+                               && platform::currentUserRights() != platform::UserRights::root;
+    error = throughHelper
+                ? placeThroughHelper (bundles, source, previously, placed, end)
+                : placeBundles (bundles, recorded.scope, source.roots, previously, placed, source.shouldStop);
     cleanUp();
     if (error.isNotEmpty())
         return error;
@@ -181,7 +244,7 @@ juce::String installProduct (const InstallerSource& source, const juce::File& re
 {
     const auto& kind = installerKindOf (source.method);
     if (! kind.runsInstaller())
-        return placeProductBundles (source, record, recorded, std::move (onProgress), onInstalling);
+        return placeProductBundles (source, record, recorded, std::move (onProgress), onInstalling, end);
     auto written = recorded;
     if (kind.wholeComputer())
         written.scope = InstallScope::allUsers;
@@ -301,7 +364,12 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
                 return "Its record lists no files the app placed, so it cannot be removed from here.";
             if (onRunning)
                 onRunning();
-            error = removePlaced (placed);
+            if (scope == InstallScope::allUsers
+                && platform::currentUserRights() != platform::UserRights::root)
+                error = runProgramFor ({}, { bundleRemovalMode, sha256OfList (list), list.getFullPathName() },
+                    InstallScope::allUsers, helperNoun, {}, source.method, end);
+            else
+                error = removePlaced (placed);
             if (error.isEmpty() && ! list.deleteFile())
                 error = "The plug-in was removed, but the list of its files could not be deleted.";
             break;

@@ -159,10 +159,8 @@ bool offersInstallForAllUsers (const ProductState& product, platform::UserRights
 {
     // Once installed, the record's scope stays: a copy for all users beside the user's own would
     // leave one of them without a record.
-    // Bundles the app places itself go to everyone's folders only where it has the rights already.
     return rights == platform::UserRights::administrator && product.installedVersion.isEmpty()
-           && installScopeOf (product, rights) == InstallScope::currentUser
-           && installerKindOf (product.product.method).runsInstaller();
+           && installScopeOf (product, rights) == InstallScope::currentUser;
 }
 
 std::vector<ProductMenuEntry> productMenuOf (const ProductState& product, platform::UserRights rights,

@@ -77,9 +77,11 @@ Product productFrom (const juce::var& entry)
     product.pictureUrl = pictureAddress (entry);
     product.download = { downloadAddress (entry), expectedChecksum (entry) };
     product.method = installMethodOf (entry, platform::downloadKey());
-    // Bundles the app places itself have standard folders for the user alone.
-    product.userInstall = (entry["userInstall"].isBool() && (bool) entry["userInstall"])
-                          || product.method.type == InstallerType::bundles;
+    // Bundles the app places itself have standard folders for the user alone, unless the vendor
+    // says they are for everyone only.
+    const auto& userInstall = entry["userInstall"];
+    product.userInstall =
+        userInstall.isBool() ? (bool) userInstall : product.method.type == InstallerType::bundles;
     product.downloadSize = downloadSizeOf (entry);
     product.formats = formatsOf (entry);
     product.links = linksOf (entry);

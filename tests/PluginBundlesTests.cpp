@@ -6,6 +6,7 @@
 #include "RawZip.h"
 #include "TestFolders.h"
 #include "installer/BundlePlacing.h"
+#include "installer/ElevatedPlacing.h"
 #include "installer/InstallPipeline.h"
 #include "installer/PluginBundles.h"
 #include "model/MainAction.h"
@@ -288,7 +289,7 @@ TEST (PluginBundles, InstalledUpdatedAndRemovedExactlyAsPlacedWithNothingFetched
     EXPECT_FALSE (mirapp::placedListFor (places.record).exists());
 }
 
-TEST (PluginBundles, BundlesAreTheUsersOwnUnlessTheAppHasTheRightsForEveryone)
+TEST (PluginBundles, BundlesAreTheUsersOwnUnlessAskedForEveryone)
 {
     mirapp::ProductState product;
     product.product = mirapp::productFrom (juce::JSON::parse (
@@ -300,8 +301,92 @@ TEST (PluginBundles, BundlesAreTheUsersOwnUnlessTheAppHasTheRightsForEveryone)
     EXPECT_EQ (mirapp::installScopeOf (product, Rights::standard), Scope::currentUser);
     EXPECT_EQ (mirapp::installScopeOf (product, Rights::administrator), Scope::currentUser);
     EXPECT_EQ (mirapp::installScopeOf (product, Rights::root), Scope::allUsers);
-    // Placing into everyone's folders through a password is not offered: the app places them itself.
-    EXPECT_FALSE (mirapp::offersInstallForAllUsers (product, Rights::administrator));
+    // An administrator may place them into everyone's folders, through the app's own helper.
+    EXPECT_TRUE (mirapp::offersInstallForAllUsers (product, Rights::administrator));
     product.installedVersion = "1.0";
     EXPECT_EQ (mirapp::removalOf (product), mirapp::Removal::offered);
+
+    // A vendor may say they are for everyone only.
+    const auto forEveryone = mirapp::productFrom (juce::JSON::parse (
+        R"({"id": "mda", "userInstall": false, "installer": {"linux": {"type": "bundles", "bundles": ["mda.lv2"]},
+            "windows": {"type": "bundles", "bundles": ["mda.lv2"]}}})"));
+    EXPECT_FALSE (forEveryone.userInstall);
+}
+
+// The elevated side places for everyone only what the user's side listed, as it listed it.
+TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
+{
+    mirtest::TempFolder temp;
+    const auto roots = rootsIn (temp.folder);
+    const auto system = mirapp::platform::downloadKey();
+    const auto lv2 = mirapp::bundleFolderFor (Format::lv2, Scope::allUsers, system, roots);
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto bundle = downloads.getChildFile ("mda-unpacked/mda/darc.lv2");
+    ASSERT_TRUE (bundle.getChildFile ("lib").createDirectory());
+    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText ("@prefix"));
+    ASSERT_TRUE (bundle.getChildFile ("lib/darc.so").replaceWithText ("elf one"));
+    const auto list = downloads.getChildFile ("mda.handover");
+    const auto write = [&] (const juce::String& text)
+    {
+        EXPECT_TRUE (list.replaceWithText (text));
+        return mirapp::sha256OfList (list);
+    };
+    const auto listed = mirapp::handOverListOf ({ bundle }, downloads, {});
+    ASSERT_TRUE (listed.contains ("bundle darc.lv2 mda-unpacked/mda/darc.lv2"));
+    const auto place = [&] (const juce::String& sha256)
+    {
+        const auto privateFolder = temp.folder.getChildFile ("private");
+        privateFolder.deleteRecursively();
+        privateFolder.createDirectory();
+        mirapp::Placed placed;
+        const auto error = mirapp::placeHandedOver (list, sha256, roots, privateFolder, placed);
+        EXPECT_EQ (error.isEmpty(), ! placed.empty());
+        return error;
+    };
+    const juce::String refused = "The bundles were changed after they were checked, so nothing was placed.";
+
+    // A list that is not the one checked, a file changed after it was listed, a path that climbs:
+    // nothing placed.
+    const auto sha256 = write (listed);
+    list.replaceWithText (listed + "file 4 " + juce::String::repeatedString ("0", 64) + " ../../escape\n");
+    EXPECT_EQ (place (sha256), refused);
+    EXPECT_EQ (place (write (listed + "folder ../..\n")), refused);
+    EXPECT_EQ (place (write (listed.replace ("mda-unpacked/mda/darc.lv2\n", "../../etc/darc.lv2\n"))),
+        refused);
+    bundle.getChildFile ("lib/darc.so").replaceWithText ("elf two");
+    EXPECT_EQ (place (write (listed)), refused);
+    EXPECT_EQ (treeBelow (temp.folder.getChildFile ("usr-local-lib")), juce::StringArray());
+    EXPECT_EQ (treeBelow (temp.folder.getChildFile ("common")), juce::StringArray());
+    bundle.getChildFile ("lib/darc.so").replaceWithText ("elf one");
+
+    // As listed: placed for everyone; a file the list does not name stays behind.
+    ASSERT_TRUE (bundle.getChildFile ("unlisted.txt").replaceWithText ("not checked"));
+    ASSERT_EQ (place (write (listed)), "");
+    EXPECT_EQ (lv2.getChildFile ("darc.lv2/lib/darc.so").loadFileAsString(), "elf one");
+    EXPECT_TRUE (lv2.getChildFile ("darc.lv2/manifest.ttl").existsAsFile());
+    EXPECT_FALSE (lv2.getChildFile ("darc.lv2/unlisted.txt").exists());
+
+    // Again, as an update: only with "replace" may the bundle there be swapped.
+    EXPECT_TRUE (place (write (listed)).contains ("which the app did not place there"));
+    ASSERT_EQ (place (write ("replace darc.lv2\n" + listed)), "");
+
+    // Removal takes only what lies in a bundle of its own name in everyone's folders.
+    const auto placedList = temp.folder.getChildFile ("darc.placed");
+    const mirapp::Placed outside { { temp.folder.getChildFile ("victim.txt"), false, 1,
+        juce::String::repeatedString ("0", 64) } };
+    ASSERT_TRUE (temp.folder.getChildFile ("victim.txt").replaceWithText ("x"));
+    placedList.replaceWithText (mirapp::placedText (outside));
+    EXPECT_TRUE (mirapp::removeHandedOver (placedList, mirapp::sha256OfList (placedList), roots)
+                     .contains ("in no plug-in folder"));
+    EXPECT_TRUE (temp.folder.getChildFile ("victim.txt").existsAsFile());
+    const mirapp::Placed ours { { lv2.getChildFile ("darc.lv2"), true, 0, {} },
+        { lv2.getChildFile ("darc.lv2/manifest.ttl"), false, 7, juce::String::repeatedString ("0", 64) },
+        { lv2.getChildFile ("darc.lv2/lib"), true, 0, {} },
+        { lv2.getChildFile ("darc.lv2/lib/darc.so"), false, 7, juce::String::repeatedString ("0", 64) } };
+    placedList.replaceWithText (mirapp::placedText (ours));
+    EXPECT_EQ (mirapp::removeHandedOver (placedList, "0", roots),
+        "The list of what to remove was changed, so nothing was removed.");
+    EXPECT_TRUE (lv2.getChildFile ("darc.lv2").exists());
+    EXPECT_EQ (mirapp::removeHandedOver (placedList, mirapp::sha256OfList (placedList), roots), "");
+    EXPECT_FALSE (lv2.getChildFile ("darc.lv2").exists());
 }

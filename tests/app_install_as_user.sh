@@ -60,12 +60,21 @@ printf 'Package: %s\nVersion: 1.0-1\nArchitecture: all\nMaintainer: Tests <tests
     "$package" > "$tmp/deb/DEBIAN/control"
 echo 1.0 > "$tmp/deb/usr/share/$package/delta.txt"
 dpkg-deb --root-owner-group --build "$tmp/deb" "$tmp/site/files/delta.deb" > /dev/null || fail "dpkg-deb made no package"
+# Echo is plug-in bundles (Debian's mda plug-ins under a name of the test's own) for everyone only,
+# which the app's own helper places.
+echo_bundle=mirelund-test-mda.lv2
+on_exit 'rm -rf "/usr/local/lib/lv2/$echo_bundle"'
+rm -rf "/usr/local/lib/lv2/$echo_bundle"
+mkdir -p "$tmp/echo"
+cp -r /usr/lib/lv2/mda.lv2 "$tmp/echo/$echo_bundle"
+(cd "$tmp/echo" && zip -q -r "$tmp/site/files/echo.zip" "$echo_bundle")
 # Charlie's installer can install for the user alone.
-printf '{"products": [%s, %s, %s, %s]}' \
+printf '{"products": [%s, %s, %s, %s, %s]}' \
     "{\"id\": \"alpha\", \"name\": \"Alpha\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/alpha.sh\"}}" \
     "{\"id\": \"bravo\", \"name\": \"Bravo\", \"version\": \"1.0\", \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/bravo.sh\"}}" \
     "{\"id\": \"charlie\", \"name\": \"Charlie\", \"version\": \"1.0\", \"userInstall\": true, \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/charlie.sh\"}}" \
     "{\"id\": \"delta\", \"name\": \"Delta\", \"version\": \"1.0\", \"installer\": {\"linux\": {\"type\": \"deb\", \"package\": \"$package\"}}, \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/delta.deb\"}}" \
+    "{\"id\": \"echo\", \"name\": \"Echo\", \"version\": \"1.0\", \"userInstall\": false, \"installer\": {\"linux\": {\"type\": \"bundles\", \"bundles\": [\"$echo_bundle\"]}}, \"downloads\": {\"linux\": \"http://127.0.0.1:$port/files/echo.zip\"}}" \
     > "$tmp/site/api/catalog"
 
 read_layout "$tmp/site/api/catalog"
@@ -113,6 +122,39 @@ waitFor "the package's record to go" test ! -e "$data/Installed/delta.txt"
 [[ -z $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2> /dev/null | grep '^ii') ]] \
     || fail "the package database still has $package installed"
 [[ ! -e /usr/share/$package/delta.txt ]] || fail "the package's file is still there"
+
+# Bundles for everyone: Install has the app's own helper, through polkit, place
+# them in /usr/local/lib/lv2, where a real host finds them; Remove takes them away the same way.
+# The window grows so that the fifth card is in sight.
+overdrive=http://drobilla.net/plugins/mda/Overdrive
+export MIRELUND_LAYOUT_SIZE=1000x900
+read_layout "$tmp/site/api/catalog"
+unset MIRELUND_LAYOUT_SIZE
+echo_main=${at[card4.main]} echo_more=${at[card4.more]}
+xdotool windowsize "$wid" 1000 900
+waitFor "the window at its new size" find_app_window 1000x900
+sleep 1
+xdotool mousemove --window "$wid" $echo_main click 1
+waitFor "the bundles' install record" test -s "$data/Installed/echo.txt"
+! grep -qx 'scope: user' <(tr -d '\r' < "$data/Installed/echo.txt") || fail "the bundles were recorded as the user's own"
+[[ -f /usr/local/lib/lv2/$echo_bundle/manifest.ttl ]] || fail "the bundle is not in /usr/local/lib/lv2"
+[[ $(stat -c %u "/usr/local/lib/lv2/$echo_bundle/Overdrive.so") == 0 ]] || fail "the placed bundle is not root's"
+env LV2_PATH=/usr/local/lib/lv2 lv2ls | grep -qx "$overdrive" || fail "lv2ls does not list what the helper placed"
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/01e-bundles-for-everyone.png"
+xdotool mousemove --window "$wid" $echo_more click 1
+sleep 1
+xdotool key Up Return
+sleep 1
+xdotool key shift+Tab Return
+waitFor "the bundles' record to go" test ! -e "$data/Installed/echo.txt"
+[[ ! -e /usr/local/lib/lv2/$echo_bundle ]] || fail "the helper left the bundle for everyone"
+env LV2_PATH=/usr/local/lib/lv2 lv2ls | grep -qx "$overdrive" && fail "lv2ls still lists it after its removal"
+xdotool windowsize "$wid" 1000 680
+waitFor "the window at its first size" find_app_window
+read_layout "$tmp/site/api/catalog"
+sleep 1
 
 # Without the rule there is no way to the administrator's password here: refused, and said so.
 rm -f "$rule"
