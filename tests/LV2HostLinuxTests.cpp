@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -124,4 +125,95 @@ TEST (LV2Host, WhatTheAppPlacesARealHostFindsAndPlaysAndWhatItRemovesIsGoneFromI
         "");
     EXPECT_FALSE (host ({ "lv2ls" }).contains (overdrive));
     EXPECT_FALSE (source.roots.home.getChildFile (".lv2/mda.lv2").exists());
+}
+
+// An update that runs out of disk space half way leaves the old version whole, and cancelled half
+// way too; the placing tried again after either finishes. Needs root, for a small tmpfs.
+TEST (LV2Host, AnUpdateThatRunsOutOfDiskOrIsStoppedHalfWayLeavesTheOldVersionWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    mirtest::TempFolder temp;
+    const auto home = temp.folder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    int mounted = -1;
+    outputOf ({ "mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", home.getFullPathName() }, &mounted);
+    ASSERT_EQ (mounted, 0);
+    struct Unmount
+    {
+        juce::File folder;
+        ~Unmount() { outputOf ({ "umount", folder.getFullPathName() }); }
+    } unmount { home };
+
+    const auto zipOf = [&] (const char* name, int bigBytes)
+    {
+        const auto folder = temp.folder.getChildFile (juce::String ("vendor-") + name);
+        const auto bundle = folder.getChildFile ("darc.lv2");
+        bundle.createDirectory();
+        bundle.getChildFile ("manifest.ttl").replaceWithText (juce::String ("@prefix ") + name);
+        juce::MemoryBlock noise ((size_t) bigBytes);
+        juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+        bundle.getChildFile ("darc.so").replaceWithData (noise.getData(), noise.getSize());
+        const auto zip = temp.folder.getChildFile (juce::String (name) + ".zip");
+        int code = -1;
+        outputOf ({ "sh", "-c",
+                      "cd '" + folder.getFullPathName() + "' && zip -q -r '" + zip.getFullPathName()
+                          + "' darc.lv2" },
+            &code);
+        EXPECT_EQ (code, 0);
+        return mirtest::readBytes (zip);
+    };
+    const auto small = zipOf ("one", 300 << 10), large = zipOf ("two", 800 << 10);
+    mirtest::HttpTestServer cdn;
+    cdn.on ("/one", [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/zip", small); });
+    cdn.on ("/two", [&] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+        { answer.send (200, "application/zip", large); });
+    cdn.start();
+
+    const mirtest::InstallPlaces places;
+    auto method = mirtest::namedMethod (mirapp::InstallerType::bundles);
+    method.bundles = { "darc.lv2" };
+    const auto source = [&] (const char* path, std::function<bool()> stop = {})
+    {
+        auto s = mirapp::InstallerSource { cdn.url (path), {}, places.downloads,
+            mirapp::downloadNameFor ("darc", method), method };
+        s.shouldStop = std::move (stop);
+        s.roots.home = home;
+        return s;
+    };
+    const auto placedSo = home.getChildFile (".lv2/darc.lv2/darc.so");
+    ASSERT_EQ (mirapp::installProduct (source ("/one"), places.record,
+                   { "1.0", mirapp::InstallScope::currentUser, {} },
+                   [] (const mirapp::DownloadProgress&) { return true; }, {}),
+        "");
+    const auto before = mirtest::readBytes (placedSo);
+    ASSERT_EQ (before.size(), (size_t) 300 << 10);
+
+    // 300 KiB placed and 800 KiB more do not fit in 1 MiB: the old version stays as it was.
+    const auto full = mirapp::installProduct (source ("/two"), places.record,
+        { "2.0", mirapp::InstallScope::currentUser, {} },
+        [] (const mirapp::DownloadProgress&) { return true; }, {});
+    EXPECT_TRUE (full.startsWith ("Not enough disk space?")) << full;
+    EXPECT_EQ (mirtest::readBytes (placedSo), before);
+    EXPECT_EQ (home.getChildFile (".lv2/darc.lv2/manifest.ttl").loadFileAsString(), "@prefix one");
+    EXPECT_EQ (mirapp::installRecordFrom (places.record.loadFileAsString()).version, "1.0");
+    const auto onlyTheBundle = [&]
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (home.getChildFile (".lv2"), false, "*",
+                 juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        return names == juce::StringArray ({ "darc.lv2" });
+    };
+    EXPECT_TRUE (onlyTheBundle()) << "the half-copied update stayed";
+
+    // Stopped half way (as closing the app stops it) the same, and nothing half-copied stays.
+    const auto staging = home.getChildFile (".lv2/.darc.lv2.mirelund-new");
+    const auto stopped = mirapp::installProduct (source ("/one", [&staging] { return staging.exists(); }),
+        places.record, { "1.0", mirapp::InstallScope::currentUser, {} },
+        [] (const mirapp::DownloadProgress&) { return true; }, {});
+    EXPECT_EQ (stopped, "Cancelled.");
+    EXPECT_EQ (mirtest::readBytes (placedSo), before);
+    EXPECT_TRUE (onlyTheBundle()) << "the half-copied update stayed";
 }
