@@ -126,6 +126,16 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 
 namespace
 {
+/** The standard folders that hold the method's bundles among what was placed. */
+juce::StringArray bundleFoldersOf (const Placed& placed, const InstallMethod& method)
+{
+    juce::StringArray folders;
+    for (const auto& item : placed)
+        if (method.bundles.contains (item.path.getFileName()))
+            folders.addIfNotAlreadyThere (item.path.getParentDirectory().getFullPathName());
+    return folders;
+}
+
 /** The noun a failure of the app's own elevated step goes by. */
 constexpr const char* helperNoun = "helper";
 
@@ -225,6 +235,9 @@ juce::String placeProductBundles (const InstallerSource& source, const juce::Fil
     cleanUp();
     if (error.isNotEmpty())
         return error;
+
+    if (end != nullptr)
+        end->changedFolders = bundleFoldersOf (placed, source.method);
 
     // Without its list, what was placed could not be taken away again: it goes.
     if (! writeTextFile (list, placedText (placed)))
@@ -370,6 +383,8 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
                     InstallScope::allUsers, helperNoun, {}, source.method, end);
             else
                 error = removePlaced (placed);
+            if (error.isEmpty() && end != nullptr)
+                end->changedFolders = bundleFoldersOf (placed, source.method);
             if (error.isEmpty() && ! list.deleteFile())
                 error = "The plug-in was removed, but the list of its files could not be deleted.";
             break;

@@ -30,7 +30,7 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
 {
     const auto stopAsked = [&cancelled] { return cancelled.load() || currentJobShouldExit(); };
     if (cancelled.load())
-        return { OperationResult::cancelled, {} };
+        return { OperationResult::cancelled, {}, false, {} };
 
     operation.source.shouldStop = stopAsked;
     const auto progress = [&] (const DownloadProgress& reading)
@@ -54,9 +54,9 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
         });
 
     if (error.isEmpty())
-        return { OperationResult::done, {}, end.restartNeeded };
+        return { OperationResult::done, {}, end.restartNeeded, end.changedFolders };
     if (cancelled.load() && ! installerStarted)
-        return { OperationResult::cancelled, {} };
-    return { OperationResult::failed, error };
+        return { OperationResult::cancelled, {}, false, {} };
+    return { OperationResult::failed, error, false, {} };
 }
 } // namespace mirapp

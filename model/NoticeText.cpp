@@ -1,5 +1,7 @@
 #include "model/NoticeText.h"
 
+#include "platform/Platform.h"
+
 #include "store/ShownPath.h"
 
 namespace mirapp
@@ -63,6 +65,25 @@ juce::String withinLimit (const juce::String& text)
     return cut.trimEnd() + juce::String::charToString (0x2026);
 }
 
+/** The folders an operation changed, as a sentence names them: "~/.lv2 and ~/.clap". */
+juce::String foldersOf (const OperationOutcome& outcome)
+{
+    juce::StringArray shown;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (const auto& path : outcome.changedFolders)
+    {
+        const juce::File folder (path);
+        shown.add (folder.isAChildOf (home) && home != juce::File() && platform::downloadKey() == "linux"
+                       ? "~/" + folder.getRelativePathFrom (home)
+                       : shownPath (folder));
+    }
+    if (shown.size() <= 1)
+        return shown.joinIntoString ({});
+    const auto last = shown[shown.size() - 1];
+    shown.remove (shown.size() - 1);
+    return shown.joinIntoString (", ") + " and " + last;
+}
+
 Notice noticeOfOne (const OperationOutcome& outcome)
 {
     if (outcome.result == Result::failed)
@@ -71,10 +92,15 @@ Notice noticeOfOne (const OperationOutcome& outcome)
 
     // What is left to do comes first: the plug-in is not whole until the computer restarts.
     const auto toFinish = toFinishLineOf (outcome);
+    // Where the app placed bundles itself, the host is told where to look.
+    const auto folders = foldersOf (outcome);
     const juce::String rescan =
         toFinish.isNotEmpty() ? toFinish
-                              : juce::String ("Open your DAW and rescan plug-ins if it does not show up.");
-    const auto restart = toFinish;
+        : folders.isNotEmpty()
+            ? "Placed in " + folders + ". Open your DAW and rescan plug-ins if it does not show up."
+            : juce::String ("Open your DAW and rescan plug-ins if it does not show up.");
+    const auto restart =
+        toFinish.isNotEmpty() || folders.isEmpty() ? toFinish : "Taken out of " + folders + ".";
     switch (outcome.kind)
     {
         case OperationKind::install:

@@ -25,5 +25,6 @@ struct OperationOutcome
     Result result = Result::done;
     juce::String failure;       // why it failed, a finished sentence; empty unless it did
     bool restartNeeded = false; // done, and the computer must restart to finish it
+    juce::StringArray changedFolders; // the plug-in folders a host must look in again
 };
 } // namespace mirapp

@@ -174,7 +174,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
         showProgressOf (id, 0.0);
 
     const auto taken = std::make_shared<std::atomic<bool>> (false);
-    waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {} } };
+    waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {}, false, {} } };
 
     ProductOperation job { operation == Operation::remove,
         { url, checksum, data.downloadsFolder(), downloadNameFor (id, record.product.method),
@@ -218,7 +218,8 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
                     // Said with the names of the product as it was queued: a catalogue reloaded
                     // meanwhile may have dropped it, and its record is still written.
                     if (auto* q = queue.get())
-                        q->finished ({ id, name, version, kind, end.result, end.failure, end.restartNeeded });
+                        q->finished ({ id, name, version, kind, end.result, end.failure, end.restartNeeded,
+                            end.changedFolders });
                 });
         },
         jobNameOf (id));

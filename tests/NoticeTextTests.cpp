@@ -2,6 +2,9 @@
 
 #include "model/NoticeText.h"
 
+#include "platform/Platform.h"
+#include "store/ShownPath.h"
+
 #include <gtest/gtest.h>
 
 using mirapp::Notice;
@@ -13,16 +16,16 @@ namespace
 {
 OperationOutcome done (const char* name, const char* version, OperationKind kind)
 {
-    return { "id", name, version, kind, Result::done, {} };
+    return { "id", name, version, kind, Result::done, {}, false, {} };
 }
 
 OperationOutcome failed (const char* name, OperationKind kind, const char* why)
 {
-    return { "id", name, "2.0", kind, Result::failed, why };
+    return { "id", name, "2.0", kind, Result::failed, why, false, {} };
 }
 
-const OperationOutcome cancelled { "id", "Drift Chorus", "1.1", OperationKind::install, Result::cancelled,
-    {} };
+const OperationOutcome cancelled { "id", "Drift Chorus", "1.1", OperationKind::install, Result::cancelled, {},
+    false, {} };
 constexpr const char* rescan = "Open your DAW and rescan plug-ins if it does not show up.";
 constexpr const char* damaged = "The download is damaged, so it was not unpacked.";
 } // namespace
@@ -123,7 +126,7 @@ TEST (NoticeText, AnInstallThatNeedsARestartSaysSoWhereverItIsTold)
 {
     using Kind = mirapp::OperationKind;
     mirapp::OperationOutcome outcome { "verb", "Foo Verb", "2.0", Kind::install,
-        mirapp::OperationOutcome::Result::done, {}, true };
+        mirapp::OperationOutcome::Result::done, {}, true, {} };
     EXPECT_EQ (mirapp::toFinishLineOf (outcome), "Restart the computer to finish installing Foo Verb.");
     EXPECT_EQ (mirapp::statusLineOf (outcome),
         "Foo Verb 2.0 is installed. Restart the computer to finish installing Foo Verb.");
@@ -136,4 +139,23 @@ TEST (NoticeText, AnInstallThatNeedsARestartSaysSoWhereverItIsTold)
     outcome.restartNeeded = false;
     EXPECT_EQ (mirapp::toFinishLineOf (outcome), "");
     EXPECT_EQ (mirapp::statusLineOf (outcome), "Foo Verb was removed.");
+}
+
+TEST (NoticeText, BundlesTheAppPlacedSayWhichFoldersAHostMustLookIn)
+{
+    using Kind = mirapp::OperationKind;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const bool linux = mirapp::platform::downloadKey() == "linux";
+    const auto lv2 = home.getChildFile (".lv2"), clap = home.getChildFile (".clap");
+    const auto shown = [&] (const juce::File& folder)
+    { return linux ? "~/" + folder.getFileName() : mirapp::shownPath (folder); };
+    mirapp::OperationOutcome outcome { "mda", "MDA", "1.2", Kind::install,
+        mirapp::OperationOutcome::Result::done, {}, false,
+        { lv2.getFullPathName(), clap.getFullPathName() } };
+    EXPECT_EQ (mirapp::statusLineOf (outcome),
+        "MDA 1.2 is installed. Placed in " + shown (lv2) + " and " + shown (clap)
+            + ". Open your DAW and rescan plug-ins if it does not show up.");
+    outcome.kind = Kind::removal;
+    outcome.changedFolders = { lv2.getFullPathName() };
+    EXPECT_EQ (mirapp::statusLineOf (outcome), "MDA was removed. Taken out of " + shown (lv2) + ".");
 }
