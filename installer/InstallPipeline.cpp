@@ -126,14 +126,14 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
 
 namespace
 {
-/** The standard folders that hold the method's bundles among what was placed. */
-juce::StringArray bundleFoldersOf (const Placed& placed, const InstallMethod& method)
+/** Where the method's bundles lie among what was placed. */
+juce::StringArray bundlesAmong (const Placed& placed, const InstallMethod& method)
 {
-    juce::StringArray folders;
+    juce::StringArray bundles;
     for (const auto& item : placed)
         if (method.bundles.contains (item.path.getFileName()))
-            folders.addIfNotAlreadyThere (item.path.getParentDirectory().getFullPathName());
-    return folders;
+            bundles.addIfNotAlreadyThere (item.path.getFullPathName());
+    return bundles;
 }
 
 /** The noun a failure of the app's own elevated step goes by. */
@@ -237,7 +237,7 @@ juce::String placeProductBundles (const InstallerSource& source, const juce::Fil
         return error;
 
     if (end != nullptr)
-        end->changedFolders = bundleFoldersOf (placed, source.method);
+        end->placedBundles = bundlesAmong (placed, source.method);
 
     // Without its list, what was placed could not be taken away again: it goes.
     if (! writeTextFile (list, placedText (placed)))
@@ -384,7 +384,7 @@ juce::String removeProduct (const juce::String& productId, const InstallerSource
             else
                 error = removePlaced (placed);
             if (error.isEmpty() && end != nullptr)
-                end->changedFolders = bundleFoldersOf (placed, source.method);
+                end->placedBundles = bundlesAmong (placed, source.method);
             if (error.isEmpty() && ! list.deleteFile())
                 error = "The plug-in was removed, but the list of its files could not be deleted.";
             break;

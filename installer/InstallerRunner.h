@@ -38,7 +38,7 @@ inline constexpr const char* installerTooDeep =
 struct ProgramEnd
 {
     bool restartNeeded = false;
-    juce::StringArray changedFolders; // the plug-in folders the app placed bundles into or took them from
+    juce::StringArray placedBundles; // the bundles the app placed or took away, full paths
 };
 
 /** Runs the program with these arguments (each one as it stands) and waits for it: elevated for all

@@ -54,7 +54,7 @@ ProductOperationEnd runProductOperation (ProductOperation operation, const std::
         });
 
     if (error.isEmpty())
-        return { OperationResult::done, {}, end.restartNeeded, end.changedFolders };
+        return { OperationResult::done, {}, end.restartNeeded, end.placedBundles };
     if (cancelled.load() && ! installerStarted)
         return { OperationResult::cancelled, {}, false, {} };
     return { OperationResult::failed, error, false, {} };

@@ -30,8 +30,8 @@ struct ProductOperationEnd
 {
     OperationResult result = OperationResult::done;
     juce::String failure;
-    bool restartNeeded = false; // done, and the computer must restart to finish it
-    juce::StringArray changedFolders; // the plug-in folders it placed bundles into or took them from
+    bool restartNeeded = false;      // done, and the computer must restart to finish it
+    juce::StringArray placedBundles; // the bundles it placed or took away, full paths
 };
 
 /** Runs the operation on this thread: the download (its readings told to onProgress, which returns

@@ -123,6 +123,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
     rescan.computerStamp = computerNow;
     rescan.startedAt = now;
     rescan.after = reads;
+    rescan.writesBefore = writes;
     rescanning = true;
 
     jobs.add (
@@ -135,6 +136,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
             shared->found.reserve (count);
             shared->removedOutside.assign (count, false);
             shared->missingFiles.assign (count, 0);
+            shared->placedBundles.assign (count, {});
             for (size_t i = 0; i < count; ++i)
             {
                 if (currentJobShouldExit())
@@ -151,6 +153,9 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
                     const auto placed = placedFrom (readTextFile (
                         placedListFor (DataFolder::recordFileIn (recordsFolder, id)), readLimit::placedList));
                     shared->missingFiles[i] = placedFilesMissing (placed);
+                    for (const auto& item : placed)
+                        if (shared->methods[i].bundles.contains (item.path.getFileName()))
+                            shared->placedBundles[i].add (item.path.getFullPathName());
                     for (const auto& item : placed)
                         if (item.folder)
                             shared->placedFolders.add (item.path.getFullPathName());
@@ -186,8 +191,9 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
     rescanning = false;
     computerStamp = rescan.computerStamp;
     computerAsked = true;
+    // An operation that wrote a record since it started may have placed what it did not see.
     placedFolders = rescan.placedFolders;
-    placedStamp = rescan.placedStamp;
+    placedStamp = rescan.writesBefore == writes ? rescan.placedStamp : juce::String ("?");
     if (rescan.after != reads)
         return false;
     stamp = rescan.stamp;
@@ -210,6 +216,14 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
         if (rescan.removedOutside[i] && product.phase == ProductPhase::idle)
         {
             product.toFinish = removedOutsideLine;
+            changed = true;
+        }
+        // While an operation ran, or since one wrote its record, what it placed is the next rescan's.
+        if (rescan.busy[i] || rescan.writesBefore != writes)
+            continue;
+        if (product.placedBundles != rescan.placedBundles[i])
+        {
+            product.placedBundles = rescan.placedBundles[i];
             changed = true;
         }
         // Said for as long as it holds.

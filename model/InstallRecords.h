@@ -56,10 +56,12 @@ public:
         std::vector<InstallRecord> found;   // one for each id
         std::vector<bool> removedOutside;   // recorded, but the computer has it no more
         std::vector<int> missingFiles;      // of the files the app placed itself (placedFilesMissing)
-        juce::StringArray placedFolders;    // every folder the app placed, whose changes a rescan looks for
+        std::vector<juce::StringArray> placedBundles; // where its bundles lie
+        juce::StringArray placedFolders; // every folder the app placed, whose changes a rescan looks for
         juce::String stamp, computerStamp, placedStamp;
         juce::int64 startedAt = 0;
-        int after = 0; // the reads here before it started
+        int after = 0;        // the reads here before it started
+        int writesBefore = 0; // and the records operations wrote
     };
 
     /** The record as the computer's word makes it: an installed product the computer shows is

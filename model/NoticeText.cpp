@@ -65,17 +65,19 @@ juce::String withinLimit (const juce::String& text)
     return cut.trimEnd() + juce::String::charToString (0x2026);
 }
 
-/** The folders an operation changed, as a sentence names them: "~/.lv2 and ~/.clap". */
+/** The folders that hold the bundles an operation placed or took away, as a sentence names them:
+    "~/.lv2 and ~/.clap". */
 juce::String foldersOf (const OperationOutcome& outcome)
 {
     juce::StringArray shown;
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    for (const auto& path : outcome.changedFolders)
+    for (const auto& path : outcome.placedBundles)
     {
-        const juce::File folder (path);
-        shown.add (folder.isAChildOf (home) && home != juce::File() && platform::downloadKey() == "linux"
-                       ? "~/" + folder.getRelativePathFrom (home)
-                       : shownPath (folder));
+        const auto folder = juce::File (path).getParentDirectory();
+        shown.addIfNotAlreadyThere (
+            folder.isAChildOf (home) && home != juce::File() && platform::downloadKey() == "linux"
+                ? "~/" + folder.getRelativePathFrom (home)
+                : shownPath (folder));
     }
     if (shown.size() <= 1)
         return shown.joinIntoString ({});

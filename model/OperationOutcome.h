@@ -23,8 +23,8 @@ struct OperationOutcome
     juce::String id, name, version;
     OperationKind kind = OperationKind::install;
     Result result = Result::done;
-    juce::String failure;       // why it failed, a finished sentence; empty unless it did
-    bool restartNeeded = false; // done, and the computer must restart to finish it
-    juce::StringArray changedFolders; // the plug-in folders a host must look in again
+    juce::String failure;            // why it failed, a finished sentence; empty unless it did
+    bool restartNeeded = false;      // done, and the computer must restart to finish it
+    juce::StringArray placedBundles; // the bundles the app placed or took away, full paths
 };
 } // namespace mirapp

@@ -219,7 +219,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
                     // meanwhile may have dropped it, and its record is still written.
                     if (auto* q = queue.get())
                         q->finished ({ id, name, version, kind, end.result, end.failure, end.restartNeeded,
-                            end.changedFolders });
+                            end.placedBundles });
                 });
         },
         jobNameOf (id));
@@ -255,7 +255,11 @@ void OperationQueue::finished (const OperationOutcome& outcome)
         finished.toFinish = toFinishLineOf (outcome);
         // Placed whole again, or taken away: nothing of it is missing now.
         if (outcome.result == OperationOutcome::Result::done)
+        {
             finished.missingFiles = 0;
+            finished.placedBundles =
+                outcome.kind == OperationKind::removal ? juce::StringArray() : outcome.placedBundles;
+        }
         finished.activity = {};
         finished.phase = ProductPhase::idle;
         finished.cancelled.reset();

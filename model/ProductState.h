@@ -39,6 +39,7 @@ struct ProductState
     // changed outside the app since ("Removed outside the app."); said on its card until the next.
     juce::String toFinish;
     int missingFiles = 0; // of the files the app placed itself, how many are gone or changed in size
+    juce::StringArray placedBundles; // where the bundles the app placed itself lie, full paths
     InstallScope operationScope = InstallScope::allUsers; // whom its running or last operation was for
     // Set by Cancel on the message thread, read by the product's job on the worker.
     std::shared_ptr<std::atomic<bool>> cancelled;

@@ -129,6 +129,7 @@ void StoreModel::showBuilt (BuiltCatalogue built, const CatalogueValidator& vali
         record.operationScope = before.operationScope;
         record.toFinish = before.toFinish;
         record.missingFiles = before.missingFiles;
+        record.placedBundles = before.placedBundles;
         // A refusal was about the entry as it was; the new one is judged at the next click.
         if (! before.refused)
         {

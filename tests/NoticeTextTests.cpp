@@ -151,11 +151,12 @@ TEST (NoticeText, BundlesTheAppPlacedSayWhichFoldersAHostMustLookIn)
     { return linux ? "~/" + folder.getFileName() : mirapp::shownPath (folder); };
     mirapp::OperationOutcome outcome { "mda", "MDA", "1.2", Kind::install,
         mirapp::OperationOutcome::Result::done, {}, false,
-        { lv2.getFullPathName(), clap.getFullPathName() } };
+        { lv2.getChildFile ("mda.lv2").getFullPathName(), lv2.getChildFile ("extra.lv2").getFullPathName(),
+            clap.getChildFile ("mda.clap").getFullPathName() } };
     EXPECT_EQ (mirapp::statusLineOf (outcome),
         "MDA 1.2 is installed. Placed in " + shown (lv2) + " and " + shown (clap)
             + ". Open your DAW and rescan plug-ins if it does not show up.");
     outcome.kind = Kind::removal;
-    outcome.changedFolders = { lv2.getFullPathName() };
+    outcome.placedBundles = { lv2.getChildFile ("mda.lv2").getFullPathName() };
     EXPECT_EQ (mirapp::statusLineOf (outcome), "MDA was removed. Taken out of " + shown (lv2) + ".");
 }

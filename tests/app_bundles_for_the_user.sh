@@ -2,7 +2,8 @@
 # Real LV2 plug-ins (Debian's mda-lv2) published as bundles, installed with the real app by a click
 # for the user alone, with no password and as a user who is not root (nobody, when the test runs as
 # root): a real host (lilv's lv2ls and lv2apply), told to look in that user's ~/.lv2 alone, lists
-# them and plays a sound through one; a file deleted by hand shows on the card, whose Repair puts it
+# them and plays a sound through one; the details open the folder the bundle lies in (through
+# xdg-open, a stand-in here); a file deleted by hand shows on the card, whose Repair puts it
 # back; Remove from the menu leaves the host without them and nothing behind. Screenshots go to
 # $TEST_ARTIFACTS/bundles-for-the-user.
 # Usage: app_bundles_for_the_user.sh APP STATIC-STORE TEST-BINARY
@@ -42,8 +43,15 @@ fi
 host() { env LV2_PATH="$home/.lv2" "$@"; }
 host lv2ls | grep -qx "$overdrive" && fail "the host found the plug-in before it was installed"
 
+# xdg-open, a stand-in that writes down what it was given.
+mkdir -p "$tmp/bin" "$tmp/opened"
+chmod 777 "$tmp/opened"
+printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done >> "%s/opened/log"\n' "$tmp" > "$tmp/bin/xdg-open"
+chmod 755 "$tmp/bin" "$tmp/bin/xdg-open"
+
 start_private_display 310 || fail "no X server could be started"
-"${as_user[@]}" env -u XDG_RUNTIME_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" "$tmp/mirelund-audio" & pids+=($!)
+"${as_user[@]}" env -u XDG_RUNTIME_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" PATH="$tmp/bin:$PATH" \
+    "$tmp/mirelund-audio" & pids+=($!)
 waitFor "the app's window" find_app_window
 waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 1
@@ -64,6 +72,18 @@ xdotool mousemove 1500 900
 sleep 0.5
 import -window "$wid" "$shots/01-installed.png"
 echo "installed by a click into ~/.lv2; lv2ls lists it and lv2apply played a sound through mda Overdrive"
+
+# The details say where the bundle lies: past Back, the main button and More, its folder's link.
+read -r cx cy <<< "${at[card0]}"
+xdotool mousemove --window "$wid" "$cx" "$cy" click 1
+sleep 1
+import -window "$wid" "$shots/01b-details.png"
+xdotool key --clearmodifiers Tab Tab Return
+waitFor "the bundle's folder handed to xdg-open" test -s "$tmp/opened/log"
+[[ $(head -n 1 "$tmp/opened/log") == "file://$home/.lv2" ]] || fail "the details opened $(head -n 1 "$tmp/opened/log")"
+xdotool key --clearmodifiers Escape
+sleep 0.5
+echo "the details opened the folder the bundle lies in"
 
 # A file deleted by hand: the card says so and offers Repair, which puts it back.
 rm "$home/.lv2/mda.lv2/Overdrive.so"

@@ -161,7 +161,7 @@ void ProductDetails::show (const ProductState& product)
     mainButton.setTitle (mainActionTitleOf (state, rights));
     moreButton.setTitle (moreTitleOf (state));
 
-    if (! sameProduct || state.product.links != shownLinks)
+    if (! sameProduct || state.product.links != shownLinks || state.placedBundles != shownBundles)
         showLinks();
     // A new version of the same product's entry keeps where the reader is in the text.
     if (! sameEntry)
@@ -189,6 +189,21 @@ void ProductDetails::showLinks()
         {
             if (onOpenLink)
                 onOpenLink (address);
+        };
+        addAndMakeVisible (button);
+    }
+    // Where the host must look: a click opens the folder that holds the bundle.
+    shownBundles = state.placedBundles;
+    for (const auto& path : shownBundles)
+    {
+        const juce::File bundle (path);
+        auto* button = linkButtons.add (new LinkButton ("Folder of " + bundle.getFileName(), juce::URL()));
+        button->setTooltip (bundle.getParentDirectory().getFullPathName());
+        button->setTitle ("Open the folder that holds " + bundle.getFileName());
+        button->onClick = [this, folder = bundle.getParentDirectory()]
+        {
+            if (onOpenLink)
+                onOpenLink (juce::URL (folder).toString (false));
         };
         addAndMakeVisible (button);
     }

@@ -48,8 +48,9 @@ public:
     juce::TextButton mainButton;
     DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };
-    juce::TextEditor text;                               // the description and the release notes, scrolling
-    juce::OwnedArray<juce::HyperlinkButton> linkButtons; // the product's pages, in a row below the head
+    juce::TextEditor text; // the description and the release notes, scrolling
+    // The product's pages, in a row below the head, then the folder of each bundle the app placed.
+    juce::OwnedArray<juce::HyperlinkButton> linkButtons;
     juce::Rectangle<int> pictureArea, nameArea, versionArea, factsArea, activityArea;
     // Why its last operation failed, whole, wrapped below the head.
     juce::Rectangle<int> failureArea;
@@ -62,6 +63,7 @@ private:
     void showLinks();
 
     juce::Array<ProductLink> shownLinks; // those linkButtons stand for
+    juce::StringArray shownBundles;      // and the placed bundles whose folders they open
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductDetails)
 };
