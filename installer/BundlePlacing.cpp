@@ -6,6 +6,7 @@
 #include "store/ShownPath.h"
 
 #include <algorithm>
+#include <juce_cryptography/juce_cryptography.h>
 
 namespace mirapp
 {
@@ -263,6 +264,96 @@ juce::String removePlaced (const Placed& placed)
     return notRemoved.size() == 1 ? notRemoved[0] + " could not be removed; it may be in use."
                                   : juce::String (notRemoved.size()) + " files could not be removed, "
                                         + notRemoved[0] + " among them; they may be in use.";
+}
+
+juce::Array<juce::File> bundlesFoundIn (const InstallMethod& method, const PluginRoots& roots,
+    InstallScope& scope)
+{
+    for (const auto candidate : { InstallScope::currentUser, InstallScope::allUsers })
+    {
+        juce::Array<juce::File> found;
+        for (const auto& name : method.bundles)
+            if (const auto format = bundleFormatOf (name))
+                if (const auto folder = bundleFolderFor (*format, candidate, platform::downloadKey(), roots);
+                    folder != juce::File() && hasBundleForm (folder.getChildFile (name), *format))
+                    found.add (folder.getChildFile (name));
+        if (! found.isEmpty() && found.size() == method.bundles.size())
+        {
+            scope = candidate;
+            return found;
+        }
+    }
+    return {};
+}
+
+Placed placedListOf (const juce::Array<juce::File>& bundles)
+{
+    Placed placed;
+    for (const auto& bundle : bundles)
+    {
+        juce::Array<juce::File> items { bundle };
+        if (bundle.isDirectory())
+            items.addArray (treeOf (bundle));
+        for (const auto& item : items)
+        {
+            if (item.isDirectory())
+                placed.push_back ({ item, true, 0, {} });
+            else if (item.existsAsFile() && ! item.isSymbolicLink())
+                placed.push_back ({ item, false, item.getSize(), juce::SHA256 (item).toHexString() });
+        }
+    }
+    return placed;
+}
+
+juce::String bundleVersionOf (const juce::File& bundle)
+{
+    constexpr juce::int64 largestRead = 1 << 20;
+    const auto format = bundleFormatOf (bundle.getFileName());
+    if (format == BundleFormat::vst3)
+    {
+        const auto info = bundle.getChildFile ("Contents/Resources/moduleinfo.json");
+        if (! info.existsAsFile() || info.getSize() > largestRead)
+            return {};
+        // moduleinfo.json is JSON5: its "Version" is read by itself rather than the whole parsed.
+        const auto text = info.loadFileAsString();
+        const auto at = text.indexOf ("\"Version\"");
+        if (at < 0)
+            return {};
+        const auto value = text.substring (at + 9).fromFirstOccurrenceOf (":", false, false).trimStart();
+        if (! value.startsWithChar ('"'))
+            return {};
+        const auto version = value.substring (1).upToFirstOccurrenceOf ("\"", false, false);
+        return version.length() <= 32 && version.containsOnly ("0123456789.") ? version : juce::String();
+    }
+    if (format == BundleFormat::lv2)
+    {
+        const auto numberAfter = [] (const juce::String& text, const char* key)
+        {
+            const auto at = text.indexOf (key);
+            if (at < 0)
+                return juce::String();
+            const auto digits = text.substring (at + (int) strlen (key))
+                                    .trimStart()
+                                    .initialSectionContainingOnly ("0123456789");
+            return digits.length() <= 9 ? digits : juce::String();
+        };
+        // The manifest first, then the others by name, so that the same bundle always says the same.
+        auto files = bundle.findChildFiles (juce::File::findFiles, false, "*.ttl");
+        files.sort();
+        files.insert (0, bundle.getChildFile ("manifest.ttl"));
+        files.resize (juce::jmin (files.size(), 65));
+        for (const auto& file : files)
+        {
+            if (! file.existsAsFile() || file.getSize() > largestRead)
+                continue;
+            const auto text = file.loadFileAsString();
+            const auto minor = numberAfter (text, "lv2:minorVersion"),
+                       micro = numberAfter (text, "lv2:microVersion");
+            if (minor.isNotEmpty() && micro.isNotEmpty())
+                return minor + "." + micro;
+        }
+    }
+    return {};
 }
 
 int placedFilesMissing (const Placed& placed)

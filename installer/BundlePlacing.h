@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/PluginBundles.h"
+#include "store/InstallMethod.h"
 
 #include <functional>
 #include <juce_core/juce_core.h>
@@ -48,6 +49,19 @@ juce::String placeBundles (const juce::Array<juce::File>& bundles, InstallScope 
 /** Takes away exactly what was placed: its files, then its folders that are empty then (one that
     holds what the user put there stays, with it). Returns a sentence for what could not go. */
 juce::String removePlaced (const Placed& placed);
+
+/** The method's bundles as they lie whole in the standard folders for the user alone (looked at
+    first) or for all users, with scope set to whose they are; empty unless every one is there. Cheap:
+    no file is read. */
+juce::Array<juce::File> bundlesFoundIn (const InstallMethod& method, const PluginRoots& roots, InstallScope& scope);
+
+/** Everything in the bundles, as a placed list (every file read for its SHA-256). */
+Placed placedListOf (const juce::Array<juce::File>& bundles);
+
+/** The version a bundle says of itself, where its format keeps one: a VST3 bundle's
+    Contents/Resources/moduleinfo.json "Version", an LV2 bundle's lv2:minorVersion and
+    lv2:microVersion ("2.0"); empty else. */
+juce::String bundleVersionOf (const juce::File& bundle);
 
 /** How many of the placed files are gone or are no longer the size they were placed at. Cheap: no
     file is read. */

@@ -144,11 +144,39 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
                 const auto& id = shared->ids[(int) i];
                 const auto record = recordOf (id, recordsFolder);
                 // While an operation runs, what the computer shows is half done.
-                const auto word = shared->busy[i] ? ComputerWord {}
-                                                  : computerWordOn (id, shared->methods[i], record.package);
+                const bool placesItself =
+                    installerKindOf (shared->methods[i]).removalRoute() == RemovalRoute::placedFiles;
+                // What the app placed itself it keeps its own word on (and counts what is missing below).
+                const auto word = shared->busy[i] || (placesItself && record.version.isNotEmpty())
+                                      ? ComputerWord {}
+                                      : computerWordOn (id, shared->methods[i], record.package);
+                auto agreed = recordAsTheComputerSays (record, word);
+                const auto file = DataFolder::recordFileIn (recordsFolder, id);
+                if (agreed != record && agreed.version.isEmpty())
+                {
+                    shared->removedOutside[i] = file.deleteFile();
+                    placedListFor (file).deleteFile();
+                    agreed = shared->removedOutside[i] ? agreed : record;
+                }
+                else if (agreed != record && placesItself)
+                {
+                    // Found in the standard folders: from now on, what lies there is as placed. The
+                    // list goes first, so that no record stands without it.
+                    auto scope = agreed.scope;
+                    const auto found = bundlesFoundIn (shared->methods[i], pluginRootsHere(), scope);
+                    if (! writeTextFile (placedListFor (file), placedText (placedListOf (found)))
+                        || ! writeTextFile (file, installRecordText (agreed)))
+                    {
+                        placedListFor (file).deleteFile();
+                        agreed = record;
+                    }
+                }
+                else if (agreed != record && ! writeTextFile (file, installRecordText (agreed)))
+                {
+                    agreed = record;
+                }
                 // What the app placed itself it counts itself, so that a card can offer to repair it.
-                if (installerKindOf (shared->methods[i]).removalRoute() == RemovalRoute::placedFiles
-                    && record.version.isNotEmpty() && ! shared->busy[i])
+                if (placesItself && agreed.version.isNotEmpty() && ! shared->busy[i])
                 {
                     const auto placed = placedFrom (readTextFile (
                         placedListFor (DataFolder::recordFileIn (recordsFolder, id)), readLimit::placedList));
@@ -159,18 +187,6 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
                     for (const auto& item : placed)
                         if (item.folder)
                             shared->placedFolders.add (item.path.getFullPathName());
-                }
-                auto agreed = recordAsTheComputerSays (record, word);
-                const auto file = DataFolder::recordFileIn (recordsFolder, id);
-                if (agreed != record && agreed.version.isEmpty())
-                {
-                    shared->removedOutside[i] = file.deleteFile();
-                    placedListFor (file).deleteFile();
-                    agreed = shared->removedOutside[i] ? agreed : record;
-                }
-                else if (agreed != record && ! writeTextFile (file, installRecordText (agreed)))
-                {
-                    agreed = record;
                 }
                 shared->found.push_back (agreed);
             }

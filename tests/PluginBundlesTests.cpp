@@ -390,3 +390,33 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
     EXPECT_EQ (mirapp::removeHandedOver (placedList, mirapp::sha256OfList (placedList), roots), "");
     EXPECT_FALSE (lv2.getChildFile ("darc.lv2").exists());
 }
+
+TEST (PluginBundles, ABundleSaysItsVersionWhereItsFormatKeepsOne)
+{
+    mirtest::TempFolder temp;
+    const auto write = [&] (const juce::String& path, const juce::String& text)
+    {
+        const auto file = temp.folder.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    };
+    write ("A.vst3/Contents/Resources/moduleinfo.json",
+        "{\n  \"Name\": \"A\",\n  \"Version\" : \"1.4.2\",\n  // JSON5\n}");
+    write ("B.vst3/Contents/Resources/moduleinfo.json", "{ \"Version\": \"1.0; rm -rf\" }");
+    write ("C.vst3/Contents/x86_64-linux/C.so", "elf");
+    write ("a.lv2/manifest.ttl", "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n");
+    write ("a.lv2/z.ttl", "<x> lv2:minorVersion 3 ;\n    lv2:microVersion 12 .");
+    write ("b.lv2/manifest.ttl", "<x> lv2:minorVersion 2 .");
+    write ("a.clap", "clap");
+    const std::pair<const char*, const char*> cases[] = {
+        { "A.vst3", "1.4.2" },
+        { "B.vst3", "" },
+        { "C.vst3", "" },
+        { "a.lv2", "3.12" },
+        { "b.lv2", "" },
+        { "a.clap", "" },
+    };
+    for (const auto& [bundle, version] : cases)
+        EXPECT_EQ (mirapp::bundleVersionOf (temp.folder.getChildFile (bundle)), version) << bundle;
+}

@@ -4,7 +4,9 @@
 # root): a real host (lilv's lv2ls and lv2apply), told to look in that user's ~/.lv2 alone, lists
 # them and plays a sound through one; the details open the folder the bundle lies in (through
 # xdg-open, a stand-in here); a file deleted by hand shows on the card, whose Repair puts it
-# back; Remove from the menu leaves the host without them and nothing behind. Screenshots go to
+# back; Remove from the menu leaves the host without them and nothing behind; the bundle copied into
+# ~/.lv2 by hand while the app was closed shows as installed after a restart, at the version its own
+# data gives, and Remove takes it away. Screenshots go to
 # $TEST_ARTIFACTS/bundles-for-the-user.
 # Usage: app_bundles_for_the_user.sh APP STATIC-STORE TEST-BINARY
 source "$(dirname "$0")/lib.sh"
@@ -116,4 +118,32 @@ waitFor "the record to go" test ! -e "$data/Installed/mda.txt"
 host lv2ls | grep -qx "$overdrive" && fail "lv2ls still lists it after its removal"
 [[ ! -e $home/.lv2/mda.lv2 ]] || fail "the bundle is still there: $(ls "$home/.lv2/mda.lv2" | head -n 3)"
 [[ ! -e $data/Installed/mda.placed ]] || fail "the list of what was placed stayed"
-echo "PASS: installed for the user alone with no password, played by a real host, repaired, and removed whole"
+echo "removed from the menu: the host lists nothing of it, and nothing is left"
+
+# Copied by hand while the app is closed: found at the next start, and removable.
+kill "${pids[-1]}"
+wait "${pids[-1]}" 2> /dev/null || true
+mkdir -p "$home/.lv2"
+cp -r "$bundle" "$home/.lv2/"
+[[ $(id -u) == 0 ]] && chown -R 65534:65534 "$home/.lv2"
+"${as_user[@]}" env -u XDG_RUNTIME_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" PATH="$tmp/bin:$PATH" \
+    "$tmp/mirelund-audio" & pids+=($!)
+waitFor "the app's window after the restart" find_app_window
+waitFor "a record of what was found" test -s "$data/Installed/mda.txt"
+# mda's data gives lv2:minorVersion 2 and lv2:microVersion 0 (or the like): no version of the store's.
+[[ $(head -n 1 "$data/Installed/mda.txt" | tr -d '\r') =~ ^[0-9]+\.[0-9]+$ ]] \
+    || fail "what was found is recorded at $(head -n 1 "$data/Installed/mda.txt"), not the version its data gives"
+waitFor "what was found listed as placed" grep -q "$home/.lv2/mda.lv2/Overdrive.so" "$data/Installed/mda.placed"
+sleep 1
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/05-found-outside.png"
+xdotool mousemove --window "$wid" ${at[card0.more]} click 1
+sleep 1
+xdotool key Up Return
+sleep 1
+xdotool key shift+Tab Return
+waitFor "the found bundle's record to go" test ! -e "$data/Installed/mda.txt"
+[[ ! -e $home/.lv2/mda.lv2 ]] || fail "the bundle found outside the app is still there after its removal"
+echo "PASS: installed for the user alone with no password, played by a real host, repaired, removed whole;"
+echo "PASS: a bundle copied in by hand was found at the next start and removed"

@@ -1,3 +1,4 @@
+#include "installer/BundlePlacing.h"
 #include "installer/PluginBundles.h"
 #include "installer/kinds/Kinds.h"
 
@@ -35,6 +36,21 @@ public:
     juce::StringArray installSwitches (const InstallMethod&, InstallScope) const override { return {}; }
 
     RemovalRoute removalRoute() const override { return RemovalRoute::placedFiles; }
+
+    // Bundles lying whole in the standard folders are there, whoever put them there.
+    ComputerWord computerWord (const juce::String&, const InstallMethod& method,
+        const juce::String&) const override
+    {
+        auto scope = InstallScope::currentUser;
+        const auto found = bundlesFoundIn (method, pluginRootsHere(), scope);
+        if (found.isEmpty())
+            return {};
+        juce::String version;
+        for (const auto& bundle : found)
+            if (version.isEmpty())
+                version = bundleVersionOf (bundle);
+        return { true, true, version, scope };
+    }
 };
 } // namespace
 
