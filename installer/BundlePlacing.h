@@ -53,7 +53,8 @@ juce::String removePlaced (const Placed& placed);
 /** The method's bundles as they lie whole in the standard folders for the user alone (looked at
     first) or for all users, with scope set to whose they are; empty unless every one is there. Cheap:
     no file is read. */
-juce::Array<juce::File> bundlesFoundIn (const InstallMethod& method, const PluginRoots& roots, InstallScope& scope);
+juce::Array<juce::File> bundlesFoundIn (const InstallMethod& method, const PluginRoots& roots,
+    InstallScope& scope);
 
 /** Everything in the bundles, as a placed list (every file read for its SHA-256). */
 Placed placedListOf (const juce::Array<juce::File>& bundles);

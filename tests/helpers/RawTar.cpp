@@ -41,9 +41,11 @@ void writeRawTar (const juce::File& tar, const std::vector<RawTarEntry>& entries
     for (const auto& entry : entries)
     {
         const bool file = entry.kind == RawTarEntry::Kind::file;
-        const bool linked = entry.kind == RawTarEntry::Kind::link || entry.kind == RawTarEntry::Kind::hardLink;
+        const bool linked =
+            entry.kind == RawTarEntry::Kind::link || entry.kind == RawTarEntry::Kind::hardLink;
         char header[512] {};
-        std::memcpy (header, entry.name.toRawUTF8(), juce::jmin ((size_t) 100, entry.name.getNumBytesAsUTF8()));
+        std::memcpy (header, entry.name.toRawUTF8(),
+            juce::jmin ((size_t) 100, entry.name.getNumBytesAsUTF8()));
         putOctal (header + 100, 8, 0755);
         putOctal (header + 108, 8, 0);
         putOctal (header + 116, 8, 0);
@@ -76,16 +78,20 @@ juce::File compressedWith (const juce::File& file, const juce::String& tool)
 {
     if (tool == "none")
         return file;
-    const juce::String extension = tool == "gzip" ? ".gz" : tool == "xz" ? ".xz" : tool == "bzip2" ? ".bz2" : ".zst";
+    const juce::String extension = tool == "gzip"    ? ".gz"
+                                   : tool == "xz"    ? ".xz"
+                                   : tool == "bzip2" ? ".bz2"
+                                                     : ".zst";
     const auto result = file.withFileExtension (file.getFileExtension() + extension);
     result.deleteFile();
     juce::ChildProcess process;
     // Each keeps the original and writes the compressed one beside it.
-    const juce::StringArray command = tool == "zstd"
-                                          ? juce::StringArray { "zstd", "-q", "-k", file.getFullPathName(), "-o",
-                                                result.getFullPathName() }
-                                          : juce::StringArray { tool, "-k", "-f", file.getFullPathName() };
-    if (! process.start (command, 0) || ! process.waitForProcessToFinish (60000) || process.getExitCode() != 0)
+    const juce::StringArray command =
+        tool == "zstd"
+            ? juce::StringArray { "zstd", "-q", "-k", file.getFullPathName(), "-o", result.getFullPathName() }
+            : juce::StringArray { tool, "-k", "-f", file.getFullPathName() };
+    if (! process.start (command, 0) || ! process.waitForProcessToFinish (60000)
+        || process.getExitCode() != 0)
         return {};
     return result.existsAsFile() ? result : juce::File();
 }
