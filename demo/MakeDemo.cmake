@@ -18,17 +18,18 @@ if(NOT DEFINED APP_VERSION)
     set(APP_VERSION 1.1.0)
 endif()
 
-# id | name | version | description | release notes | kind (zip, sh, or none for this system) | filler MB
+# id | name | version | description | release notes | kind (zip, sh, bundles, or none for this system)
+# | filler MB
 # | released | formats
 set(products
     "aurora|Aurora Reverb|1.4.2|Lush halls, plates and shimmering spaces with a gentle modulated tail.|Shimmer mode, and the tail now follows the host's tempo.|zip|3|2026-11-20|VST3,CLAP,LV2"
     "tapeline|Tapeline Delay|2.1|Warm tape echo with wow, flutter and a saturating feedback path.|Ping-pong mode.|zip|2|2026-09-02|VST3,CLAP"
     "grain|Grain Compressor|1.10|A fast, characterful bus compressor.||sh|0|2026-06-15|VST3"
     "prism|Prism EQ|3.0|Six-band equaliser with dynamic bands and a spectrum display.||none|0|2026-10-01|VST3,CLAP,LV2"
-    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||zip|2|2025-12-01|LV2")
+    "northgate|Northgate|0.9|Transparent noise gate with a sidechain filter.||bundles|2|2025-12-01|LV2")
 
-# The products whose installers can install for the current user alone.
-set(user_install grain northgate)
+# The products whose installers can install for the current user alone (bundles are, by themselves).
+set(user_install grain)
 
 # The pages and earlier versions some products have.
 set(links_aurora "{\"homepage\": \"https://aurora.example.com/\", \"manual\": \"https://aurora.example.com/manual\", \"support\": \"https://aurora.example.com/support\"}")
@@ -89,7 +90,28 @@ foreach(row IN LISTS products)
         string(APPEND entry ",\n     \"image\": \"${id}.png\"")
     endif()
 
-    if(kind STREQUAL "zip")
+    if(kind STREQUAL "bundles")
+        # A plug-in without an installer: its bundle alone, which the app places itself. The
+        # placeholder declares no plug-in, so no host loads it.
+        set(file "${stem}-${version}-linux.zip")
+        set(bundle "${OUTPUT}/staging/${name}-${version}/${stem}.lv2")
+        file(MAKE_DIRECTORY "${bundle}")
+        file(WRITE "${bundle}/manifest.ttl"
+            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n# ${name} ${version}, the demo's placeholder bundle.\n")
+        if(megabytes GREATER 0)
+            math(EXPR length "${megabytes} * 1000000")
+            math(EXPR seed "${seed} + 1")
+            string(RANDOM LENGTH ${length} ALPHABET
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" RANDOM_SEED ${seed} filler)
+            file(WRITE "${bundle}/samples.dat" "${filler}")
+        endif()
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}/files/${file}" --format=zip
+                --mtime=2026-01-01 "${name}-${version}" WORKING_DIRECTORY "${OUTPUT}/staging" RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "could not make ${file}")
+        endif()
+        string(APPEND entry ",\n     \"installer\": {\"linux\": {\"type\": \"bundles\", \"bundles\": [\"${stem}.lv2\"]}}")
+    elseif(kind STREQUAL "zip")
         set(file "${stem}-${version}-linux.zip")
         set(folder "${OUTPUT}/staging/${name}")
         file(MAKE_DIRECTORY "${folder}")
