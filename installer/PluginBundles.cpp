@@ -26,7 +26,7 @@ struct FolderRule
     const char* below;
 };
 
-// The folders each format's own specification names: for the user alone, and for everyone.
+// The folders each format's own documentation names: for the user alone, and for everyone.
 constexpr FolderRule folderRules[] = {
     { "linux", BundleFormat::vst3, InstallScope::currentUser, Root::home, ".vst3" },
     { "linux", BundleFormat::clap, InstallScope::currentUser, Root::home, ".clap" },

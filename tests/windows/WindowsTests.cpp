@@ -990,7 +990,7 @@ TEST (WindowsInstall, AnInstallerInATarBareOrCompressedInstallsAsInAZip)
     }
 }
 
-// Bundles for the user alone go to the folders VST3's and CLAP's specifications name, below this
+// Bundles for the user alone go to the folders VST3's and CLAP's own documentation names, below this
 // user's %LOCALAPPDATA%, as the system gives it.
 TEST (WindowsInstall, BundlesArePlacedInTheUsersOwnVst3AndClapFoldersWithoutRights)
 {
