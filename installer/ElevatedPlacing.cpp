@@ -53,7 +53,7 @@ juce::String handOverListOf (const juce::Array<juce::File>& bundles, const juce:
         text << "replace " << name << "\n";
     for (const auto& bundle : bundles)
     {
-        text << "bundle " << bundle.getFileName() << " " << relativeOf (bundle, listFolder) << "\n";
+        text << "bundle " << relativeOf (bundle, listFolder) << "\n";
         juce::Array<juce::File> items { bundle };
         if (bundle.isDirectory())
             for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*",
@@ -103,9 +103,9 @@ juce::String placeHandedOver (const juce::File& list, const juce::String& sha256
         }
         if (word == "bundle")
         {
-            const auto name = rest.upToFirstOccurrenceOf (" ", false, false);
-            source = fileBelow (from, rest.fromFirstOccurrenceOf (" ", false, false));
-            if (source == juce::File() || source.getFileName() != name || ! bundleFormatOf (name).has_value())
+            source = fileBelow (from, rest);
+            const auto name = source.getFileName();
+            if (source == juce::File() || ! bundleFormatOf (name).has_value())
                 return refused;
             copy = privateFolder.getChildFile (name);
             copies.add (copy);

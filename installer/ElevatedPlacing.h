@@ -16,7 +16,7 @@ inline constexpr const char* bundlePlacingMode = "--place-checked-bundles";
 /** The same for removing what a placed list names: "--remove-placed-bundles SHA256 LIST". */
 inline constexpr const char* bundleRemovalMode = "--remove-placed-bundles";
 
-/** The list the user's side writes beside the unpacked bundles: for each bundle "bundle NAME PATH",
+/** The list the user's side writes beside the unpacked bundles: for each bundle "bundle PATH",
     then its folders ("folder PATH") and files ("file SIZE SHA256 PATH"), every PATH relative to
     the list's own folder; "replace NAME" where the product placed a bundle of that name before.
     Hashes every file. Empty when one cannot be read. */

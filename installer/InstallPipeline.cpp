@@ -160,36 +160,26 @@ juce::String placeThroughHelper (const juce::Array<juce::File>& bundles, const I
     if (error.isNotEmpty())
         return error;
 
-    // What now lies in everyone's folders, as the list says; each file must be there.
+    // What now lies in everyone's folders must be what was checked, file for file.
+    juce::Array<juce::File> targets;
     for (const auto& bundle : bundles)
-    {
-        const auto target = bundleFolderFor (*bundleFormatOf (bundle.getFileName()), InstallScope::allUsers,
+        targets.add (bundleFolderFor (*bundleFormatOf (bundle.getFileName()), InstallScope::allUsers,
             platform::downloadKey(), source.roots)
-                                .getChildFile (bundle.getFileName());
-        for (const auto& line : juce::StringArray::fromLines (text))
-        {
-            const auto at = [&] (const juce::String& relative)
-            {
-                const auto item = source.downloads.getChildFile (relative);
-                return item == bundle ? target : target.getChildFile (item.getRelativePathFrom (bundle));
-            };
-            const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
-            const auto relative = rest.fromLastOccurrenceOf (" ", false, false);
-            const auto item = source.downloads.getChildFile (line.startsWith ("folder ") ? rest : relative);
-            if (item != bundle && ! item.isAChildOf (bundle))
-                continue;
-            if (line.startsWith ("folder "))
-                placed.push_back ({ at (rest), true, 0, {} });
-            else if (line.startsWith ("file "))
-                placed.push_back ({ at (rest.fromFirstOccurrenceOf (" ", false, false)
-                                            .fromFirstOccurrenceOf (" ", false, false)),
-                    false, rest.upToFirstOccurrenceOf (" ", false, false).getLargeIntValue(),
-                    rest.fromFirstOccurrenceOf (" ", false, false)
-                        .upToFirstOccurrenceOf (" ", false, false) });
-        }
-    }
-    if (placedFilesMissing (placed) > 0)
-        return "The helper ended, but the bundles are not in place.";
+                         .getChildFile (bundle.getFileName()));
+    const auto relativeTo = [] (const Placed& items, const juce::Array<juce::File>& roots)
+    {
+        juce::StringArray lines;
+        for (const auto& item : items)
+            for (const auto& root : roots)
+                if (item.path == root || item.path.isAChildOf (root))
+                    lines.add (root.getFileName() + "/" + item.path.getRelativePathFrom (root) + " "
+                               + juce::String (item.size) + " " + item.sha256);
+        lines.sort (false);
+        return lines;
+    };
+    placed = placedListOf (targets);
+    if (relativeTo (placed, targets) != relativeTo (placedListOf (bundles), bundles))
+        return "The helper ended, but the bundles are not in place as they were checked.";
     return {};
 }
 

@@ -313,7 +313,8 @@ TEST (PluginBundles, BundlesAreTheUsersOwnUnlessAskedForEveryone)
     EXPECT_FALSE (forEveryone.userInstall);
 }
 
-// The elevated side places for everyone only what the user's side listed, as it listed it.
+// The elevated side places for everyone only what the user's side listed, as it listed it; a
+// bundle's name may hold spaces.
 TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
 {
     mirtest::TempFolder temp;
@@ -321,7 +322,7 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
     const auto system = mirapp::platform::downloadKey();
     const auto lv2 = mirapp::bundleFolderFor (Format::lv2, Scope::allUsers, system, roots);
     const auto downloads = temp.folder.getChildFile ("Downloads");
-    const auto bundle = downloads.getChildFile ("mda-unpacked/mda/darc.lv2");
+    const auto bundle = downloads.getChildFile ("mda-unpacked/mda/Dark Arc.lv2");
     ASSERT_TRUE (bundle.getChildFile ("lib").createDirectory());
     ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText ("@prefix"));
     ASSERT_TRUE (bundle.getChildFile ("lib/darc.so").replaceWithText ("elf one"));
@@ -332,7 +333,7 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
         return mirapp::sha256OfList (list);
     };
     const auto listed = mirapp::handOverListOf ({ bundle }, downloads, {});
-    ASSERT_TRUE (listed.contains ("bundle darc.lv2 mda-unpacked/mda/darc.lv2"));
+    ASSERT_TRUE (listed.contains ("bundle mda-unpacked/mda/Dark Arc.lv2\n"));
     const auto place = [&] (const juce::String& sha256)
     {
         const auto privateFolder = temp.folder.getChildFile ("private");
@@ -351,7 +352,7 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
     list.replaceWithText (listed + "file 4 " + juce::String::repeatedString ("0", 64) + " ../../escape\n");
     EXPECT_EQ (place (sha256), refused);
     EXPECT_EQ (place (write (listed + "folder ../..\n")), refused);
-    EXPECT_EQ (place (write (listed.replace ("mda-unpacked/mda/darc.lv2\n", "../../etc/darc.lv2\n"))),
+    EXPECT_EQ (place (write (listed.replace ("mda-unpacked/mda/Dark Arc.lv2\n", "../../etc/Dark Arc.lv2\n"))),
         refused);
     bundle.getChildFile ("lib/darc.so").replaceWithText ("elf two");
     EXPECT_EQ (place (write (listed)), refused);
@@ -362,13 +363,13 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
     // As listed: placed for everyone; a file the list does not name stays behind.
     ASSERT_TRUE (bundle.getChildFile ("unlisted.txt").replaceWithText ("not checked"));
     ASSERT_EQ (place (write (listed)), "");
-    EXPECT_EQ (lv2.getChildFile ("darc.lv2/lib/darc.so").loadFileAsString(), "elf one");
-    EXPECT_TRUE (lv2.getChildFile ("darc.lv2/manifest.ttl").existsAsFile());
-    EXPECT_FALSE (lv2.getChildFile ("darc.lv2/unlisted.txt").exists());
+    EXPECT_EQ (lv2.getChildFile ("Dark Arc.lv2/lib/darc.so").loadFileAsString(), "elf one");
+    EXPECT_TRUE (lv2.getChildFile ("Dark Arc.lv2/manifest.ttl").existsAsFile());
+    EXPECT_FALSE (lv2.getChildFile ("Dark Arc.lv2/unlisted.txt").exists());
 
     // Again, as an update: only with "replace" may the bundle there be swapped.
     EXPECT_TRUE (place (write (listed)).contains ("which the app did not place there"));
-    ASSERT_EQ (place (write ("replace darc.lv2\n" + listed)), "");
+    ASSERT_EQ (place (write ("replace Dark Arc.lv2\n" + listed)), "");
 
     // Removal takes only what lies in a bundle of its own name in everyone's folders.
     const auto placedList = temp.folder.getChildFile ("darc.placed");
@@ -379,16 +380,16 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
     EXPECT_TRUE (mirapp::removeHandedOver (placedList, mirapp::sha256OfList (placedList), roots)
                      .contains ("in no plug-in folder"));
     EXPECT_TRUE (temp.folder.getChildFile ("victim.txt").existsAsFile());
-    const mirapp::Placed ours { { lv2.getChildFile ("darc.lv2"), true, 0, {} },
-        { lv2.getChildFile ("darc.lv2/manifest.ttl"), false, 7, juce::String::repeatedString ("0", 64) },
-        { lv2.getChildFile ("darc.lv2/lib"), true, 0, {} },
-        { lv2.getChildFile ("darc.lv2/lib/darc.so"), false, 7, juce::String::repeatedString ("0", 64) } };
+    const mirapp::Placed ours { { lv2.getChildFile ("Dark Arc.lv2"), true, 0, {} },
+        { lv2.getChildFile ("Dark Arc.lv2/manifest.ttl"), false, 7, juce::String::repeatedString ("0", 64) },
+        { lv2.getChildFile ("Dark Arc.lv2/lib"), true, 0, {} },
+        { lv2.getChildFile ("Dark Arc.lv2/lib/darc.so"), false, 7, juce::String::repeatedString ("0", 64) } };
     placedList.replaceWithText (mirapp::placedText (ours));
     EXPECT_EQ (mirapp::removeHandedOver (placedList, "0", roots),
         "The list of what to remove was changed, so nothing was removed.");
-    EXPECT_TRUE (lv2.getChildFile ("darc.lv2").exists());
+    EXPECT_TRUE (lv2.getChildFile ("Dark Arc.lv2").exists());
     EXPECT_EQ (mirapp::removeHandedOver (placedList, mirapp::sha256OfList (placedList), roots), "");
-    EXPECT_FALSE (lv2.getChildFile ("darc.lv2").exists());
+    EXPECT_FALSE (lv2.getChildFile ("Dark Arc.lv2").exists());
 }
 
 TEST (PluginBundles, ABundleSaysItsVersionWhereItsFormatKeepsOne)
