@@ -110,6 +110,10 @@ PluginRoots pluginRootsHere()
     roots.localAppData = environmentFolder ("LOCALAPPDATA");
     roots.roamingAppData = environmentFolder ("APPDATA");
     roots.commonProgramFiles = environmentFolder ("CommonProgramFiles");
+    // The demo and the tests, run as root, keep everyone's folders below a folder of their own, as
+    // HOME keeps the user's. The elevated helper never sees it: pkexec and the prompt clean it away.
+    if (const auto own = environmentFolder ("MIRELUND_ALL_USERS_PLUGIN_ROOT"); own != juce::File())
+        roots.usrLocalLib = roots.commonProgramFiles = own;
     return roots;
 }
 

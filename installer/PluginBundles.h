@@ -32,7 +32,8 @@ struct PluginRoots
     juce::File commonProgramFiles; // Windows: %CommonProgramFiles%
 };
 
-/** The roots of the computer the app runs on. */
+/** The roots of the computer the app runs on; MIRELUND_ALL_USERS_PLUGIN_ROOT, when it holds an
+    absolute path, stands for the roots of everyone's folders (for the demo and the tests). */
 PluginRoots pluginRootsHere();
 
 /** The standard folder that holds bundles of the format for the scope on system ("linux",

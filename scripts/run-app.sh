@@ -51,8 +51,9 @@ cp "$app" "$demo/app/Mirelund Audio"
 rm -f "$demo/restart-app"
 while :; do
     status=0
-    XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" "$demo/app/Mirelund Audio" \
-        || status=$?
+    # Bundles placed for everyone (by a demo run as root) stay in the demo's folder as well.
+    XDG_CONFIG_HOME="$demo/config" XDG_RUNTIME_DIR="$demo/runtime" HOME="$demo/home" \
+        MIRELUND_ALL_USERS_PLUGIN_ROOT="$demo/all-users" "$demo/app/Mirelund Audio" || status=$?
     [[ -f $demo/restart-app ]] || break
     rm -f "$demo/restart-app"
     sleep 1 # the installer finishes its work

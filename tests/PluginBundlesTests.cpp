@@ -48,7 +48,7 @@ mirapp::InstallMethod bundlesMethod (const juce::StringArray& names)
     return method;
 }
 
-/** A loopback store of archives by name, which the test may change between requests. */
+/** A loopback store of archives by name, which the test fills before its first request. */
 struct BundleStore
 {
     BundleStore()
@@ -65,8 +65,9 @@ struct BundleStore
         server.start();
     }
 
-    mirtest::HttpTestServer server;
+    // The archives outlive the server, whose thread reads them.
     std::map<std::string, std::string> archives;
+    mirtest::HttpTestServer server;
 };
 
 std::string zipOf (const std::vector<std::pair<juce::String, std::string>>& entries)
@@ -277,10 +278,11 @@ TEST (PluginBundles, InstalledUpdatedAndRemovedExactlyAsPlacedWithNothingFetched
 
     // What the user put inside a bundle stays when it is removed; nothing is fetched to remove.
     ASSERT_TRUE (vst3.getChildFile ("Aurora.vst3/Contents/Resources/my-preset.txt").replaceWithText ("mine"));
-    store.archives.clear();
+    const auto requestsBefore = store.server.requests().size();
     EXPECT_EQ (mirapp::removeProduct ("verb", source ("/2.0"), places.record, Scope::currentUser,
                    [] (const mirapp::DownloadProgress&) { return true; }, {}),
         "");
+    EXPECT_EQ (store.server.requests().size(), requestsBefore) << "the removal fetched something";
     EXPECT_EQ (treeBelow (vst3),
         juce::StringArray ({ "Aurora.vst3", "Aurora.vst3/Contents", "Aurora.vst3/Contents/Resources",
             "Aurora.vst3/Contents/Resources/my-preset.txt" }));

@@ -72,6 +72,9 @@ int main (int argc, char* argv[])
     const mirtest::TempFolder runtime;
     ::chmod (runtime.folder.getFullPathName().toRawUTF8(), 0700);
     ::setenv ("XDG_RUNTIME_DIR", runtime.folder.getFullPathName().toRawUTF8(), 1);
+    // Nor may bundles the app places for everyone reach the machine's own plug-in folders.
+    ::setenv ("MIRELUND_ALL_USERS_PLUGIN_ROOT",
+        runtime.folder.getChildFile ("all-users").getFullPathName().toRawUTF8(), 1);
     const mirtest::ScopedDataFolder data;
 
     testing::InitGoogleTest (&argc, argv);

@@ -87,8 +87,9 @@ mkdir -p "$data"
 printf 'http://127.0.0.1:%s' "$port" > "$data/server.txt"
 chown -R 65534:65534 "$tmp/nobody"
 start_private_display 300 || fail "no X server could be started"
-setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR HOME="$tmp/nobody" \
-    XDG_CONFIG_HOME="$tmp/nobody/config" "$tmp/mirelund-audio" & pids+=($!)
+# Everyone's own plug-in folders, as the helper (through pkexec) sees them too.
+setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR -u MIRELUND_ALL_USERS_PLUGIN_ROOT \
+    HOME="$tmp/nobody" XDG_CONFIG_HOME="$tmp/nobody/config" "$tmp/mirelund-audio" & pids+=($!)
 waitFor "the app's window" find_app_window
 waitFor "the catalogue" test -f "$data/Cache/catalog.json"
 sleep 1

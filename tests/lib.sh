@@ -5,7 +5,8 @@ app_title='^Mirelund Audio( \([0-9]+ updates?\))?$'
 
 # Every app script begins with begin_test NAME. Strict mode: a command that fails where nobody
 # checks it, an unset variable or a failed pipe ends the test, and the line is named. A private
-# home in tmp (HOME, XDG_CONFIG_HOME, a private XDG_RUNTIME_DIR), shots for its screenshots
+# home in tmp (HOME, XDG_CONFIG_HOME, a private XDG_RUNTIME_DIR, and everyone's plug-in folders),
+# shots for its screenshots
 # ($TEST_ARTIFACTS/NAME), the array pids of processes to end, and one clean-up on exit that is safe
 # at any point: the steps given to on_exit in order, then every process in pids ends and tmp goes.
 begin_test() {
@@ -17,6 +18,8 @@ begin_test() {
     trap end_test EXIT
     trap 'fail "line $LINENO: \"$BASH_COMMAND\" failed"' ERR
     export XDG_CONFIG_HOME=$tmp/config HOME=$tmp XDG_RUNTIME_DIR=$tmp/runtime
+    # Bundles the app places for everyone, as root, stay in tmp too.
+    export MIRELUND_ALL_USERS_PLUGIN_ROOT=$tmp/all-users-plugins
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     shots=${TEST_ARTIFACTS:-$tmp/shots}/$1
     mkdir -p "$shots"

@@ -12,6 +12,7 @@
 #include "TestFolders.h"
 #include "installer/CheckedRun.h"
 #include "installer/ComputerWord.h"
+#include "installer/ElevatedPlacing.h"
 #include "installer/ElevatedStart.h"
 #include "installer/ElevatedStartWindows.h"
 #include "installer/InstallPipeline.h"
@@ -1043,6 +1044,43 @@ TEST (WindowsInstall, BundlesArePlacedInTheUsersOwnVst3AndClapFoldersWithoutRigh
         "");
     EXPECT_FALSE (common.getChildFile ("VST3\\Aurora.vst3").exists());
     EXPECT_FALSE (common.getChildFile ("CLAP\\Aurora.clap").exists());
+}
+
+// The elevated step as the elevation prompt starts it: the app's own program with the helper's
+// mode places what the handed-over list says into %CommonProgramFiles%, and takes it away again.
+TEST (WindowsInstall, TheHelperStartedAsItsOwnProgramPlacesAndRemovesBundlesForEveryone)
+{
+    mirtest::TempFolder temp;
+    const auto downloads = temp.folder.getChildFile ("Downloads");
+    const auto bundle = downloads.getChildFile ("verb-unpacked\\Verb Plate.lv2");
+    ASSERT_TRUE (
+        bundle.createDirectory() && bundle.getChildFile ("manifest.ttl").replaceWithText ("@prefix"));
+    const auto list = downloads.getChildFile ("verb.handover");
+    ASSERT_TRUE (list.replaceWithText (mirapp::handOverListOf ({ bundle }, downloads, {})));
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto run = [&] (const char* mode, const juce::String& sha256, const juce::File& of)
+    {
+        juce::ChildProcess helper;
+        if (! helper.start (juce::StringArray { self.getFullPathName(), mode, sha256, of.getFullPathName() },
+                0))
+            return -1;
+        helper.waitForProcessToFinish (60000);
+        return (int) helper.getExitCode();
+    };
+    const juce::File common (juce::SystemStats::getEnvironmentVariable ("CommonProgramFiles", {}));
+    const auto placed = common.getChildFile ("LV2\\Verb Plate.lv2\\manifest.ttl");
+
+    EXPECT_EQ (run (mirapp::bundlePlacingMode, juce::String::repeatedString ("0", 64), list), 3)
+        << "a list not checked";
+    EXPECT_FALSE (placed.exists());
+    EXPECT_EQ (run (mirapp::bundlePlacingMode, mirapp::sha256OfList (list), list), 0);
+    EXPECT_EQ (placed.loadFileAsString(), "@prefix");
+
+    const auto placedList = temp.folder.getChildFile ("verb.placed");
+    ASSERT_TRUE (placedList.replaceWithText (
+        mirapp::placedText (mirapp::placedListOf ({ placed.getParentDirectory() }))));
+    EXPECT_EQ (run (mirapp::bundleRemovalMode, mirapp::sha256OfList (placedList), placedList), 0);
+    EXPECT_FALSE (placed.getParentDirectory().exists());
 }
 
 TEST (WindowsInstall, WhatIsInstalledOrRemovedOutsideTheAppIsWhatTheCardsShow)
