@@ -27,6 +27,21 @@ juce::Array<juce::File> treeOf (const juce::File& folder)
     return found;
 }
 
+/** An LV2 host loads any folder with a manifest, whatever its name: a bundle being copied keeps its
+    manifest under this name until it is swapped in, so that no host loads half of it. (VST3 and
+    CLAP hosts go by the bundle's extension, which the staging folder's name does not end in.) */
+constexpr const char* pendingManifest = "manifest.ttl.mirelund-pending";
+
+juce::File stagingOf (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + ".mirelund-new");
+}
+
+juce::File replacedOf (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + ".mirelund-old");
+}
+
 /** Copies the bundle to staging, hashing each file, and lists each item at its place below target. */
 juce::String stage (const juce::File& bundle, const juce::File& staging, const juce::File& target,
     Placed& items, const std::function<bool()>& shouldStop)
@@ -56,7 +71,9 @@ juce::String stage (const juce::File& bundle, const juce::File& staging, const j
     for (const auto& item : treeOf (bundle))
     {
         const auto relative = item.getRelativePathFrom (bundle);
-        const auto to = staging.getChildFile (relative), at = target.getChildFile (relative);
+        const auto to = relative == "manifest.ttl" ? staging.getChildFile (pendingManifest)
+                                                   : staging.getChildFile (relative);
+        const auto at = target.getChildFile (relative);
         if (item.isDirectory())
         {
             if (! to.createDirectory())
@@ -184,8 +201,7 @@ juce::String placeBundles (const juce::Array<juce::File>& bundles, InstallScope 
         if ((target.exists() || target.isSymbolicLink()) && ! placedHere (previously, target))
             return shownPath (folder) + " already holds " + bundle.getFileName()
                    + ", which the app did not place there, so nothing was placed.";
-        steps.push_back ({ bundle, target, folder.getChildFile ("." + bundle.getFileName() + ".mirelund-new"),
-            folder.getChildFile ("." + bundle.getFileName() + ".mirelund-old") });
+        steps.push_back ({ bundle, target, stagingOf (target), replacedOf (target) });
     }
 
     // Every bundle is copied beside its place first: until all are, nothing placed changes.
@@ -215,6 +231,12 @@ juce::String placeBundles (const juce::Array<juce::File>& bundles, InstallScope 
     for (const auto& step : steps)
     {
         platform::deleteTree (step.old);
+        if (const auto manifest = step.staging.getChildFile (pendingManifest);
+            manifest.existsAsFile() && ! manifest.moveFileTo (step.staging.getChildFile ("manifest.ttl")))
+        {
+            clearStaging();
+            return shownPath (step.target) + " could not be placed.";
+        }
         const bool hadOne = step.target.exists();
         if (hadOne && ! step.target.moveFileTo (step.old))
         {
@@ -354,6 +376,26 @@ juce::String bundleVersionOf (const juce::File& bundle)
         }
     }
     return {};
+}
+
+void finishInterruptedPlacing (const InstallMethod& method, const PluginRoots& roots)
+{
+    for (const auto& name : method.bundles)
+        if (const auto format = bundleFormatOf (name))
+            for (const auto scope : { InstallScope::currentUser, InstallScope::allUsers })
+            {
+                const auto folder = bundleFolderFor (*format, scope, platform::downloadKey(), roots);
+                if (folder == juce::File())
+                    continue;
+                const auto target = folder.getChildFile (name);
+                // Stopped between its two renames: the version it replaced goes back whole.
+                if (! target.exists() && replacedOf (target).exists())
+                    replacedOf (target).moveFileTo (target);
+                if (stagingOf (target).exists())
+                    platform::deleteTree (stagingOf (target));
+                if (target.exists() && replacedOf (target).exists())
+                    platform::deleteTree (replacedOf (target));
+            }
 }
 
 int placedFilesMissing (const Placed& placed)

@@ -64,6 +64,10 @@ Placed placedListOf (const juce::Array<juce::File>& bundles);
     lv2:microVersion ("2.0"); empty else. */
 juce::String bundleVersionOf (const juce::File& bundle);
 
+/** What an app stopped while it placed the method's bundles left (killed, or the computer off):
+    a bundle taken aside and not yet replaced goes back; half-copied ones go. */
+void finishInterruptedPlacing (const InstallMethod& method, const PluginRoots& roots);
+
 /** How many of the placed files are gone or are no longer the size they were placed at. Cheap: no
     file is read. */
 int placedFilesMissing (const Placed& placed);

@@ -124,6 +124,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
     rescan.startedAt = now;
     rescan.after = reads;
     rescan.writesBefore = writes;
+    rescan.first = ! computerAsked;
     rescanning = true;
 
     jobs.add (
@@ -178,6 +179,9 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
                 // What the app placed itself it counts itself, so that a card can offer to repair it.
                 if (placesItself && agreed.version.isNotEmpty() && ! shared->busy[i])
                 {
+                    // What an earlier run left half placed; no operation of this one has begun yet.
+                    if (shared->first)
+                        finishInterruptedPlacing (shared->methods[i], pluginRootsHere());
                     const auto placed = placedFrom (readTextFile (
                         placedListFor (DataFolder::recordFileIn (recordsFolder, id)), readLimit::placedList));
                     shared->missingFiles[i] = placedFilesMissing (placed);

@@ -62,6 +62,7 @@ public:
         juce::int64 startedAt = 0;
         int after = 0;        // the reads here before it started
         int writesBefore = 0; // and the records operations wrote
+        bool first = false;   // the first since the app started, before any operation of its own
     };
 
     /** The record as the computer's word makes it: an installed product the computer shows is

@@ -154,6 +154,7 @@ TEST (LV2Host, AnUpdateThatRunsOutOfDiskOrIsStoppedHalfWayLeavesTheOldVersionWho
         juce::MemoryBlock noise ((size_t) bigBytes);
         juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
         bundle.getChildFile ("darc.so").replaceWithData (noise.getData(), noise.getSize());
+        bundle.getChildFile ("zz.ttl").replaceWithText ("# copied after the manifest");
         const auto zip = temp.folder.getChildFile (juce::String (name) + ".zip");
         int code = -1;
         outputOf ({ "sh", "-c",
@@ -210,10 +211,31 @@ TEST (LV2Host, AnUpdateThatRunsOutOfDiskOrIsStoppedHalfWayLeavesTheOldVersionWho
 
     // Stopped half way (as closing the app stops it) the same, and nothing half-copied stays.
     const auto staging = home.getChildFile (".lv2/.darc.lv2.mirelund-new");
-    const auto stopped = mirapp::installProduct (source ("/one", [&staging] { return staging.exists(); }),
-        places.record, { "1.0", mirapp::InstallScope::currentUser, {} },
-        [] (const mirapp::DownloadProgress&) { return true; }, {});
+    bool hostWouldLoadIt = false; // an LV2 host loads any folder that holds a manifest
+    const auto stopped =
+        mirapp::installProduct (source ("/one",
+                                    [&]
+                                    {
+                                        hostWouldLoadIt =
+                                            hostWouldLoadIt || staging.getChildFile ("manifest.ttl").exists();
+                                        return staging.findChildFiles (juce::File::findFiles, false).size()
+                                               >= 2; // the manifest among them
+                                    }),
+            places.record, { "1.0", mirapp::InstallScope::currentUser, {} },
+            [] (const mirapp::DownloadProgress&) { return true; }, {});
     EXPECT_EQ (stopped, "Cancelled.");
     EXPECT_EQ (mirtest::readBytes (placedSo), before);
     EXPECT_TRUE (onlyTheBundle()) << "the half-copied update stayed";
+    EXPECT_FALSE (hostWouldLoadIt) << "a half-copied bundle held its manifest";
+
+    // Killed between its two renames: at the next start the old version goes back, and what was
+    // half copied goes.
+    const auto old = home.getChildFile (".lv2/.darc.lv2.mirelund-old");
+    ASSERT_TRUE (home.getChildFile (".lv2/darc.lv2").moveFileTo (old));
+    ASSERT_TRUE (staging.createDirectory() && staging.getChildFile ("darc.so").replaceWithText ("half"));
+    auto roots = mirapp::pluginRootsHere();
+    roots.home = home;
+    mirapp::finishInterruptedPlacing (method, roots);
+    EXPECT_EQ (mirtest::readBytes (placedSo), before);
+    EXPECT_TRUE (onlyTheBundle()) << "what the stopped placing left stayed";
 }
