@@ -166,6 +166,21 @@ ElevatedRun runWithCleanEnvironment (const juce::File& program, const std::wstri
     const auto process = platform::startWithCleanEnvironment (program, parameters);
     return process != nullptr ? waitForProgram (process) : notRun (ElevatedStart::notStarted);
 }
+
+/** The app's own program with these arguments through the elevation prompt, waited for. */
+ElevatedRun startSelfElevated (const juce::File& self, const juce::StringArray& arguments)
+{
+    const std::wstring file = self.getFullPathName().toWideCharPointer();
+    const auto parameters = platform::commandLineArguments (arguments);
+    auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
+    if (! ShellExecuteExW (&info))
+        return notRun (
+            GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
+    if (info.hProcess == nullptr)
+        return notRun (ElevatedStart::notStarted);
+    return waitForProgram (info.hProcess);
+}
+
 } // namespace
 
 ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
@@ -176,17 +191,9 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
     if (program == juce::File() && arguments.size() == 3
         && (arguments[0] == bundlePlacingMode || arguments[0] == bundleRemovalMode))
     {
-        const std::wstring file = self.getFullPathName().toWideCharPointer();
-        const auto parameters = platform::commandLineArguments (arguments);
         if (platform::runsElevated())
-            return runWithCleanEnvironment (self, parameters);
-        auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
-        if (! ShellExecuteExW (&info))
-            return notRun (
-                GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
-        if (info.hProcess == nullptr)
-            return notRun (ElevatedStart::notStarted);
-        return waitForProgram (info.hProcess);
+            return runWithCleanEnvironment (self, platform::commandLineArguments (arguments));
+        return startSelfElevated (self, arguments);
     }
 
     // The user's files can change while the prompt is answered, or while an elevated app checks
@@ -201,18 +208,7 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
     // Through the elevation prompt, the app's own program is the elevated side.
     auto command = checkedRunCommand (self, download, arguments);
     command.remove (0);
-    const std::wstring file = self.getFullPathName().toWideCharPointer();
-    const auto parameters = platform::commandLineArguments (command);
-    auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
-
-    if (! ShellExecuteExW (&info))
-        return notRun (
-            GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
-
-    if (info.hProcess == nullptr)
-        return notRun (ElevatedStart::notStarted);
-
-    const auto run = waitForProgram (info.hProcess);
+    const auto run = startSelfElevated (self, command);
     if (run.start != ElevatedStart::ran)
         return run;
     const auto outcome = checkedRunOutcome ((int) run.exitCode, {});

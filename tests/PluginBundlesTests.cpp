@@ -24,16 +24,7 @@ using Format = mirapp::BundleFormat;
 
 namespace
 {
-/** Everything below the folder, as sorted relative paths, links not followed. */
-juce::StringArray treeBelow (const juce::File& folder)
-{
-    juce::StringArray paths;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-             juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
-    paths.sort (false);
-    return paths;
-}
+using mirtest::treeBelow;
 
 mirapp::PluginRoots rootsIn (const juce::File& folder)
 {

@@ -27,16 +27,7 @@ std::string randomLetters (int count)
     return letters;
 }
 
-/** Everything below the folder, links included but not followed. */
-juce::StringArray tree (const juce::File& folder)
-{
-    juce::StringArray paths;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-             juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        paths.add (entry.getFile().getRelativePathFrom (folder));
-    paths.sort (false);
-    return paths;
-}
+using mirtest::treeBelow;
 } // namespace
 
 TEST (TarArchive, ABareOrCompressedTarIsUnpackedAndItsInstallerRunWhicheverToolMadeIt)
@@ -160,8 +151,8 @@ TEST (TarArchive, HostileAndDamagedTarsRunNothingAndWriteNothingOutside)
             log.file.deleteFile();
             EXPECT_EQ (mirtest::runDownloadedInstaller (download, downloads, true), c.expected);
             EXPECT_FALSE (log.file.exists()) << "nothing may run";
-            EXPECT_EQ (tree (mirapp::unpackFolderFor (download, downloads)), juce::StringArray());
-            EXPECT_EQ (tree (outside), juce::StringArray());
+            EXPECT_EQ (treeBelow (mirapp::unpackFolderFor (download, downloads)), juce::StringArray());
+            EXPECT_EQ (treeBelow (outside), juce::StringArray());
             EXPECT_FALSE (juce::File ("/usr/share/pwned").exists());
         }
 }
@@ -182,6 +173,6 @@ TEST (TarArchive, ACompressedBombIsRefusedBeforeItsDataIsWritten)
         ASSERT_LT (download.getSize(), (64 << 20) / 100); // past the hundredfold the limits allow
         EXPECT_EQ (mirtest::runDownloadedInstaller (download, downloads, true), message::tooLarge);
         EXPECT_FALSE (log.file.exists());
-        EXPECT_EQ (tree (mirapp::unpackFolderFor (download, downloads)), juce::StringArray());
+        EXPECT_EQ (treeBelow (mirapp::unpackFolderFor (download, downloads)), juce::StringArray());
     }
 }

@@ -25,16 +25,7 @@ const juce::String noInstaller = "The download has no installer for this system.
 // Where links cannot stay links (Windows), any link refuses the archive.
 const bool linksKept = mirapp::platform::UnpackFolder::keepsLinks();
 
-/** Everything below the folder, as relative paths, links included but not followed. */
-juce::StringArray tree (const juce::File& folder)
-{
-    juce::StringArray paths;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-             juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-        paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
-    paths.sort (false);
-    return paths;
-}
+using mirtest::treeBelow;
 } // namespace
 
 TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
@@ -149,7 +140,7 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         outside.deleteRecursively();
         outside.createDirectory();
         sentinel.replaceWithText ("[Desktop Entry]");
-        const auto before = tree (temp.folder);
+        const auto before = treeBelow (temp.folder);
 
         const auto downloads = temp.folder.getChildFile ("Downloads");
         const auto archive = downloads.getChildFile ("Case.zip");
@@ -177,12 +168,12 @@ TEST (Unpacker, HostileAndDamagedArchivesRunNothingAndWriteNothingOutside)
         if (c.expected.isNotEmpty() && c.expected != noInstaller && c.expected != mirapp::severalPrograms
             && c.expected != mirapp::bundlesBesideProgram)
         {
-            EXPECT_EQ (tree (unpacked), juce::StringArray()); // a refused archive leaves nothing
+            EXPECT_EQ (treeBelow (unpacked), juce::StringArray()); // a refused archive leaves nothing
         }
 
         // Outside the downloads folder, nothing changed.
         EXPECT_EQ (mirtest::readBytes (sentinel), "[Desktop Entry]");
-        auto after = tree (temp.folder);
+        auto after = treeBelow (temp.folder);
         after.removeString ("Downloads", true);
         for (int i = after.size(); --i >= 0;)
             if (after[i].startsWith ("Downloads/"))
@@ -316,7 +307,7 @@ TEST (Unpacker, AFullDiskWhileUnpackingRunsNothing)
 
     EXPECT_EQ (output.trim(), "Not enough disk space?");
     EXPECT_FALSE (log.file.exists());
-    EXPECT_EQ (tree (downloads.getChildFile ("Full-unpacked")), juce::StringArray());
+    EXPECT_EQ (treeBelow (downloads.getChildFile ("Full-unpacked")), juce::StringArray());
 }
 #endif
 

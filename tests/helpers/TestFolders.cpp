@@ -19,6 +19,16 @@ InstallPlaces::InstallPlaces()
     record.getParentDirectory().createDirectory();
 }
 
+juce::StringArray treeBelow (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
+             juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+        paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+    paths.sort (false);
+    return paths;
+}
+
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();

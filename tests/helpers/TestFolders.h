@@ -12,6 +12,10 @@ inline mirapp::DataFolder data()
     return mirapp::DataFolder::ofThisUser();
 }
 
+/** Everything below the folder, links included but not followed, as "/"-separated relative paths
+    in order. */
+juce::StringArray treeBelow (const juce::File& folder);
+
 /** A fresh temporary folder, deleted with the object. */
 struct TempFolder
 {
