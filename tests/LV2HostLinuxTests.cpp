@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 #include <unistd.h>
 
 namespace
@@ -238,4 +239,95 @@ TEST (LV2Host, AnUpdateThatRunsOutOfDiskOrIsStoppedHalfWayLeavesTheOldVersionWho
     mirapp::finishInterruptedPlacing (method, roots);
     EXPECT_EQ (mirtest::readBytes (placedSo), before);
     EXPECT_TRUE (onlyTheBundle()) << "what the stopped placing left stayed";
+}
+
+// A placing process killed at any moment (SIGKILL, as a crash or the power going) leaves no bundle a
+// host would load half copied, and after the next start's clean-up exactly one version, old or new,
+// lies there whole.
+TEST (LV2Host, APlacingKilledAtAnyMomentLeavesOneVersionWhole)
+{
+    mirtest::TempFolder temp;
+    const auto bundleOf = [&] (const char* name, int files, int fileBytes)
+    {
+        const auto bundle = temp.folder.getChildFile (juce::String ("vendor-") + name + "/darc.lv2");
+        EXPECT_TRUE (bundle.createDirectory());
+        bundle.getChildFile ("manifest.ttl").replaceWithText (juce::String ("@prefix ") + name);
+        juce::Random random (files);
+        for (int i = 0; i < files; ++i)
+        {
+            juce::MemoryBlock noise ((size_t) fileBytes);
+            random.fillBitsRandomly (noise.getData(), noise.getSize());
+            const auto file = bundle.getChildFile ("presets/" + juce::String (i) + ".bin");
+            EXPECT_TRUE (file.create() && file.replaceWithData (noise.getData(), noise.getSize()));
+        }
+        return bundle;
+    };
+    const auto old = bundleOf ("one", 3, 4096), next = bundleOf ("two", 400, 64 << 10);
+    const auto contentsOf = [] (const juce::File& folder)
+    {
+        juce::StringArray lines;
+        for (const auto& path : mirtest::treeBelow (folder))
+        {
+            const auto file = folder.getChildFile (path);
+            lines.add (path + (file.existsAsFile() ? " " + juce::SHA256 (file).toHexString() : ""));
+        }
+        return lines.joinIntoString ("\n");
+    };
+    const auto oldContents = contentsOf (old), nextContents = contentsOf (next);
+    auto method = mirtest::namedMethod (mirapp::InstallerType::bundles);
+    method.bundles = { "darc.lv2" };
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto homeWithOld = [&] (int round)
+    {
+        const auto home = temp.folder.getChildFile ("home" + juce::String (round));
+        auto roots = mirapp::pluginRootsHere();
+        roots.home = home;
+        mirapp::Placed placed;
+        EXPECT_EQ (mirapp::placeBundles ({ old }, mirapp::InstallScope::currentUser, roots, {}, placed), "");
+        return home;
+    };
+    // How long one placing takes when nothing stops it.
+    const auto timedHome = homeWithOld (0);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (
+        outputOf ({ self, "--place-bundle", next.getFullPathName(), timedHome.getFullPathName() }).trim(),
+        "");
+    const auto whole = juce::Time::getMillisecondCounterHiRes() - started;
+    ASSERT_EQ (contentsOf (timedHome.getChildFile (".lv2/darc.lv2")), nextContents);
+
+    int caughtCopying = 0;
+    constexpr int rounds = 16;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        SCOPED_TRACE ("killed after " + juce::String (whole * round / rounds, 1) + " of "
+                      + juce::String (whole, 1) + " ms");
+        const auto home = homeWithOld (round);
+        const auto lv2 = home.getChildFile (".lv2");
+        juce::ChildProcess placing;
+        ASSERT_TRUE (
+            placing.start ({ self, "--place-bundle", next.getFullPathName(), home.getFullPathName() }));
+        juce::Thread::sleep ((int) (whole * round / rounds));
+        placing.kill();
+        placing.waitForProcessToFinish (10000);
+
+        // What a host would load now: every folder with a manifest, hidden or not, is one version whole.
+        caughtCopying += lv2.getChildFile (".darc.lv2.mirelund-new").exists() ? 1 : 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (lv2, false, "*", juce::File::findDirectories))
+            if (entry.getFile().getChildFile ("manifest.ttl").exists())
+            {
+                const auto contents = contentsOf (entry.getFile());
+                EXPECT_TRUE (contents == oldContents || contents == nextContents)
+                    << entry.getFile().getFileName() << " is loadable and half copied";
+            }
+
+        auto roots = mirapp::pluginRootsHere();
+        roots.home = home;
+        mirapp::finishInterruptedPlacing (method, roots);
+        const auto contents = contentsOf (lv2.getChildFile ("darc.lv2"));
+        EXPECT_TRUE (contents == oldContents || contents == nextContents) << "neither version is whole";
+        EXPECT_EQ (lv2.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+            << "something beside the bundle stayed";
+    }
+    EXPECT_GT (caughtCopying, 0) << "no kill came while the bundle was being copied";
 }

@@ -1,9 +1,11 @@
 #include "ChildModes.h"
 
 #include "Installers.h"
+#include "installer/BundlePlacing.h"
 #include "installer/ElevatedStart.h"
 #include "installer/InstallerRunner.h"
 #include "platform/InstanceChannel.h"
+#include "platform/Platform.h"
 #include "store/Downloader.h"
 
 #include <csignal>
@@ -32,6 +34,22 @@ void runElevated (const char* file, const char* argument, bool forUser = false)
     if (run.start == mirapp::ElevatedStart::ran)
         std::cout << " code " << run.exitCode;
     std::cout << std::endl;
+}
+
+/** Places the bundle for the user of the given home, over the one of its name placed before. */
+void placeBundle (const char* bundle, const char* home)
+{
+    auto roots = mirapp::pluginRootsHere();
+    roots.home = juce::File (home);
+    const juce::File source (bundle);
+    const auto format = mirapp::bundleFormatOf (source.getFileName());
+    const auto target = mirapp::bundleFolderFor (*format, mirapp::InstallScope::currentUser,
+        mirapp::platform::downloadKey(), roots)
+                            .getChildFile (source.getFileName());
+    mirapp::Placed placed;
+    std::cout << mirapp::placeBundles ({ source }, mirapp::InstallScope::currentUser, roots,
+        { { target, true, 0, {} } }, placed)
+              << std::endl;
 }
 } // namespace
 
@@ -62,6 +80,10 @@ int runChildMode (int argc, char* argv[])
     else if (argc == 4 && mode == "--run-as-user")
     {
         runElevated (argv[2], argv[3], true);
+    }
+    else if (argc == 4 && mode == "--place-bundle")
+    {
+        placeBundle (argv[2], argv[3]);
     }
     else if ((argc == 2 || argc == 3) && mode == "--claim-instance")
     {
