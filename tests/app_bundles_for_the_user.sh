@@ -4,7 +4,7 @@
 # root): a real host (lilv's lv2ls and lv2apply), told to look in that user's ~/.lv2 alone, lists
 # them and plays a sound through one; the details open the folder the bundle lies in (through
 # xdg-open, a stand-in here); a file deleted by hand shows on the card, whose Repair puts it
-# back; Remove from the menu leaves the host without them and nothing behind; the bundle copied into
+# back after the window sat idle; an update swaps the new bundle in; Remove from the menu leaves the host without them and nothing behind; the bundle copied into
 # ~/.lv2 by hand while the app was closed shows as installed after a restart, at the version its own
 # data gives, and Remove takes it away. Screenshots go to
 # $TEST_ARTIFACTS/bundles-for-the-user.
@@ -88,17 +88,15 @@ sleep 0.5
 echo "the details opened the folder the bundle lies in"
 
 # A file deleted by hand: the card says so and offers Repair, which puts it back.
+# Repair is tapped once (pointer and click at once) after the window sat idle for ten seconds.
 rm "$home/.lv2/mda.lv2/Overdrive.so"
-sleep 5
+sleep 4
 xdotool mousemove 1500 900
 sleep 0.5
 import -window "$wid" "$shots/02-missing.png"
-for _ in $(seq 20); do
-    xdotool mousemove --window "$wid" ${at[card0.main]} click 1
-    sleep 1
-    [[ -f $home/.lv2/mda.lv2/Overdrive.so ]] && break
-done
-[[ -f $home/.lv2/mda.lv2/Overdrive.so ]] || fail "Repair did not put the deleted file back"
+sleep 10
+xdotool mousemove --window "$wid" ${at[card0.main]} click 1
+waitFor "Repair to put the deleted file back" test -f "$home/.lv2/mda.lv2/Overdrive.so"
 cmp -s "$bundle/Overdrive.so" "$home/.lv2/mda.lv2/Overdrive.so" || fail "the file put back is not the bundle's"
 host lv2ls | grep -qx "$overdrive" || fail "after the repair lv2ls does not list it"
 sleep 1
@@ -106,6 +104,34 @@ xdotool mousemove 1500 900
 sleep 0.5
 import -window "$wid" "$shots/03-repaired.png"
 echo "a file deleted by hand was put back by Repair"
+
+# Updated after a restart that finds a newer version in the catalogue: the new bundle (which adds a
+# file) is swapped in whole, and the host still plays it.
+kill "${pids[-1]}"
+wait "${pids[-1]}" 2> /dev/null || true
+printf 'notes of 1.2.11\n' > "$tmp/vendor/mda-1.2.10/mda.lv2/NEWS"
+(cd "$tmp/vendor" && zip -q -r "$tmp/site/files/mda-1.2.11.zip" mda-1.2.10)
+sha=$(sha256sum "$tmp/site/files/mda-1.2.11.zip" | cut -d' ' -f1)
+sed -i "s/\"version\": \"1.2.10\"/\"version\": \"1.2.11\"/; s|files/mda.zip|files/mda-1.2.11.zip|; s/[0-9a-f]\{64\}/$sha/" \
+    "$tmp/site/api/catalog"
+"${as_user[@]}" env -u XDG_RUNTIME_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" PATH="$tmp/bin:$PATH" \
+    "$tmp/mirelund-audio" & pids+=($!)
+waitFor "the app's window after the restart" find_app_window
+waitFor "the new catalogue" grep -q '1.2.11' "$data/Cache/catalog.json"
+sleep 2
+waitFor "the app's window as it settled" find_app_window
+xdotool mousemove --window "$wid" ${at[card0.main]} click 1
+waitFor "the record of the update" grep -qx '1.2.11' <(head -n 1 "$data/Installed/mda.txt" | tr -d '\r')
+cmp -s "$tmp/vendor/mda-1.2.10/mda.lv2/NEWS" "$home/.lv2/mda.lv2/NEWS" || fail "the update's new file is not in the bundle"
+[[ $(ls -A "$home/.lv2") == mda.lv2 ]] || fail "the update left beside the bundle: $(ls -A "$home/.lv2")"
+grep -q "$home/.lv2/mda.lv2/NEWS" "$data/Installed/mda.placed" || fail "the list of what was placed lacks the new file"
+host lv2ls | grep -qx "$overdrive" || fail "after the update lv2ls does not list it"
+host lv2apply -i "$tmp/in.wav" -o "$tmp/out2.wav" -c drive 1.0 "$overdrive" > "$tmp/apply.out" 2>&1 \
+    || fail "lv2apply could not play the update: $(cat "$tmp/apply.out")"
+xdotool mousemove 1500 900
+sleep 0.5
+import -window "$wid" "$shots/03b-updated.png"
+echo "updated after a restart: the new bundle was swapped in whole and the host plays it"
 
 # Removed from its menu (Remove... is its last item) and the question's Remove, by keys.
 xdotool mousemove --window "$wid" ${at[card0.more]} click 1
