@@ -1,9 +1,9 @@
 #include "app/MirelundApplication.h"
 
+#include "data/DataFolder.h"
 #include "platform/DesktopScale.h"
 #include "platform/Platform.h"
 #include "platform/WindowLimits.h"
-#include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 #include "ui/Palette.h"

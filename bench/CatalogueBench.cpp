@@ -1,12 +1,12 @@
 // Times the catalogue's work on the message thread at scale, for 100, 1,000 and 10,000 products,
 // half of them installed: applyCatalogue (building every record and the cards in sight), the first
-// paint after it, refreshLocal (re-reading every install record) and a key in the search field; and the
-// longest pause of the message thread while a catalogue near the size cap is reloaded from a loopback
+// paint after it, rereadInstallRecords (re-reading every install record) and a key in the search field; and
+// the longest pause of the message thread while a catalogue near the size cap is reloaded from a loopback
 // store. Runs inside a JUCE application, as the app does; needs an X server.
 
 #include "SampleCatalogue.h"
+#include "data/DataFolder.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
 #include "store/JsonText.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
@@ -88,7 +88,7 @@ public:
                         view.createComponentSnapshot (view.getLocalBounds());
                     }));
                 for (int i = 0; i < 5; ++i)
-                    refresh.push_back (millisecondsFor ([&] { model.refreshLocal(); }));
+                    refresh.push_back (millisecondsFor ([&] { model.rereadInstallRecords(); }));
                 // A key in the search field: the grid filtered and drawn again, the field emptied.
                 for (const auto* text : { "9", "" })
                     key.push_back (millisecondsFor (
@@ -103,7 +103,7 @@ public:
             std::cout << std::fixed << std::setprecision (2) << "catalogue " << count
                       << " products: applyCatalogue " << median (apply) << " ms, first paint "
                       << median (paint) << " ms" << (count == 10000 ? " (goal < 150 ms)" : "")
-                      << ", refreshLocal " << median (refresh) << " ms"
+                      << ", rereadInstallRecords " << median (refresh) << " ms"
                       << (count == 1000 ? " (goal < 8 ms)" : "") << ", a search key " << median (key) << " ms"
                       << (count == 10000 ? " (goal < 16.7 ms, one frame)" : "") << std::endl;
         }

@@ -5,7 +5,7 @@
 
 #include "LoopbackFiles.h"
 #include "Timing.h"
-#include "store/Downloader.h"
+#include "transfer/Downloader.h"
 
 #include <algorithm>
 #include <iomanip>

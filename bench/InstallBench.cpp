@@ -8,9 +8,9 @@
 #include "LoopbackFiles.h"
 #include "SampleArchives.h"
 #include "Timing.h"
+#include "data/DataFolder.h"
 #include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
 
 #include <cstdlib>
 #include <iomanip>

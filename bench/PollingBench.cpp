@@ -9,7 +9,7 @@
 // A signed store adds the signature file (a few hundred bytes) once a change.
 
 #include "SampleCatalogue.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "store/StoreClient.h"
 
 #include <iomanip>

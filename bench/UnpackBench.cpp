@@ -5,7 +5,8 @@
 
 #include "SampleArchives.h"
 #include "Timing.h"
-#include "installer/InstallerRunner.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 
 #include <algorithm>
 #include <iomanip>

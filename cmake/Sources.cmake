@@ -13,12 +13,12 @@ set(mirelund_service_sources
     store/Catalogue.cpp
     store/CatalogueCache.cpp
     store/CatalogueSignature.cpp
-    store/DataFolder.cpp
-    store/DiskSpace.cpp
-    store/FileHash.cpp
-    store/ShownPath.cpp
-    store/Downloader.cpp
-    store/InstallRecord.cpp
+    data/DataFolder.cpp
+    data/DiskSpace.cpp
+    data/FileHash.cpp
+    data/ShownPath.cpp
+    transfer/Downloader.cpp
+    data/InstallRecord.cpp
     store/JsonText.cpp
     store/Picture.cpp
     store/PictureDecode.cpp
@@ -26,7 +26,7 @@ set(mirelund_service_sources
     store/InstallMethod.cpp
     store/StoreClient.cpp
     store/StoreOverHttp.cpp
-    store/TransferCurl.cpp
+    transfer/TransferCurl.cpp
     store/Version.cpp
     installer/InstallerOutput.cpp
     installer/ExitCodes.cpp
@@ -45,14 +45,15 @@ set(mirelund_service_sources
     installer/kinds/OtherProgram.cpp
     installer/kinds/Unknown.cpp
     installer/InstallerNaming.cpp
-    installer/InstallerRunner.cpp
+    installer/InstallerFinder.cpp
+    installer/ProgramRunner.cpp
     installer/InstallPipeline.cpp
     installer/ProductOperation.cpp
     installer/Unpacker.cpp
     installer/UnpackerLibarchive.cpp
     installer/ZipEntryTypes.cpp
     installer/FileKind.cpp
-    installer/ElevatedStart${mirelund_system}.cpp
+    installer/ProgramStart${mirelund_system}.cpp
     installer/ComputerWord.cpp
     installer/DebianPackage.cpp
     installer/DebianPackage${mirelund_system}.cpp
@@ -74,7 +75,7 @@ set(mirelund_service_sources
     model/GridShape.cpp
     model/InstallRecords.cpp
     model/JobQueue.cpp
-    model/MainAction.cpp
+    model/ProductRules.cpp
     model/NoticeText.cpp
     model/OperationQueue.cpp
     model/ProductFacts.cpp

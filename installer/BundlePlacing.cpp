@@ -1,9 +1,9 @@
 #include "installer/BundlePlacing.h"
 
+#include "data/DataFolder.h"
+#include "data/FileHash.h"
+#include "data/ShownPath.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
-#include "store/FileHash.h"
-#include "store/ShownPath.h"
 
 #include <algorithm>
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,7 +1,8 @@
 #include "installer/CheckedRun.h"
 
 #include "installer/InstallPipeline.h"
-#include "installer/InstallerRunner.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 
 namespace mirapp
 {

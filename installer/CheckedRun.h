@@ -1,7 +1,7 @@
 #pragma once
 
-#include "installer/ElevatedStart.h"
 #include "installer/InstallerNaming.h"
+#include "installer/ProgramStart.h"
 
 #include <juce_core/juce_core.h>
 #include <optional>
@@ -46,7 +46,7 @@ CheckedDownload checkedAsItIs (const juce::File& program);
 /** Runs the checked download's program as checkedRunMain does, here and now: for a process that
     has the rights already. (On Linux only root has them, whose own data folder nobody else may
     change; it runs the program where it is.) */
-ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringArray& arguments);
+ProgramRun runCheckedHere (const CheckedDownload& checked, const juce::StringArray& arguments);
 #endif
 
 /** When argv asks for checkedRunMode: copies the download into a new folder that only this process's
@@ -59,5 +59,5 @@ std::optional<int> checkedRunMain (int argc, char* argv[]);
 
 /** What the elevated side's exit code and last line say: that the program ran (the code is its own),
     that the copy was not the checked download (changed), or that nothing could be started. */
-ElevatedStart checkedRunOutcome (int code, const juce::String& lastLine);
+ProgramStart checkedRunOutcome (int code, const juce::String& lastLine);
 } // namespace mirapp

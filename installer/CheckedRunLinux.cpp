@@ -5,7 +5,7 @@
 #include "installer/DebianPackage.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"
-#include "store/Downloader.h"
+#include "transfer/Downloader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -202,12 +202,12 @@ std::optional<int> checkedRunMain (int argc, char* argv[])
     return code < 0 ? refuse (notStartedLine) : code;
 }
 
-ElevatedStart checkedRunOutcome (int code, const juce::String& lastLine)
+ProgramStart checkedRunOutcome (int code, const juce::String& lastLine)
 {
     if (code != checkedRunRefusedCode)
-        return ElevatedStart::ran;
+        return ProgramStart::ran;
     if (lastLine == checkedRunRefusedLine)
-        return ElevatedStart::changed;
-    return lastLine == notStartedLine ? ElevatedStart::notStarted : ElevatedStart::ran;
+        return ProgramStart::changed;
+    return lastLine == notStartedLine ? ProgramStart::notStarted : ProgramStart::ran;
 }
 } // namespace mirapp

@@ -1,12 +1,12 @@
 #include "installer/CheckedRun.h"
 
+#include "data/FileHash.h"
 #include "installer/ElevatedPlacing.h"
-#include "installer/ElevatedStartWindows.h"
 #include "installer/InstallerKind.h"
+#include "installer/ProgramStartWindows.h"
 #include "platform/Platform.h"
-#include "store/CurrentJob.h"
-#include "store/Downloader.h"
-#include "store/FileHash.h"
+#include "transfer/CurrentJob.h"
+#include "transfer/Downloader.h"
 
 #include <sddl.h>
 #include <sodium.h>
@@ -70,7 +70,7 @@ juce::String sha256Through (HANDLE file)
 
 /** Waits for the started program, often enough that a closing app never waits for it; one left
     running finishes alone (and then afterEnd, which runs either way). */
-ElevatedRun waitForStarted (HANDLE process, const std::function<void()>& afterEnd)
+ProgramRun waitForStarted (HANDLE process, const std::function<void()>& afterEnd)
 {
     while (WaitForSingleObject (process, 20) == WAIT_TIMEOUT)
     {
@@ -84,35 +84,35 @@ ElevatedRun waitForStarted (HANDLE process, const std::function<void()>& afterEn
                     afterEnd();
                 })
                 .detach();
-            return notRun (ElevatedStart::leftRunning);
+            return notRun (ProgramStart::leftRunning);
         }
     }
     DWORD code = 1;
     GetExitCodeProcess (process, &code);
     CloseHandle (process);
     afterEnd();
-    return { ElevatedStart::ran, code, {} };
+    return { ProgramStart::ran, code, {} };
 }
 
 /** A program already on the computer runs where it lies, in its own folder. It is held open with
     neither writing nor deleting shared from its check until it has started, so what was checked is
     what starts, wherever it lies. */
-ElevatedRun runInPlace (const CheckedDownload& checked, const juce::StringArray& arguments)
+ProgramRun runInPlace (const CheckedDownload& checked, const juce::StringArray& arguments)
 {
     const auto held = CreateFileW (checked.download.getFullPathName().toWideCharPointer(), GENERIC_READ,
         FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE)
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     if (checked.sha256.isEmpty() || checkChecksum (sha256Through (held), checked.sha256).isNotEmpty())
     {
         CloseHandle (held);
-        return notRun (ElevatedStart::changed);
+        return notRun (ProgramStart::changed);
     }
     const auto process = platform::startWithCleanEnvironment (checked.download,
         platform::installerCommandLine (arguments), checked.download.getParentDirectory());
     CloseHandle (held);
     if (process == nullptr)
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     return waitForStarted (process, [] {});
 }
 
@@ -136,15 +136,15 @@ CheckedDownload checkedAsItIs (const juce::File& program)
     return { program, juce::String::toHexString (digest, (int) sizeof (digest), 0), {} };
 }
 
-ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringArray& arguments)
+ProgramRun runCheckedHere (const CheckedDownload& checked, const juce::StringArray& arguments)
 {
     if (sodium_init() < 0 || checked.download == juce::File())
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     if (checked.inPlace)
         return runInPlace (checked, arguments);
     const auto folder = newPrivateFolder();
     if (folder == juce::File())
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
 
     // The copy is read from the folder only administrators may change, so what is checked is what runs.
     const auto copy = folder.getChildFile (checked.download.getFileName());
@@ -152,7 +152,7 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
     if (copied.isEmpty() || checked.sha256.isEmpty() || checkChecksum (copied, checked.sha256).isNotEmpty())
     {
         platform::deleteTree (folder);
-        return notRun (ElevatedStart::changed);
+        return notRun (ProgramStart::changed);
     }
     // The same bytes, and no program at the place checked: nothing that can be started.
     const bool package = ! arguments.isEmpty() && arguments[0] == msiexecArgument;
@@ -161,7 +161,7 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
     if (program == juce::File())
     {
         platform::deleteTree (folder);
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     }
 
     // A Windows Installer package is installed by the system's msiexec, from the checked copy.
@@ -179,7 +179,7 @@ ElevatedRun runCheckedHere (const CheckedDownload& checked, const juce::StringAr
     if (process == nullptr)
     {
         platform::deleteTree (folder);
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     }
 
     return waitForStarted (process, [folder] { platform::deleteTree (folder); });
@@ -226,15 +226,15 @@ std::optional<int> checkedRunMain (int argc, char* argv[])
     const auto run = runCheckedHere (
         { juce::File (path), juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[4]), inPlace },
         arguments);
-    if (run.start == ElevatedStart::ran)
+    if (run.start == ProgramStart::ran)
         return (int) run.exitCode;
-    return run.start == ElevatedStart::changed ? checkedRunRefusedCode : checkedRunNotStartedCode;
+    return run.start == ProgramStart::changed ? checkedRunRefusedCode : checkedRunNotStartedCode;
 }
 
-ElevatedStart checkedRunOutcome (int code, const juce::String&)
+ProgramStart checkedRunOutcome (int code, const juce::String&)
 {
     if (code == checkedRunRefusedCode)
-        return ElevatedStart::changed;
-    return code == checkedRunNotStartedCode ? ElevatedStart::notStarted : ElevatedStart::ran;
+        return ProgramStart::changed;
+    return code == checkedRunNotStartedCode ? ProgramStart::notStarted : ProgramStart::ran;
 }
 } // namespace mirapp

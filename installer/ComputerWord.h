@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/InstallRecord.h"
 #include "store/InstallMethod.h"
-#include "store/InstallRecord.h"
 
 #include <juce_core/juce_core.h>
 

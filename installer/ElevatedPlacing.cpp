@@ -1,8 +1,8 @@
 #include "installer/ElevatedPlacing.h"
 
+#include "data/DataFolder.h"
+#include "data/FileHash.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
-#include "store/FileHash.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,17 +1,18 @@
 #include "installer/InstallPipeline.h"
 
+#include "data/DataFolder.h"
+#include "data/ShownPath.h"
 #include "installer/BundlePlacing.h"
 #include "installer/ComputerWord.h"
 #include "installer/DebianPackage.h"
 #include "installer/ElevatedPlacing.h"
 #include "installer/FileKind.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/ProgramRunner.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
-#include "store/Downloader.h"
-#include "store/ShownPath.h"
 #include "store/Version.h"
+#include "transfer/Downloader.h"
 
 namespace mirapp
 {

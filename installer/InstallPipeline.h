@@ -1,11 +1,12 @@
 #pragma once
 
-#include "installer/ElevatedStart.h"
+#include "data/InstallRecord.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
 #include "installer/PluginBundles.h"
-#include "store/Downloader.h"
-#include "store/InstallRecord.h"
+#include "installer/ProgramRunner.h"
+#include "installer/ProgramStart.h"
+#include "transfer/Downloader.h"
 
 #include <functional>
 #include <juce_core/juce_core.h>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/InstallRecord.h"
 #include "installer/ComputerWord.h"
 #include "installer/ExitCodes.h"
 #include "installer/InstallerNaming.h"
 #include "store/InstallMethod.h"
-#include "store/InstallRecord.h"
 
 #include <juce_core/juce_core.h>
 

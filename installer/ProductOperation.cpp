@@ -1,6 +1,6 @@
 #include "installer/ProductOperation.h"
 
-#include "store/CurrentJob.h"
+#include "transfer/CurrentJob.h"
 
 namespace mirapp
 {

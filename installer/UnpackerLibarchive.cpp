@@ -1,10 +1,10 @@
+#include "data/DiskSpace.h"
 #include "installer/FileKind.h"
 #include "installer/Unpacker.h"
 #include "installer/ZipEntryTypes.h"
 #include "platform/ArchiveLibrary.h"
 #include "platform/UnpackFolder.h"
-#include "store/CurrentJob.h"
-#include "store/DiskSpace.h"
+#include "transfer/CurrentJob.h"
 
 #include <algorithm>
 

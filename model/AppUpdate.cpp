@@ -1,14 +1,14 @@
 #include "model/AppUpdate.h"
 
+#include "data/DataFolder.h"
+#include "data/ShownPath.h"
 #include "installer/InstallPipeline.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueCache.h"
 #include "store/CatalogueSignature.h"
-#include "store/CurrentJob.h"
-#include "store/DataFolder.h"
-#include "store/ShownPath.h"
 #include "store/Version.h"
+#include "transfer/CurrentJob.h"
 
 namespace mirapp
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/DataFolder.h"
 #include "model/JobQueue.h"
 #include "model/SharedProgress.h"
-#include "store/DataFolder.h"
 
 #include <juce_events/juce_events.h>
 

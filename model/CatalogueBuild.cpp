@@ -1,12 +1,12 @@
 #include "model/CatalogueBuild.h"
 
+#include "data/DataFolder.h"
+#include "data/InstallRecord.h"
 #include "model/InstallRecords.h"
 #include "model/ProductFilter.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
-#include "store/DataFolder.h"
-#include "store/InstallRecord.h"
 #include "store/JsonText.h"
 #include "store/Picture.h"
 

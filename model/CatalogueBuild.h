@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/DataFolder.h"
 #include "model/ProductState.h"
-#include "store/DataFolder.h"
 
 #include <juce_core/juce_core.h>
 

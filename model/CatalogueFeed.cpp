@@ -1,9 +1,9 @@
 #include "model/CatalogueFeed.h"
 
+#include "data/DataFolder.h"
 #include "model/DownloadMeter.h"
 #include "model/NoticeText.h"
 #include "store/CatalogueCache.h"
-#include "store/DataFolder.h"
 
 namespace mirapp
 {
@@ -108,7 +108,7 @@ void CatalogueFeed::answered (const CatalogueReply& reply)
 
 void CatalogueFeed::shown (juce::int64 issuedOfShown, const CatalogueValidator& validatorOfShown)
 {
-    arrived = true;
+    catalogueShown = true;
     issued = issuedOfShown;
     validator = validatorOfShown;
 }
@@ -121,7 +121,7 @@ CatalogueState CatalogueFeed::state (bool nothingShown) const
         return CatalogueState::loading;
     if (lastFetchFailed)
         return CatalogueState::offline;
-    return arrived ? CatalogueState::empty : CatalogueState::loading;
+    return catalogueShown ? CatalogueState::empty : CatalogueState::loading;
 }
 
 juce::String CatalogueFeed::unreachableLine (juce::int64 now) const

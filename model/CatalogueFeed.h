@@ -75,7 +75,7 @@ public:
 
     bool requestUnderway() const { return loading; }
     /** True once a catalogue (the kept one, the store's, or one a test gives) is shown. */
-    bool anyShown() const { return arrived; }
+    bool anyShown() const { return catalogueShown; }
     juce::int64 shownIssued() const { return issued; }
     const CatalogueSchedule& timing() const { return schedule; }
 
@@ -87,7 +87,7 @@ private:
     DataFolder data;
     CatalogueSchedule schedule;
     bool loading = false;        // a request is under way
-    bool arrived = false;        // a catalogue (fetched, kept or given) is shown
+    bool catalogueShown = false; // a catalogue (fetched, kept or given) is shown
     bool fetchedThisRun = false; // the catalogue shown came from the store in this run
     bool lastFetchFailed = false;
     bool firstAnswered = false; // the run's first request has had its answer

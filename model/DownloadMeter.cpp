@@ -1,6 +1,6 @@
 #include "model/DownloadMeter.h"
 
-#include "store/DiskSpace.h"
+#include "data/DiskSpace.h"
 
 namespace mirapp
 {

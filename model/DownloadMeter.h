@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Downloader.h"
+#include "transfer/Downloader.h"
 
 #include <deque>
 #include <juce_core/juce_core.h>

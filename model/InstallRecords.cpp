@@ -1,11 +1,11 @@
 #include "model/InstallRecords.h"
 
+#include "data/DataFolder.h"
 #include "installer/BundlePlacing.h"
 #include "installer/InstallerKind.h"
 #include "platform/Platform.h"
-#include "store/CurrentJob.h"
-#include "store/DataFolder.h"
 #include "store/Version.h"
+#include "transfer/CurrentJob.h"
 
 namespace mirapp
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/DataFolder.h"
 #include "installer/ComputerWord.h"
 #include "model/JobQueue.h"
 #include "model/ProductState.h"
-#include "store/DataFolder.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>

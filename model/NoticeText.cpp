@@ -2,7 +2,7 @@
 
 #include "platform/Platform.h"
 
-#include "store/ShownPath.h"
+#include "data/ShownPath.h"
 
 namespace mirapp
 {

@@ -1,13 +1,13 @@
 #include "model/OperationQueue.h"
 
+#include "data/DataFolder.h"
 #include "installer/InstallPipeline.h"
 #include "installer/InstallerKind.h"
 #include "model/DownloadMeter.h"
-#include "model/MainAction.h"
 #include "model/NoticeText.h"
+#include "model/ProductRules.h"
 #include "platform/Platform.h"
 #include "store/CatalogueSignature.h"
-#include "store/DataFolder.h"
 
 namespace mirapp
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/DataFolder.h"
 #include "model/JobQueue.h"
 #include "model/OperationOutcome.h"
 #include "model/ProductState.h"
 #include "model/QueueProgress.h"
-#include "store/DataFolder.h"
 
 #include <juce_events/juce_events.h>
 #include <map>

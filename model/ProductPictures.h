@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/DataFolder.h"
 #include "model/JobQueue.h"
 #include "model/ProductState.h"
-#include "store/DataFolder.h"
 
 namespace mirapp
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/InstallRecord.h"
+#include "data/InstallRecord.h"
 #include "store/Product.h"
 
 #include <atomic>

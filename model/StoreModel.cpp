@@ -2,9 +2,9 @@
 
 #include "model/StoreModel.h"
 
+#include "data/DataFolder.h"
 #include "platform/Platform.h"
-#include "store/CurrentJob.h"
-#include "store/DataFolder.h"
+#include "transfer/CurrentJob.h"
 
 namespace mirapp
 {
@@ -117,7 +117,7 @@ void StoreModel::keptRead (bool kept, BuiltCatalogue built, const juce::String& 
     if (kept && ! feed.anyShown())
         applyBuilt (std::move (built));
     else
-        refreshLocal();
+        rereadInstallRecords();
 }
 
 void StoreModel::signIn (const juce::String& email, const juce::String& password, bool create)

@@ -135,7 +135,7 @@ public:
     /** Swaps in products built elsewhere (buildCatalogue), carrying over the operations under way. */
     void applyBuilt (BuiltCatalogue built);
     /** Reads the install records again. */
-    void refreshLocal();
+    void rereadInstallRecords();
     /** What the timer does every second: every rescanEveryMs (unless paused) looks whether
         the install records' folder changed and has the records read again on a worker when it
         did, or when they were last read fullRescanEveryMs ago (the views hear when one changed);

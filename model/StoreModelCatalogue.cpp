@@ -1,10 +1,11 @@
 // What the catalogue's answers and the install records do to the products: each new catalogue
 // carries over the operations under way, and each answer says how it went on the status line.
 
-#include "installer/InstallerRunner.h"
-#include "model/MainAction.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 #include "model/NoticeText.h"
 #include "model/ProductFilter.h"
+#include "model/ProductRules.h"
 #include "model/StoreModel.h"
 
 #include <unordered_map>
@@ -170,7 +171,7 @@ void StoreModel::pictureArrived (const juce::String& url, const juce::File& file
     }
 }
 
-void StoreModel::refreshLocal()
+void StoreModel::rereadInstallRecords()
 {
     records.read (productStates, clock());
     tell ([] (Listener& l) { l.productsChanged(); });
@@ -202,7 +203,7 @@ void StoreModel::operationEnded (const OperationOutcome& outcome)
         tell ([] (Listener& l) { l.productsChanged(); });
     }
     records.written();
-    refreshLocal();
+    rereadInstallRecords();
     tell ([&outcome] (Listener& l) { l.operationEnded (outcome); });
 }
 

@@ -1,9 +1,10 @@
 // The operations on products, as the view asks for them: each goes to the operation queue with
 // whom it is for.
 
-#include "installer/InstallerRunner.h"
-#include "model/MainAction.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 #include "model/ProductFilter.h"
+#include "model/ProductRules.h"
 #include "model/StoreModel.h"
 
 namespace mirapp

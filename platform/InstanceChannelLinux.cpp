@@ -1,6 +1,6 @@
 #include "platform/InstanceChannel.h"
 
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 #include "store/Account.h"
 #include "store/Catalogue.h"
 
+#include "data/DataFolder.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
 #include "store/JsonText.h"
 
 namespace mirapp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 
 #include <juce_core/juce_core.h>
 

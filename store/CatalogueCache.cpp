@@ -1,7 +1,7 @@
 #include "store/CatalogueCache.h"
 
+#include "data/DataFolder.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
 #include "store/JsonText.h"
 
 namespace mirapp

@@ -1,8 +1,8 @@
 #include "store/CatalogueSignature.h"
 
+#include "data/DataFolder.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
 
 #include <cstring>
 #include <optional>

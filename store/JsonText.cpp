@@ -1,6 +1,6 @@
 #include "store/JsonText.h"
 
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 
 namespace mirapp
 {

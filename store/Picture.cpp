@@ -1,9 +1,9 @@
 #include "store/Picture.h"
 
+#include "data/DataFolder.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
-#include "store/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

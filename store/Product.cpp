@@ -1,8 +1,8 @@
 #include "store/Product.h"
 
 #include "platform/Platform.h"
-#include "store/Downloader.h"
 #include "store/Picture.h"
+#include "transfer/Downloader.h"
 
 namespace mirapp
 {

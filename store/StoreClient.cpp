@@ -2,9 +2,9 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
 
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "store/JsonText.h"
-#include "store/Transfer.h"
+#include "transfer/Transfer.h"
 
 namespace mirapp
 {

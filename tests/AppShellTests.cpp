@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "app/MirelundApplication.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/FontLnF.h"
 

@@ -3,10 +3,10 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "data/DataFolder.h"
 #include "installer/InstallPipeline.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueCache.h"
-#include "store/DataFolder.h"
 #include "ui/AppView.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,7 +1,7 @@
 #include "TestApp.h"
 #include "TestFolders.h"
 #include "TestSupport.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 
@@ -779,7 +779,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
         {"id": "b", "name": "Bravo", "version": "2.0"}]})"));
     auto& view = shown.view;
     mirapp::writeTextFile (mirtest::data().installRecordFile ("a"), "1.3.0");
-    view.model().refreshLocal();
+    view.model().rereadInstallRecords();
 
     // The keyboard is on Aurora's card; Return on it opens the details.
     auto& card = *view.grid().cardFor (0);

@@ -1,8 +1,8 @@
 #include "HttpTestServer.h"
 #include "SigningKey.h"
 #include "TestFolders.h"
+#include "data/DataFolder.h"
 #include "store/CatalogueSignature.h"
-#include "store/DataFolder.h"
 #include "store/StoreClient.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "data/DataFolder.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
 #include "ui/AppView.h"
 
 #include "TestFolders.h"
@@ -311,14 +311,14 @@ TEST (Catalogue, InstallRecordsAreReadTrimmedOnEveryRescan)
     mirtest::data().installRecordFile ("alpha").create();
     mirtest::data().installRecordFile ("alpha").replaceWithText ("1.2.0\r\n");
     mirtest::data().installRecordFile ("charlie").createDirectory(); // a folder, not a record
-    view.model().refreshLocal();
+    view.model().rereadInstallRecords();
 
     EXPECT_EQ (view.model().products()[0].installedVersion, "1.2.0");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Update to 1.4.2");
     EXPECT_EQ (view.model().products()[2].installedVersion, "");
 
     mirtest::data().installRecordFile ("alpha").replaceWithText ("1.4.2");
-    view.model().refreshLocal();
+    view.model().rereadInstallRecords();
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
 }
 

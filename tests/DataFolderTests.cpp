@@ -1,9 +1,9 @@
 #include "FakeStore.h"
 #include "MessagePump.h"
 #include "TestFolders.h"
+#include "data/DataFolder.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST (DataFolder, ATestWritesInAFolderOfItsOwnAndTheUsersStaysAsItWas)
             juce::JSON::parse (R"({"products": [{"id": "a", "name": "A", "version": "1"}]})"));
         model.setProductSort (mirapp::ProductSort::name);
         ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().installRecordFile ("a"), "1"));
-        model.refreshLocal();
+        model.rereadInstallRecords();
         EXPECT_EQ (model.products()[0].installedVersion, "1");
         EXPECT_TRUE (mirtest::data().sortChoiceFile().isAChildOf (data.configHome));
         EXPECT_TRUE (mirtest::data().sortChoiceFile().existsAsFile());

@@ -8,12 +8,12 @@
 #include "ModelRecorder.h"
 #include "RescanClock.h"
 #include "TestFolders.h"
+#include "data/DataFolder.h"
 #include "installer/ComputerWord.h"
 #include "installer/DebianPackage.h"
 #include "installer/InstallPipeline.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
-#include "store/DataFolder.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
+#include "data/DataFolder.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSignature.h"
-#include "store/DataFolder.h"
-#include "store/Downloader.h"
 #include "store/StoreClient.h"
+#include "transfer/Downloader.h"
 
 #include "Installers.h"
 #include "TestFolders.h"

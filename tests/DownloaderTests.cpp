@@ -1,9 +1,9 @@
 #include "HostileServer.h"
 #include "HttpTestServer.h"
 #include "TestFolders.h"
-#include "store/DiskSpace.h"
-#include "store/Downloader.h"
-#include "store/ShownPath.h"
+#include "data/DiskSpace.h"
+#include "data/ShownPath.h"
+#include "transfer/Downloader.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>

@@ -3,9 +3,10 @@
 #include "Installers.h"
 #include "MessagePump.h"
 #include "TestSupport.h"
-#include "installer/ElevatedStart.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/ProgramRunner.h"
+#include "installer/ProgramStart.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLinux.h"
 
@@ -41,7 +42,7 @@ TEST (InstallerRunner, ParametersAreSeparateArgumentsAndNeverPassThroughAShell)
 
     const auto run = mirapp::runElevated (installer, { "--silent", "two words", ";touch$IFS/tmp/x" });
 
-    EXPECT_EQ (run.start, mirapp::ElevatedStart::ran);
+    EXPECT_EQ (run.start, mirapp::ProgramStart::ran);
     EXPECT_EQ (run.exitCode, 0u);
     EXPECT_EQ (log.lines(),
         juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 3",

@@ -1,6 +1,6 @@
 #include "installer/DebianPackage.h"
-#include "installer/ElevatedStart.h"
 #include "installer/InstallerKind.h"
+#include "installer/ProgramStart.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

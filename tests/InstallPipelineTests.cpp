@@ -6,8 +6,9 @@
 #include "RawZip.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/ProgramRunner.h"
 #include "installer/Unpacker.h"
 #include "platform/Platform.h"
 

@@ -5,10 +5,10 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "data/DataFolder.h"
 #include "model/DownloadMeter.h"
 #include "model/ProductFacts.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 

@@ -4,8 +4,9 @@
 #include "Installers.h"
 #include "TestFolders.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/ProgramRunner.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

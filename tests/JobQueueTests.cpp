@@ -1,6 +1,6 @@
 #include "helpers/MessagePump.h"
 #include "model/JobQueue.h"
-#include "store/CurrentJob.h"
+#include "transfer/CurrentJob.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

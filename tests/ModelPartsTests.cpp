@@ -7,6 +7,7 @@
 #include "HttpTestServer.h"
 #include "MessagePump.h"
 #include "TestFolders.h"
+#include "data/DataFolder.h"
 #include "model/AccountSession.h"
 #include "model/AppUpdate.h"
 #include "model/CatalogueFeed.h"
@@ -20,7 +21,6 @@
 #include "model/StoreModel.h"
 #include "store/Account.h"
 #include "store/CatalogueCache.h"
-#include "store/DataFolder.h"
 #include "store/Picture.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "model/NoticeText.h"
 
+#include "data/ShownPath.h"
 #include "platform/Platform.h"
-#include "store/ShownPath.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 
@@ -342,7 +342,7 @@ TEST (Operations, TheWindowTitleCountsTheWaitingUpdates)
             else
                 mirtest::data().installRecordFile (id).deleteFile();
         }
-        view.model().refreshLocal(); // what the timer's rescan does
+        view.model().rereadInstallRecords(); // what the timer's rescan does
         EXPECT_EQ (window.getName(), c.title);
         EXPECT_EQ (view.filterBar().updatesButton.getButtonText(), c.updates);
     }

@@ -5,15 +5,15 @@
 #include "Installers.h"
 #include "RawZip.h"
 #include "TestFolders.h"
+#include "data/ShownPath.h"
 #include "installer/BundlePlacing.h"
 #include "installer/ElevatedPlacing.h"
 #include "installer/InstallPipeline.h"
 #include "installer/PluginBundles.h"
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 #include "platform/Platform.h"
 #include "platform/UnpackFolder.h"
 #include "store/InstallMethod.h"
-#include "store/ShownPath.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

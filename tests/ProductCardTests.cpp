@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 #include "ui/Palette.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"

@@ -3,10 +3,10 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
+#include "data/DataFolder.h"
 #include "installer/InstallerKind.h"
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 #include "store/Catalogue.h"
-#include "store/DataFolder.h"
 #include "ui/AppView.h"
 
 #include "TestFolders.h"
@@ -87,7 +87,7 @@ TEST (ProductMenu, EntriesFollowInstallStateDownloadAndNotes)
 
     // Up to date, it is "Reinstall" with the catalogue's version.
     mirapp::writeTextFile (mirtest::data().installRecordFile ("charlie"), "1.10");
-    view.model().refreshLocal();
+    view.model().rereadInstallRecords();
     EXPECT_EQ (itemsOf (view.productMenu (2))[1].text, "Reinstall 1.10");
 }
 

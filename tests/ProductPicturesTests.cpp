@@ -4,7 +4,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "store/Picture.h"
 #include "ui/Palette.h"
 

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 #include "TestApp.h"
 #include "TestSupport.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 #include "ui/AppView.h"
 
 #include "TestFolders.h"

@@ -11,13 +11,13 @@
 #include "StoreFixture.h"
 #include "TestFolders.h"
 #include "TestSupport.h"
+#include "data/DataFolder.h"
 #include "model/NoticeText.h"
 #include "model/ProductFilter.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueCache.h"
-#include "store/DataFolder.h"
 #include "store/Picture.h"
 #include "store/StoreClient.h"
 
@@ -346,7 +346,7 @@ TEST (StoreModel, ProductsBuiltOnAnotherThreadShowTheRecordsAsTheyAreWhenSwapped
     }
     model.applyBuilt (std::move (built));
     EXPECT_EQ (model.products()[0].installedVersion, "1.0");
-    model.refreshLocal();
+    model.rereadInstallRecords();
     EXPECT_EQ (model.products()[0].installedVersion, "2.0");
 }
 

@@ -5,7 +5,8 @@
 #include "RawTar.h"
 #include "TestFolders.h"
 #include "installer/FileKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 #include "installer/Unpacker.h"
 
 #include <gtest/gtest.h>

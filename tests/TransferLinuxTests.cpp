@@ -1,6 +1,6 @@
 #include "TestFolders.h"
-#include "store/Downloader.h"
 #include "store/StoreClient.h"
+#include "transfer/Downloader.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

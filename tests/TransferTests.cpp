@@ -1,6 +1,6 @@
 #include "HostileServer.h"
 #include "TestFolders.h"
-#include "store/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include <gtest/gtest.h>
 

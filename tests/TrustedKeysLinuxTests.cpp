@@ -3,9 +3,9 @@
 
 #include "HttpTestServer.h"
 #include "TestFolders.h"
+#include "data/DataFolder.h"
 #include "store/CatalogueCache.h"
 #include "store/CatalogueSignature.h"
-#include "store/DataFolder.h"
 #include "store/StoreClient.h"
 
 #include <gtest/gtest.h>

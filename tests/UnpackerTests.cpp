@@ -5,11 +5,12 @@
 #include "Installers.h"
 #include "RawZip.h"
 #include "TestFolders.h"
-#include "installer/InstallerRunner.h"
+#include "data/DiskSpace.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 #include "installer/Unpacker.h"
 #include "installer/ZipEntryTypes.h"
 #include "platform/UnpackFolder.h"
-#include "store/DiskSpace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "TestFolders.h"
+#include "data/InstallRecord.h"
 #include "model/InstallRecords.h"
 #include "platform/Platform.h"
 #include "store/Catalogue.h"
-#include "store/Downloader.h"
-#include "store/InstallRecord.h"
 #include "store/Product.h"
 #include "store/Version.h"
+#include "transfer/Downloader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 #include "model/StoreModel.h"
 #include "ui/Announcer.h"
 #include "ui/AppLnF.h"

@@ -1,7 +1,7 @@
 // What the view does when the products change: the details follow their product, the banner and the
 // window's title follow the catalogue; and the details themselves, in the grid's place.
 
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 #include "ui/AppView.h"
 
 namespace mirapp

@@ -2,8 +2,8 @@
 // the sheet; installing and removing themselves are the model's.
 
 #include "installer/InstallPipeline.h"
-#include "model/MainAction.h"
 #include "model/ProductFacts.h"
+#include "model/ProductRules.h"
 #include "ui/AppView.h"
 
 namespace mirapp

@@ -1,6 +1,7 @@
 #include "ui/FilterBar.h"
 
-#include "installer/InstallerRunner.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 

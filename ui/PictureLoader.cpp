@@ -1,7 +1,7 @@
 #include "ui/PictureLoader.h"
 
+#include "data/DataFolder.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
 #include "store/Picture.h"
 #include "store/PictureDecode.h"
 

@@ -1,7 +1,7 @@
 #include "ui/ProductCard.h"
 
-#include "model/MainAction.h"
 #include "model/ProductFilter.h"
+#include "model/ProductRules.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 #include "ui/ProductDetails.h"

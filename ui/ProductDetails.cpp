@@ -1,8 +1,8 @@
 #include "ui/ProductDetails.h"
 
 #include "model/DownloadMeter.h"
-#include "model/MainAction.h"
 #include "model/ProductFacts.h"
+#include "model/ProductRules.h"
 #include "ui/AppLnF.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"

@@ -1,4 +1,4 @@
-#include "installer/ElevatedStart.h"
+#include "installer/ProgramStart.h"
 #include "installer/kinds/Kinds.h"
 #include "platform/Platform.h"
 

@@ -131,7 +131,7 @@ void printAccessibility (const juce::File& catalogue)
 {
     ShownApp shown (juce::JSON::parse (catalogue));
     auto& view = shown.view;
-    view.model().refreshLocal();
+    view.model().rereadInstallRecords();
     view.layOutIfDue();
 
     for (const auto& line : accessibilityTree (view))

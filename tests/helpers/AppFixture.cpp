@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
 #include "TestSupport.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 
 #include "TestFolders.h"
 #include <gtest/gtest.h>

@@ -2,11 +2,12 @@
 
 #include "Installers.h"
 #include "installer/BundlePlacing.h"
-#include "installer/ElevatedStart.h"
-#include "installer/InstallerRunner.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
+#include "installer/ProgramStart.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Platform.h"
-#include "store/Downloader.h"
+#include "transfer/Downloader.h"
 
 #include <csignal>
 #include <iostream>
@@ -31,7 +32,7 @@ void runElevated (const char* file, const char* argument, bool forUser = false)
     const auto run = forUser ? mirapp::runAsUser (juce::File (file), { argument })
                              : mirapp::runElevated (juce::File (file), { argument });
     std::cout << "result " << (int) run.start;
-    if (run.start == mirapp::ElevatedStart::ran)
+    if (run.start == mirapp::ProgramStart::ran)
         std::cout << " code " << run.exitCode;
     std::cout << std::endl;
 }

@@ -2,8 +2,9 @@
 
 #include "TestPlatform.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/ProgramRunner.h"
 #include "platform/Platform.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -1,7 +1,7 @@
 #include "LayoutPrinter.h"
 #include "TestApp.h"
 
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 #include "ui/AppView.h"
 
 #include <iostream>
@@ -18,7 +18,7 @@ void printLayout (const juce::File& catalogue)
             size.fromFirstOccurrenceOf ("x", false, false).getIntValue());
     view.model().applyCatalogue (juce::JSON::parse (catalogue));
     view.layOutIfDue();
-    view.model().refreshLocal(); // once more, now that the scroll bar has settled
+    view.model().rereadInstallRecords(); // once more, now that the scroll bar has settled
     view.layOutIfDue();
 
     const auto centre = [&view] (const char* name, juce::Component& c)

@@ -1,7 +1,7 @@
 #include "TestFolders.h"
 
 #include "TestPlatform.h"
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 
 namespace mirtest
 {

@@ -10,22 +10,23 @@
 #include "MessagePump.h"
 #include "RescanClock.h"
 #include "TestFolders.h"
+#include "data/DataFolder.h"
+#include "data/ShownPath.h"
 #include "installer/CheckedRun.h"
 #include "installer/ComputerWord.h"
 #include "installer/ElevatedPlacing.h"
-#include "installer/ElevatedStart.h"
-#include "installer/ElevatedStartWindows.h"
 #include "installer/InstallPipeline.h"
+#include "installer/InstallerFinder.h"
 #include "installer/InstallerKind.h"
-#include "installer/InstallerRunner.h"
+#include "installer/ProgramRunner.h"
+#include "installer/ProgramStart.h"
+#include "installer/ProgramStartWindows.h"
 #include "installer/Unpacker.h"
-#include "model/MainAction.h"
 #include "model/ProductFilter.h"
+#include "model/ProductRules.h"
 #include "model/StoreModel.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
-#include "store/ShownPath.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -58,23 +59,23 @@ TEST (WindowsPlatform, StartResultsAndEachArgumentArrivesAsItWasGiven)
     mirtest::InstallerLog log (temp.folder);
     const auto installer = temp.folder.getChildFile ("install.exe");
     mirtest::writeInstaller (installer, 7);
-    using mirapp::ElevatedStart;
+    using mirapp::ProgramStart;
 
     auto run = mirapp::runElevated (installer, { "/S" });
-    EXPECT_EQ (run.start, ElevatedStart::ran);
+    EXPECT_EQ (run.start, ProgramStart::ran);
     EXPECT_EQ (run.exitCode, 7u);
     EXPECT_EQ (mirapp::runElevated (temp.folder.getChildFile ("missing.exe"), { "/S" }).start,
-        ElevatedStart::notStarted);
+        ProgramStart::notStarted);
 
     // A file that is named like a program but is none cannot be started either.
     const auto notAProgram = temp.folder.getChildFile ("broken.exe");
     notAProgram.replaceWithText ("not a program");
-    EXPECT_EQ (mirapp::runElevated (notAProgram, { "/S" }).start, ElevatedStart::notStarted);
+    EXPECT_EQ (mirapp::runElevated (notAProgram, { "/S" }).start, ProgramStart::notStarted);
 
     // No arguments, then arguments that the command line must quote to keep them whole.
-    EXPECT_EQ (mirapp::runElevated (installer, {}).start, ElevatedStart::ran);
+    EXPECT_EQ (mirapp::runElevated (installer, {}).start, ProgramStart::ran);
     EXPECT_EQ (mirapp::runElevated (installer, { "two words", "a\"b", "ends\\", "c:\\x y\\", "" }).start,
-        ElevatedStart::ran);
+        ProgramStart::ran);
     EXPECT_EQ (log.lines(),
         juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 1",
             "arg [/S]", "ran " + installer.getFullPathName(), "args 0", "ran " + installer.getFullPathName(),
@@ -98,7 +99,7 @@ TEST (WindowsPlatform, AnInstallForTheUserAloneRunsWithoutThePromptAndSaysSo)
         juce::StringArray (juce::Array<juce::String> { "ran " + installer.getFullPathName(), "args 3",
             "arg [/S]", "arg [two words]", "arg [/CURRENTUSER]" }));
     EXPECT_EQ (mirapp::runAsUser (temp.folder.getChildFile ("missing.exe"), {}).start,
-        mirapp::ElevatedStart::notStarted);
+        mirapp::ProgramStart::notStarted);
 }
 
 TEST (WindowsPlatform, TheCommandLineQuotesOnlyWhatNeedsIt)
@@ -148,7 +149,7 @@ TEST (WindowsPlatform, AnInstallerStartsWithTheEnvironmentTheSystemGivesNotTheAp
 
     log.file.deleteFile();
     const auto run = mirapp::runElevated (installer, { "/S" });
-    EXPECT_EQ (run.start, mirapp::ElevatedStart::ran);
+    EXPECT_EQ (run.start, mirapp::ProgramStart::ran);
     EXPECT_EQ (run.exitCode, 0u);
     mirtest::setEnvironment ("MIRELUND_PLANTED", {});
     EXPECT_EQ (log.lines(), juce::StringArray (juce::Array<juce::String> {
@@ -587,7 +588,7 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
     mirapp::StoreModel model;
     model.applyCatalogue (juce::JSON::parse (
         R"({"products": [{"id": "probe", "name": "Probe", "version": "1.0", "downloads": {"linux": "https://x/p.zip"}}]})"));
-    model.refreshLocal();
+    model.rereadInstallRecords();
     ASSERT_EQ (mirapp::removalOf (model.products()[0]), mirapp::Removal::offered);
 
     model.remove ("probe");
@@ -606,7 +607,7 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
 // own copy in a folder only administrators may change, checked again.
 TEST (WindowsPlatform, WhatRunsElevatedIsTheCheckedDownloadNeverTheUsersFile)
 {
-    using mirapp::ElevatedStart;
+    using mirapp::ProgramStart;
     mirtest::TempFolder temp;
     mirtest::InstallerLog log (temp.folder);
     const auto downloads = temp.folder.getChildFile ("Downloads");
@@ -617,7 +618,7 @@ TEST (WindowsPlatform, WhatRunsElevatedIsTheCheckedDownloadNeverTheUsersFile)
 
     // Changed after the check: nothing runs.
     mirtest::writeInstaller (download, 7);
-    EXPECT_EQ (mirapp::runElevated (download, { "/S" }, checked).start, ElevatedStart::changed);
+    EXPECT_EQ (mirapp::runElevated (download, { "/S" }, checked).start, ProgramStart::changed);
     EXPECT_FALSE (log.file.exists());
     EXPECT_EQ (
         mirapp::runProgramFor (download, { "/S" }, mirapp::InstallScope::allUsers, "installer", checked),
@@ -626,7 +627,7 @@ TEST (WindowsPlatform, WhatRunsElevatedIsTheCheckedDownloadNeverTheUsersFile)
     // As checked: it runs, from a copy in a folder of its own that is gone once it has ended.
     const auto again = mirapp::checkedAsItIs (download);
     const auto run = mirapp::runElevated (download, { "/S" }, again);
-    EXPECT_EQ (run.start, ElevatedStart::ran);
+    EXPECT_EQ (run.start, ProgramStart::ran);
     EXPECT_EQ (run.exitCode, 7u);
     const auto raw = log.rawLines();
     ASSERT_GE (raw.size(), 2);

@@ -1,10 +1,10 @@
-#include "store/Downloader.h"
+#include "transfer/Downloader.h"
 
+#include "data/DataFolder.h"
+#include "data/DiskSpace.h"
+#include "data/ShownPath.h"
 #include "platform/Platform.h"
-#include "store/DataFolder.h"
-#include "store/DiskSpace.h"
-#include "store/ShownPath.h"
-#include "store/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <sodium.h>

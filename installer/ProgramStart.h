@@ -5,7 +5,7 @@
 namespace mirapp
 {
 /** How an elevated start went. */
-enum class ElevatedStart : int
+enum class ProgramStart : int
 {
     ran = 0,             // it ran to its end; its exit code is known
     declined = 1,        // the user declined the elevation prompt
@@ -19,9 +19,9 @@ enum class ElevatedStart : int
 };
 
 /** What an elevated start ended with. */
-struct ElevatedRun
+struct ProgramRun
 {
-    ElevatedStart start = ElevatedStart::notStarted;
+    ProgramStart start = ProgramStart::notStarted;
     unsigned long exitCode = 1; // the program's, when it ran
     // The last line it wrote, where the system passes its output back (Linux: its standard output
     // and error). On Windows an elevated program writes to a console of its own: always empty.
@@ -29,7 +29,7 @@ struct ElevatedRun
 };
 
 /** A start that did not run the program to its end, for that reason. */
-inline ElevatedRun notRun (ElevatedStart why)
+inline ProgramRun notRun (ProgramStart why)
 {
     return { why, 1, {} };
 }
@@ -60,10 +60,10 @@ inline constexpr const char* msiexecArgument = "--through-msiexec";
     after the check never runs (changed). Without a checked download the program is checked as it is
     now. A thread pool job asked to exit meanwhile returns at once with leftRunning and leaves the
     program to finish on its own. Blocking: for a background thread. */
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
+ProgramRun runElevated (const juce::File& program, const juce::StringArray& arguments,
     const CheckedDownload& checked = {});
 
 /** Starts program as the user the app runs as, with the same clean environment and the same waiting
     as runElevated, and no prompt: for an installer that installs for this user alone. */
-ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& arguments);
+ProgramRun runAsUser (const juce::File& program, const juce::StringArray& arguments);
 } // namespace mirapp

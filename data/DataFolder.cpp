@@ -1,4 +1,4 @@
-#include "store/DataFolder.h"
+#include "data/DataFolder.h"
 
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "store/ShownPath.h"
+#include "data/ShownPath.h"
 
 namespace mirapp
 {

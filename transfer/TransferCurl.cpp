@@ -1,4 +1,4 @@
-#include "store/Transfer.h"
+#include "transfer/Transfer.h"
 
 #include <curl/curl.h>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "installer/ElevatedStart.h"
+#include "installer/ProgramStart.h"
 
 #include "installer/CheckedRun.h"
 #include "installer/DebianPackage.h"
@@ -6,7 +6,7 @@
 #include "installer/InstallerOutput.h"
 
 #include "platform/ProcessLinux.h"
-#include "store/CurrentJob.h"
+#include "transfer/CurrentJob.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -58,7 +58,7 @@ bool onPath (const char* name)
     return false;
 }
 
-ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
+ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
     const CheckedDownload* checked)
 {
     const bool viaPolkit = checked != nullptr;
@@ -70,7 +70,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     if (viaPolkit)
     {
         if (! onPath ("pkexec"))
-            return notRun (ElevatedStart::noElevationTool);
+            return notRun (ProgramStart::noElevationTool);
 
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
         if (program == juce::File() && parameters.size() == 3
@@ -84,7 +84,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
         {
             // Nothing downloaded runs: the app's own program, as root, has the package tool remove it.
             if (! isDebianPackageName (parameters[1]))
-                return notRun (ElevatedStart::notStarted);
+                return notRun (ProgramStart::notStarted);
             arguments = { self.getFullPathName(), packageRemovalMode, parameters[1] };
         }
         else
@@ -93,7 +93,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
             // own copy of the download, checked again, never this program.
             const auto download = checked->isEmpty() ? checkedAsItIs (program) : *checked;
             if (download.isEmpty())
-                return notRun (ElevatedStart::notStarted);
+                return notRun (ProgramStart::notStarted);
             arguments = checkedRunCommand (self, download, parameters);
         }
         arguments.insert (0, "pkexec");
@@ -106,7 +106,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     else if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
     {
         if (! isDebianPackageName (parameters[1]))
-            return notRun (ElevatedStart::notStarted);
+            return notRun (ProgramStart::notStarted);
         arguments = packageRemovalCommand (parameters[1]);
     }
     else
@@ -132,7 +132,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
     {
         if (piped)
             ::close (outputEnd);
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     }
 
     InstallerOutput output;
@@ -156,7 +156,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
         {
             if (piped)
                 ::close (outputEnd);
-            return notRun (ElevatedStart::notStarted);
+            return notRun (ProgramStart::notStarted);
         }
         if (currentJobShouldExit())
         {
@@ -177,7 +177,7 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
                     platform::waitForExit (pid);
                 })
                 .detach();
-            return notRun (ElevatedStart::leftRunning);
+            return notRun (ProgramStart::leftRunning);
         }
         // Wakes as soon as the program writes, so its output never waits on our clock.
         if (outputOpen && pipe != Pipe::full)
@@ -198,34 +198,34 @@ ElevatedRun run (const juce::File& program, const juce::StringArray& parameters,
         ::close (outputEnd);
 
     if (viaPolkit && code == 126)
-        return notRun (ElevatedStart::declined); // the user dismissed the prompt
+        return notRun (ProgramStart::declined); // the user dismissed the prompt
     // pkexec's own last words tell a missing agent ("No authentication agent found.", or, without a
     // terminal for its own, "Error creating textual authentication agent: ...") from a refusal; it
     // does not translate them.
     // Without polkit's daemon on the system bus it says "Error getting authority: ...".
     if (viaPolkit && code == 127 && output.lastLine().startsWith ("Error getting authority"))
-        return notRun (ElevatedStart::noAuthority);
+        return notRun (ProgramStart::noAuthority);
     if (viaPolkit && code == 127)
-        return notRun (output.lastLine().contains ("authentication agent") ? ElevatedStart::noPrompt
-                                                                           : ElevatedStart::notAllowed);
+        return notRun (output.lastLine().contains ("authentication agent") ? ProgramStart::noPrompt
+                                                                           : ProgramStart::notAllowed);
 
     if (viaPolkit)
-        if (const auto outcome = checkedRunOutcome (code, output.lastLine()); outcome != ElevatedStart::ran)
+        if (const auto outcome = checkedRunOutcome (code, output.lastLine()); outcome != ProgramStart::ran)
             return notRun (outcome);
 
-    return { ElevatedStart::ran, (unsigned long) code, output.lastLine() };
+    return { ProgramStart::ran, (unsigned long) code, output.lastLine() };
 }
 } // namespace
 
 // pkexec asks for the administrator's password unless we are root already; root's own data folder
 // is one no other account may change.
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& parameters,
+ProgramRun runElevated (const juce::File& program, const juce::StringArray& parameters,
     const CheckedDownload& checked)
 {
     return run (program, parameters, ::geteuid() != 0 ? &checked : nullptr);
 }
 
-ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& parameters)
+ProgramRun runAsUser (const juce::File& program, const juce::StringArray& parameters)
 {
     return run (program, parameters, nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/CurrentJob.h"
+#include "transfer/CurrentJob.h"
 
 #include <functional>
 #include <juce_core/juce_core.h>

@@ -1,10 +1,10 @@
-#include "installer/ElevatedStart.h"
+#include "installer/ProgramStart.h"
 
 #include "installer/CheckedRun.h"
 #include "installer/ElevatedPlacing.h"
-#include "installer/ElevatedStartWindows.h"
+#include "installer/ProgramStartWindows.h"
 #include "platform/Platform.h"
-#include "store/CurrentJob.h"
+#include "transfer/CurrentJob.h"
 
 #include <userenv.h>
 
@@ -141,7 +141,7 @@ namespace mirapp
 namespace
 {
 /** Waits for the started program; a job asked to exit leaves it to finish alone. */
-ElevatedRun waitForProgram (HANDLE process)
+ProgramRun waitForProgram (HANDLE process)
 {
     // Checked often, so a closing app never waits for an installer; one left running finishes alone.
     while (WaitForSingleObject (process, 20) == WAIT_TIMEOUT)
@@ -149,41 +149,40 @@ ElevatedRun waitForProgram (HANDLE process)
         if (currentJobShouldExit())
         {
             CloseHandle (process);
-            return notRun (ElevatedStart::leftRunning);
+            return notRun (ProgramStart::leftRunning);
         }
     }
 
     DWORD code = 1;
     GetExitCodeProcess (process, &code);
     CloseHandle (process);
-    return { ElevatedStart::ran, code, {} };
+    return { ProgramStart::ran, code, {} };
 }
 
 /** Already elevated, the shell would start the program with this process's environment: it is
     started directly, with the one the system gives this user. */
-ElevatedRun runWithCleanEnvironment (const juce::File& program, const std::wstring& parameters)
+ProgramRun runWithCleanEnvironment (const juce::File& program, const std::wstring& parameters)
 {
     const auto process = platform::startWithCleanEnvironment (program, parameters);
-    return process != nullptr ? waitForProgram (process) : notRun (ElevatedStart::notStarted);
+    return process != nullptr ? waitForProgram (process) : notRun (ProgramStart::notStarted);
 }
 
 /** The app's own program with these arguments through the elevation prompt, waited for. */
-ElevatedRun startSelfElevated (const juce::File& self, const juce::StringArray& arguments)
+ProgramRun startSelfElevated (const juce::File& self, const juce::StringArray& arguments)
 {
     const std::wstring file = self.getFullPathName().toWideCharPointer();
     const auto parameters = platform::commandLineArguments (arguments);
     auto info = platform::elevatedStartRequest (file.c_str(), parameters.c_str());
     if (! ShellExecuteExW (&info))
-        return notRun (
-            GetLastError() == ERROR_CANCELLED ? ElevatedStart::declined : ElevatedStart::notStarted);
+        return notRun (GetLastError() == ERROR_CANCELLED ? ProgramStart::declined : ProgramStart::notStarted);
     if (info.hProcess == nullptr)
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     return waitForProgram (info.hProcess);
 }
 
 } // namespace
 
-ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arguments,
+ProgramRun runElevated (const juce::File& program, const juce::StringArray& arguments,
     const CheckedDownload& checked)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -201,7 +200,7 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
     auto download = checked.isEmpty() ? checkedAsItIs (program) : checked;
     download.inPlace = checked.isEmpty(); // a program on the computer, not one downloaded
     if (download.isEmpty())
-        return notRun (ElevatedStart::notStarted);
+        return notRun (ProgramStart::notStarted);
     if (platform::runsElevated())
         return runCheckedHere (download, arguments);
 
@@ -209,13 +208,13 @@ ElevatedRun runElevated (const juce::File& program, const juce::StringArray& arg
     auto command = checkedRunCommand (self, download, arguments);
     command.remove (0);
     const auto run = startSelfElevated (self, command);
-    if (run.start != ElevatedStart::ran)
+    if (run.start != ProgramStart::ran)
         return run;
     const auto outcome = checkedRunOutcome ((int) run.exitCode, {});
-    return outcome == ElevatedStart::ran ? run : notRun (outcome);
+    return outcome == ProgramStart::ran ? run : notRun (outcome);
 }
 
-ElevatedRun runAsUser (const juce::File& program, const juce::StringArray& arguments)
+ProgramRun runAsUser (const juce::File& program, const juce::StringArray& arguments)
 {
     // A Windows Installer package is installed by the system's msiexec.
     if (! arguments.isEmpty() && arguments[0] == msiexecArgument)

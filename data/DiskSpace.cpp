@@ -1,4 +1,4 @@
-#include "store/DiskSpace.h"
+#include "data/DiskSpace.h"
 
 namespace mirapp
 {

@@ -1,4 +1,4 @@
-#include "store/InstallRecord.h"
+#include "data/InstallRecord.h"
 
 namespace mirapp
 {

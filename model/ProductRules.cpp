@@ -1,7 +1,8 @@
-#include "model/MainAction.h"
+#include "model/ProductRules.h"
 
 #include "installer/InstallPipeline.h"
-#include "installer/InstallerRunner.h"
+#include "installer/InstallerFinder.h"
+#include "installer/ProgramRunner.h"
 
 #include "model/DownloadMeter.h"
 #include "model/ProductFacts.h"

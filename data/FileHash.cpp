@@ -1,4 +1,4 @@
-#include "store/FileHash.h"
+#include "data/FileHash.h"
 
 #include <sodium.h>
 #include <vector>
