@@ -13,21 +13,22 @@ set(mirelund_service_sources
     store/Catalogue.cpp
     store/CatalogueCache.cpp
     store/CatalogueSignature.cpp
-    data/DataFolder.cpp
-    data/DiskSpace.cpp
-    data/FileHash.cpp
-    data/ShownPath.cpp
-    transfer/Downloader.cpp
-    data/InstallRecord.cpp
+    store/InstallMethod.cpp
     store/JsonText.cpp
     store/Picture.cpp
     store/PictureDecode.cpp
     store/Product.cpp
-    store/InstallMethod.cpp
     store/StoreClient.cpp
     store/StoreOverHttp.cpp
-    transfer/TransferCurl.cpp
     store/Version.cpp
+    transfer/Downloader.cpp
+    transfer/HeaderLines.cpp
+    transfer/TransferCurl.cpp
+    data/DataFolder.cpp
+    data/DiskSpace.cpp
+    data/FileHash.cpp
+    data/InstallRecord.cpp
+    data/ShownPath.cpp
     installer/InstallerOutput.cpp
     installer/ExitCodes.cpp
     installer/InstallerKind.cpp

@@ -48,16 +48,6 @@ Pipe drain (int fd, InstallerOutput& output)
     return Pipe::full;
 }
 
-/** Whether a program of that name is found where PATH looks. */
-bool onPath (const char* name)
-{
-    for (const auto& folder :
-        juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (folder.isNotEmpty() && ::access ((folder + "/" + name).toRawUTF8(), X_OK) == 0)
-            return true;
-    return false;
-}
-
 ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
     const CheckedDownload* checked)
 {
@@ -69,7 +59,7 @@ ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
 
     if (viaPolkit)
     {
-        if (! onPath ("pkexec"))
+        if (platform::programOnPath ("pkexec").empty())
             return notRun (ProgramStart::noElevationTool);
 
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);

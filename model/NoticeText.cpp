@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include "data/ShownPath.h"
+#include "model/Counted.h"
 
 namespace mirapp
 {
@@ -37,7 +38,7 @@ juce::String named (const OperationOutcome& outcome)
 
 juce::String plugIns (int count)
 {
-    return juce::String (count) + (count == 1 ? " plug-in" : " plug-ins");
+    return counted (count, "plug-in", "plug-ins");
 }
 
 /** "installed or removed": the kinds present among the outcomes, in kindOrder. */

@@ -197,6 +197,9 @@ public:
     void updateAll();
     /** Runs the product's failed operation (install, update or removal) once more. */
     void retry (juce::String id);
+    /** What the product's main button offers now (mainActionOf, for reachRights()): install,
+        cancel, retry, or nothing. */
+    void runMainAction (juce::String id);
 
     /** Told of every activity an operation reports (product id, text, progress value), after the
         product holds it. Optional; the tests listen here. */

@@ -48,6 +48,27 @@ void StoreModel::retry (juce::String id)
     }
 }
 
+void StoreModel::runMainAction (juce::String id)
+{
+    const auto index = indexOf (id);
+    if (index < 0)
+        return;
+    switch (mainActionOf (productStates.getReference (index), reachRights()).kind)
+    {
+        case MainAction::Kind::cancel:
+            cancel (id);
+            break;
+        case MainAction::Kind::retry:
+            retry (id);
+            break;
+        case MainAction::Kind::install:
+            install (id);
+            break;
+        case MainAction::Kind::none:
+            break;
+    }
+}
+
 void StoreModel::cancel (juce::String id)
 {
     operations.cancel (std::move (id));

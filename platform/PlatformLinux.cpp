@@ -35,11 +35,7 @@ int longestProgramPath()
     return PATH_MAX - 1;
 }
 
-namespace
-{
-/** The program's file: name itself when it has a slash, else the first executable of that name in
-    a folder of PATH; empty when there is none. */
-std::string programFile (const juce::String& name)
+std::string programOnPath (const juce::String& name)
 {
     if (name.containsChar ('/'))
         return name.toStdString();
@@ -50,7 +46,6 @@ std::string programFile (const juce::String& name)
             return candidate;
     return {};
 }
-} // namespace
 
 std::vector<std::string> installerEnvironment()
 {
@@ -108,7 +103,7 @@ pid_t spawn (const juce::StringArray& arguments, int output, Environment environ
     char** const childEnvironment =
         environment == Environment::installer ? installerVariables.data() : environ;
 
-    const auto program = programFile (arguments[0]);
+    const auto program = programOnPath (arguments[0]);
     if (program.empty())
         return -1;
 

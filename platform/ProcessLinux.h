@@ -17,6 +17,10 @@ enum class Environment
     installer  // a clean one of known variables, whatever the app was started with
 };
 
+/** The program's file: name itself when it has a slash, else the first executable of that name in
+    a folder of the app's PATH; empty when there is none. */
+std::string programOnPath (const juce::String& name);
+
 /** Starts argv[0] (looked up on the app's PATH when it has no slash) with the arguments, no shell
     involved, with no descriptor of ours but the standard three; with an output descriptor, its
     standard output and error go there instead; in folder when one is given, else where the app

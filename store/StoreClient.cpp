@@ -1,9 +1,10 @@
 #include "store/StoreClient.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueSignature.h"
 
 #include "data/DataFolder.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSignature.h"
 #include "store/JsonText.h"
+#include "transfer/HeaderLines.h"
 #include "transfer/Transfer.h"
 
 namespace mirapp
@@ -107,28 +108,6 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
 
 namespace
 {
-/** The values of the header lines called name, as "Name: value" lines give them. */
-juce::StringArray valuesNamed (const juce::StringArray& lines, const juce::String& name)
-{
-    juce::StringArray values;
-    for (const auto& line : lines)
-        if (line.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase (name))
-            values.add (line.fromFirstOccurrenceOf (":", false, false).trim());
-    return values;
-}
-
-/** One header's value when it came once and can be sent back as it is: visible ASCII only. */
-juce::String validatorNamed (const juce::StringArray& lines, const juce::String& name)
-{
-    const auto values = valuesNamed (lines, name);
-    if (values.size() != 1)
-        return {};
-    for (const auto c : values[0])
-        if (c < 0x20 || c > 0x7e)
-            return {};
-    return values[0];
-}
-
 /** The catalogue's detached signature, or nothing when the store has none to give. */
 juce::MemoryBlock detachedSignature()
 {
@@ -150,7 +129,7 @@ CatalogueReply refused (const juce::String& sentence)
 SignedCatalogue signedAnswer (const Reply& reply, bool signatureRequired)
 {
     SignedCatalogue answer { reply.body, {}, {} };
-    for (const auto& value : valuesNamed (reply.headers, signatureHeader))
+    for (const auto& value : headerValues (reply.headers, signatureHeader))
         answer.headerLines.add (juce::String (signatureHeader) + ": " + value);
     if (answer.headerLines.isEmpty() && signatureRequired)
         answer.detached = detachedSignature();

@@ -269,7 +269,7 @@ TEST (Catalogue, OfTwoEntriesWithOneIdOnlyTheFirstIsShown)
     EXPECT_EQ (view.model().indexOf ("nobody"), -1);
     EXPECT_EQ (view.model().products()[0].product.name, "First");
 
-    view.grid().cardFor (0)->onInstall();
+    view.model().install ("twin");
     EXPECT_EQ (view.model().statusText(), "First: There is no Linux download yet.");
 }
 

@@ -61,9 +61,7 @@ TEST (Installation, FromClickToRecord)
     view.layOutIfDue();
     const auto passesBefore = view.layoutPasses(), gridPassesBefore = view.grid().layoutPasses();
 
-    view.grid()
-        .cardFor (0)
-        ->onInstall(); // what the main button calls, without waiting for the click's message
+    view.grid().cardFor (0)->onMain(); // what the main button calls, without waiting for the click's message
     EXPECT_EQ (view.model().products()[0].activity, "Downloading...");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Cancel"); // until the installer runs
     EXPECT_TRUE (view.grid().cardFor (0)->mainButton.isEnabled());

@@ -8,6 +8,7 @@
 #include "TestApp.h"
 #include "TestSupport.h"
 #include "data/DataFolder.h"
+#include "model/ProductRules.h"
 #include "ui/AppView.h"
 #include "ui/Palette.h"
 
@@ -562,4 +563,36 @@ TEST (Operations, AFailureStaysReadableThroughAScheduledCheckAndAnotherProductsC
     view.model().reloadCatalogue (true);
     ASSERT_TRUE (
         mirtest::runUntil ([&] { return view.model().statusText() == "Everything is up to date."; }));
+}
+
+// The main button of a card and of the details does what it offers at the moment of the click, as
+// the model decides it: Install starts, Cancel stops what has not started running, Retry runs a failed
+// operation again.
+TEST (Operations, TheMainActionInstallsCancelsAndRetriesAsTheButtonOffers)
+{
+    OperationsFixture f ({ { "p", "1.0", "/files/p.zip", 3 } });
+    auto app = f.makeApp (1);
+    auto& model = app->view.model();
+    const auto kind = [&] { return mirapp::mainActionOf (model.products()[0], model.reachRights()).kind; };
+
+    ASSERT_EQ (kind(), mirapp::MainAction::Kind::install);
+    model.runMainAction ("p");
+    EXPECT_TRUE (model.operationsUnderway());
+    ASSERT_EQ (kind(), mirapp::MainAction::Kind::cancel) << "the job waits, so it can be stopped";
+    model.runMainAction ("p");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+    EXPECT_EQ (model.products()[0].failure, "") << "a cancelled install is no failure";
+    EXPECT_EQ (kind(), mirapp::MainAction::Kind::install);
+
+    // Installed to its end, it fails (the installer exits with 3), and the button offers Retry.
+    model.runMainAction ("p");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+    EXPECT_TRUE (model.products()[0].failure.contains ("error 3")) << model.products()[0].failure;
+    ASSERT_EQ (kind(), mirapp::MainAction::Kind::retry);
+    const auto activitiesBefore = f.activities.size();
+    model.runMainAction ("p");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
+    EXPECT_GT (f.activities.size(), activitiesBefore) << "the retry ran nothing";
+    EXPECT_TRUE (model.products()[0].failure.contains ("error 3")) << model.products()[0].failure;
+    EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
 }

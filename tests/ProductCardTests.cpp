@@ -175,13 +175,13 @@ TEST (ProductCard, WhileADownloadCanBeStoppedTheMainButtonIsCancel)
         EXPECT_EQ ((bool) card.mainButton.getProperties()["primary"], ! c.cancels);
         EXPECT_FALSE (card.moreButton.isEnabled());
 
-        int installs = 0, cancels = 0;
-        card.onInstall = [&] { ++installs; };
-        card.onCancel = [&] { ++cancels; };
+        int clicks = 0;
+        card.onMain = [&] { ++clicks; };
         card.mainButton.triggerClick();
-        mirtest::runUntil ([&] { return installs + cancels > 0; }, 300);
-        EXPECT_EQ (cancels, c.cancels ? 1 : 0);
-        EXPECT_EQ (installs, 0);
+        mirtest::runUntil ([&] { return clicks > 0; }, 300);
+        EXPECT_EQ (clicks, c.enabled ? 1 : 0);
+        EXPECT_EQ (mirapp::mainActionOf (state, card.rights).kind == mirapp::MainAction::Kind::cancel,
+            c.cancels);
     }
 }
 
@@ -196,7 +196,7 @@ TEST (ProductCard, ButtonsCallTheirCallbacksOnlyWhenSet)
     mirtest::pumpMessages();
 
     int installs = 0, mores = 0;
-    card.onInstall = [&] { ++installs; };
+    card.onMain = [&] { ++installs; };
     card.onMore = [&] { ++mores; };
     card.mainButton.triggerClick();
     card.moreButton.triggerClick();
@@ -287,8 +287,7 @@ TEST (ProductCard, ItsMainButtonAndTheDetailsOneTakeADoubleClickAsOneClick)
     mirapp::ProductDetails details;
     details.setSize (900, 600);
     int cardClicks = 0, detailsClicks = 0;
-    card.onInstall = [&] { ++cardClicks; };
-    card.onCancel = [&] { ++cardClicks; };
+    card.onMain = [&] { ++cardClicks; };
     details.onMain = [&] { ++detailsClicks; };
 
     struct Target

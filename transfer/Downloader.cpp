@@ -4,6 +4,7 @@
 #include "data/DiskSpace.h"
 #include "data/ShownPath.h"
 #include "platform/Platform.h"
+#include "transfer/HeaderLines.h"
 #include "transfer/Transfer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -23,15 +24,6 @@ juce::String downloadWithFraction (const juce::String& url, const juce::File& ta
 
 namespace
 {
-/** The value of the first "Name: value" line of that name, or empty. */
-juce::String headerValue (const juce::StringArray& lines, const char* name)
-{
-    for (const auto& line : lines)
-        if (line.upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase (name))
-            return line.fromFirstOccurrenceOf (":", false, false).trim();
-    return {};
-}
-
 /** What a resumed answer's "Content-Range: bytes <first>-<last>/<length>" says; first is -1 when
     the line is not of that form, length -1 when it is "*". */
 struct ContentRange
@@ -166,15 +158,15 @@ private:
         if (status < 200 || status > 299)
             return stop ("Download failed (" + juce::String (status) + ").");
 
-        const auto etag = headerValue (headers, "ETag");
+        const auto etag = validatorNamed (headers, "ETag");
         attempt.validator =
-            etag.isNotEmpty() && ! etag.startsWith ("W/") ? etag : headerValue (headers, "Last-Modified");
+            etag.isNotEmpty() && ! etag.startsWith ("W/") ? etag : validatorNamed (headers, "Last-Modified");
 
         // A resumed answer must continue exactly where the part file ends; a whole one starts over.
         const bool appends = from > 0 && status == 206;
         if (appends)
         {
-            const auto range = readContentRange (headerValue (headers, "Content-Range"));
+            const auto range = readContentRange (headerValues (headers, "Content-Range")[0]);
             if (range.first != from)
                 return stop ("The download was interrupted - please try again.");
             file.total = range.length >= 0 ? range.length : (length >= 0 ? from + length : -1);

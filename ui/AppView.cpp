@@ -80,7 +80,7 @@ AppView::AppView (StoreModel& modelToShow)
             productChanged (detailsId);
     };
     detailsView.onBack = [this] { closeDetails(); };
-    detailsView.onMain = [this] { mainActionFor (detailsId); };
+    detailsView.onMain = [this] { storeModel.runMainAction (detailsId); };
     detailsView.onOpenLink = [this] (const juce::String& address)
     {
         platform::openWebPage (address,

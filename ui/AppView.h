@@ -109,8 +109,6 @@ private:
     void closeDetails();
     /** Says in the sheet that no browser could open the address, and copies it when asked. */
     void offerToCopy (const juce::String& address);
-    /** What the main button of a card or of the details does for the product. */
-    void mainActionFor (const juce::String& id);
     void showAccountMenu();
     /** The banner's sentence. */
     juce::String bannerText() const;

@@ -1,6 +1,7 @@
 // What the view does when the products change: the details follow their product, the banner and the
 // window's title follow the catalogue; and the details themselves, in the grid's place.
 
+#include "model/Counted.h"
 #include "model/ProductRules.h"
 #include "ui/AppView.h"
 
@@ -67,28 +68,6 @@ void AppView::productChanged (const juce::String& id)
     }
 }
 
-void AppView::mainActionFor (const juce::String& id)
-{
-    const auto index = storeModel.indexOf (id);
-    if (index < 0)
-        return;
-
-    switch (mainActionOf (storeModel.products().getReference (index), storeModel.reachRights()).kind)
-    {
-        case MainAction::Kind::cancel:
-            storeModel.cancel (id);
-            break;
-        case MainAction::Kind::retry:
-            storeModel.retry (id);
-            break;
-        case MainAction::Kind::install:
-            storeModel.install (id);
-            break;
-        case MainAction::Kind::none:
-            break;
-    }
-}
-
 void AppView::openDetails (const juce::String& id)
 {
     const auto index = storeModel.indexOf (id);
@@ -128,7 +107,6 @@ void AppView::showTitle()
 
     const auto updates = storeModel.updatesAvailable();
     window->setName (updates == 0 ? juce::String ("Mirelund Audio")
-                                  : "Mirelund Audio (" + juce::String (updates)
-                                        + (updates == 1 ? " update)" : " updates)"));
+                                  : "Mirelund Audio (" + counted (updates, "update", "updates") + ")");
 }
 } // namespace mirapp

@@ -3,6 +3,7 @@
 #include "model/ProductFilter.h"
 #include "model/ProductRules.h"
 #include "ui/AppLnF.h"
+#include "ui/MainButton.h"
 #include "ui/Palette.h"
 #include "ui/ProductDetails.h"
 
@@ -24,26 +25,8 @@ ProductCard::ProductCard()
 
     mainButton.onClick = [this]
     {
-        if (mainButtonGuard.swallowsClick())
-            return;
-
-        switch (mainActionOf (state, rights).kind)
-        {
-            case MainAction::Kind::cancel:
-                if (onCancel)
-                    onCancel();
-                break;
-            case MainAction::Kind::retry:
-                if (onRetry)
-                    onRetry();
-                break;
-            case MainAction::Kind::install:
-                if (onInstall)
-                    onInstall();
-                break;
-            case MainAction::Kind::none:
-                break;
-        }
+        if (onMain && ! mainButtonGuard.swallowsClick())
+            onMain();
     };
     moreButton.onClick = [this]
     {
@@ -124,12 +107,7 @@ void ProductCard::set (const ProductState& newState)
     const bool hadKeyboard = hasKeyboardFocus (true);
 
     const bool busy = state.activity.isNotEmpty();
-    const auto action = mainActionOf (state, rights);
-    mainButtonGuard.shows ((int) action.kind);
-    mainButton.setButtonText (action.label);
-    mainButton.getProperties().set ("primary", action.primary);
-    mainButton.setEnabled (action.enabled);
-    mainButton.setTooltip (action.tooltip);
+    showMainAction (mainButton, mainButtonGuard, mainActionOf (state, rights));
 
     moreButton.setEnabled (! busy);
 

@@ -66,9 +66,7 @@ public:
     juce::TextButton mainButton;
     DoubleClickGuard mainButtonGuard { mainButton };
     juce::TextButton moreButton { "..." };
-    std::function<void()> onInstall;
-    std::function<void()> onCancel;
-    std::function<void()> onRetry;
+    std::function<void()> onMain; // the main button was clicked: what it offers is the model's to do
     std::function<void()> onOpen;
     std::function<void()> onMore;
     std::function<void()> onKeyboardFocus; // the card or one of its buttons took the keyboard

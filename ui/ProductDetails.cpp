@@ -4,6 +4,7 @@
 #include "model/ProductFacts.h"
 #include "model/ProductRules.h"
 #include "ui/AppLnF.h"
+#include "ui/MainButton.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
 
@@ -148,14 +149,9 @@ void ProductDetails::show (const ProductState& product)
     const bool sameEntry = sameProduct && state.product == product.product;
     state = product;
 
-    const auto action = mainActionOf (state, rights);
     if (! sameProduct)
         mainButtonGuard.startsOver();
-    mainButtonGuard.shows ((int) action.kind);
-    mainButton.setButtonText (action.label);
-    mainButton.getProperties().set ("primary", action.primary);
-    mainButton.setEnabled (action.enabled);
-    mainButton.setTooltip (action.tooltip);
+    showMainAction (mainButton, mainButtonGuard, mainActionOf (state, rights));
     moreButton.setEnabled (state.activity.isEmpty());
     setTitle ("Details of " + state.product.name);
     mainButton.setTitle (mainActionTitleOf (state, rights));

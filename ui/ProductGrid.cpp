@@ -2,6 +2,7 @@
 
 #include "model/NoticeText.h"
 
+#include "model/Counted.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
 
@@ -110,9 +111,7 @@ void ProductGrid::bindCard (ProductCard& card, int productIndex)
     const auto id = product.product.id;
     card.productIndex = productIndex;
     // The catalogue may be reordered before a click, so each click names the product.
-    card.onInstall = [this, id] { model.install (id); };
-    card.onCancel = [this, id] { model.cancel (id); };
-    card.onRetry = [this, id] { model.retry (id); };
+    card.onMain = [this, id] { model.runMainAction (id); };
     card.onOpen = [this, id]
     {
         if (onOpen)
@@ -308,8 +307,7 @@ void ProductGrid::updateState()
     // A screen reader hears how many products the list holds, or what the grid says instead.
     const auto shown = list.shown().size();
     const auto said = message();
-    cardList.setDescription (
-        said.isNotEmpty() ? said : juce::String (shown) + (shown == 1 ? " plug-in" : " plug-ins") + " shown");
+    cardList.setDescription (said.isNotEmpty() ? said : counted (shown, "plug-in", "plug-ins") + " shown");
 
     runClockWhileNeeded();
     layOutSoon();
