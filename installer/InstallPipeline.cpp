@@ -79,6 +79,12 @@ juce::String fetchDownload (const InstallerSource& source, const juce::File& unp
     return error;
 }
 
+void clearFetched (const InstallerSource& source, const juce::File& unpackFolder)
+{
+    source.target().deleteFile();
+    platform::deleteTree (unpackFolder);
+}
+
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,
     DownloadProgressFunction onProgress, juce::File& installer, juce::String* downloadSha256)
 {
@@ -86,6 +92,8 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     if (error.isEmpty())
         installer = installerIn (source.target(), unpackFolder, error, source.shouldStop, source.method.path,
             installerKindOf (source.method).naming());
+    if (error.isNotEmpty() && error != earlierInstallerRunning)
+        clearFetched (source, unpackFolder);
     return error;
 }
 
@@ -116,11 +124,7 @@ juce::String fetchAndRun (const InstallerSource& source, juce::StringArray argum
     }
 
     if (error != installerLeftRunning)
-    {
-        target.deleteFile();
-        platform::deleteTree (unpackFolder);
-    }
-
+        clearFetched (source, unpackFolder);
     return error;
 }
 } // namespace
@@ -192,11 +196,7 @@ juce::String placeProductBundles (const InstallerSource& source, const juce::Fil
 {
     const auto target = source.target();
     const auto unpackFolder = unpackFolderFor (target, source.downloads);
-    const auto cleanUp = [&]
-    {
-        target.deleteFile();
-        platform::deleteTree (unpackFolder);
-    };
+    const auto cleanUp = [&] { clearFetched (source, unpackFolder); };
 
     auto error = fetchDownload (source, unpackFolder, std::move (onProgress));
     if (error.isEmpty() && ! isArchive (fileKindOf (target)))

@@ -55,9 +55,13 @@ inline constexpr const char* earlierInstallerRunning =
 juce::String fetchDownload (const InstallerSource& source, const juce::File& unpackFolder,
     DownloadProgressFunction onProgress, juce::String* downloadSha256 = nullptr);
 
+/** Deletes what fetching the source brought: the download and what it unpacked to. */
+void clearFetched (const InstallerSource& source, const juce::File& unpackFolder);
+
 /** Clears what an earlier run left (earlierInstallerRunning when it cannot), downloads the source,
-    checks its checksum and finds the installer in it (installerIn). Deletes nothing else.
-   Runs on the worker; the source's shouldStop, or its job being asked to stop, stops it. Returns an empty
+    checks its checksum and finds the installer in it (installerIn). A download that failed (its
+    checksum, for one) is of no use to anyone: on failure what was fetched is gone (clearFetched).
+    Runs on the worker; the source's shouldStop, or its job being asked to stop, stops it. Returns an empty
    string and sets installer (and downloadSha256, the download's SHA-256 as its bytes came) on
    success, otherwise a sentence for the user. */
 juce::String fetchInstaller (const InstallerSource& source, const juce::File& unpackFolder,

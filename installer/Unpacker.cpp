@@ -2,13 +2,10 @@
 
 namespace mirapp
 {
-namespace
-{
 juce::StringArray partsOf (const juce::String& path)
 {
     return juce::StringArray::fromTokens (path.replaceCharacter ('\\', '/'), "/", "");
 }
-} // namespace
 
 bool staysInside (const juce::String& pathInArchive)
 {

@@ -23,6 +23,9 @@ struct UnpackLimits
 juce::String unpackArchive (const juce::File& archive, const juce::File& folder,
     const UnpackLimits& limits = {}, const std::function<bool()>& shouldStop = {});
 
+/** The parts of a path in an archive, split at "/" and "\" alike, empty ones and "." kept. */
+juce::StringArray partsOf (const juce::String& path);
+
 /** True when a path from an archive, relative to the unpack folder, stays inside it: not empty, not
     absolute, no drive letter, no ".." part (either separator counts). */
 bool staysInside (const juce::String& pathInArchive);

@@ -207,7 +207,7 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             return unpackMessage::specialFile;
 
-        auto parts = juce::StringArray::fromTokens (path.replaceCharacter ('\\', '/'), "/", "");
+        auto parts = partsOf (path);
         parts.removeEmptyStrings();
         parts.removeString (".");
         if (parts.isEmpty())

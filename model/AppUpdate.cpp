@@ -64,7 +64,7 @@ void AppUpdate::start()
         return;
     }
 
-    if (source.checksum.isEmpty() && trustedStoreKeys (data).signatureRequired())
+    if (unvouchedDownload (source.checksum, data))
     {
         report ("The app update cannot be installed: the catalogue gives no checksum for its download.",
             true);
@@ -96,13 +96,6 @@ void AppUpdate::start()
                     return ! currentJobShouldExit();
                 },
                 installer);
-
-            // A download that failed (its checksum, for one) is of no use to anyone: gone at once.
-            if (error.isNotEmpty())
-            {
-                download.target().deleteFile();
-                platform::deleteTree (data.appUpdateFolder());
-            }
 
             juce::MessageManager::callAsync (
                 [update, error, installer]

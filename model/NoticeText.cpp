@@ -11,22 +11,6 @@ namespace
 {
 using Result = OperationOutcome::Result;
 
-const char* pastOf (OperationKind kind)
-{
-    switch (kind)
-    {
-        case OperationKind::install:
-            return "installed";
-        case OperationKind::update:
-            return "updated";
-        case OperationKind::reinstall:
-            return "reinstalled";
-        case OperationKind::removal:
-            return "removed";
-    }
-    return "installed";
-}
-
 // The order kinds are counted in: what most often ends together first.
 constexpr OperationKind kindOrder[] { OperationKind::update, OperationKind::install, OperationKind::reinstall,
     OperationKind::removal };
@@ -49,7 +33,7 @@ juce::String pastOfKinds (const juce::Array<OperationOutcome>& outcomes)
         for (const auto& outcome : outcomes)
             if (outcome.kind == kind)
             {
-                words.add (pastOf (kind));
+                words.add (wordsOf (kind).done);
                 break;
             }
     return words.joinIntoString (" or ");
@@ -90,7 +74,7 @@ juce::String foldersOf (const OperationOutcome& outcome)
 Notice noticeOfOne (const OperationOutcome& outcome)
 {
     if (outcome.result == Result::failed)
-        return { outcome.name + " could not be " + pastOf (outcome.kind) + ".",
+        return { outcome.name + " could not be " + wordsOf (outcome.kind).done + ".",
             withinLimit (outcome.failure) };
 
     // What is left to do comes first: the plug-in is not whole until the computer restarts.
@@ -167,13 +151,14 @@ Notice noticeOfOperations (const juce::Array<OperationOutcome>& outcomes)
         for (const auto& outcome : done)
             count += outcome.kind == kind ? 1 : 0;
         if (count > 0)
-            counted.add ((counted.isEmpty() ? plugIns (count) : juce::String (count)) + " " + pastOf (kind));
+            counted.add (
+                (counted.isEmpty() ? plugIns (count) : juce::String (count)) + " " + wordsOf (kind).done);
     }
 
     juce::String summary = counted.joinIntoString (", ");
     if (failed.size() == 1)
         summary << (summary.isEmpty() ? "" : "; ") << failed.getReference (0).name << " could not be "
-                << pastOf (failed.getReference (0).kind);
+                << wordsOf (failed.getReference (0).kind).done;
     else if (failed.size() > 1)
         summary << (summary.isEmpty() ? plugIns (failed.size()) : "; " + juce::String (failed.size()))
                 << " could not be " << pastOfKinds (failed);

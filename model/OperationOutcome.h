@@ -15,6 +15,31 @@ enum class OperationKind
     removal
 };
 
+/** The words for an operation of a kind, each written here alone: the command ("Update"), the step
+    underway ("Updating") and what was done ("updated"). */
+struct OperationWords
+{
+    const char* command;
+    const char* doing;
+    const char* done;
+};
+
+inline OperationWords wordsOf (OperationKind kind)
+{
+    switch (kind)
+    {
+        case OperationKind::update:
+            return { "Update", "Updating", "updated" };
+        case OperationKind::reinstall:
+            return { "Reinstall", "Reinstalling", "reinstalled" };
+        case OperationKind::removal:
+            return { "Remove", "Removing", "removed" };
+        case OperationKind::install:
+            break;
+    }
+    return { "Install", "Installing", "installed" };
+}
+
 /** How an operation on a product ended, with the product's names as they were when it was queued. */
 struct OperationOutcome
 {

@@ -135,8 +135,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
         return;
     }
 
-    // A signed catalogue vouches for a download only through its checksum.
-    if (fetches && checksum.isEmpty() && trustedStoreKeys (data).signatureRequired())
+    if (fetches && unvouchedDownload (checksum, data))
     {
         refuse ("The catalogue gives no checksum for its download, so it cannot be fetched.");
         return;
@@ -147,10 +146,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
 
     // The shared progress covers every operation queued since it last stood still.
     progress.queued (! underway());
-    record.operationVerb = kind == OperationKind::removal     ? "Removing"
-                           : kind == OperationKind::reinstall ? "Reinstalling"
-                           : kind == OperationKind::update    ? "Updating"
-                                                              : "Installing";
+    record.operationVerb = wordsOf (kind).doing;
 
     // Behind another job it only waits, and says so until its own turn comes.
     const bool waits = jobs.size() > 0;

@@ -21,17 +21,13 @@ OperationKind installKindOf (const ProductState& product)
 juce::String installWordsOf (const ProductState& product)
 {
     const auto version = product.product.version;
-    switch (installKindOf (product))
-    {
-        case OperationKind::update:
-            return "Update to " + version;
-        case OperationKind::reinstall:
-            return ("Reinstall " + version).trimEnd();
-        case OperationKind::install:
-        case OperationKind::removal:
-            break;
-    }
-    return "Install";
+    const auto kind = installKindOf (product);
+    const juce::String command = wordsOf (kind).command;
+    if (kind == OperationKind::update)
+        return command + " to " + version;
+    if (kind == OperationKind::reinstall)
+        return (command + " " + version).trimEnd();
+    return command;
 }
 
 namespace
@@ -104,13 +100,17 @@ juce::String mainActionTitleOf (const ProductState& product, platform::UserRight
         case MainAction::Kind::retry:
             return (product.failedRemoval ? "Try removing " : "Try installing ") + name + " again";
         case MainAction::Kind::install:
-            if (const auto kind = installKindOf (product); kind == OperationKind::update)
-                return "Update " + name + " to " + product.product.version;
-            else if (kind == OperationKind::reinstall && product.missingFiles > 0)
+        {
+            const auto kind = installKindOf (product);
+            const juce::String command = wordsOf (kind).command;
+            if (kind == OperationKind::update)
+                return command + " " + name + " to " + product.product.version;
+            if (kind == OperationKind::reinstall && product.missingFiles > 0)
                 return "Repair " + name;
-            else if (kind == OperationKind::reinstall)
-                return ("Reinstall " + name + " " + product.product.version).trimEnd();
-            return "Install " + name;
+            if (kind == OperationKind::reinstall)
+                return (command + " " + name + " " + product.product.version).trimEnd();
+            return command + " " + name;
+        }
         case MainAction::Kind::none:
             break;
     }

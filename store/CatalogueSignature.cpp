@@ -143,6 +143,11 @@ TrustedKeys trustedStoreKeys (const DataFolder& data)
     return trusted;
 }
 
+bool unvouchedDownload (const juce::String& checksum, const DataFolder& data)
+{
+    return checksum.isEmpty() && trustedStoreKeys (data).signatureRequired();
+}
+
 bool isSignedByOneOf (const juce::MemoryBlock& body, const juce::StringArray& headerLines,
     const std::vector<StoreKey>& keys)
 {

@@ -56,6 +56,10 @@ TrustedKeys readStoreKeys (const juce::String& text, const juce::String& badLine
     thread. */
 TrustedKeys trustedStoreKeys (const DataFolder& data);
 
+/** A signed catalogue vouches for a download only through its checksum: true when this download has
+    none while the data folder's keys require signatures, so that it may not be fetched. */
+bool unvouchedDownload (const juce::String& checksum, const DataFolder& data);
+
 /** True when headerLines (an answer's signatureHeader lines, "Name: value") hold exactly one
     signature, and it signs body under one of keys. */
 bool isSignedByOneOf (const juce::MemoryBlock& body, const juce::StringArray& headerLines,

@@ -242,6 +242,14 @@ TEST (InstallPipeline, FetchingTheAppInstallerKeepsItToStart)
         "");
     EXPECT_EQ (installer, downloads.getChildFile ("app-update/" + mirtest::installerName ("setup")));
     EXPECT_EQ (mirtest::readBytes (installer), mirtest::installerProgram (0));
+
+    // One that fails leaves nothing of itself: not the download, not what it unpacked to.
+    mirapp::platform::deleteTree (downloads);
+    EXPECT_TRUE (mirapp::fetchInstaller ({ cdn.url ("/app.zip"), juce::String::repeatedString ("0", 64),
+                                             downloads, mirapp::downloadNameFor ("app-installer") },
+        downloads.getChildFile ("app-update"), nullptr, installer)
+                     .isNotEmpty());
+    EXPECT_EQ (mirtest::treeBelow (downloads), juce::StringArray());
 }
 
 TEST (InstallPipeline, WhatADownloadIsComesFromItsBytesAndItsNameFromItsProduct)
