@@ -147,17 +147,20 @@ int main()
         host.takeExchanges();
 
         // Unconditional and uncompressed, as the app asked before.
-        const auto plain = mirapp::call ("GET", mirapp::cataloguePath, {}, {});
+        const auto plain =
+            mirapp::call (mirapp::DataFolder::ofThisUser(), "GET", mirapp::cataloguePath, {}, {});
         // Conditional only.
         mirapp::CallExtras conditional;
         for (const auto& header : plain.headers)
             if (header.startsWithIgnoreCase ("ETag:"))
                 conditional.headers.add (
                     "If-None-Match: " + header.fromFirstOccurrenceOf (":", false, false).trim());
-        const auto plainNotModified = mirapp::call ("GET", mirapp::cataloguePath, {}, {}, conditional);
+        const auto plainNotModified = mirapp::call (mirapp::DataFolder::ofThisUser(), "GET",
+            mirapp::cataloguePath, {}, {}, conditional);
         // What the app does: conditional and compressed.
         const auto whole = mirapp::fetchCatalogue();
-        const auto notModified = mirapp::fetchCatalogue (0, whole.validator);
+        const auto notModified =
+            mirapp::fetchCatalogue (mirapp::DataFolder::ofThisUser(), 0, whole.validator);
 
         const auto exchanges = host.takeExchanges();
         if (plain.status != 200 || plainNotModified.status != 304 || whole.error.isNotEmpty()

@@ -61,21 +61,23 @@ juce::File firstForeignPart (const DataFolder& data)
     return {};
 }
 
+namespace
+{
+/** Makes the folder owner-only when it is missing, with its missing parents; one that is there
+    already was chosen by someone else and is left as it is. */
+bool makeMissingFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    return (parent == folder || makeMissingFolder (parent)) && platform::makePrivateFolder (folder);
+}
+} // namespace
+
 bool makeFolder (const juce::File& folder)
 {
-    const auto data = dataFolder();
-    const bool inData = folder == data || folder.isAChildOf (data);
-
-    // A folder elsewhere that is there already was chosen by someone else; it is left as it is.
-    if (! inData && folder.isDirectory())
-        return true;
-
-    // From the data folder down every folder is made owner-only (or narrowed to it); above it,
-    // missing folders are made as they come.
     const auto parent = folder.getParentDirectory();
-    const bool parentThere =
-        inData && folder != data ? makeFolder (parent) : parent.createDirectory().wasOk();
-    return parentThere && platform::makePrivateFolder (folder);
+    return (parent == folder || makeMissingFolder (parent)) && platform::makePrivateFolder (folder);
 }
 
 bool writeTextFile (const juce::File& file, const juce::String& text)

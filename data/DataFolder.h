@@ -91,9 +91,10 @@ juce::String readTextFile (const juce::File& file, size_t maxBytes);
     that belongs to another account; an empty File when there is none. */
 juce::File firstForeignPart (const DataFolder& data);
 
-/** Makes the folder, owner-only whatever the umask, with the folders between it and the data folder
-    when it lies there (the data folder too); a folder elsewhere gets missing parents as they come.
-    False when the folder is not there after. */
+/** Makes the folder owner-only whatever the umask (narrowing it when it is there already), with
+    each missing folder above it owner-only too; a folder above it that is there already is left as
+    it is. Wherever the data folder lies, what is made in it is private. False when the folder is not
+    there after. */
 bool makeFolder (const juce::File& folder);
 
 /** Writes a small text file the way every small file of the app is written: UTF-8 without a

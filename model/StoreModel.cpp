@@ -19,6 +19,11 @@ struct AllButLogouts : juce::ThreadPool::JobSelector
 };
 } // namespace
 
+StoreModel::StoreModel (DataFolder folder)
+    : StoreModel (storeOverHttp (folder), folder)
+{
+}
+
 StoreModel::StoreModel (std::shared_ptr<Store> storeToUse, DataFolder folder)
     : store (std::move (storeToUse))
     , data (std::move (folder))

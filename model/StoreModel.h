@@ -74,8 +74,9 @@ public:
 
     /** store is where the catalogue and the account service are asked; data is the folder every part
         keeps its files in. */
-    explicit StoreModel (std::shared_ptr<Store> store = storeOverHttp(),
-        DataFolder data = DataFolder::ofThisUser());
+    StoreModel (std::shared_ptr<Store> store, DataFolder data = DataFolder::ofThisUser());
+    /** The real store (storeOverHttp) of the data folder. */
+    explicit StoreModel (DataFolder data = DataFolder::ofThisUser());
     /** Stops every job at once but a log-out the user asked for, which gets up to three seconds of
         its own to reach the store. */
     ~StoreModel() override;

@@ -114,6 +114,7 @@ juce::String folderStamp (const juce::File& folder);
 bool deleteTree (const juce::File& folder);
 
 /** Makes the folder, whose parent exists, so that only its owner can enter it whatever the umask,
-    or narrows an existing one of the user's to its owner. False when no folder is there after. */
+    or narrows an existing one of the user's to its owner (a shared one, as /tmp, excepted). False
+    when no folder of the user's is there after. */
 bool makePrivateFolder (const juce::File& folder);
 } // namespace mirapp::platform

@@ -369,7 +369,8 @@ bool makePrivateFolder (const juce::File& folder)
 
     struct stat info;
     const bool ours = ::fstat (fd, &info) == 0 && info.st_uid == ::geteuid();
-    if (ours && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    // A shared folder (sticky, as /tmp is, which root owns) stays open to the others it serves.
+    if (ours && (info.st_mode & S_ISVTX) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::fchmod (fd, S_IRWXU);
 
     ::close (fd);

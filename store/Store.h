@@ -24,6 +24,7 @@ public:
     virtual void signOut (const juce::String& token) = 0;
 };
 
-/** The store at storeBaseAddress(), over HTTP(S), with every rule of StoreClient. */
-std::shared_ptr<Store> storeOverHttp();
+/** The store at the data folder's storeBaseAddress, over HTTP(S), with every rule of StoreClient and
+    the keys the data folder trusts. */
+std::shared_ptr<Store> storeOverHttp (const DataFolder& data);
 } // namespace mirapp

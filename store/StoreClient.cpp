@@ -9,23 +9,23 @@
 
 namespace mirapp
 {
-juce::String storeBaseAddress()
+juce::String storeBaseAddress (const DataFolder& data)
 {
-    if (const auto text = readTextFile (DataFolder::ofThisUser().serverFile(), readLimit::smallText).trim();
+    if (const auto text = readTextFile (data.serverFile(), readLimit::smallText).trim();
         text.startsWith ("http"))
         return text.trimCharactersAtEnd ("/");
 
     return defaultStoreOrigin;
 }
 
-Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
-    const juce::String& token, const CallExtras& extras)
+Reply call (const DataFolder& data, const juce::String& method, const juce::String& path,
+    const juce::var& body, const juce::String& token, const CallExtras& extras)
 {
     Reply reply;
     const bool post = method == "POST";
 
     TransferRequest request;
-    request.url = storeBaseAddress() + path;
+    request.url = storeBaseAddress (data) + path;
     request.connectTimeoutMs = 15000;
     request.totalTimeoutMs = 60000;
     request.maxBodyBytes = extras.maxBytes;
@@ -48,7 +48,7 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
 
     juce::MemoryOutputStream answer;
     TransferReceiver receiver;
-    receiver.onBody = [&answer] (const char* data, size_t size) { return answer.write (data, size); };
+    receiver.onBody = [&answer] (const char* bytes, size_t size) { return answer.write (bytes, size); };
 
     const auto result = transfer (request, receiver);
     reply.status = result.status;
@@ -109,11 +109,11 @@ Reply call (const juce::String& method, const juce::String& path, const juce::va
 namespace
 {
 /** The catalogue's detached signature, or nothing when the store has none to give. */
-juce::MemoryBlock detachedSignature()
+juce::MemoryBlock detachedSignature (const DataFolder& data)
 {
     CallExtras extras;
     extras.maxBytes = maxDetachedSignatureBytes;
-    const auto reply = call ("GET", catalogueSignaturePath, {}, {}, extras);
+    const auto reply = call (data, "GET", catalogueSignaturePath, {}, {}, extras);
     return reply.error.isEmpty() && reply.status == 200 ? reply.body : juce::MemoryBlock();
 }
 
@@ -126,21 +126,22 @@ CatalogueReply refused (const juce::String& sentence)
 
 /** The answer's bytes with its signature header lines, or, with none and a key to check against,
     the detached signature fetched beside it. */
-SignedCatalogue signedAnswer (const Reply& reply, bool signatureRequired)
+SignedCatalogue signedAnswer (const DataFolder& data, const Reply& reply, bool signatureRequired)
 {
     SignedCatalogue answer { reply.body, {}, {} };
     for (const auto& value : headerValues (reply.headers, signatureHeader))
         answer.headerLines.add (juce::String (signatureHeader) + ": " + value);
     if (answer.headerLines.isEmpty() && signatureRequired)
-        answer.detached = detachedSignature();
+        answer.detached = detachedSignature (data);
     return answer;
 }
 } // namespace
 
-CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator& shown)
+CatalogueReply fetchCatalogue (const DataFolder& data, juce::int64 shownIssued,
+    const CatalogueValidator& shown)
 {
     // A key list that cannot be used refuses every catalogue, before anything is asked.
-    const auto trusted = trustedStoreKeys (DataFolder::ofThisUser());
+    const auto trusted = trustedStoreKeys (data);
     if (trusted.problem.isNotEmpty())
         return refused (trusted.problem);
 
@@ -151,7 +152,7 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
     else if (shown.lastModified.isNotEmpty())
         extras.headers.add ("If-Modified-Since: " + shown.lastModified);
 
-    const auto reply = call ("GET", cataloguePath, {}, {}, extras);
+    const auto reply = call (data, "GET", cataloguePath, {}, {}, extras);
     if (reply.error.isNotEmpty())
         return refused (reply.error);
 
@@ -168,7 +169,7 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
     }
 
     // With a key to check against, the bytes must be the vendor's before anything reads them.
-    auto answer = signedAnswer (reply, ! trusted.keys.empty());
+    auto answer = signedAnswer (data, reply, ! trusted.keys.empty());
     if (! trusted.keys.empty() && ! isSignedByOneOf (answer, trusted.keys))
         return refused (notSignedCatalogue);
 
@@ -184,7 +185,7 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
         return refused (olderCatalogue);
 
     // One key may sign for several stores (a staging one, say): a catalogue is only its own store's.
-    if (! trusted.keys.empty() && namesAnotherStore (reply.json, storeBaseAddress()))
+    if (! trusted.keys.empty() && namesAnotherStore (reply.json, storeBaseAddress (data)))
         return refused (anotherStoresCatalogue);
 
     CatalogueReply accepted;
@@ -198,12 +199,13 @@ CatalogueReply fetchCatalogue (juce::int64 shownIssued, const CatalogueValidator
 
 namespace
 {
-SignInReply sendCredentials (const char* path, const juce::String& email, const juce::String& password)
+SignInReply sendCredentials (const DataFolder& data, const char* path, const juce::String& email,
+    const juce::String& password)
 {
     auto* body = new juce::DynamicObject();
     body->setProperty (key::email, email);
     body->setProperty (key::password, password);
-    const auto reply = call ("POST", path, juce::var (body), {});
+    const auto reply = call (data, "POST", path, juce::var (body), {});
 
     if (reply.error.isNotEmpty())
         return { {}, reply.error };
@@ -218,18 +220,18 @@ SignInReply sendCredentials (const char* path, const juce::String& email, const 
 }
 } // namespace
 
-SignInReply signIn (const juce::String& email, const juce::String& password)
+SignInReply signIn (const DataFolder& data, const juce::String& email, const juce::String& password)
 {
-    return sendCredentials ("/api/account/login", email, password);
+    return sendCredentials (data, "/api/account/login", email, password);
 }
 
-SignInReply registerAccount (const juce::String& email, const juce::String& password)
+SignInReply registerAccount (const DataFolder& data, const juce::String& email, const juce::String& password)
 {
-    return sendCredentials ("/api/account/register", email, password);
+    return sendCredentials (data, "/api/account/register", email, password);
 }
 
-void signOut (const juce::String& token)
+void signOut (const DataFolder& data, const juce::String& token)
 {
-    call ("POST", "/api/account/logout", {}, token);
+    call (data, "POST", "/api/account/logout", {}, token);
 }
 } // namespace mirapp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataFolder.h"
 #include "store/Account.h"
 #include "store/CatalogueSignature.h"
 
@@ -41,9 +42,9 @@ struct CallExtras
     bool compressed = false;               // the store may send the body compressed
 };
 
-/** The base address every request path is appended to: the override in "server.txt" when that
-    holds a web address, else the built-in origin. Read afresh on every call. */
-juce::String storeBaseAddress();
+/** The base address every request path is appended to: the override in the data folder's
+    "server.txt" when that holds a web address, else the built-in origin. Read afresh on every call. */
+juce::String storeBaseAddress (const DataFolder& data);
 
 /** Sends one request to the store and waits for the whole answer. "POST" sends body as JSON (an empty
     object when void); anything else sends a GET. A non-empty token is sent as a bearer token.
@@ -52,8 +53,8 @@ juce::String storeBaseAddress();
     An answer that is cut, stalled or takes over a minute counts as none; one over extras.maxBytes
     is unreadable. An "error" member counts only when it is text.
     Blocks for the connection and the transfer, so it runs on a background thread only. */
-Reply call (const juce::String& method, const juce::String& path, const juce::var& body,
-    const juce::String& token, const CallExtras& extras = {});
+Reply call (const DataFolder& data, const juce::String& method, const juce::String& path,
+    const juce::var& body, const juce::String& token, const CallExtras& extras = {});
 
 /** What identifies the catalogue shown, as its answer named it: its ETag, else its Last-Modified.
     Empty when the answer gave neither. */
@@ -101,20 +102,21 @@ inline constexpr const char* catalogueSignaturePath = "/api/catalog.minisig";
     shown: a 304 then leaves it in place (unchanged), and a 304 to a request that named none is
     unreadable. Anything but an object (a portal's page, "null", a refused text) is unreadable.
     "issued" must be a whole number that fits (issuedIn), or the catalogue is refused.
-    When a signature is required (trustedStoreKeys), the body must be signed by a trusted key, in
-    the answer's signatureHeader or else in the detached signature at catalogueSignaturePath, its
+    When a signature is required (trustedStoreKeys of the data folder), the body must be signed by a trusted
+   key, in the answer's signatureHeader or else in the detached signature at catalogueSignaturePath, its
     "issued" may not be lower than shownIssued (the highest taken before), and a "store" it names
     must be the one asked (namesAnotherStore). Blocks; for a background thread. */
-CatalogueReply fetchCatalogue (juce::int64 shownIssued = 0, const CatalogueValidator& shown = {});
+CatalogueReply fetchCatalogue (const DataFolder& data, juce::int64 shownIssued = 0,
+    const CatalogueValidator& shown = {});
 
 /** POST "/api/account/login" with the e-mail and password. A success counts only when it names
     the account (a text token that is not empty, and a text e-mail). Blocks. */
-SignInReply signIn (const juce::String& email, const juce::String& password);
+SignInReply signIn (const DataFolder& data, const juce::String& email, const juce::String& password);
 
 /** As signIn, at "/api/account/register". */
-SignInReply registerAccount (const juce::String& email, const juce::String& password);
+SignInReply registerAccount (const DataFolder& data, const juce::String& email, const juce::String& password);
 
 /** POST "/api/account/logout" with the token, so that the store forgets it; its answer does not
     matter. Blocks. */
-void signOut (const juce::String& token);
+void signOut (const DataFolder& data, const juce::String& token);
 } // namespace mirapp

@@ -244,7 +244,7 @@ TEST (DataFolderLinux, PlantedPipesFoldersAndHugeFilesCountAsMissingAndHoldNothi
         auto& view = app.view;
         EXPECT_EQ (view.model().account().token, "");
         EXPECT_TRUE (view.model().products().isEmpty());
-        EXPECT_EQ (mirapp::storeBaseAddress(), mirapp::defaultStoreOrigin);
+        EXPECT_EQ (mirapp::storeBaseAddress (mirtest::data()), mirapp::defaultStoreOrigin);
         // Its first request goes to the real store's address; the model stops it as it goes.
     }
 

@@ -98,7 +98,7 @@ TEST (CatalogueSignature, OnlyACatalogueTheTrustedKeySignedAndNoOlderOneIsUsed)
         server.start();
         mirtest::pointStoreAt (server.url());
 
-        const auto reply = mirapp::fetchCatalogue (c.shownIssued);
+        const auto reply = mirapp::fetchCatalogue (mirtest::data(), c.shownIssued);
         EXPECT_EQ (reply.error, c.error);
         EXPECT_EQ (reply.catalogue.isObject(), c.error.isEmpty());
         if (c.error.isEmpty())
@@ -124,7 +124,7 @@ TEST (CatalogueSignature, ASignedAnswerThatIsNoCatalogueIsStillUnreadable)
     server.start();
     mirtest::pointStoreAt (server.url());
 
-    EXPECT_EQ (mirapp::fetchCatalogue().error, mirapp::unreadableAnswer);
+    EXPECT_EQ (mirapp::fetchCatalogue (mirtest::data()).error, mirapp::unreadableAnswer);
 }
 
 TEST (CatalogueSignature, IssuedCountsOnlyAsAWholeNumber)
@@ -216,6 +216,6 @@ TEST (CatalogueSignature, ASignedCatalogueMustBeNumberedAsItFitsAndBelongToTheSt
         server.start();
         mirtest::pointStoreAt (server.url());
 
-        EXPECT_EQ (mirapp::fetchCatalogue().error, c.error);
+        EXPECT_EQ (mirapp::fetchCatalogue (mirtest::data()).error, c.error);
     }
 }

@@ -1,9 +1,11 @@
 #include "FakeStore.h"
+#include "HttpTestServer.h"
 #include "MessagePump.h"
 #include "TestFolders.h"
 #include "data/DataFolder.h"
 #include "model/StoreModel.h"
 #include "platform/Platform.h"
+#include "store/StoreClient.h"
 
 #include <gtest/gtest.h>
 
@@ -82,4 +84,57 @@ TEST (DataFolder, AModelKeepsEveryFileInTheFolderItWasGiven)
     EXPECT_EQ (next.productSort(), mirapp::ProductSort::name);
     EXPECT_EQ (next.products()[0].product.version, "2");
     ASSERT_TRUE (mirtest::runUntil ([&] { return next.storeJobsQueued() == 0; }));
+}
+
+// The real store client, over loopback: a model given a folder asks the store that folder's
+// server.txt names and checks the catalogue against that folder's trusted keys; this user's folder,
+// which names another store and trusts a key, is never read.
+TEST (DataFolder, AModelAsksTheStoreItsFolderNamesWithTheKeysItsFolderTrusts)
+{
+    const auto storeAnswering = [] (const char* version, int& asked)
+    {
+        auto store = std::make_unique<mirtest::HttpTestServer>();
+        const std::string body =
+            std::string (R"({"products": [{"id": "a", "name": "A", "version": ")") + version + R"("}]})";
+        store->on ("/api/catalog",
+            [body, &asked] (const mirtest::HttpTestServer::Request&, mirtest::HttpTestServer::Answer& answer)
+            {
+                ++asked;
+                answer.send (200, "application/json", body);
+            });
+        store->start();
+        return store;
+    };
+    int usersAsked = 0, givenAsked = 0;
+    const auto users = storeAnswering ("9", usersAsked), own = storeAnswering ("2", givenAsked);
+
+    mirtest::ScopedDataFolder placed;
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().serverFile(), users->url ("")));
+    ASSERT_TRUE (mirapp::writeTextFile (mirtest::data().trustedKeysFile(), mirtest::someStoreKey));
+    mirtest::TempFolder given;
+    const mirapp::DataFolder data (given.folder.getChildFile ("Mirelund Audio"));
+    ASSERT_TRUE (mirapp::writeTextFile (data.serverFile(), own->url ("")));
+
+    {
+        mirapp::StoreModel model (data);
+        model.start (false);
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return model.catalogueState() == mirapp::CatalogueState::shown; }, 10000))
+            << model.statusText();
+        EXPECT_EQ (model.products()[0].product.version, "2")
+            << "the unsigned catalogue of the folder's store";
+    }
+    EXPECT_EQ (givenAsked, 1);
+    EXPECT_EQ (usersAsked, 0);
+
+    // Once the folder given trusts a key, the same unsigned catalogue is refused.
+    ASSERT_TRUE (mirapp::writeTextFile (data.trustedKeysFile(), mirtest::someStoreKey));
+    ASSERT_TRUE (data.catalogueCacheFile().deleteFile());
+    mirapp::StoreModel model (data);
+    model.start (false);
+    ASSERT_TRUE (mirtest::runUntil ([&] { return givenAsked == 2 && model.storeJobsQueued() == 0; }, 10000));
+    mirtest::pumpMessages (100);
+    EXPECT_NE (model.catalogueState(), mirapp::CatalogueState::shown);
+    EXPECT_EQ (model.statusText(), mirapp::notSignedCatalogue);
+    EXPECT_EQ (usersAsked, 0);
 }

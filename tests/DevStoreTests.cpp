@@ -64,7 +64,7 @@ TEST (DevStore, ServesTheCatalogueWithDownloadsOnItself)
     DevStore store;
     ASSERT_TRUE (store.address.startsWith ("http://127.0.0.1:")) << store.address;
 
-    const auto reply = mirapp::call ("GET", "/api/catalog", {}, {});
+    const auto reply = mirapp::call (mirtest::data(), "GET", "/api/catalog", {}, {});
     ASSERT_EQ (reply.error, "");
     const auto* products = reply.json["products"].getArray();
     ASSERT_NE (products, nullptr);
@@ -102,7 +102,7 @@ TEST (DevStore, AccountsRegisterLogInAndLogOut)
 {
     DevStore store;
     const auto post = [] (const char* path, const juce::var& body, const juce::String& token = {})
-    { return mirapp::call ("POST", path, body, token); };
+    { return mirapp::call (mirtest::data(), "POST", path, body, token); };
 
     struct Case
     {
@@ -180,28 +180,28 @@ TEST (DevStore, SignsEveryCatalogueWithItsOwnKeyAndRaisesIssuedOnlyWhenTheCatalo
         ::stat (store.storeData.folder.getChildFile ("store-key").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
-    const auto first = mirapp::fetchCatalogue();
+    const auto first = mirapp::fetchCatalogue (mirtest::data());
     ASSERT_EQ (first.error, "");
     const auto issued = mirapp::issuedOf (first.catalogue);
     EXPECT_GE (issued, 1);
-    EXPECT_EQ (mirapp::issuedOf (mirapp::fetchCatalogue (issued).catalogue), issued);
+    EXPECT_EQ (mirapp::issuedOf (mirapp::fetchCatalogue (mirtest::data(), issued).catalogue), issued);
 
     // A changed catalogue is a newer one; the key and the count outlive a restart.
     ASSERT_TRUE (catalogue.appendText ("\n"));
     store.start (content.folder.getFullPathName());
-    const auto changed = mirapp::fetchCatalogue (issued);
+    const auto changed = mirapp::fetchCatalogue (mirtest::data(), issued);
     ASSERT_EQ (changed.error, "");
     EXPECT_EQ (mirapp::issuedOf (changed.catalogue), issued + 1);
 
     // With its counter's file lost, the count goes on from the last catalogue it signed, never back.
     ASSERT_TRUE (store.storeData.folder.getChildFile ("catalogue-issued.txt").deleteFile());
     store.start (content.folder.getFullPathName());
-    const auto afterLoss = mirapp::fetchCatalogue (issued + 1);
+    const auto afterLoss = mirapp::fetchCatalogue (mirtest::data(), issued + 1);
     ASSERT_EQ (afterLoss.error, "");
     EXPECT_GE (mirapp::issuedOf (afterLoss.catalogue), issued + 1);
 
     store.start (content.folder.getFullPathName(), { "--unsigned" });
-    EXPECT_EQ (mirapp::fetchCatalogue().error, mirapp::notSignedCatalogue);
+    EXPECT_EQ (mirapp::fetchCatalogue (mirtest::data()).error, mirapp::notSignedCatalogue);
 }
 
 TEST (DevStore, ARateServesFilesSlowlyWholeAndOnlyFromItsFilesFolder)
@@ -539,13 +539,13 @@ TEST (DevStore, ThePublishingCheckNamesWhatACustomerWouldHit)
 TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesAreRefused)
 {
     DevStore store;
-    ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
+    ASSERT_EQ (mirapp::registerAccount (mirtest::data(), "ana@example.com", "password1").error, "");
     const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
 
     // What a sign-in costs on this machine (its password hash takes most of it; far more under
     // ThreadSanitizer), so that only a wait behind the others counts below.
     const auto alone = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_EQ (mirapp::signIn ("ana@example.com", "password1").error, "");
+    ASSERT_EQ (mirapp::signIn (mirtest::data(), "ana@example.com", "password1").error, "");
     const auto aloneTook = juce::Time::getMillisecondCounterHiRes() - alone;
 
     // Clients that connect and stop part way through their request head.
@@ -559,7 +559,7 @@ TEST (DevStore, HundredsOfHalfOpenConnectionsDelayNoSignInAndTooManyHeaderLinesA
     }
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto signedIn = mirapp::signIn ("ana@example.com", "password1");
+    const auto signedIn = mirapp::signIn (mirtest::data(), "ana@example.com", "password1");
     const auto took = juce::Time::getMillisecondCounterHiRes() - started;
     EXPECT_EQ (signedIn.error, "");
 #if ! defined(__SANITIZE_THREAD__)
@@ -755,31 +755,37 @@ TEST (DevStore, ThePublishingCheckNeverBlocksNeverReadsAFileWholeAndNamesEveryLi
 TEST (DevStore, AnAddressIsOneAccountInAnyCaseAndOnlyAUsableOneIsTaken)
 {
     DevStore store;
-    ASSERT_EQ (
-        mirapp::registerAccount (juce::CharPointer_UTF8 ("\xc3\x84NNE@example.com"), "password1").error, "");
-    EXPECT_EQ (
-        mirapp::registerAccount (juce::CharPointer_UTF8 ("\xc3\xa4nne@example.com"), "password1").error,
+    ASSERT_EQ (mirapp::registerAccount (mirtest::data(), juce::CharPointer_UTF8 ("\xc3\x84NNE@example.com"),
+                   "password1")
+                   .error,
+        "");
+    EXPECT_EQ (mirapp::registerAccount (mirtest::data(), juce::CharPointer_UTF8 ("\xc3\xa4nne@example.com"),
+                   "password1")
+                   .error,
         "This e-mail address already has a Mirelund ID.");
-    const auto signedIn = mirapp::signIn (juce::CharPointer_UTF8 ("\xc3\xa4nne@EXAMPLE.com"), "password1");
+    const auto signedIn =
+        mirapp::signIn (mirtest::data(), juce::CharPointer_UTF8 ("\xc3\xa4nne@EXAMPLE.com"), "password1");
     EXPECT_EQ (signedIn.error, "");
     EXPECT_EQ (signedIn.account.email, juce::String (juce::CharPointer_UTF8 ("\xc3\x84NNE@example.com")));
 
     for (const auto& address : { juce::String::repeatedString ("a", 60000) + "@example.com",
              juce::String ("ana\n@example.com"), juce::String ("ana@exa mple.com"),
              juce::String ("a@b@example.com"), juce::String ("@example.com"), juce::String ("ana@") })
-        EXPECT_EQ (mirapp::registerAccount (address, "password1").error, "Please use a valid e-mail address.")
+        EXPECT_EQ (mirapp::registerAccount (mirtest::data(), address, "password1").error,
+            "Please use a valid e-mail address.")
             << address.substring (0, 40);
 }
 
 TEST (DevStore, AWrongPasswordAndAnUnknownAddressTakeAsLong)
 {
     DevStore store;
-    ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
+    ASSERT_EQ (mirapp::registerAccount (mirtest::data(), "ana@example.com", "password1").error, "");
     std::vector<double> wrong, unknown;
     const auto timed = [] (const juce::String& email)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (mirapp::signIn (email, "not-the-password").error, "Wrong e-mail or password.");
+        EXPECT_EQ (mirapp::signIn (mirtest::data(), email, "not-the-password").error,
+            "Wrong e-mail or password.");
         return juce::Time::getMillisecondCounterHiRes() - started;
     };
     for (int i = 0; i < 9; ++i)
@@ -797,7 +803,7 @@ TEST (DevStore, AWrongPasswordAndAnUnknownAddressTakeAsLong)
 TEST (DevStore, PasswordsAreHashedAFewAtATimeAndTheRestAreToldWhenToComeBack)
 {
     DevStore store;
-    ASSERT_EQ (mirapp::registerAccount ("ana@example.com", "password1").error, "");
+    ASSERT_EQ (mirapp::registerAccount (mirtest::data(), "ana@example.com", "password1").error, "");
     const auto port = store.address.fromLastOccurrenceOf (":", false, false).getIntValue();
     const auto pid = processOf (store);
     ASSERT_GT (pid, 0);
@@ -847,7 +853,7 @@ TEST (DevStore, AFullDiskOrAReadOnlyDatabaseAnswers503AndNeverATokenItDidNotKeep
         DevStore store;
         store.storeData.folder = mounted; // the store keeps its data on the small disk
         store.start (MIRELUND_DEMO_CONTENT);
-        ASSERT_EQ (mirapp::registerAccount ("first@example.com", "password1").error, "");
+        ASSERT_EQ (mirapp::registerAccount (mirtest::data(), "first@example.com", "password1").error, "");
 
         // The disk fills up.
         {
@@ -858,14 +864,14 @@ TEST (DevStore, AFullDiskOrAReadOnlyDatabaseAnswers503AndNeverATokenItDidNotKeep
         }
         for (int i = 0; i < 20; ++i)
         {
-            const auto reply =
-                mirapp::registerAccount ("new" + juce::String (i) + "@example.com", "password1");
+            const auto reply = mirapp::registerAccount (mirtest::data(),
+                "new" + juce::String (i) + "@example.com", "password1");
             EXPECT_EQ (reply.error, unavailable) << i;
             EXPECT_EQ (reply.account.token, "");
         }
-        EXPECT_EQ (mirapp::signIn ("first@example.com", "password1").error, unavailable);
+        EXPECT_EQ (mirapp::signIn (mirtest::data(), "first@example.com", "password1").error, unavailable);
         mounted.getChildFile ("filler").deleteFile();
-        EXPECT_EQ (mirapp::signIn ("first@example.com", "password1").error, "");
+        EXPECT_EQ (mirapp::signIn (mirtest::data(), "first@example.com", "password1").error, "");
         store.process.kill();
         store.process.waitForProcessToFinish (5000);
         store.storeData.folder = place.folder.getChildFile ("unused");
@@ -878,10 +884,10 @@ TEST (DevStore, AFullDiskOrAReadOnlyDatabaseAnswers503AndNeverATokenItDidNotKeep
         store.storeData.folder = mounted;
         store.start (MIRELUND_DEMO_CONTENT);
         ASSERT_TRUE (store.address.startsWith ("http://")) << store.address;
-        const auto reply = mirapp::registerAccount ("second@example.com", "password1");
+        const auto reply = mirapp::registerAccount (mirtest::data(), "second@example.com", "password1");
         EXPECT_EQ (reply.error, unavailable);
         EXPECT_EQ (reply.account.token, "");
-        EXPECT_EQ (mirapp::signIn ("first@example.com", "password1").error, unavailable);
+        EXPECT_EQ (mirapp::signIn (mirtest::data(), "first@example.com", "password1").error, unavailable);
         store.process.kill();
         store.process.waitForProcessToFinish (5000);
         store.storeData.folder = place.folder.getChildFile ("unused");

@@ -77,7 +77,7 @@ TEST (StoreClient, RepliesMapToJsonStatusAndError)
     {
         const auto& c = cases[i];
         SCOPED_TRACE (c.name);
-        const auto reply = mirapp::call ("GET", "/case" + juce::String ((int) i), {}, {});
+        const auto reply = mirapp::call (mirtest::data(), "GET", "/case" + juce::String ((int) i), {}, {});
         EXPECT_EQ (reply.status, c.status);
         EXPECT_EQ (reply.error, juce::String (c.error));
         EXPECT_EQ (reply.json.isObject(), c.objectExpected);
@@ -126,7 +126,7 @@ TEST (StoreClient, SendsExactlyTheRequestsTheStoreExpects)
     {
         const auto& c = cases[i];
         SCOPED_TRACE (c.name);
-        const auto reply = mirapp::call (c.method, "/api/catalog", c.body, c.token);
+        const auto reply = mirapp::call (mirtest::data(), c.method, "/api/catalog", c.body, c.token);
         ASSERT_EQ (reply.error, "");
         ASSERT_EQ (server.requests().size(), i + 1);
 
@@ -177,7 +177,7 @@ TEST (StoreClient, ServerFileChoosesTheBaseAddress)
 
     // No file at all.
     data.folder().getChildFile ("server.txt").deleteFile();
-    EXPECT_EQ (mirapp::storeBaseAddress(), "https://store.mirelund.audio");
+    EXPECT_EQ (mirapp::storeBaseAddress (mirtest::data()), "https://store.mirelund.audio");
 
     struct Case
     {
@@ -196,11 +196,11 @@ TEST (StoreClient, ServerFileChoosesTheBaseAddress)
     {
         SCOPED_TRACE (c.text.toStdString());
         mirtest::pointStoreAt (c.text);
-        EXPECT_EQ (mirapp::storeBaseAddress(), c.base);
+        EXPECT_EQ (mirapp::storeBaseAddress (mirtest::data()), c.base);
 
         if (c.pathSeen.isNotEmpty())
         {
-            const auto reply = mirapp::call ("GET", "/api/catalog", {}, {});
+            const auto reply = mirapp::call (mirtest::data(), "GET", "/api/catalog", {}, {});
             EXPECT_EQ (reply.error, "");
             EXPECT_EQ (reply.json["path"].toString(), c.pathSeen);
         }
@@ -208,7 +208,7 @@ TEST (StoreClient, ServerFileChoosesTheBaseAddress)
 
     // Removing the file takes effect at the next request, without a restart.
     data.folder().getChildFile ("server.txt").deleteFile();
-    EXPECT_EQ (mirapp::storeBaseAddress(), "https://store.mirelund.audio");
+    EXPECT_EQ (mirapp::storeBaseAddress (mirtest::data()), "https://store.mirelund.audio");
 }
 
 TEST (StoreClient, NothingListeningMeansTheStoreCannotBeReached)
@@ -216,7 +216,7 @@ TEST (StoreClient, NothingListeningMeansTheStoreCannotBeReached)
     ScopedDataFolder data;
 
     mirtest::pointStoreAt ("http://127.0.0.1:" + juce::String (mirtest::unusedLoopbackPort()));
-    const auto reply = mirapp::call ("POST", "/api/account/login", {}, {});
+    const auto reply = mirapp::call (mirtest::data(), "POST", "/api/account/login", {}, {});
 
     EXPECT_EQ (reply.error, "Could not reach the Mirelund store: check the internet connection.");
     EXPECT_TRUE (reply.json.isVoid());
@@ -259,7 +259,7 @@ TEST (StoreClient, AnswersThatAreCutOrNotWhatWasAskedForAreNeverTakenWhole)
         SCOPED_TRACE (c.name);
         mirapp::CallExtras extras;
         extras.compressed = c.compressed;
-        const auto reply = mirapp::call ("GET", c.path, {}, {}, extras);
+        const auto reply = mirapp::call (mirtest::data(), "GET", c.path, {}, {}, extras);
         EXPECT_EQ (reply.error, c.error);
         EXPECT_EQ (reply.json.isObject(), c.object);
         if (! c.object)
@@ -278,11 +278,11 @@ TEST (StoreClient, NothingLeavesTheStoresOriginAndNoBodyIsSentTwice)
                                  "does not follow.";
 
     // A GET may move within the store's origin, token and all.
-    EXPECT_EQ (mirapp::call ("GET", "/redirect-home", {}, "tok-home").error, "");
+    EXPECT_EQ (mirapp::call (mirtest::data(), "GET", "/redirect-home", {}, "tok-home").error, "");
     // Anywhere else, and any redirect of a POST (a password, perhaps), ends the call.
-    EXPECT_EQ (mirapp::call ("GET", "/redirect-away", {}, "tok-away").error, refused);
-    EXPECT_EQ (mirapp::call ("POST", "/redirect-home", {}, "tok-post").error, refused);
-    EXPECT_EQ (mirapp::call ("POST", "/redirect-away-307", {}, "tok-post").error, refused);
+    EXPECT_EQ (mirapp::call (mirtest::data(), "GET", "/redirect-away", {}, "tok-away").error, refused);
+    EXPECT_EQ (mirapp::call (mirtest::data(), "POST", "/redirect-home", {}, "tok-post").error, refused);
+    EXPECT_EQ (mirapp::call (mirtest::data(), "POST", "/redirect-away-307", {}, "tok-post").error, refused);
 
     const auto home = hostile.server.requests();
     ASSERT_EQ (home.size(), 5u); // the redirect, the page it names, and one of each refused call
@@ -311,16 +311,16 @@ TEST (StoreClient, EveryThreeHundredAnswerEndsASignInAndOnlyARealRedirectMovesAG
                 away && code != 300 && code != 304 && code != 305 && code != 306 && code != 399;
 
             // A body with a password in it goes nowhere else, and no answer but a 2xx signs in.
-            for (const auto& reply : { mirapp::signIn ("ana@example.com", "password1"),
-                     mirapp::registerAccount ("ana@example.com", "password1") })
+            for (const auto& reply : { mirapp::signIn (mirtest::data(), "ana@example.com", "password1"),
+                     mirapp::registerAccount (mirtest::data(), "ana@example.com", "password1") })
             {
                 EXPECT_EQ (reply.error, movesAway ? redirected : unreadable);
                 EXPECT_EQ (reply.account.token, "");
             }
-            mirapp::signOut ("tok-1");
+            mirapp::signOut (mirtest::data(), "tok-1");
 
             // A GET leaves the origin for nothing, and is told it is unchanged only by a 304.
-            const auto get = mirapp::call ("GET", "/api/catalog", {}, "tok-1");
+            const auto get = mirapp::call (mirtest::data(), "GET", "/api/catalog", {}, "tok-1");
             EXPECT_EQ (get.error, code == 304 ? juce::String() : movesAway ? redirected : unreadable);
             EXPECT_EQ (get.status, code);
         }
@@ -390,12 +390,12 @@ TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
         const juce::String refused =
             juce::String (c.error).isNotEmpty() ? juce::String (c.error) : unreadable;
 
-        const auto catalogue = mirapp::fetchCatalogue();
+        const auto catalogue = mirapp::fetchCatalogue (mirtest::data());
         EXPECT_EQ (catalogue.error, c.catalogue ? juce::String() : refused);
         EXPECT_EQ (catalogue.catalogue.isObject(), c.catalogue);
 
-        for (const auto& reply : { mirapp::signIn ("ana@example.com", "password1"),
-                 mirapp::registerAccount ("ana@example.com", "password1") })
+        for (const auto& reply : { mirapp::signIn (mirtest::data(), "ana@example.com", "password1"),
+                 mirapp::registerAccount (mirtest::data(), "ana@example.com", "password1") })
         {
             EXPECT_EQ (reply.error, c.account ? juce::String() : refused);
             EXPECT_EQ (reply.account.token, c.account ? "tok-1" : "");
@@ -403,7 +403,7 @@ TEST (StoreClient, TheEndpointsGiveACatalogueOrAnAccountOnlyWhenTheAnswerIsOne)
         }
     }
 
-    mirapp::signOut ("tok-1");
+    mirapp::signOut (mirtest::data(), "tok-1");
     const std::lock_guard<std::mutex> guard (lock);
     ASSERT_EQ (paths.size(), 3 * std::size (cases) + 1);
     EXPECT_EQ (paths[1], "/api/account/login");
@@ -467,7 +467,7 @@ TEST (StoreClient, ACatalogueIsSentAgainOnlyWhenItChanged)
         HttpTestServer server (c.answer);
         mirtest::pointStoreAt (server.url());
 
-        const auto reply = mirapp::fetchCatalogue (0, c.shown);
+        const auto reply = mirapp::fetchCatalogue (mirtest::data(), 0, c.shown);
         EXPECT_EQ (reply.error, c.error);
         EXPECT_EQ (reply.unchanged, c.unchanged);
         EXPECT_EQ (reply.catalogue.isObject(), c.error.isEmpty() && ! c.unchanged);

@@ -60,7 +60,7 @@ TEST (TransferLinux, CertificatesAreCheckedAndASelfSignedOneIsRefused)
 
     mirtest::ScopedDataFolder data;
     mirtest::pointStoreAt (address);
-    const auto reply = mirapp::call ("GET", "/api/catalog", {}, "tok");
+    const auto reply = mirapp::call (mirtest::data(), "GET", "/api/catalog", {}, "tok");
     EXPECT_EQ (reply.error, "Could not reach the Mirelund store: check the internet connection.");
     EXPECT_TRUE (reply.json.isVoid());
 

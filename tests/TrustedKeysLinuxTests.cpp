@@ -209,7 +209,7 @@ TEST (TrustedKeys, AKeysFileThatCannotBeUsedRefusesEveryCatalogueAndOnlyAnAbsent
         }
 
         // Unsigned, the catalogue is taken only when no key is asked for at all.
-        const auto reply = mirapp::fetchCatalogue();
+        const auto reply = mirapp::fetchCatalogue (mirtest::data());
         const auto expected = c.problem.isNotEmpty() ? c.problem
                               : c.keys > 0           ? juce::String (mirapp::notSignedCatalogue)
                                                      : ok;
@@ -270,7 +270,7 @@ TEST (TrustedKeys, ACatalogueCountsAsSignedOnlyByAWholeMinisignSignatureOfATrust
         SCOPED_TRACE (c.name);
         store.serve (c.body, c.signature, c.extraHead);
 
-        const auto reply = mirapp::fetchCatalogue (c.shownIssued);
+        const auto reply = mirapp::fetchCatalogue (mirtest::data(), c.shownIssued);
         EXPECT_EQ (reply.error, c.error);
         EXPECT_EQ (reply.catalogue.isObject(), c.error.isEmpty());
     }
@@ -283,7 +283,7 @@ TEST (TrustedKeys, AnUnchangedCatalogueIsNotCheckedAgain)
     const auto body = catalogueIssued (5);
     store.serve (body, vendor.sign (body), "ETag: \"v5\"\r\n");
 
-    const auto first = mirapp::fetchCatalogue();
+    const auto first = mirapp::fetchCatalogue (mirtest::data());
     ASSERT_EQ (first.error, "");
     EXPECT_EQ (first.validator.etag, "\"v5\"");
     EXPECT_EQ (store.signatureRequests, 1);
@@ -296,7 +296,7 @@ TEST (TrustedKeys, AnUnchangedCatalogueIsNotCheckedAgain)
             else
                 answer.send (500, "text/plain", "asked without the validator");
         });
-    const auto second = mirapp::fetchCatalogue (5, first.validator);
+    const auto second = mirapp::fetchCatalogue (mirtest::data(), 5, first.validator);
     EXPECT_EQ (second.error, "");
     EXPECT_TRUE (second.unchanged);
     EXPECT_EQ (store.signatureRequests, 1);
@@ -308,7 +308,7 @@ TEST (TrustedKeys, AKeptCatalogueKeepsItsDetachedSignatureAndIsCheckedWithIt)
     auto& [data, vendor, store] = trusted;
     const auto body = catalogueIssued (5);
     store.serve (body, vendor.sign (body));
-    const auto reply = mirapp::fetchCatalogue();
+    const auto reply = mirapp::fetchCatalogue (mirtest::data());
     ASSERT_EQ (reply.error, "");
     ASSERT_TRUE (mirapp::writeCatalogueCache (reply.answer, mirtest::data()));
     EXPECT_EQ (mirtest::readBytes (mirtest::data().catalogueCacheFile()), body);
