@@ -89,6 +89,8 @@ juce::String fetchInstaller (const InstallerSource& source, const juce::File& un
     DownloadProgressFunction onProgress, juce::File& installer, juce::String* downloadSha256)
 {
     auto error = fetchDownload (source, unpackFolder, std::move (onProgress), downloadSha256);
+    if (error.isEmpty() && source.onUnpacking && isArchive (fileKindOf (source.target())))
+        source.onUnpacking();
     if (error.isEmpty())
         installer = installerIn (source.target(), unpackFolder, error, source.shouldStop, source.method.path,
             installerKindOf (source.method).naming());
@@ -201,6 +203,8 @@ juce::String placeProductBundles (const InstallerSource& source, const juce::Fil
     auto error = fetchDownload (source, unpackFolder, std::move (onProgress));
     if (error.isEmpty() && ! isArchive (fileKindOf (target)))
         error = "The download is no zip or tar archive of plug-in bundles, so nothing was placed.";
+    if (error.isEmpty() && source.onUnpacking)
+        source.onUnpacking();
     if (error.isEmpty())
         error = unpackWhole (target, unpackFolder, source.shouldStop);
     juce::Array<juce::File> bundles;

@@ -31,6 +31,8 @@ struct InstallerSource
         between the archive's entries while it unpacks: true stops it ("Cancelled."), so a stalled
         download or a long unpacking can be cancelled. Optional. */
     std::function<bool()> shouldStop = {};
+    /** Told once the download is whole and checked, before an archive of it is unpacked. Optional. */
+    std::function<void()> onUnpacking = {};
 
     /** The file the download is saved as. */
     juce::File target() const;

@@ -131,12 +131,19 @@ juce::String DownloadMeter::text() const
     if (speed >= 0.0)
         line << DownloadMeter::separator() << meterSize ((juce::int64) speed) << "/s";
 
-    // Only a speed measured over the whole window gives a time left worth reading.
-    const bool measured = ! readings.empty() && readings.back().ms - firstMs >= windowMs;
-    if (last.total > 0 && speed > 0.0 && measured)
-        line << DownloadMeter::separator() << duration ((double) (last.total - last.received) / speed)
-             << " left";
+    if (const auto left = secondsLeft(); left >= 0.0)
+        line << DownloadMeter::separator() << duration (left) << " left";
 
     return line;
+}
+
+double DownloadMeter::secondsLeft() const
+{
+    // Only a speed measured over the whole window gives a time left worth reading.
+    const auto speed = bytesPerSecond();
+    const bool measured = ! readings.empty() && readings.back().ms - firstMs >= windowMs;
+    if (last.total > 0 && speed > 0.0 && measured)
+        return (double) (last.total - last.received) / speed;
+    return -1.0;
 }
 } // namespace mirapp

@@ -118,7 +118,7 @@ bool InstallRecords::rescanIfDue (const juce::Array<ProductState>& products, juc
     {
         rescan.ids.add (product.product.id);
         rescan.methods.push_back (product.product.method);
-        rescan.busy.push_back (product.phase != ProductPhase::idle);
+        rescan.busy.push_back (product.operation.underway());
     }
     rescan.computerStamp = computerNow;
     rescan.startedAt = now;
@@ -233,7 +233,7 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
         auto& product = products.getReference ((int) i);
         changed = takeRecord (product, rescan.found[i]) || changed;
         // Said once, on the card, until its next operation.
-        if (rescan.removedOutside[i] && product.phase == ProductPhase::idle)
+        if (rescan.removedOutside[i] && ! product.operation.underway())
         {
             product.toFinish = removedOutsideLine;
             changed = true;
@@ -247,7 +247,7 @@ bool InstallRecords::take (juce::Array<ProductState>& products, const Rescan& re
             changed = true;
         }
         // Said for as long as it holds.
-        if (product.phase == ProductPhase::idle && product.missingFiles != rescan.missingFiles[i])
+        if (! product.operation.underway() && product.missingFiles != rescan.missingFiles[i])
         {
             if (product.toFinish == missingFilesLine (product))
                 product.toFinish = {};

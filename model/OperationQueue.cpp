@@ -32,7 +32,7 @@ void OperationQueue::cancel (juce::String id)
         return;
 
     auto& record = products.getReference (index);
-    if (! record.cancellable() || record.cancelled == nullptr)
+    if (! record.operation.cancellable() || record.operation.cancelFlag == nullptr)
         return;
 
     // Still waiting its turn, it is taken out now rather than when the job before it ends.
@@ -51,22 +51,23 @@ void OperationQueue::cancel (juce::String id)
     }
 
     // The job sees this at its next block.
-    record.cancelled->store (true);
-    record.activity = "Cancelling...";
+    record.operation.cancelFlag->store (true);
+    record.operation.activity = "Cancelling...";
     changed (id);
 }
 
-void OperationQueue::refuse (const juce::String& id, Operation operation, const juce::String& why)
+void OperationQueue::refuse (const juce::String& id, Request request, const juce::String& why)
 {
     const auto index = indexOfProduct (products, id);
-    if (index < 0 || products.getReference (index).phase != ProductPhase::idle)
+    if (index < 0 || products.getReference (index).operation.underway())
         return;
 
     // Said on the status line and kept on the card, where it happened.
     auto& record = products.getReference (index);
-    record.failure = why;
-    record.failedRemoval = operation == Operation::remove;
-    record.refused = true;
+    record.operation.kind = request == Request::remove ? OperationKind::removal : installKindOf (record);
+    record.operation.step = OperationStep::failed;
+    record.operation.failure = why;
+    record.operation.refused = true;
     changed (id);
     report (record.product.name + ": " + why, true);
 }
@@ -74,7 +75,7 @@ void OperationQueue::refuse (const juce::String& id, Operation operation, const 
 bool OperationQueue::underway() const
 {
     for (const auto& record : products)
-        if (record.phase != ProductPhase::idle)
+        if (record.operation.underway())
             return true;
     return false;
 }
@@ -93,27 +94,27 @@ void OperationQueue::showProgressOf (const juce::String& id, double value)
     progress.shownValue = value;
     const auto& record = products.getReference (index);
     if (onProgress)
-        onProgress (progress.bar (record.operationVerb, record.product.name, value));
+        onProgress (progress.bar (record.operation.verb(), record.product.name, value));
 }
 
-void OperationQueue::start (juce::String id, Operation operation, InstallScope scope)
+void OperationQueue::start (juce::String id, Request request, InstallScope scope)
 {
     const auto index = indexOfProduct (products, id);
     if (index < 0)
         return;
 
     auto& record = products.getReference (index);
-    if (record.phase != ProductPhase::idle)
+    if (record.operation.underway())
         return;
 
     const auto url = record.product.download.url;
     const auto name = record.product.name;
 
-    const auto refuse = [&] (const juce::String& why) { this->refuse (id, operation, why); };
+    const auto refuse = [&] (const juce::String& why) { this->refuse (id, request, why); };
 
     // A removal through the registered uninstaller fetches nothing, so it needs no download.
     const bool fetches =
-        operation != Operation::remove
+        request != Request::remove
         || installerKindOf (record.product.method).removalRoute() == RemovalRoute::installerAgain;
     if (fetches && url.isEmpty())
     {
@@ -141,25 +142,26 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
         return;
     }
 
-    const auto kind = operation == Operation::remove ? OperationKind::removal : installKindOf (record);
+    const auto kind = request == Request::remove ? OperationKind::removal : installKindOf (record);
     const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
     // The shared progress covers every operation queued since it last stood still.
     progress.queued (! underway());
-    record.operationVerb = wordsOf (kind).doing;
 
-    // Behind another job it only waits, and says so until its own turn comes.
+    // Behind another job it only waits, and says so until its own turn comes. A new operation
+    // starts afresh: nothing of the last one stays but the download's announced size.
     const bool waits = jobs.size() > 0;
     const auto firstStep = fetches ? "Downloading..." : "Removing...";
-    record.phase = waits     ? ProductPhase::waiting
-                   : fetches ? ProductPhase::downloading
-                             : ProductPhase::running;
-    record.activity = waits ? "Waiting..." : firstStep;
-    record.cancelled = cancelled;
-    record.operationScope = scope;
-    record.failure = {};
-    record.failedRemoval = false;
-    record.refused = false;
+    Operation next;
+    next.kind = kind;
+    next.scope = scope;
+    next.step = waits     ? OperationStep::queued
+                : fetches ? OperationStep::downloading
+                          : OperationStep::removing;
+    next.activity = waits ? "Waiting..." : firstStep;
+    next.size = record.operation.size;
+    next.cancelFlag = cancelled;
+    record.operation = std::move (next);
     record.toFinish = {};
     changed (id);
 
@@ -172,7 +174,7 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
     const auto taken = std::make_shared<std::atomic<bool>> (false);
     waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {}, false, {} } };
 
-    ProductOperation job { operation == Operation::remove,
+    ProductOperation job { request == Request::remove,
         { url, checksum, data.downloadsFolder(), downloadNameFor (id, record.product.method),
             record.product.method },
         data.installRecordFile (id), { recorded, scope, {} }, id };
@@ -184,29 +186,35 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
             if (taken->exchange (true))
                 return;
 
-            const auto post = [queue, id] (ProductPhase phase, const juce::String& text, double value,
-                                  juce::int64 length = -1)
+            const auto post = [queue, id] (const Reading& reading)
             {
                 juce::MessageManager::callAsync (
-                    [queue, id, phase, text, value, length]
+                    [queue, id, reading]
                     {
                         if (auto* q = queue.get())
-                            q->reported (id, phase, text, value, length);
+                            q->reported (id, reading);
                     });
             };
 
             if (! cancelled->load() && fetches)
-                post (ProductPhase::downloading, "Downloading...", 0.0);
+                post ({ OperationStep::downloading, "Downloading...", 0.0 });
+            auto toRun = job;
+            toRun.source.onUnpacking = [&] { post ({ OperationStep::unpacking, "Unpacking...", -1.0 }); };
             DownloadMeter meter;
             const auto end = runProductOperation (
-                job, *cancelled,
+                toRun, *cancelled,
                 [&] (const DownloadProgress& reading)
                 {
                     if (meter.update (reading, clock()))
-                        post (ProductPhase::downloading, meter.text(), reading.fraction(), reading.total);
+                        post ({ OperationStep::downloading, meter.text(), reading.fraction(),
+                            reading.received, reading.total, meter.bytesPerSecond(), meter.secondsLeft() });
                     return true;
                 },
-                [&] { post (ProductPhase::running, job.removal ? "Removing..." : "Installing...", -1.0); });
+                [&]
+                {
+                    post (job.removal ? Reading { OperationStep::removing, "Removing...", -1.0 }
+                                      : Reading { OperationStep::installing, "Installing...", -1.0 });
+                });
 
             juce::MessageManager::callAsync (
                 [queue, id, name, version, kind, end]
@@ -221,22 +229,25 @@ void OperationQueue::start (juce::String id, Operation operation, InstallScope s
         jobNameOf (id));
 }
 
-void OperationQueue::reported (const juce::String& id, ProductPhase phase, const juce::String& text,
-    double value, juce::int64 length)
+void OperationQueue::reported (const juce::String& id, const Reading& reading)
 {
     if (const auto index = indexOfProduct (products, id); index >= 0)
     {
-        auto& record = products.getReference (index);
-        record.activity = text;
-        record.phase = phase;
-        if (length > 0)
-            record.announcedSize = length;
+        auto& operation = products.getReference (index).operation;
+        operation.step = reading.step;
+        operation.activity = reading.text;
+        operation.fraction = reading.fraction;
+        operation.received = reading.received;
+        if (reading.size > 0)
+            operation.size = reading.size;
+        operation.bytesPerSecond = reading.bytesPerSecond;
+        operation.secondsLeft = reading.secondsLeft;
         changed (id);
     }
-    showProgressOf (id, value);
+    showProgressOf (id, reading.fraction);
 
     if (onActivity)
-        onActivity (id, text, value);
+        onActivity (id, reading.text, reading.fraction);
 }
 
 void OperationQueue::finished (const OperationOutcome& outcome)
@@ -245,9 +256,16 @@ void OperationQueue::finished (const OperationOutcome& outcome)
     if (const auto index = indexOfProduct (products, outcome.id); index >= 0)
     {
         auto& finished = products.getReference (index);
-        finished.failure = outcome.failure;
-        finished.failedRemoval = failed && outcome.kind == OperationKind::removal;
-        finished.refused = false;
+        auto& operation = finished.operation;
+        operation.step = failed                                                  ? OperationStep::failed
+                         : outcome.result == OperationOutcome::Result::cancelled ? OperationStep::cancelled
+                                                                                 : OperationStep::done;
+        operation.kind = outcome.kind;
+        operation.failure = outcome.failure;
+        operation.refused = false;
+        operation.activity = {};
+        operation.fraction = -1.0;
+        operation.cancelFlag.reset();
         finished.toFinish = toFinishLineOf (outcome);
         // Placed whole again, or taken away: nothing of it is missing now.
         if (outcome.result == OperationOutcome::Result::done)
@@ -256,9 +274,6 @@ void OperationQueue::finished (const OperationOutcome& outcome)
             finished.placedBundles =
                 outcome.kind == OperationKind::removal ? juce::StringArray() : outcome.placedBundles;
         }
-        finished.activity = {};
-        finished.phase = ProductPhase::idle;
-        finished.cancelled.reset();
     }
 
     waiting.erase (outcome.id);

@@ -22,7 +22,9 @@ namespace mirapp
 class OperationQueue
 {
 public:
-    enum class Operation
+    /** What is asked of a product: its install (an update or a reinstall when it is due) or its
+        removal. */
+    enum class Request
     {
         install,
         remove
@@ -39,10 +41,10 @@ public:
     /** Queues the operation on the product with this id, for scope; an unknown id or a busy product
         is ignored, and one that cannot be fetched is refused here, on the product and the status
         line. */
-    void start (juce::String id, Operation operation, InstallScope scope);
+    void start (juce::String id, Request request, InstallScope scope);
     /** Refuses the operation at the click: the reason is kept on the product and said on the status
         line; nothing is queued. */
-    void refuse (const juce::String& id, Operation operation, const juce::String& why);
+    void refuse (const juce::String& id, Request request, const juce::String& why);
     /** Stops the product's download; one still waiting its turn is taken out of the queue and ends
         at once, cancelled. An installer that runs is not stopped. */
     void cancel (juce::String id);
@@ -69,8 +71,16 @@ public:
     std::function<void (const juce::String&, const juce::String&, double)> onActivity;
 
 private:
-    void reported (const juce::String& id, ProductPhase phase, const juce::String& text, double value,
-        juce::int64 length);
+    /** A reading from the job: the step it is at, its line, and the download's readings. */
+    struct Reading
+    {
+        OperationStep step;
+        juce::String text;
+        double fraction = -1.0;
+        juce::int64 received = 0, size = -1;
+        double bytesPerSecond = -1.0, secondsLeft = -1.0;
+    };
+    void reported (const juce::String& id, const Reading& reading);
     void finished (const OperationOutcome& outcome);
     /** Puts the product's step on the shared bar (value is its own part; -1 while its installer
         runs). */

@@ -27,7 +27,7 @@ juce::String factsLineOf (const ProductState& state)
     juce::StringArray facts;
     if (const auto day = dayInWords (product.released); day.isNotEmpty())
         facts.add ("Released " + day);
-    if (const auto size = product.downloadSize > 0 ? product.downloadSize : state.announcedSize; size > 0)
+    if (const auto size = product.downloadSize > 0 ? product.downloadSize : state.operation.size; size > 0)
         facts.add (DownloadMeter::size (size) + " download");
     if (! product.formats.isEmpty())
         facts.add (product.formats.joinIntoString (", "));

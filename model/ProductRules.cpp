@@ -35,7 +35,7 @@ namespace
 /** What "Try again" does now: the failed removal, or the install the product is due. */
 juce::String retryTooltipOf (const ProductState& product, OperationKind kind)
 {
-    if (product.failedRemoval)
+    if (product.operation.failedRemoval())
         return "Try removing it again";
     switch (kind)
     {
@@ -60,14 +60,17 @@ bool outOfReach (const ProductState& product, platform::UserRights rights)
 MainAction mainActionOf (const ProductState& product, platform::UserRights rights)
 {
     using Kind = MainAction::Kind;
-    const bool busy = product.activity.isNotEmpty();
+    const bool busy = product.operation.underway();
     const auto kind = installKindOf (product);
     const bool hasDownload = product.product.download.url.isNotEmpty();
 
-    if (product.cancellable())
-        return { Kind::cancel, "Cancel", "Stop this download", false, true };
+    if (product.operation.cancellable())
+        return { Kind::cancel, "Cancel",
+            product.operation.step == OperationStep::unpacking ? "Stop it before it is installed"
+                                                               : "Stop this download",
+            false, true };
 
-    if (product.failure.isNotEmpty() && ! product.refused && ! busy && hasDownload)
+    if (product.operation.failure.isNotEmpty() && ! product.operation.refused && ! busy && hasDownload)
         return { Kind::retry, "Try again", retryTooltipOf (product, kind), true, true };
 
     // What the app placed itself and finds missing is put back by placing it again.
@@ -96,9 +99,12 @@ juce::String mainActionTitleOf (const ProductState& product, platform::UserRight
     switch (action.kind)
     {
         case MainAction::Kind::cancel:
-            return "Cancel the download of " + name;
+            return (product.operation.step == OperationStep::unpacking ? "Cancel the installation of "
+                                                                       : "Cancel the download of ")
+                   + name;
         case MainAction::Kind::retry:
-            return (product.failedRemoval ? "Try removing " : "Try installing ") + name + " again";
+            return (product.operation.failedRemoval() ? "Try removing " : "Try installing ") + name
+                   + " again";
         case MainAction::Kind::install:
         {
             const auto kind = installKindOf (product);
@@ -131,10 +137,10 @@ juce::String spokenStateOf (const ProductState& product)
         return said.substring (0, 1).toLowerCase() + said.substring (1);
     };
 
-    if (product.activity.isNotEmpty())
-        return spoken (product.activity);
-    if (product.failure.isNotEmpty())
-        return "failed: " + product.failure;
+    if (product.operation.activity.isNotEmpty())
+        return spoken (product.operation.activity);
+    if (product.operation.failure.isNotEmpty())
+        return "failed: " + product.operation.failure;
 
     juce::StringArray parts;
     if (product.product.version.isNotEmpty())

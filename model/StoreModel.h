@@ -269,7 +269,7 @@ private:
     /** Swaps the products in; validator is the store's for a catalogue it sent. */
     void showBuilt (BuiltCatalogue built, const CatalogueValidator& validator);
     /** Tells how the request that just ended went: the count of updates when the user asked. */
-    void startFor (const juce::String& id, OperationQueue::Operation operation, InstallScope scope);
+    void startFor (const juce::String& id, OperationQueue::Request request, InstallScope scope);
     void reportReload (bool askedByUser, const juce::StringArray& offeredBefore, bool mayBeNews);
     void pictureArrived (const juce::String& url, const juce::File& file);
     void operationEnded (const OperationOutcome& outcome);

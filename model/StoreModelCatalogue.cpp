@@ -118,29 +118,22 @@ void StoreModel::showBuilt (BuiltCatalogue built, const CatalogueValidator& vali
 
     for (auto& record : incoming)
     {
-        // An operation under way carries over, with the means to cancel it.
+        // The product's operation carries over whole, under way or ended, with the means to cancel it.
         const auto previous = carried.find (record.product.id);
         if (previous == carried.end())
             continue;
 
         const auto& before = productStates.getReference (previous->second);
-        record.activity = before.activity;
-        record.phase = before.phase;
-        record.operationVerb = before.operationVerb;
-        record.operationScope = before.operationScope;
+        record.operation = before.operation;
+        // A refusal was about the entry as it was; the new one is judged at the next click.
+        if (before.operation.refused)
+            record.operation = {};
+        // A length heard from the download stays true while the download stays the same.
+        if (before.product.download != record.product.download)
+            record.operation.size = 0;
         record.toFinish = before.toFinish;
         record.missingFiles = before.missingFiles;
         record.placedBundles = before.placedBundles;
-        // A refusal was about the entry as it was; the new one is judged at the next click.
-        if (! before.refused)
-        {
-            record.failure = before.failure;
-            record.failedRemoval = before.failedRemoval;
-        }
-        record.cancelled = before.cancelled;
-        // A length heard from the download stays true while the download stays the same.
-        if (before.product.download == record.product.download)
-            record.announcedSize = before.announcedSize;
         // A picture that arrived meanwhile is kept.
         if (record.picture == juce::File() && before.product.pictureUrl == record.product.pictureUrl)
             record.picture = before.picture;
@@ -193,12 +186,13 @@ void StoreModel::operationEnded (const OperationOutcome& outcome)
         standardRightsCertain = true;
         juce::StringArray waiting;
         for (const auto& record : productStates)
-            if (record.phase == ProductPhase::waiting && record.operationScope == InstallScope::allUsers)
+            if (record.operation.step == OperationStep::queued
+                && record.operation.scope == InstallScope::allUsers)
                 waiting.add (record.product.id);
         for (const auto& id : waiting)
         {
             operations.cancel (id);
-            operations.refuse (id, OperationQueue::Operation::install, allUsersNotAllowed);
+            operations.refuse (id, OperationQueue::Request::install, allUsersNotAllowed);
         }
         tell ([] (Listener& l) { l.productsChanged(); });
     }

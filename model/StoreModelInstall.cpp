@@ -9,32 +9,32 @@
 
 namespace mirapp
 {
-void StoreModel::startFor (const juce::String& id, OperationQueue::Operation operation, InstallScope scope)
+void StoreModel::startFor (const juce::String& id, OperationQueue::Request request, InstallScope scope)
 {
     // What needs rights this user cannot get is refused before anything is downloaded.
     if (scope == InstallScope::allUsers && reachRights() == platform::UserRights::standard)
-        operations.refuse (id, operation, allUsersNotAllowed);
+        operations.refuse (id, request, allUsersNotAllowed);
     else
-        operations.start (id, operation, scope);
+        operations.start (id, request, scope);
 }
 
 void StoreModel::install (juce::String id)
 {
     if (const auto index = indexOf (id); index >= 0)
-        startFor (id, OperationQueue::Operation::install,
+        startFor (id, OperationQueue::Request::install,
             installScopeOf (productStates.getReference (index), userRights));
 }
 
 void StoreModel::installForAllUsers (juce::String id)
 {
-    startFor (id, OperationQueue::Operation::install, InstallScope::allUsers);
+    startFor (id, OperationQueue::Request::install, InstallScope::allUsers);
 }
 
 void StoreModel::remove (juce::String id)
 {
     // Taken away from where it was put.
     if (const auto index = indexOf (id); index >= 0)
-        startFor (id, OperationQueue::Operation::remove, productStates.getReference (index).installedScope);
+        startFor (id, OperationQueue::Request::remove, productStates.getReference (index).installedScope);
 }
 
 void StoreModel::retry (juce::String id)
@@ -43,8 +43,9 @@ void StoreModel::retry (juce::String id)
     {
         const auto& record = productStates.getReference (index);
         startFor (id,
-            record.failedRemoval ? OperationQueue::Operation::remove : OperationQueue::Operation::install,
-            record.operationScope);
+            record.operation.failedRemoval() ? OperationQueue::Request::remove
+                                             : OperationQueue::Request::install,
+            record.operation.scope);
     }
 }
 
@@ -79,7 +80,7 @@ void StoreModel::updateAll()
     juce::StringArray outdated;
     int leftOut = 0;
     for (const auto& record : productStates)
-        if (hasUpdate (record) && record.phase == ProductPhase::idle)
+        if (hasUpdate (record) && ! record.operation.underway())
         {
             if (outOfReach (record, reachRights()))
                 ++leftOut;

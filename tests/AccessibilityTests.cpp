@@ -46,11 +46,11 @@ TEST (Accessibility, ACardIsAListItemNamedByItsProductWithItsStateAndButtonsThat
         juce::StringArray tree;
     };
     auto downloading = delay ("");
-    downloading.activity =
+    downloading.operation.activity =
         juce::String::fromUTF8 ("Downloading 41 % \xc2\xb7 12.3 of 29.0 MB \xc2\xb7 2 s left");
-    downloading.phase = mirapp::ProductPhase::downloading;
+    downloading.operation.step = mirapp::OperationStep::downloading;
     auto failed = delay ("");
-    failed.failure = "The download is damaged (its checksum does not match). Please try again.";
+    failed.operation.failure = "The download is damaged (its checksum does not match). Please try again.";
     // A button that cannot be pressed is left out, as JUCE leaves out every control that cannot be
     // used; the card's value says why.
     const Case cases[] = {

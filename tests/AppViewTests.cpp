@@ -799,22 +799,26 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
 
     // It follows its product: a failed update shows there with Try again.
     view.details().mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&]
-        { return ! view.model().operationsUnderway() && view.model().products()[0].failure.isNotEmpty(); },
+    ASSERT_TRUE (mirtest::runUntil (
+        [&] {
+            return ! view.model().operationsUnderway()
+                   && view.model().products()[0].operation.failure.isNotEmpty();
+        },
         20000));
     EXPECT_EQ (view.details().mainButton.getButtonText(), "Try again");
-    EXPECT_EQ (view.details().state.failure, view.model().products()[0].failure);
+    EXPECT_EQ (view.details().state.operation.failure, view.model().products()[0].operation.failure);
 
     // A failure is read whole there, wrapped between the head and the text, in red.
     auto failed = view.model().products()[0];
-    failed.failure = "The installer ended with exit code 3 after it had copied part of the plug-in: "
-                     "run the update again, or remove the plug-in from the ... menu and install it anew. "
-                     "Its log is in the data folder's Logs folder, named after the product and the time "
-                     "it ran, for the vendor's support to read.";
+    failed.operation.failure =
+        "The installer ended with exit code 3 after it had copied part of the plug-in: "
+        "run the update again, or remove the plug-in from the ... menu and install it anew. "
+        "Its log is in the data folder's Logs folder, named after the product and the time "
+        "it ran, for the vendor's support to read.";
     view.details().show (failed);
     EXPECT_GT (view.details().failureLines.size(), 1)
         << view.details().failureLines.joinIntoString ("|") << " " << view.details().getWidth();
-    EXPECT_EQ (view.details().failureLines.joinIntoString (" "), failed.failure);
+    EXPECT_EQ (view.details().failureLines.joinIntoString (" "), failed.operation.failure);
     EXPECT_LE (view.details().failureArea.getBottom(), view.details().text.getY());
     EXPECT_GT (
         mirtest::countPixels (view.details().createComponentSnapshot (view.details().failureArea, false),
@@ -825,7 +829,7 @@ TEST (AppViewDetails, ACardOpensItsProductInTheGridsPlaceAndEscapeReturnsWithThe
     // Progress leaves the text and the reader's place in it alone; a new entry of the product shows.
     view.details().text.setCaretPosition (10);
     auto progressing = view.model().products()[0];
-    progressing.activity = "Downloading 40 %";
+    progressing.operation.activity = "Downloading 40 %";
     view.details().show (progressing);
     EXPECT_EQ (view.details().text.getCaretPosition(), 10);
     progressing.product.notes = "Shimmer mode and a freeze.";

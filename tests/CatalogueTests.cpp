@@ -220,7 +220,7 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
                 juce::Thread::sleep (5);
         });
     view.model().install ("delta");
-    ASSERT_EQ (view.model().products()[3].activity, "Waiting...");
+    ASSERT_EQ (view.model().products()[3].operation.activity, "Waiting...");
 
     // Reordered, with entries whose ids are missing, empty or not plain file names.
     view.model().applyCatalogue (juce::JSON::parse (R"({"products": [
@@ -229,18 +229,18 @@ TEST (Catalogue, ApplyKeepsActivitySkipsUnusableIdsAndEmptiesOnNoProducts)
     view.layOutIfDue();
 
     EXPECT_EQ (ids (view).joinIntoString (","), "delta,alpha,7");
-    EXPECT_EQ (view.model().products()[0].activity, "Waiting...");
-    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::waiting);
-    EXPECT_EQ (view.model().products()[1].activity, "");
+    EXPECT_EQ (view.model().products()[0].operation.activity, "Waiting...");
+    EXPECT_EQ (view.model().products()[0].operation.step, mirapp::OperationStep::queued);
+    EXPECT_EQ (view.model().products()[1].operation.activity, "");
     EXPECT_EQ (view.grid().list.shown().size(), 3);
-    EXPECT_EQ (view.grid().cardFor (0)->state.activity, "Waiting...");
+    EXPECT_EQ (view.grid().cardFor (0)->state.operation.activity, "Waiting...");
 
     // It can still be cancelled after the catalogue changed under it.
     view.model().cancel ("delta");
     hold = false;
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.model().statusText() == "Delta EQ: the download was cancelled."; }));
-    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::idle);
+    EXPECT_FALSE (view.model().products()[0].operation.underway());
 
     view.model().applyCatalogue (juce::JSON::parse (R"({"items": []})"));
     view.layOutIfDue();

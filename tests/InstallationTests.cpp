@@ -62,7 +62,7 @@ TEST (Installation, FromClickToRecord)
     const auto passesBefore = view.layoutPasses(), gridPassesBefore = view.grid().layoutPasses();
 
     view.grid().cardFor (0)->onMain(); // what the main button calls, without waiting for the click's message
-    EXPECT_EQ (view.model().products()[0].activity, "Downloading...");
+    EXPECT_EQ (view.model().products()[0].operation.activity, "Downloading...");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Cancel"); // until the installer runs
     EXPECT_TRUE (view.grid().cardFor (0)->mainButton.isEnabled());
     EXPECT_FALSE (view.grid().cardFor (0)->moreButton.isEnabled());
@@ -78,17 +78,19 @@ TEST (Installation, FromClickToRecord)
     EXPECT_LE (view.layoutPasses() - passesBefore, 3);
     EXPECT_LE (view.grid().layoutPasses() - gridPassesBefore, 3);
 
-    // Activity: a line per whole percent (or half second), ending at 100, then the installer.
-    ASSERT_GE (f.activities.size(), 3);
+    // Activity: a line per whole percent (or half second), ending at 100, then the unpacking and
+    // the installer, neither of which can say how far it is.
+    ASSERT_GE (f.activities.size(), 4);
     EXPECT_EQ (f.activities[f.activities.size() - 1], "alpha: Installing...");
-    EXPECT_TRUE (f.activities[f.activities.size() - 2].startsWith ("alpha: Downloading 100 % "))
-        << f.activities[f.activities.size() - 2];
+    EXPECT_EQ (f.activities[f.activities.size() - 2], "alpha: Unpacking...");
+    const auto downloaded = f.activities[f.activities.size() - 3];
+    EXPECT_TRUE (downloaded.startsWith ("alpha: Downloading 100 % ")) << downloaded;
     const auto size = mirapp::DownloadMeter::size ((juce::int64) archive.size());
-    EXPECT_TRUE (f.activities[f.activities.size() - 2].contains (size.replace (" kB", " of " + size)))
-        << f.activities[f.activities.size() - 2];
+    EXPECT_TRUE (downloaded.contains (size.replace (" kB", " of " + size))) << downloaded;
     EXPECT_EQ (f.progress.back(), -1.0);
+    EXPECT_EQ (f.progress[f.progress.size() - 2], -1.0);
     int last = -1;
-    for (int i = 0; i < f.activities.size() - 1; ++i)
+    for (int i = 0; i < f.activities.size() - 2; ++i)
     {
         const auto percent =
             f.activities[i].fromFirstOccurrenceOf ("Downloading ", false, false).getIntValue();
@@ -101,11 +103,11 @@ TEST (Installation, FromClickToRecord)
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
     EXPECT_FALSE (view.model().statusIsError());
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
-    EXPECT_EQ (view.model().products()[0].activity, "");
+    EXPECT_EQ (view.model().products()[0].operation.activity, "");
     EXPECT_EQ (view.model().products()[0].installedVersion, "1.4.2");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Up to date");
     // The catalogue gave no size; the download's answer told it, and the details say it.
-    EXPECT_EQ (view.model().products()[0].announcedSize, (juce::int64) archive.size());
+    EXPECT_EQ (view.model().products()[0].operation.size, (juce::int64) archive.size());
     EXPECT_TRUE (mirapp::factsLineOf (view.model().products()[0]).contains (size)) << size;
 
     EXPECT_EQ (f.log.lines()[2], "arg [--silent]");
@@ -163,7 +165,7 @@ TEST (Installation, EveryFailureReportsWithTheNameAndLeavesNoFilesOrRecord)
         EXPECT_EQ (f.downloads().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
         // The card keeps the sentence, drawn in red above a button that tries again.
         auto& card = *view.grid().cardFor (0);
-        EXPECT_EQ ("Alpha Reverb: " + card.state.failure, c.expected);
+        EXPECT_EQ ("Alpha Reverb: " + card.state.operation.failure, c.expected);
         EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
         EXPECT_TRUE (card.mainButton.isEnabled());
         EXPECT_GT (mirtest::countPixels (card.createComponentSnapshot (card.rows().activity, false),
@@ -178,7 +180,7 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     auto app = f.startApp();
     auto& view = app->view;
     f.installAndWait (view);
-    ASSERT_EQ (view.grid().cardFor (0)->state.failure, "Download failed (404).");
+    ASSERT_EQ (view.grid().cardFor (0)->state.operation.failure, "Download failed (404).");
 
     // The status line moves on; the card keeps what happened to it.
     const auto requests = f.store.catalogueRequests();
@@ -186,18 +188,19 @@ TEST (Installation, AFailureStaysOnItsCardUntilTheNextOperationOnIt)
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return f.store.catalogueRequests() > requests && ! view.model().catalogueLoading(); }));
     EXPECT_EQ (view.model().statusText(), "Everything is up to date.");
-    EXPECT_EQ (view.grid().cardFor (0)->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.grid().cardFor (0)->state.operation.failure, "Download failed (404).");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Try again");
 
     // So does a new catalogue, and a rescan.
     view.model().applyCatalogue (juce::JSON::parse (f.catalogue));
     view.layOutIfDue();
-    EXPECT_EQ (view.grid().cardFor (0)->state.failure, "Download failed (404).");
+    EXPECT_EQ (view.grid().cardFor (0)->state.operation.failure, "Download failed (404).");
 
     // Trying again clears it at once, and the install goes through.
     f.serve ("/files/alpha-1.4.2.zip", f.zipWithInstaller (0));
     view.grid().cardFor (0)->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil ([&] { return view.grid().cardFor (0)->state.failure.isEmpty(); }));
+    ASSERT_TRUE (
+        mirtest::runUntil ([&] { return view.grid().cardFor (0)->state.operation.failure.isEmpty(); }));
     ASSERT_TRUE (mirtest::runUntil (
         [&] {
             return mirtest::data().installRecordFile ("alpha").existsAsFile()
@@ -216,10 +219,10 @@ TEST (Installation, MissingDownloadIsReportedAtTheClick)
     view.model().install ("bravo");
 
     EXPECT_EQ (view.model().statusText(), "Bravo: There is no Linux download yet.");
-    EXPECT_EQ (view.model().products()[1].failure, "There is no Linux download yet.");
+    EXPECT_EQ (view.model().products()[1].operation.failure, "There is no Linux download yet.");
     EXPECT_TRUE (view.model().statusIsError());
     EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
-    EXPECT_EQ (view.model().products()[1].activity, "");
+    EXPECT_EQ (view.model().products()[1].operation.activity, "");
     EXPECT_EQ (view.model().installJobsQueued(), 0);
 
     view.model().install ("charlie"); // no such product: nothing at all
@@ -247,9 +250,9 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
     // The refusal stays on the card when another product's outcome takes the status line; trying
     // again cannot mend it, so the card offers Install, not Try again.
     view.model().report ("Tapeline Delay 2.0 is installed.", false);
-    EXPECT_EQ (view.model().products()[0].failure, why);
+    EXPECT_EQ (view.model().products()[0].operation.failure, why);
     ASSERT_NE (view.grid().cardFor (0), nullptr);
-    EXPECT_EQ (view.grid().cardFor (0)->state.failure, why);
+    EXPECT_EQ (view.grid().cardFor (0)->state.operation.failure, why);
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
 
     // A catalogue that now gives a checksum is judged afresh: the old refusal goes.
@@ -257,7 +260,7 @@ TEST (Installation, WithATrustedStoreKeyADownloadWithoutAChecksumIsNeverFetched)
         { { "alpha", "Alpha Reverb", "1.4.2", "/files/alpha-1.4.2.zip", {}, std::string (64, 'a') },
             { "bravo", "Bravo" } }))));
     view.layOutIfDue();
-    EXPECT_EQ (view.model().products()[0].failure, "");
+    EXPECT_EQ (view.model().products()[0].operation.failure, "");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
 }
 
@@ -481,7 +484,7 @@ TEST (Installation, ProductDroppedFromTheCatalogueStillGetsItsRecord)
     EXPECT_EQ (rawRecord ("alpha"), "1.4.2");
     EXPECT_EQ (view.model().statusText(),
         "Alpha Reverb 1.4.2 is installed. Open your DAW and rescan plug-ins if it does not show up.");
-    EXPECT_EQ (view.model().products()[0].activity, "");
+    EXPECT_EQ (view.model().products()[0].operation.activity, "");
 }
 
 TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
@@ -512,7 +515,7 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     const auto dot = juce::String (" ") + juce::String::charToString (0xb7) + " ";
     view.model().install ("alpha");
     view.model().install ("bravo");
-    EXPECT_EQ (view.model().products()[1].activity, "Waiting..."); // behind alpha, it only waits
+    EXPECT_EQ (view.model().products()[1].operation.activity, "Waiting..."); // behind alpha, it only waits
     // The bar says which step of the queue it shows, and nothing more can be queued meanwhile.
     EXPECT_EQ (view.statusStrip().progressBarText, "Installing 1 of 2" + dot + "Alpha" + dot + "0 %");
     EXPECT_FALSE (view.filterBar().updateAllButton.isEnabled());
@@ -521,7 +524,7 @@ TEST (Installation, ASecondInstallWaitsTheSharedBarStaysAndAReinstallSaysSo)
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.model().statusText().startsWith ("Alpha 1.0 is installed."); }, 20000));
     EXPECT_TRUE (view.statusStrip().progressBar.isVisible()); // bravo is still on its way
-    EXPECT_NE (view.model().products()[1].activity, "");
+    EXPECT_NE (view.model().products()[1].operation.activity, "");
     ASSERT_TRUE (mirtest::runUntil (
         [&] { return view.statusStrip().progressBarText.startsWith ("Installing 2 of 2" + dot + "Bravo"); }));
     EXPECT_GE (view.statusStrip().progress, 0.5); // alpha's half of the queue is done

@@ -580,10 +580,11 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     queue.onEnded = [&] (const mirapp::OperationOutcome& outcome) { ended.push_back (outcome); };
 
     // No download for this system: refused here, kept on the product, nothing queued.
-    queue.start ("aurora", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
-    EXPECT_EQ (products[0].failure, "There is no " + mirapp::platform::systemWord() + " download yet.");
-    EXPECT_TRUE (products[0].refused);
-    EXPECT_EQ (lines.joinIntoString ("|"), "! aurora Reverb: " + products[0].failure);
+    queue.start ("aurora", mirapp::OperationQueue::Request::install, mirapp::InstallScope::allUsers);
+    EXPECT_EQ (products[0].operation.failure,
+        "There is no " + mirapp::platform::systemWord() + " download yet.");
+    EXPECT_TRUE (products[0].operation.refused);
+    EXPECT_EQ (lines.joinIntoString ("|"), "! aurora Reverb: " + products[0].operation.failure);
     EXPECT_EQ (queue.jobsQueued(), 0);
     EXPECT_FALSE (queue.underway());
 
@@ -596,16 +597,16 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
             while (! release.load())
                 juce::Thread::sleep (5);
         });
-    queue.start ("delay", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
-    EXPECT_EQ (products[1].phase, mirapp::ProductPhase::waiting);
-    EXPECT_EQ (products[1].activity, "Waiting...");
-    EXPECT_EQ (products[1].operationVerb, "Installing");
+    queue.start ("delay", mirapp::OperationQueue::Request::install, mirapp::InstallScope::allUsers);
+    EXPECT_EQ (products[1].operation.step, mirapp::OperationStep::queued);
+    EXPECT_EQ (products[1].operation.activity, "Waiting...");
+    EXPECT_EQ (products[1].operation.verb(), "Installing");
     EXPECT_TRUE (queue.underway());
-    queue.start ("delay", mirapp::OperationQueue::Operation::install, mirapp::InstallScope::allUsers);
+    queue.start ("delay", mirapp::OperationQueue::Request::install, mirapp::InstallScope::allUsers);
     EXPECT_EQ (queue.jobsQueued(), 2); // a busy product is not queued twice
     queue.cancel ("delay");
     ASSERT_EQ (ended.size(), 1u);
-    EXPECT_EQ (products[1].phase, mirapp::ProductPhase::idle);
+    EXPECT_FALSE (products[1].operation.underway());
     EXPECT_EQ (queue.jobsQueued(), 1);
     EXPECT_FALSE (queue.underway());
     queue.cancel ("delay"); // nothing left to cancel
@@ -616,9 +617,9 @@ TEST (OperationQueue, RefusesAtTheClickAndAQueuedOperationCancelledBeforeItsTurn
     ASSERT_EQ (ended.size(), 1u);
     EXPECT_EQ (ended[0].result, mirapp::OperationOutcome::Result::cancelled);
     EXPECT_EQ (ended[0].kind, mirapp::OperationKind::install);
-    EXPECT_EQ (products[1].phase, mirapp::ProductPhase::idle);
-    EXPECT_EQ (products[1].activity, "");
-    EXPECT_EQ (products[1].cancelled, nullptr);
+    EXPECT_FALSE (products[1].operation.underway());
+    EXPECT_EQ (products[1].operation.activity, "");
+    EXPECT_EQ (products[1].operation.cancelFlag, nullptr);
     EXPECT_EQ (mirapp::statusLineOf (ended[0]), "delay Reverb: the download was cancelled.");
     EXPECT_EQ (lines.size(), 1); // the refusal; outcomes are the model's to word
     EXPECT_EQ (barsCleared, 1);  // the bar goes once nothing is under way

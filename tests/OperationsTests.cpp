@@ -124,7 +124,7 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
 
     view.model().install (idOf (view, 0));
     view.model().install (idOf (view, 1));
-    EXPECT_EQ (view.model().products()[1].activity, "Waiting...");
+    EXPECT_EQ (view.model().products()[1].operation.activity, "Waiting...");
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.size() >= 2; })); // the first is downloading
     for (int i : { 0, 1 })
     {
@@ -135,11 +135,10 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
     // The waiting one first, then the one that downloads; both through their cards' buttons. The
     // waiting one is out at once, while the download before it goes on.
     view.grid().cardFor (1)->mainButton.triggerClick();
-    ASSERT_TRUE (mirtest::runUntil (
-        [&] { return view.model().products()[1].phase == mirapp::ProductPhase::idle; }, 1000));
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().products()[1].operation.underway(); }, 1000));
     EXPECT_EQ (view.grid().cardFor (1)->mainButton.getButtonText(), "Install");
     EXPECT_EQ (view.model().statusText(), "Product queued: the download was cancelled.");
-    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::downloading);
+    EXPECT_EQ (view.model().products()[0].operation.step, mirapp::OperationStep::downloading);
     EXPECT_TRUE (view.statusStrip().progressBar.isVisible());
     view.grid().cardFor (0)->mainButton.triggerClick();
 
@@ -156,7 +155,7 @@ TEST (Operations, CancelStopsADownloadOrAWaitingJobAndLeavesNothing)
 
     for (int i : { 0, 1 })
     {
-        EXPECT_EQ (view.model().products()[i].phase, mirapp::ProductPhase::idle);
+        EXPECT_FALSE (view.model().products()[i].operation.underway());
         EXPECT_EQ (view.grid().cardFor (i)->mainButton.getButtonText(), "Install");
         EXPECT_TRUE (view.grid().cardFor (i)->mainButton.isEnabled());
     }
@@ -178,12 +177,12 @@ TEST (Operations, OnceTheInstallerRunsItCanNoLongerBeCancelled)
 
     view.model().install (idOf (view, 0));
     ASSERT_TRUE (mirtest::runUntil ([&] { return f.activities.contains ("p: Installing..."); }, 20000));
-    EXPECT_EQ (view.model().products()[0].phase, mirapp::ProductPhase::running);
+    EXPECT_EQ (view.model().products()[0].operation.step, mirapp::OperationStep::installing);
     EXPECT_FALSE (view.grid().cardFor (0)->mainButton.isEnabled());
 
     view.model().cancel (idOf (view, 0)); // as a stale click would
     mirtest::pumpMessages (100);
-    EXPECT_EQ (view.model().products()[0].activity, "Installing...");
+    EXPECT_EQ (view.model().products()[0].operation.activity, "Installing...");
     gate.create();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.statusStrip().progressBar.isVisible(); }, 20000));
     EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("p")), "1.0");
@@ -211,7 +210,7 @@ TEST (Operations, ACancelThatArrivesAsTheInstallerStartsLeavesTheInstallersOutco
     for (int i = 0; i < 400 && ! started.exists(); ++i)
         juce::Thread::sleep (25); // no messages delivered meanwhile
     ASSERT_TRUE (started.exists());
-    ASSERT_TRUE (view.model().products()[0].cancellable());
+    ASSERT_TRUE (view.model().products()[0].operation.cancellable());
     view.model().cancel (idOf (view, 0));
     gate.create();
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! view.model().operationsUnderway(); }, 20000));
@@ -219,7 +218,7 @@ TEST (Operations, ACancelThatArrivesAsTheInstallerStartsLeavesTheInstallersOutco
     // It failed, and says so, where a cancelled download would say nothing ran.
     EXPECT_TRUE (view.model().statusIsError()) << view.model().statusText();
     EXPECT_FALSE (view.model().statusText().contains ("cancelled")) << view.model().statusText();
-    EXPECT_NE (view.model().products()[0].failure, "");
+    EXPECT_NE (view.model().products()[0].operation.failure, "");
     EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
 }
 
@@ -302,9 +301,10 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
         EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile (c.id)), "1.0");
         // The card keeps why, and its button tries the removal again.
         const auto& card = *view.grid().cardFor (c.index);
-        EXPECT_EQ (card.state.failure, juce::String (c.status).fromFirstOccurrenceOf (": ", false, false));
+        EXPECT_EQ (card.state.operation.failure,
+            juce::String (c.status).fromFirstOccurrenceOf (": ", false, false));
         EXPECT_EQ (card.mainButton.getButtonText(), "Try again");
-        EXPECT_TRUE (card.state.failedRemoval);
+        EXPECT_TRUE (card.state.operation.failedRemoval());
     }
 
     // Trying again removes again; once it works, the card says nothing more of the failure.
@@ -312,7 +312,7 @@ TEST (Operations, AFailedRemovalKeepsTheRecord)
     ASSERT_TRUE (f.actAndWait (view.model(), [&] { view.grid().cardFor (0)->mainButton.triggerClick(); }));
     EXPECT_EQ (view.model().statusText(), "Product p was removed.");
     EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
-    EXPECT_EQ (view.grid().cardFor (0)->state.failure, "");
+    EXPECT_EQ (view.grid().cardFor (0)->state.operation.failure, "");
     EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Install");
     EXPECT_EQ (view.grid().cardFor (1)->mainButton.getButtonText(), "Try again"); // the other keeps its own
 }
@@ -504,8 +504,8 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
     {
         SCOPED_TRACE (c.name);
         view.model().install (idOf (view, c.product));
-        ASSERT_TRUE (
-            mirtest::runUntil ([&] { return view.model().products()[c.product].activity == c.busyWith; }));
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return view.model().products()[c.product].operation.activity == c.busyWith; }));
 
         // Each would wait 20 s or for ever behind the job; each is answered as fast as the store.
         view.header().refreshButton.triggerClick();
@@ -514,15 +514,15 @@ TEST (Operations, StoreRequestsAreAnsweredWhileADownloadStallsOrAnInstallerWaits
         view.model().signIn ("ana@example.com", "password1", false);
         ASSERT_TRUE (mirtest::runUntil ([&] { return view.model().account().token == "tok-1"; }));
         EXPECT_EQ (view.model().statusText(), "Logged in as ana@example.com");
-        EXPECT_EQ (view.model().products()[c.product].activity, c.busyWith); // still under way
+        EXPECT_EQ (view.model().products()[c.product].operation.activity, c.busyWith); // still under way
 
         view.model().signOut();
         if (c.product == 0)
             view.model().cancel (idOf (view, 0));
         else
             release.create();
-        ASSERT_TRUE (
-            mirtest::runUntil ([&] { return view.model().products()[c.product].activity.isEmpty(); }));
+        ASSERT_TRUE (mirtest::runUntil (
+            [&] { return view.model().products()[c.product].operation.activity.isEmpty(); }));
     }
     EXPECT_FALSE (mirtest::data().installRecordFile ("stalled").exists());
     EXPECT_EQ (mirtest::readBytes (mirtest::data().installRecordFile ("held")), "1.0");
@@ -581,18 +581,20 @@ TEST (Operations, TheMainActionInstallsCancelsAndRetriesAsTheButtonOffers)
     ASSERT_EQ (kind(), mirapp::MainAction::Kind::cancel) << "the job waits, so it can be stopped";
     model.runMainAction ("p");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
-    EXPECT_EQ (model.products()[0].failure, "") << "a cancelled install is no failure";
+    EXPECT_EQ (model.products()[0].operation.failure, "") << "a cancelled install is no failure";
     EXPECT_EQ (kind(), mirapp::MainAction::Kind::install);
 
     // Installed to its end, it fails (the installer exits with 3), and the button offers Retry.
     model.runMainAction ("p");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
-    EXPECT_TRUE (model.products()[0].failure.contains ("error 3")) << model.products()[0].failure;
+    EXPECT_TRUE (model.products()[0].operation.failure.contains ("error 3"))
+        << model.products()[0].operation.failure;
     ASSERT_EQ (kind(), mirapp::MainAction::Kind::retry);
     const auto activitiesBefore = f.activities.size();
     model.runMainAction ("p");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
     EXPECT_GT (f.activities.size(), activitiesBefore) << "the retry ran nothing";
-    EXPECT_TRUE (model.products()[0].failure.contains ("error 3")) << model.products()[0].failure;
+    EXPECT_TRUE (model.products()[0].operation.failure.contains ("error 3"))
+        << model.products()[0].operation.failure;
     EXPECT_FALSE (mirtest::data().installRecordFile ("p").exists());
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "model/ProductRules.h"
+#include "model/QueueProgress.h"
 #include "ui/Palette.h"
 #include "ui/ProductCard.h"
 #include "ui/ProductDetails.h"
@@ -23,7 +24,9 @@ mirapp::ProductState product (const char* version, const char* installed, const 
     if (hasDownload)
         state.product.download.url = "https://cdn.example.com/alpha.zip";
     state.installedVersion = installed;
-    state.activity = activity;
+    state.operation.activity = activity;
+    if (state.operation.activity.isNotEmpty()) // busy, past where Cancel can stop it
+        state.operation.step = mirapp::OperationStep::installing;
     return state;
 }
 } // namespace
@@ -151,14 +154,14 @@ TEST (ProductCard, WhileADownloadCanBeStoppedTheMainButtonIsCancel)
     struct Case
     {
         const char* name;
-        mirapp::ProductPhase phase;
+        mirapp::OperationStep phase;
         const char* text;
         bool enabled, cancels;
     };
     const Case cases[] = {
-        { "waiting", mirapp::ProductPhase::waiting, "Cancel", true, true },
-        { "downloading", mirapp::ProductPhase::downloading, "Cancel", true, true },
-        { "installer running", mirapp::ProductPhase::running, "Install", false, false },
+        { "waiting", mirapp::OperationStep::queued, "Cancel", true, true },
+        { "downloading", mirapp::OperationStep::downloading, "Cancel", true, true },
+        { "installer running", mirapp::OperationStep::installing, "Install", false, false },
     };
 
     for (const auto& c : cases)
@@ -167,7 +170,7 @@ TEST (ProductCard, WhileADownloadCanBeStoppedTheMainButtonIsCancel)
         mirapp::ProductCard card;
         card.setSize (469, 200);
         auto state = product ("1.1", "", "Downloading 10 %", true);
-        state.phase = c.phase;
+        state.operation.step = c.phase;
         card.set (state);
 
         EXPECT_EQ (card.mainButton.getButtonText(), c.text);
@@ -306,7 +309,7 @@ TEST (ProductCard, ItsMainButtonAndTheDetailsOneTakeADoubleClickAsOneClick)
     };
     const auto idle = product ("1.1", "", "", true);
     auto downloading = product ("1.1", "", "Downloading 10 %", true);
-    downloading.phase = mirapp::ProductPhase::downloading;
+    downloading.operation.step = mirapp::OperationStep::downloading;
 
     for (const auto& t : targets)
     {
@@ -349,8 +352,9 @@ TEST (ProductCard, TryAgainSaysWhatItWillDoNow)
         state.product.version = "2.0";
         state.product.download.url = "https://example.com/p.zip";
         state.installedVersion = installed;
-        state.failure = "Download failed (404).";
-        state.failedRemoval = removal;
+        state.operation.step = mirapp::OperationStep::failed;
+        state.operation.kind = removal ? mirapp::OperationKind::removal : mirapp::OperationKind::install;
+        state.operation.failure = "Download failed (404).";
         return state;
     };
     const std::pair<mirapp::ProductState, juce::String> cases[] = {
@@ -394,5 +398,89 @@ TEST (ProductCard, WhatIsLeftToFinishAndWhatChangedOutsideTheAppAreSaidOnTheCard
         EXPECT_GT (
             mirtest::countPixels (image.getClippedImage (card.rows().activity), mirapp::col::amber, 12), 20);
         mirtest::keepScreenshot (card, c.shot);
+    }
+}
+
+// Each step of an operation, as the card, the shared bar and a screen reader tell it: the card's
+// line and buttons, the bar's verb and share, and the card's accessibility value, all read from the
+// one operation the product holds.
+TEST (ProductCard, EachStepOfAnOperationAsTheCardTheBarAndAScreenReaderTellIt)
+{
+    using Step = mirapp::OperationStep;
+    using Kind = mirapp::OperationKind;
+    struct Case
+    {
+        const char* name;
+        Step step;
+        Kind kind;
+        const char* installed; // the version the record has; the catalogue offers 1.1
+        const char* activity;
+        const char* failure;
+        double fraction;
+        const char *line, *button;
+        bool buttonEnabled, moreEnabled;
+        const char *tooltip, *spoken, *barVerb;
+    };
+    const auto* meter = "Downloading 42 % \xc2\xb7 4.2 of 10.0 MB";
+    const Case cases[] = {
+        { "none", Step::none, Kind::install, "", "", "", -1.0, "", "Install", true, true, "", "version 1.1",
+            "" },
+        { "queued", Step::queued, Kind::install, "", "Waiting...", "", -1.0, "Waiting...", "Cancel", true,
+            false, "Stop this download", "waiting...", "Installing" },
+        { "downloading", Step::downloading, Kind::update, "1.0", meter, "", 0.42, meter, "Cancel", true,
+            false, "Stop this download", "downloading 42 %, 4.2 of 10.0 MB", "Updating" },
+        { "unpacking", Step::unpacking, Kind::install, "", "Unpacking...", "", -1.0, "Unpacking...", "Cancel",
+            true, false, "Stop it before it is installed", "unpacking...", "Installing" },
+        { "installing", Step::installing, Kind::install, "", "Installing...", "", -1.0, "Installing...",
+            "Install", false, false, "", "installing...", "Installing" },
+        { "removing", Step::removing, Kind::removal, "1.1", "Removing...", "", -1.0, "Removing...",
+            "Up to date", false, false, "Up to date. Reinstall from the ... menu.", "removing...",
+            "Removing" },
+        { "done", Step::done, Kind::update, "1.1", "", "", -1.0, "", "Up to date", false, true,
+            "Up to date. Reinstall from the ... menu.", "version 1.1, installed 1.1", "" },
+        { "failed", Step::failed, Kind::install, "", "", "Download failed (404).", -1.0,
+            "Download failed (404).", "Try again", true, true, "Try installing it again",
+            "failed: Download failed (404).", "" },
+        { "failed removal", Step::failed, Kind::removal, "1.1", "", "The uninstaller stopped with error 2.",
+            -1.0, "The uninstaller stopped with error 2.", "Try again", true, true, "Try removing it again",
+            "failed: The uninstaller stopped with error 2.", "" },
+        { "cancelled", Step::cancelled, Kind::install, "", "", "", -1.0, "", "Install", true, true, "",
+            "version 1.1", "" },
+    };
+
+    mirapp::ProductCard card;
+    card.setSize (469, 200);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto state = product ("1.1", c.installed, "", true);
+        state.operation.step = c.step;
+        state.operation.kind = c.kind;
+        state.operation.activity = juce::String::fromUTF8 (c.activity);
+        state.operation.failure = c.failure;
+        state.operation.fraction = c.fraction;
+        card.set (state);
+
+        EXPECT_EQ (card.activityLine(), juce::String::fromUTF8 (c.line));
+        EXPECT_EQ (card.mainButton.getButtonText(), c.button);
+        EXPECT_EQ (card.mainButton.isEnabled(), c.buttonEnabled);
+        EXPECT_EQ (card.mainButton.getTooltip(), c.tooltip);
+        EXPECT_EQ (card.moreButton.isEnabled(), c.moreEnabled);
+        // What the card's accessibility value gives (the window-bound handler in AccessibilityTests).
+        EXPECT_EQ (mirapp::spokenStateOf (card.state), juce::String::fromUTF8 (c.spoken));
+
+        // The shared bar names what is under way, with its share where one is known.
+        mirapp::QueueProgress progress;
+        progress.queued (true);
+        const auto bar = progress.bar (state.operation.verb(), state.product.name, state.operation.fraction);
+        if (state.operation.underway())
+        {
+            EXPECT_EQ (bar.verb, c.barVerb);
+            EXPECT_EQ (bar.fraction, c.fraction);
+        }
+        else
+        {
+            EXPECT_STREQ (c.barVerb, "") << "no bar for an operation that has ended";
+        }
     }
 }

@@ -34,7 +34,7 @@ TEST (ProductFacts, TheFactsLineSaysWhatIsKnownInWords)
         state.product.released = c.released;
         state.product.downloadSize = c.catalogueSize;
         state.product.formats = c.formats;
-        state.announcedSize = c.announcedSize;
+        state.operation.size = c.announcedSize;
         EXPECT_EQ (mirapp::factsLineOf (state), juce::String (juce::CharPointer_UTF8 (c.line)));
     }
 }

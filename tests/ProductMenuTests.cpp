@@ -194,9 +194,9 @@ TEST (ProductMenu, ChoiceFindsTheProductAgainByItsId)
     view.layOutIfDue();
     view.productMenuChosen ("charlie", 2);
     // Its first catalogue request may still be under way, so it may wait its turn.
-    EXPECT_TRUE (view.model().products()[0].activity == "Downloading..."
-                 || view.model().products()[0].activity == "Waiting...");
-    EXPECT_EQ (view.model().products()[1].activity, "");
+    EXPECT_TRUE (view.model().products()[0].operation.activity == "Downloading..."
+                 || view.model().products()[0].operation.activity == "Waiting...");
+    EXPECT_EQ (view.model().products()[1].operation.activity, "");
 
     // A product gone by the time of the choice: nothing happens.
     view.model().report ("unchanged", false);
@@ -431,7 +431,7 @@ TEST (ProductMenu, NothingIsOfferedThatTheUsersRightsCannotFinish)
         EXPECT_EQ (view.model().statusText(),
             "1 update was left out: it installs for all users of the computer, which this account may not do. "
             "Ask the computer's administrator to install them.");
-        EXPECT_EQ (view.model().products()[0].failure, notAllowed);
+        EXPECT_EQ (view.model().products()[0].operation.failure, notAllowed);
         EXPECT_EQ (view.grid().cardFor (0)->mainButton.getButtonText(), "Needs an administrator");
     }
 }

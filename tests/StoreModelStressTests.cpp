@@ -52,7 +52,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
         SCOPED_TRACE ("step " + juce::String (step) + " of seed " + juce::String (seed));
         const auto id = juce::String (ids[random.nextInt (5)]);
         const auto index = model.indexOf (id);
-        const bool idle = index >= 0 && model.products()[index].phase == mirapp::ProductPhase::idle;
+        const bool idle = index >= 0 && ! model.products()[index].operation.underway();
 
         switch (random.nextInt (7))
         {
@@ -73,8 +73,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
                 break;
             default:
                 for (const auto& product : model.products())
-                    started +=
-                        mirapp::hasUpdate (product) && product.phase == mirapp::ProductPhase::idle ? 1 : 0;
+                    started += mirapp::hasUpdate (product) && ! product.operation.underway() ? 1 : 0;
                 model.updateAll();
                 break;
         }
@@ -97,7 +96,7 @@ TEST (StoreModel, InstallsCancelsAndReloadsInAnyOrderEachOperationEndsOnceAndNot
     EXPECT_FALSE (model.sharedProgress().shown);
     for (const auto& product : model.products())
     {
-        EXPECT_EQ (product.phase, mirapp::ProductPhase::idle) << product.product.id;
-        EXPECT_EQ (product.cancelled, nullptr) << product.product.id;
+        EXPECT_FALSE (product.operation.underway()) << product.product.id;
+        EXPECT_EQ (product.operation.cancelFlag, nullptr) << product.product.id;
     }
 }

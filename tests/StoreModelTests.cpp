@@ -154,7 +154,7 @@ TEST (StoreModel, ListenersHearAnInstallStepByStepAndItsOutcome)
 
     recorder.heard.clear();
     model.install ("alpha");
-    EXPECT_EQ (model.products()[0].phase, mirapp::ProductPhase::downloading);
+    EXPECT_EQ (model.products()[0].operation.step, mirapp::OperationStep::downloading);
     EXPECT_TRUE (model.operationsUnderway());
     EXPECT_TRUE (model.sharedProgress().shown);
     EXPECT_EQ (recorder.heard[0], "product alpha");
@@ -215,10 +215,11 @@ TEST (StoreModel, AnOperationKeepsItsProductWhenAListenerChangesTheTextItWasAske
 
     // Cancelled before its job began, it ended at once; else its download stops.
     const auto& alpha = model.products()[0];
-    EXPECT_TRUE (alpha.phase == mirapp::ProductPhase::idle
-                 || (alpha.activity == "Cancelling..." && model.sharedProgress().subject == "Alpha"))
-        << alpha.activity;
-    EXPECT_EQ (model.products()[1].phase, mirapp::ProductPhase::idle);
+    EXPECT_TRUE (
+        ! alpha.operation.underway()
+        || (alpha.operation.activity == "Cancelling..." && model.sharedProgress().subject == "Alpha"))
+        << alpha.operation.activity;
+    EXPECT_FALSE (model.products()[1].operation.underway());
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
     EXPECT_EQ (model.statusText(), "Alpha: the download was cancelled.");
 }
@@ -618,7 +619,7 @@ TEST (StoreModel, AnOperationWhoseWorkThrowsStillEndsWithOneOutcomeAndTheQueueGo
 
     model.install ("alpha");
     ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.operationsUnderway(); }, 20000));
-    EXPECT_EQ (model.products()[0].failure, "It stopped unexpectedly (the clock broke).");
+    EXPECT_EQ (model.products()[0].operation.failure, "It stopped unexpectedly (the clock broke).");
     EXPECT_EQ (model.products()[0].installedVersion, "");
     EXPECT_FALSE (model.sharedProgress().shown);
 

@@ -52,7 +52,7 @@ AppView::AppView (StoreModel& modelToShow)
     {
         const auto& products = storeModel.products();
         for (int i = 0; i < products.size(); ++i)
-            if (products.getReference (i).phase != ProductPhase::idle)
+            if (products.getReference (i).operation.underway())
                 return returnKeyboardTo (productGrid.cardFor (i));
     };
     addAndMakeVisible (filterRow);

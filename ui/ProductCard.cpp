@@ -83,9 +83,9 @@ void ProductCard::focusOfChildComponentChanged (FocusChangeType)
 bool ProductCard::alreadyShows (const ProductState& s) const
 {
     return shownOnce && s.product == state.product && s.installedVersion == state.installedVersion
-           && s.picture == state.picture && s.activity == state.activity && s.phase == state.phase
-           && s.operationVerb == state.operationVerb && s.failure == state.failure
-           && s.failedRemoval == state.failedRemoval && s.refused == state.refused
+           && s.picture == state.picture && s.operation.activity == state.operation.activity
+           && s.operation.step == state.operation.step && s.operation.kind == state.operation.kind
+           && s.operation.failure == state.operation.failure && s.operation.refused == state.operation.refused
            && s.toFinish == state.toFinish && s.missingFiles == state.missingFiles && picture == shownPicture
            && rights == shownRights;
 }
@@ -94,7 +94,7 @@ void ProductCard::set (const ProductState& newState)
 {
     if (alreadyShows (newState))
     {
-        state.cancelled = newState.cancelled;
+        state.operation = newState.operation; // its readings and the means to cancel it
         return;
     }
     // A spare card given another product has not changed its action under anybody's pointer.
@@ -106,7 +106,7 @@ void ProductCard::set (const ProductState& newState)
     shownRights = rights;
     const bool hadKeyboard = hasKeyboardFocus (true);
 
-    const bool busy = state.activity.isNotEmpty();
+    const bool busy = state.operation.underway();
     showMainAction (mainButton, mainButtonGuard, mainActionOf (state, rights));
 
     moreButton.setEnabled (! busy);
@@ -184,9 +184,9 @@ juce::String ProductCard::nameLine() const
 
 juce::String ProductCard::activityLine() const
 {
-    const auto& text = state.activity.isNotEmpty()  ? state.activity
-                       : state.failure.isNotEmpty() ? state.failure
-                                                    : state.toFinish;
+    const auto& text = state.operation.activity.isNotEmpty()  ? state.operation.activity
+                       : state.operation.failure.isNotEmpty() ? state.operation.failure
+                                                              : state.toFinish;
     return shortenEnd (text, uiFont (13.0f, true), (float) rows().activity.getWidth());
 }
 
@@ -202,10 +202,10 @@ void ProductCard::updateTooltip()
         description =
             description.substring (0, tooltipCharacters).trimEnd() + juce::String::charToString (0x2026);
     // A failure cut short on its line is read whole here too.
-    const bool failureCut = state.activity.isEmpty() && activityLine() != state.failure;
+    const bool failureCut = state.operation.activity.isEmpty() && activityLine() != state.operation.failure;
     auto tip = cut ? name + "\n" + description : juce::String();
     if (failureCut)
-        tip << (tip.isNotEmpty() ? "\n\n" : "") << state.failure;
+        tip << (tip.isNotEmpty() ? "\n\n" : "") << state.operation.failure;
     setTooltip (tip);
 }
 
@@ -229,8 +229,8 @@ ProductCard::Rows ProductCard::rows() const
 
     // While an operation runs, or after one failed, its line sits above the buttons across the
     // card, and the description gives up a line for it.
-    const bool busy =
-        state.activity.isNotEmpty() || state.failure.isNotEmpty() || state.toFinish.isNotEmpty();
+    const bool busy = state.operation.activity.isNotEmpty() || state.operation.failure.isNotEmpty()
+                      || state.toFinish.isNotEmpty();
     r.description = take (juce::jmax (0, content.getHeight() - (busy ? 70 : 46)));
     r.activity =
         busy ? take (juce::jmax (0, content.getHeight() - 46)).withTrimmedTop (2) : juce::Rectangle<int>();
@@ -304,7 +304,8 @@ void ProductCard::paint (juce::Graphics& g)
 
     if (const auto line = activityLine(); line.isNotEmpty())
     {
-        g.setColour (state.failure.isEmpty() || state.activity.isNotEmpty() ? col::amber : col::red);
+        g.setColour (state.operation.failure.isEmpty() || state.operation.activity.isNotEmpty() ? col::amber
+                                                                                                : col::red);
         g.setFont (uiFont (13.0f, true));
         g.drawText (line, r.activity, juce::Justification::centredLeft, false);
     }

@@ -152,7 +152,7 @@ void ProductDetails::show (const ProductState& product)
     if (! sameProduct)
         mainButtonGuard.startsOver();
     showMainAction (mainButton, mainButtonGuard, mainActionOf (state, rights));
-    moreButton.setEnabled (state.activity.isEmpty());
+    moreButton.setEnabled (! state.operation.underway());
     setTitle ("Details of " + state.product.name);
     mainButton.setTitle (mainActionTitleOf (state, rights));
     moreButton.setTitle (moreTitleOf (state));
@@ -245,10 +245,10 @@ void ProductDetails::resized()
     area.removeFromTop (juce::jmin (area.getHeight(), 18));
     failureLines.clear();
     failureArea = {};
-    if (state.activity.isEmpty() && state.failure.isNotEmpty())
+    if (state.operation.activity.isEmpty() && state.operation.failure.isNotEmpty())
     {
         // Whole up to a few lines; the text below keeps the rest of the room.
-        failureLines = wrapText (state.failure, failureFont(), (float) area.getWidth(), 6).lines;
+        failureLines = wrapText (state.operation.failure, failureFont(), (float) area.getWidth(), 6).lines;
         failureArea =
             area.removeFromTop (juce::jmin (area.getHeight(), failureLines.size() * failureLineHeight));
         area.removeFromTop (juce::jmin (area.getHeight(), 12));
@@ -273,12 +273,12 @@ void ProductDetails::paint (juce::Graphics& g)
     g.drawText (factsLineOf (state), factsArea, juce::Justification::centredLeft, true);
 
     // What the product is doing beside its buttons; why its last operation failed below them.
-    if (state.activity.isNotEmpty())
+    if (state.operation.activity.isNotEmpty())
     {
         g.setColour (col::amber);
         g.setFont (failureFont());
-        g.drawText (shortenEnd (state.activity, failureFont(), (float) activityArea.getWidth()), activityArea,
-            juce::Justification::centredRight, false);
+        g.drawText (shortenEnd (state.operation.activity, failureFont(), (float) activityArea.getWidth()),
+            activityArea, juce::Justification::centredRight, false);
     }
     g.setColour (col::red);
     g.setFont (failureFont());

@@ -592,10 +592,9 @@ TEST (WindowsRemoval, AProductWithoutADownloadIsRemovedThroughItsUninstaller)
     ASSERT_EQ (mirapp::removalOf (model.products()[0]), mirapp::Removal::offered);
 
     model.remove ("probe");
-    EXPECT_EQ (model.products()[0].activity, "Removing...");
-    ASSERT_TRUE (
-        mirtest::runUntil ([&] { return model.products()[0].phase == mirapp::ProductPhase::idle; }, 30000));
-    EXPECT_EQ (model.products()[0].failure, "");
+    EXPECT_EQ (model.products()[0].operation.activity, "Removing...");
+    ASSERT_TRUE (mirtest::runUntil ([&] { return ! model.products()[0].operation.underway(); }, 30000));
+    EXPECT_EQ (model.products()[0].operation.failure, "");
     EXPECT_FALSE (mirtest::data().installRecordFile ("probe").exists());
     EXPECT_TRUE (model.products()[0].installedVersion.isEmpty());
     EXPECT_TRUE (mirapp::platform::registeredUninstaller ("Mirelund.probe", false).isEmpty());
