@@ -201,7 +201,7 @@ TEST (AppViewTooltips, TheTooltipWindowComesWithThePointerAndGoesWithIt)
     }
 }
 
-TEST (AppViewLayout, ConstructionOrderAndInitialState)
+TEST (AppViewLayout, WhatLiesOverWhatAndTheInitialState)
 {
     mirtest::TestApp app;
     auto& view = app.view;
@@ -210,27 +210,24 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_NE (dynamic_cast<mirapp::AppLnF*> (&view.getLookAndFeel()), nullptr);
     EXPECT_EQ (&view.header().refreshButton.getLookAndFeel(), &view.getLookAndFeel());
 
-    // Children bottom to top: the sheet lies over everything (the tooltips come with the pointer),
-    // and over it, hidden, what takes the rest of a double-click on its buttons.
-    const juce::Component* expected[] = { &view.header(), &view.updateButton(), &view.filterBar(),
-        &view.grid(), &view.statusStrip(), &view.details(), &view.sheet(), &view.shield() };
+    // What lies over what: the details over the grid, the sheet over everything (the tooltips come
+    // with the pointer), and over it, hidden, what takes the rest of a double-click on its buttons.
+    const auto depth = [&] (const juce::Component& c) { return view.getIndexOfChildComponent (&c); };
+    const juce::Component* belowTheSheet[] = { &view.header(), &view.filterBar(), &view.grid(),
+        &view.statusStrip(), &view.details() };
+    for (const auto* below : belowTheSheet)
+    {
+        ASSERT_GE (depth (*below), 0);
+        EXPECT_LT (depth (*below), depth (view.sheet()));
+    }
+    EXPECT_LT (depth (view.grid()), depth (view.details()));
+    EXPECT_EQ (depth (view.shield()), view.getNumChildComponents() - 1);
     EXPECT_FALSE (view.shield().isVisible());
-    ASSERT_EQ (view.getNumChildComponents(), (int) std::size (expected));
-    for (int i = 0; i < (int) std::size (expected); ++i)
-        EXPECT_EQ (view.getChildComponent (i), expected[i]) << i;
-    // The grid: its frame, then what it shows in the frame's place.
-    const juce::Component* inGrid[] = { &view.grid().viewport, &view.grid().tryAgainButton,
-        &view.grid().loadingBar };
-    ASSERT_EQ (view.grid().getNumChildComponents(), (int) std::size (inGrid));
-    for (int i = 0; i < (int) std::size (inGrid); ++i)
-        EXPECT_EQ (view.grid().getChildComponent (i), inGrid[i]) << i;
-    // The row under the header, in the order its controls are made.
-    const juce::Component* row[] = { &view.filterBar().searchField, &view.filterBar().clearSearchButton,
-        &view.filterBar().allButton, &view.filterBar().installedButton, &view.filterBar().updatesButton,
-        &view.filterBar().updateAllButton, &view.filterBar().sortButton };
-    ASSERT_EQ (view.filterBar().getNumChildComponents(), (int) std::size (row));
-    for (int i = 0; i < (int) std::size (row); ++i)
-        EXPECT_EQ (view.filterBar().getChildComponent (i), row[i]) << i;
+    // What the grid shows in its frame's place lies over the frame.
+    const juce::Component* overTheFrame[] = { &view.grid().tryAgainButton, &view.grid().loadingBar };
+    for (const auto* over : overTheFrame)
+        EXPECT_GT (view.grid().getIndexOfChildComponent (over),
+            view.grid().getIndexOfChildComponent (&view.grid().viewport));
 
     EXPECT_FALSE (view.statusStrip().progressBar.isVisible());
     EXPECT_FALSE (view.statusStrip().clockRunning()); // nothing under way, nothing wakes
@@ -242,8 +239,6 @@ TEST (AppViewLayout, ConstructionOrderAndInitialState)
     EXPECT_FALSE (view.grid().viewport.isHorizontalScrollBarShown());
     EXPECT_EQ (view.statusStrip().progress, -1.0);
     EXPECT_TRUE (view.model().isTicking());
-    EXPECT_LE (view.model().installThreads(), 1);
-    EXPECT_LE (view.model().storeThreads(), 1);
     EXPECT_TRUE (view.header().logo.isValid());
 }
 

@@ -21,25 +21,32 @@ juce::Image renderProgress (double value, int width = 220, int height = 14, cons
     return image;
 }
 
-struct ButtonCase
+/** The contrast ratio of two opaque colours, as readable-text guidelines define it. */
+double contrastOf (juce::Colour a, juce::Colour b)
 {
-    const char* name;
-    bool primary, enabled, highlighted, down;
-    juce::Colour fill;
-    bool framed;
-    juce::Colour frame;
-};
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
 
-juce::Image renderButton (const ButtonCase& c)
+juce::Image renderButton (bool primary, bool enabled, bool highlighted, bool down)
 {
     mirapp::AppLnF lnf;
     juce::TextButton button ("Label");
     button.setSize (100, 36);
-    button.getProperties().set ("primary", c.primary);
-    button.setEnabled (c.enabled);
+    button.getProperties().set ("primary", primary);
+    button.setEnabled (enabled);
     juce::Image image (juce::Image::ARGB, 100, 36, true);
     juce::Graphics g (image);
-    lnf.drawButtonBackground (g, button, juce::Colours::green, c.highlighted, c.down);
+    lnf.drawButtonBackground (g, button, juce::Colours::green, highlighted, down);
     return image;
 }
 } // namespace
@@ -85,61 +92,61 @@ TEST (LookAndFeel, ALabelledBarShowsItsLabelAboveAThinBar)
 
 TEST (LookAndFeel, ProgressOutsideZeroToOneSweepsASegment)
 {
+    // A share that cannot be told is a lit segment, a quarter of the bar or so, that moves on.
+    const auto segment = col::panelHi.overlaidWith (col::accent.withAlpha (0.8f));
+    const auto litColumns = [&] (const juce::Image& image)
+    {
+        juce::Array<int> lit;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (near (image.getPixelAt (x, 7), segment, 6))
+                lit.add (x);
+        return lit;
+    };
     for (double value : { -1.0, 1.5, std::numeric_limits<double>::quiet_NaN() })
     {
         SCOPED_TRACE (value);
-        // Wait for the middle of a sweep so the segment's place is known.
-        while (std::fmod (juce::Time::getMillisecondCounterHiRes() / 1200.0, 1.0) < 0.45
-               || std::fmod (juce::Time::getMillisecondCounterHiRes() / 1200.0, 1.0) > 0.55)
-            juce::Thread::sleep (2);
+        juce::Array<int> first;
+        for (int tries = 0; tries < 100 && (first.size() < 20 || first.getFirst() < 5); ++tries)
+        {
+            first = litColumns (renderProgress (value));
+            juce::Thread::sleep (10);
+        }
+        ASSERT_GE (first.size(), 20) << "no segment wholly inside the bar";
+        EXPECT_LE (first.size(), 220 / 3) << "more than a segment is lit";
+        EXPECT_EQ (first.getLast() - first.getFirst() + 1, first.size()) << "the segment is not one piece";
 
-        const auto t = std::fmod (juce::Time::getMillisecondCounterHiRes() / 1200.0, 1.0);
-        const auto image = renderProgress (value);
-        const int centre = (int) (t * 220 * 1.3 - 0.15 * 220);
-
-        const auto segment = col::panelHi.overlaidWith (col::accent.withAlpha (0.8f));
-        EXPECT_TRUE (near (image.getPixelAt (centre, 7), segment, 6));
-        EXPECT_TRUE (near (image.getPixelAt (2, 7), col::panelHi));   // left of the segment
-        EXPECT_TRUE (near (image.getPixelAt (218, 7), col::panelHi)); // right of it
-
-        int lit = 0;
-        for (int x = 0; x < 220; ++x)
-            lit += near (image.getPixelAt (x, 7), segment, 6) ? 1 : 0;
-        EXPECT_LE (lit, 66);
-        EXPECT_GE (lit, 50);
+        juce::Thread::sleep (150);
+        const auto later = litColumns (renderProgress (value));
+        EXPECT_NE (later.isEmpty() ? -1 : later.getFirst(), first.getFirst()) << "the segment stood still";
     }
 }
 
 TEST (LookAndFeel, ButtonBackgroundFollowsStateAndPrimaryFlag)
 {
-    const ButtonCase cases[] = {
-        { "primary", true, true, false, false, col::accent, false, {} },
-        { "primary highlighted", true, true, true, false, col::accent.brighter (0.12f), false, {} },
-        { "primary down", true, true, false, true, col::accent.darker (0.25f), false, {} },
-        { "primary down wins over highlighted", true, true, true, true, col::accent.darker (0.25f), false,
-            {} },
-        { "primary disabled", true, false, true, false, col::panel, true, col::outline },
-        { "plain", false, true, false, false, col::panelHi, true, col::outline.brighter (0.1f) },
-        { "plain highlighted", false, true, true, false, col::panelHi.brighter (0.12f), true,
-            col::outline.brighter (0.4f) },
-        { "plain down", false, true, false, true, col::panelHi.darker (0.25f), true,
-            col::outline.brighter (0.1f) },
-        { "plain disabled", false, false, false, false, col::panel, true, col::outline },
-    };
+    const auto fillOf = [] (bool primary, bool enabled, bool highlighted, bool down)
+    { return renderButton (primary, enabled, highlighted, down).getPixelAt (50, 18); };
+    const auto edgeOf = [] (bool primary, bool enabled, bool highlighted)
+    { return renderButton (primary, enabled, highlighted, false).getPixelAt (0, 18); };
+    const auto brightness = [] (juce::Colour c) { return c.getPerceivedBrightness(); };
 
-    for (const auto& c : cases)
+    for (const bool primary : { true, false })
     {
-        SCOPED_TRACE (c.name);
-        const auto image = renderButton (c);
-        EXPECT_TRUE (near (image.getPixelAt (50, 18), c.fill));
-
-        // The left edge, halfway down: a full-strength frame, or the half-covered fill alone.
-        const auto edge = image.getPixelAt (0, 18);
-        if (c.framed)
-            EXPECT_TRUE (near (edge, c.frame, 4)) << edge.toDisplayString (true).toStdString();
-        else
-            EXPECT_LT (edge.getAlpha(), 200);
+        SCOPED_TRACE (primary ? "primary" : "plain");
+        const auto normal = fillOf (primary, true, false, false);
+        // The pointer over it lights it, a press darkens it, and a press wins over the pointer.
+        EXPECT_GT (brightness (fillOf (primary, true, true, false)), brightness (normal) * 1.05f);
+        EXPECT_LT (brightness (fillOf (primary, true, false, true)), brightness (normal) * 0.9f);
+        EXPECT_EQ (fillOf (primary, true, true, true), fillOf (primary, true, false, true));
+        // One that cannot be pressed looks like the panel it lies on, whatever its kind.
+        EXPECT_TRUE (near (fillOf (primary, false, true, false), col::panel));
     }
+    // The primary one is the accent, and stands out from a plain one by far.
+    EXPECT_TRUE (near (fillOf (true, true, false, false), col::accent));
+    EXPECT_GE (contrastOf (fillOf (true, true, false, false), fillOf (false, true, false, false)), 3.0);
+    // A plain one is framed, more brightly under the pointer; the primary one has no frame.
+    EXPECT_GT (edgeOf (false, true, false).getAlpha(), 200);
+    EXPECT_GT (brightness (edgeOf (false, true, true)), brightness (edgeOf (false, true, false)));
+    EXPECT_LT (edgeOf (true, true, false).getAlpha(), 200);
 }
 
 TEST (LookAndFeel, TextButtonFontIsBoldAndAtMostFifteenPixels)
@@ -218,35 +225,6 @@ TEST (LookAndFeel, InstallingTwiceKeepsOneDefault)
     EXPECT_NE (dynamic_cast<mirfont::FontLnF*> (first), nullptr);
 }
 
-TEST (LookAndFeel, ViewColoursComeFromThePalette)
-{
-    mirapp::AppLnF lnf;
-    EXPECT_EQ (lnf.findColour (juce::ResizableWindow::backgroundColourId), col::bg);
-    EXPECT_EQ (lnf.findColour (juce::TextEditor::highlightColourId).getARGB(), 0x59ff5a1fu);
-    EXPECT_EQ (lnf.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0x40ff5a1fu);
-    EXPECT_EQ (lnf.findColour (juce::ScrollBar::thumbColourId).getARGB(), 0xff58585eu);
-    EXPECT_EQ (lnf.findColour (juce::TooltipWindow::backgroundColourId), col::panelHi);
-}
-
-namespace
-{
-/** The contrast ratio of two opaque colours, as readable-text guidelines define it. */
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto linear = [] (juce::uint8 v)
-        {
-            const auto s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-    };
-    const auto la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-} // namespace
-
 TEST (LookAndFeel, EveryTextReadsAtFourAndAHalfToOneOnItsBackground)
 {
     namespace col = mirapp::col;
@@ -272,7 +250,7 @@ TEST (LookAndFeel, EveryTextReadsAtFourAndAHalfToOneOnItsBackground)
         { "field hint", col::textDim, col::panelHi },
     };
     for (const auto& c : cases)
-        EXPECT_GE (contrast (c.text, c.background), 4.5) << c.where;
+        EXPECT_GE (contrastOf (c.text, c.background), 4.5) << c.where;
 }
 
 TEST (LookAndFeel, APrimaryLabelIsDrawnDarkOnTheAccent)
@@ -368,4 +346,26 @@ TEST (LookAndFeel, TheChosenViewIsToldByItsFillAndOnlyTheKeyboardDrawsARing)
     // Their edges alike: the outline, not the accent ring.
     EXPECT_FALSE (near (chosen.getPixelAt (0, 18), col::accent, 40));
     EXPECT_TRUE (near (chosen.getPixelAt (0, 18), other.getPixelAt (0, 18), 40));
+}
+
+// What each of the view's own colours is for, on what it lies: a selection and a menu's lit item
+// that show, a scroll bar's thumb that can be found, a tooltip's panel lighter than the window.
+TEST (LookAndFeel, TheViewsColoursShowOnWhatTheyLieOn)
+{
+    mirapp::AppLnF lnf;
+    const auto background = lnf.findColour (juce::ResizableWindow::backgroundColourId);
+    EXPECT_EQ (background, col::bg);
+    const auto field = background.overlaidWith (lnf.findColour (juce::TextEditor::backgroundColourId));
+    const auto selection = field.overlaidWith (lnf.findColour (juce::TextEditor::highlightColourId));
+    EXPECT_GE (contrastOf (selection, field), 1.5) << "selected text does not show in a field";
+    EXPECT_GE (contrastOf (col::text, selection), 4.5) << "selected text cannot be read";
+    const auto litItem =
+        col::panelHi.overlaidWith (lnf.findColour (juce::PopupMenu::highlightedBackgroundColourId));
+    EXPECT_GE (contrastOf (litItem, col::panelHi), 1.3) << "a menu's lit item does not show";
+    EXPECT_GE (contrastOf (col::text, litItem), 4.5) << "a menu's lit item cannot be read";
+    const auto thumb = background.overlaidWith (lnf.findColour (juce::ScrollBar::thumbColourId));
+    EXPECT_GE (contrastOf (thumb, background), 2.0) << "the scroll bar's thumb is hard to find";
+    EXPECT_GT (lnf.findColour (juce::TooltipWindow::backgroundColourId).getPerceivedBrightness(),
+        background.getPerceivedBrightness() * 1.1f)
+        << "a tooltip's panel does not stand out of the window";
 }

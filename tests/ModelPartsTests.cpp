@@ -286,7 +286,7 @@ TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoun
     schedule.answered();
     EXPECT_EQ (schedule.nextRetryMs(), 0);
     schedule.failed (now, true);
-    EXPECT_EQ (schedule.nextRetryMs() - now, Schedule::firstRetryDelayMs);
+    EXPECT_EQ (schedule.nextRetryMs() - now, 30000);
 
     // With a list shown a failure plans no retry: the half-hourly round is what comes next.
     schedule.answered();
@@ -296,14 +296,15 @@ TEST (CatalogueSchedule, RetriesBackOffToHalfAnHourWhileNothingIsShownAndTheRoun
     EXPECT_FALSE (schedule.due (schedule.nextReloadMs() - 1, false, false));
     EXPECT_TRUE (schedule.due (schedule.nextReloadMs(), false, false));
 
-    // Each round lands within the spread around half an hour, and not always on the same moment.
+    // Each round lands within three minutes of half an hour, and not always on the same moment.
+    constexpr juce::int64 minute = 60000;
     std::set<juce::int64> rounds;
     for (int i = 0; i < 50; ++i)
     {
         schedule.asked (now);
         const auto delay = schedule.nextReloadMs() - now;
-        EXPECT_GE (delay, Schedule::reloadEveryMs - Schedule::reloadSpreadMs);
-        EXPECT_LE (delay, Schedule::reloadEveryMs + Schedule::reloadSpreadMs);
+        EXPECT_GE (delay, 27 * minute);
+        EXPECT_LE (delay, 33 * minute);
         rounds.insert (delay);
     }
     EXPECT_GT (rounds.size(), 40u);

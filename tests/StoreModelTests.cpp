@@ -396,9 +396,10 @@ TEST (StoreModel, AnUnchangedCatalogueKeepsWhatIsShownAndReloadsAreSpreadAroundH
         EXPECT_FALSE (model.statusIsError());
         EXPECT_EQ (juce::String (server.requests().back()).contains ("If-None-Match: \"v1\""), true);
 
+        // Half an hour, give or take three minutes.
         const auto delay = model.nextReloadMs() - model.lastCatalogueMs();
-        EXPECT_GE (delay, mirapp::StoreModel::reloadEveryMs - mirapp::StoreModel::reloadSpreadMs);
-        EXPECT_LE (delay, mirapp::StoreModel::reloadEveryMs + mirapp::StoreModel::reloadSpreadMs);
+        EXPECT_GE (delay, 27 * 60000);
+        EXPECT_LE (delay, 33 * 60000);
         delays.insert (delay);
     }
     EXPECT_GT (delays.size(), 1u); // not every client in step
