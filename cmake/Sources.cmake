@@ -1,9 +1,12 @@
 # The app's sources, for the Linux and the Windows build alike. Each concern that differs between
 # systems has one file per system, named after it, and it is chosen here and nowhere else.
+# What any POSIX system shares is in files of their own ("Posix"), beside each system's own.
 if(WIN32)
     set(mirelund_system Windows)
+    set(mirelund_posix_or_windows Windows)
 else()
     set(mirelund_system Linux)
+    set(mirelund_posix_or_windows Posix)
 endif()
 
 # The half that does not draw: store client, data folder, downloader, installer pipeline and the
@@ -60,12 +63,12 @@ set(mirelund_service_sources
     installer/DebianPackage${mirelund_system}.cpp
     # The elevated side of an installation: the app's own program, run with the rights.
     installer/CheckedRun.cpp
-    installer/CheckedRun${mirelund_system}.cpp
+    installer/CheckedRun${mirelund_posix_or_windows}.cpp
     platform/Platform${mirelund_system}.cpp
     platform/SystemFonts${mirelund_system}.cpp
     platform/DesktopScale${mirelund_system}.cpp
     platform/DesktopNotifier${mirelund_system}.cpp
-    platform/UnpackFolder${mirelund_system}.cpp
+    platform/UnpackFolder${mirelund_posix_or_windows}.cpp
     platform/ArchiveLibrary${mirelund_system}.cpp
     # The model the views listen to, and the rules of the products they draw, callable without a
     # window.
@@ -93,8 +96,10 @@ set(mirelund_service_sources
     model/WorkNotices.cpp)
 
 if(NOT WIN32)
-    # What the Linux files above and below share: the libX11 and GLib calls made without linking them.
-    list(APPEND mirelund_service_sources platform/X11Linux.cpp platform/GioLinux.cpp)
+    # What the POSIX platform functions and the Linux files share: the calls Linux's kernel makes its
+    # own way, and the libX11 and GLib calls made without linking them.
+    list(APPEND mirelund_service_sources platform/PlatformPosix.cpp platform/KernelCallsLinux.cpp
+        platform/X11Linux.cpp platform/GioLinux.cpp)
 endif()
 
 # Everything of the app but its entry point; the app and the tests both link it.

@@ -1,6 +1,7 @@
 #include "installer/DebianPackage.h"
 
-#include "platform/ProcessLinux.h"
+#include "platform/KernelCalls.h"
+#include "platform/ProcessPosix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,7 +23,7 @@ constexpr const char* lockWait = "DPkg::Lock::Timeout=120";
 int outputOf (const juce::StringArray& command, juce::MemoryBlock& output, size_t limit = 65536)
 {
     int ends[2] = { -1, -1 };
-    if (::pipe2 (ends, O_CLOEXEC) != 0)
+    if (! platform::closedOnExecPipe (ends))
         return -1;
     const auto pid = platform::spawn (command, ends[1], platform::Environment::installer, juce::File ("/"));
     ::close (ends[1]);
@@ -110,8 +111,7 @@ juce::String packageDatabaseStamp()
     };
     if (::stat (statusFile, &info) != 0)
         return {};
-    return juce::String ((juce::int64) info.st_ino) + ":" + juce::String ((juce::int64) info.st_mtim.tv_sec)
-           + "." + juce::String ((juce::int64) info.st_mtim.tv_nsec) + ":"
+    return juce::String ((juce::int64) info.st_ino) + ":" + platform::modificationStampOf (info) + ":"
            + juce::String ((juce::int64) info.st_size);
 }
 } // namespace mirapp

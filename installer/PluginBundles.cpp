@@ -126,4 +126,15 @@ juce::File bundleFolderFor (BundleFormat format, InstallScope scope, const juce:
                 return root.getChildFile (rule.below);
     return {};
 }
+
+juce::StringArray bundleFormatsOn (const juce::String& system)
+{
+    juce::StringArray names;
+    for (const auto& rule : folderRules)
+        if (system == rule.system)
+            names.addIfNotAlreadyThere (rule.format == BundleFormat::vst3   ? "VST3"
+                                        : rule.format == BundleFormat::clap ? "CLAP"
+                                                                            : "LV2");
+    return names;
+}
 } // namespace mirapp

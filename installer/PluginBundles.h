@@ -41,4 +41,7 @@ PluginRoots pluginRootsHere();
     An empty File where the system has none. */
 juce::File bundleFolderFor (BundleFormat format, InstallScope scope, const juce::String& system,
     const PluginRoots& roots);
+
+/** The formats the table has folders for on system, by their names ("VST3", "CLAP", "LV2"). */
+juce::StringArray bundleFormatsOn (const juce::String& system);
 } // namespace mirapp

@@ -5,7 +5,8 @@
 #include "installer/ElevatedPlacing.h"
 #include "installer/InstallerOutput.h"
 
-#include "platform/ProcessLinux.h"
+#include "platform/KernelCalls.h"
+#include "platform/ProcessPosix.h"
 #include "transfer/CurrentJob.h"
 
 #include <cerrno>
@@ -106,7 +107,7 @@ ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
 
     // The program writes into a pipe that is read as it runs, so no amount of output can stall it.
     int pipeEnds[2] = { -1, -1 };
-    const bool piped = ::pipe2 (pipeEnds, O_CLOEXEC) == 0;
+    const bool piped = platform::closedOnExecPipe (pipeEnds);
     if (piped)
         ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
 

@@ -30,7 +30,7 @@ public:
         remove
     };
 
-    /** products are the ones operations act on (the first of an id); clock is read when a job is
+    /** products are the ones operations act on; clock is read when a job is
         queued and copied into it, for the download's meter. Both outlive the queue. data holds the
         downloads and the install records. */
     OperationQueue (juce::Array<ProductState>& products, const std::function<juce::int64()>& clock,
@@ -55,7 +55,6 @@ public:
         downloads folder). */
     void runJob (std::function<void()> job, const juce::String& name = {});
     int jobsQueued() const { return jobs.size(); }
-    int threads() const { return jobs.threads(); }
     /** Drops the queued jobs and asks the running one to stop, waiting up to timeoutMs for it. */
     void stop (int timeoutMs) { jobs.removeAll (timeoutMs); }
 

@@ -25,7 +25,7 @@ struct ProductState
     Operation operation;             // the one under way, or the last one since the app started
 };
 
-/** Position of the first product with this id, or -1: operations act on the first of an id. */
+/** Position of the product with this id, or -1 (a catalogue holds one product of an id). */
 inline int indexOfProduct (const juce::Array<ProductState>& products, const juce::String& id)
 {
     for (int i = 0; i < products.size(); ++i)

@@ -4,7 +4,6 @@
 
 #include "data/DataFolder.h"
 #include "platform/Platform.h"
-#include "transfer/CurrentJob.h"
 
 namespace mirapp
 {
@@ -163,13 +162,6 @@ void StoreModel::runInstallJob (std::function<void()> job, const juce::String& n
 void StoreModel::runStoreJob (std::function<void()> job, const juce::String& name)
 {
     storeJobs.add (std::move (job), name);
-}
-
-bool StoreModel::jobMayContinue()
-{
-    // Going away, the model asks the running job to stop, so a download ends at the next block
-    // instead of holding up the closing app.
-    return ! currentJobShouldExit();
 }
 
 void StoreModel::tick()

@@ -92,7 +92,7 @@ public:
 
     // The products.
     const juce::Array<ProductState>& products() const { return productStates; }
-    /** Position of the first product with this id, or -1. */
+    /** Position of the product with this id, or -1. */
     int indexOf (const juce::String& id) const;
     /** How many installed products the catalogue offers a newer version of. */
     int updatesAvailable() const;
@@ -252,11 +252,6 @@ public:
     static constexpr const char* logoutJobName = AccountSession::logoutJobName;
     int installJobsQueued() const { return operations.jobsQueued(); }
     int storeJobsQueued() const { return storeJobs.size(); }
-    int installThreads() const { return operations.threads(); }
-    int storeThreads() const { return storeJobs.threads(); }
-
-    /** True while a job may go on: the model has not asked it to stop. For the worker threads. */
-    static bool jobMayContinue();
 
 private:
     void timerCallback() override { tick(); }

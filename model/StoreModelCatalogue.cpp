@@ -109,7 +109,7 @@ void StoreModel::showBuilt (BuiltCatalogue built, const CatalogueValidator& vali
 {
     auto& incoming = built.products;
 
-    // The first product of each id, as everywhere, found at once: a catalogue of any size is
+    // Each id's product found at once: a catalogue of any size is
     // applied in time linear in its length.
     std::unordered_map<juce::String, int> carried;
     carried.reserve ((size_t) productStates.size());

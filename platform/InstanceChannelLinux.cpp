@@ -1,5 +1,7 @@
 #include "platform/InstanceChannel.h"
 
+#include "platform/KernelCalls.h"
+
 #include "data/DataFolder.h"
 
 #include <cerrno>
@@ -163,9 +165,7 @@ struct Listener::Impl
             return;
 
         // Only this user's own launches are heard.
-        ucred peer {};
-        socklen_t size = sizeof (peer);
-        if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
+        if (! platform::peerIsThisUser (fd))
         {
             ::close (fd);
             return;

@@ -3,9 +3,13 @@
 #include <juce_core/juce_core.h>
 #include <optional>
 
-/** What differs between operating systems, apart from the concerns with seams of their own
-    (transfers, unpacking, the elevated start, the single-instance channel). Each system has one
-    source file that implements it. */
+/** What differs between operating systems, apart from the concerns with seams of their own, each
+    with one file per system: in platform/ the writes below an unpack folder (UnpackFolder.h), the
+    libarchive calls (ArchiveLibrary.h), the single-instance channel (InstanceChannel.h), the
+    desktop's notifications (DesktopNotifier.h), its scale (DesktopScale.h), its fonts
+    (SystemFonts.h) and the window's smallest size (WindowLimits.h); in installer/ the start of a
+    program (ProgramStart.h), the elevated side of a run (CheckedRun.h) and the package tool
+    (DebianPackage.h). Each system has one source file that implements this one. */
 namespace mirapp::platform
 {
 /** The catalogue key of this system's downloads ("downloads" -> key, "sha256" -> key). */

@@ -384,7 +384,7 @@ TEST (AppViewStatus, DefaultLineNamesTheVersionAndAnyTextReplacesIt)
         "Looking for plug-ins and updates..."); // the first request is under way
     view.model().report ({}, false);
     EXPECT_EQ (view.statusStrip().statusLine(),
-        "Mirelund Audio app 1.0.0  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)");
+        "Mirelund Audio app 1.0.0  -  plug-ins in your DAW: VST3, CLAP, LV2");
     view.model().report ("Something happened.", false);
     EXPECT_EQ (view.statusStrip().statusLine(), "Something happened.");
     view.model().report ({}, false);

@@ -8,7 +8,7 @@
 #include "installer/ProgramRunner.h"
 #include "installer/ProgramStart.h"
 #include "platform/Platform.h"
-#include "platform/ProcessLinux.h"
+#include "platform/ProcessPosix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -67,8 +67,9 @@ public:
 
     /** Opens the product menu of the product at index. */
     void showMore (int index);
-    /** The product menu for the product at index: its name, "Install" or "Reinstall", and the
-        release notes when it has any. */
+    /** The product menu for the product at index, as productMenuOf gives it: its name, then its
+        install (for whom it may be), release notes and removal, each greyed with why where it cannot
+        be done. */
     juce::PopupMenu productMenu (int index);
     /** Acts on the product menu's result for the product with this id, wherever it now stands. */
     void productMenuChosen (const juce::String& id, int result);

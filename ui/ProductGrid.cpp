@@ -69,7 +69,6 @@ void ProductGrid::productsChanged()
 
 void ProductGrid::productChanged (const juce::String& id)
 {
-    // Operations act on the first product with the id, so its card is the one that shows them.
     if (const auto index = model.indexOf (id); index >= 0)
         if (auto* card = cardFor (index))
             bindCard (*card, index);

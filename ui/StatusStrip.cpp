@@ -1,7 +1,9 @@
 #include "ui/StatusStrip.h"
 
+#include "installer/PluginBundles.h"
 #include "model/DownloadMeter.h"
 #include "model/GridShape.h"
+#include "platform/Platform.h"
 #include "ui/Palette.h"
 
 namespace mirapp
@@ -55,7 +57,7 @@ juce::String StatusStrip::statusLine() const
         return text;
 
     return "Mirelund Audio app " + StoreModel::runningVersion()
-           + "  -  plug-ins in your DAW: VST3, AU (Mac), CLAP, LV2 (Linux)";
+           + "  -  plug-ins in your DAW: " + bundleFormatsOn (platform::downloadKey()).joinIntoString (", ");
 }
 
 juce::Rectangle<int> StatusStrip::statusTextArea() const

@@ -7,7 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
-// Linux only: starting and waiting for programs, shared by the platform file and the elevated start.
+// POSIX systems: starting and waiting for programs, shared by the platform files and the start of
+// programs.
 namespace mirapp::platform
 {
 /** What a started program's environment is made of. */

@@ -4,7 +4,7 @@
 
 #include "installer/DebianPackage.h"
 #include "platform/Platform.h"
-#include "platform/ProcessLinux.h"
+#include "platform/ProcessPosix.h"
 #include "transfer/Downloader.h"
 
 #include <cerrno>
