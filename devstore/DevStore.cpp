@@ -171,6 +171,82 @@ int checkCommand (const juce::String& folder, juce::int64 lastIssued, const juce
 }
 } // namespace
 
+namespace
+{
+/** The catalogue as this store serves it: its issued number, every address rewritten to this
+    store, signed when it signs. */
+void serveCatalogue (HttpServer& server, const juce::File& content, CatalogueSigner& signer, bool signs,
+    const std::function<juce::String()>& base)
+{
+    server.on ("GET", "/api/catalog",
+        [&content, &signer, signs, base] (const Request&, Response& res)
+        {
+            juce::MemoryBlock file;
+            FileInFolder (content, "catalog.json").readWhole (file, maxCatalogueBytes);
+            auto catalogue = juce::JSON::parse (file.toString());
+            if (! catalogue.isObject())
+                return answer (res, 500, errorObject ("The store's catalogue is damaged."));
+
+            const auto issued = signer.issuedFor (file);
+            catalogue.getDynamicObject()->setProperty ("issued", issued);
+            if (auto* products = catalogue["products"].getArray())
+                for (auto& product : *products)
+                {
+                    rewriteDownloads (product, base());
+                    rewrite (product, "image", base()); // a picture is served like a download
+                }
+
+            auto app = catalogue["app"];
+            rewrite (app, "download", base());
+            rewriteDownloads (app, base());
+            answer (res, 200, catalogue);
+            if (signs)
+            {
+                res.headers.emplace_back ("Mirelund-Signature", signer.signatureOf (res.body));
+                signer.keepSigned (res.body, issued);
+            }
+        });
+}
+
+/** Registration, login and logout, against the account book. */
+void serveAccounts (HttpServer& server, AccountBook& accounts)
+{
+    const auto signIn = [&accounts] (bool create)
+    {
+        return [&accounts, create] (const Request& req, Response& res)
+        {
+            const auto credentials = readCredentials (req.body);
+            if (credentials.problem.isNotEmpty())
+                return answer (res, 400, errorObject (credentials.problem));
+
+            const auto outcome = create ? accounts.registerAccount (credentials.email, credentials.password)
+                                        : accounts.login (credentials.email, credentials.password);
+            if (outcome.retryAfterSeconds > 0)
+                res.headers.emplace_back ("Retry-After", std::to_string (outcome.retryAfterSeconds));
+            if (outcome.error.isNotEmpty())
+                return answer (res, outcome.status, errorObject (outcome.error));
+
+            auto* reply = new juce::DynamicObject();
+            reply->setProperty ("email", outcome.email);
+            reply->setProperty ("token", outcome.token);
+            answer (res, 200, juce::var (reply));
+        };
+    };
+    server.on ("POST", "/api/account/register", signIn (true));
+    server.on ("POST", "/api/account/login", signIn (false));
+
+    server.on ("POST", "/api/account/logout",
+        [&accounts] (const Request& req, Response& res)
+        {
+            const juce::String header (req.header ("authorization"));
+            if (! header.startsWith ("Bearer ") || ! accounts.logout (header.substring (7).trim()))
+                return answer (res, 401, errorObject ("You are not logged in."));
+            answer (res, 200, juce::var (new juce::DynamicObject()));
+        });
+}
+
+} // namespace
+
 int main (int argc, char* argv[])
 {
     // Letters of every script, not ASCII alone, are told apart in case (the accounts' addresses).
@@ -214,7 +290,6 @@ int main (int argc, char* argv[])
     }
 
     CatalogueSigner signer (data);
-    const bool signs = ! args.contains ("--unsigned");
     if (! signer.isReady())
     {
         std::cerr << "could not read or make the store key in " << data.getFullPathName() << std::endl;
@@ -223,72 +298,11 @@ int main (int argc, char* argv[])
 
     // Account requests are a few hundred bytes, and real clients send about ten header lines.
     HttpServer server ({});
-    serveFiles (server, content.getChildFile ("files"), option ("--files-rate", "0").getIntValue());
-
     int port = 0;
-    const auto base = [&] { return "http://" + host + ":" + juce::String (port); };
-
-    server.on ("GET", "/api/catalog",
-        [&] (const Request&, Response& res)
-        {
-            juce::MemoryBlock file;
-            FileInFolder (content, "catalog.json").readWhole (file, maxCatalogueBytes);
-            auto catalogue = juce::JSON::parse (file.toString());
-            if (! catalogue.isObject())
-                return answer (res, 500, errorObject ("The store's catalogue is damaged."));
-
-            const auto issued = signer.issuedFor (file);
-            catalogue.getDynamicObject()->setProperty ("issued", issued);
-            if (auto* products = catalogue["products"].getArray())
-                for (auto& product : *products)
-                {
-                    rewriteDownloads (product, base());
-                    rewrite (product, "image", base()); // a picture is served like a download
-                }
-
-            auto app = catalogue["app"];
-            rewrite (app, "download", base());
-            rewriteDownloads (app, base());
-            answer (res, 200, catalogue);
-            if (signs)
-            {
-                res.headers.emplace_back ("Mirelund-Signature", signer.signatureOf (res.body));
-                signer.keepSigned (res.body, issued);
-            }
-        });
-
-    const auto signIn = [&] (bool create)
-    {
-        return [&, create] (const Request& req, Response& res)
-        {
-            const auto credentials = readCredentials (req.body);
-            if (credentials.problem.isNotEmpty())
-                return answer (res, 400, errorObject (credentials.problem));
-
-            const auto outcome = create ? accounts.registerAccount (credentials.email, credentials.password)
-                                        : accounts.login (credentials.email, credentials.password);
-            if (outcome.retryAfterSeconds > 0)
-                res.headers.emplace_back ("Retry-After", std::to_string (outcome.retryAfterSeconds));
-            if (outcome.error.isNotEmpty())
-                return answer (res, outcome.status, errorObject (outcome.error));
-
-            auto* reply = new juce::DynamicObject();
-            reply->setProperty ("email", outcome.email);
-            reply->setProperty ("token", outcome.token);
-            answer (res, 200, juce::var (reply));
-        };
-    };
-    server.on ("POST", "/api/account/register", signIn (true));
-    server.on ("POST", "/api/account/login", signIn (false));
-
-    server.on ("POST", "/api/account/logout",
-        [&] (const Request& req, Response& res)
-        {
-            const juce::String header (req.header ("authorization"));
-            if (! header.startsWith ("Bearer ") || ! accounts.logout (header.substring (7).trim()))
-                return answer (res, 401, errorObject ("You are not logged in."));
-            answer (res, 200, juce::var (new juce::DynamicObject()));
-        });
+    const std::function<juce::String()> base = [&] { return "http://" + host + ":" + juce::String (port); };
+    serveFiles (server, content.getChildFile ("files"), option ("--files-rate", "0").getIntValue());
+    serveCatalogue (server, content, signer, ! args.contains ("--unsigned"), base);
+    serveAccounts (server, accounts);
 
     port = server.bind (host.toStdString(), requestedPort);
     if (port <= 0)

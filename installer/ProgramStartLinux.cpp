@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -49,88 +50,69 @@ Pipe drain (int fd, InstallerOutput& output)
     return Pipe::full;
 }
 
-ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
-    const CheckedDownload* checked)
+/** The command that runs the program with the parameters: through pkexec with a checked copy when
+    checked is given (or the app's own program in one of its modes), else as it is. Nothing when it
+    cannot be run, with why set. */
+std::optional<juce::StringArray> commandFor (const juce::File& program, const juce::StringArray& parameters,
+    const CheckedDownload* checked, ProgramStart& why)
 {
-    const bool viaPolkit = checked != nullptr;
-
     // Each parameter is one argument: nothing here passes through a shell.
     juce::StringArray arguments { program.getFullPathName() };
     arguments.addArray (parameters);
+    why = ProgramStart::notStarted;
+    const bool removesPackage =
+        program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode;
+    if (removesPackage && ! isDebianPackageName (parameters[1]))
+        return std::nullopt;
 
-    if (viaPolkit)
+    if (checked == nullptr)
     {
-        if (platform::programOnPath ("pkexec").empty())
-            return notRun (ProgramStart::noElevationTool);
+        if (parameters.size() == 1 && parameters[0] == packageToolArgument)
+            return packageInstallCommand (program); // as root: the package goes to the package tool here
+        if (removesPackage)
+            return packageRemovalCommand (parameters[1]);
+        program.setExecutePermission (true);
+        return arguments;
+    }
 
-        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        if (program == juce::File() && parameters.size() == 3
-            && (parameters[0] == bundlePlacingMode || parameters[0] == bundleRemovalMode))
-        {
-            // Nothing downloaded runs: the app's own program, as root, places what the list says.
-            arguments = { self.getFullPathName() };
-            arguments.addArray (parameters);
-        }
-        else if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
-        {
-            // Nothing downloaded runs: the app's own program, as root, has the package tool remove it.
-            if (! isDebianPackageName (parameters[1]))
-                return notRun (ProgramStart::notStarted);
-            arguments = { self.getFullPathName(), packageRemovalMode, parameters[1] };
-        }
-        else
-        {
-            // The user's files can change while the password is typed: the elevated side runs its
-            // own copy of the download, checked again, never this program.
-            const auto download = checked->isEmpty() ? checkedAsItIs (program) : *checked;
-            if (download.isEmpty())
-                return notRun (ProgramStart::notStarted);
-            arguments = checkedRunCommand (self, download, parameters);
-        }
-        arguments.insert (0, "pkexec");
-    }
-    else if (parameters.size() == 1 && parameters[0] == packageToolArgument)
+    if (platform::programOnPath ("pkexec").empty())
     {
-        // As root: the package goes to the package tool here, as the elevated side does.
-        arguments = packageInstallCommand (program);
+        why = ProgramStart::noElevationTool;
+        return std::nullopt;
     }
-    else if (program == juce::File() && parameters.size() == 2 && parameters[0] == packageRemovalMode)
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    if (program == juce::File() && parameters.size() == 3
+        && (parameters[0] == bundlePlacingMode || parameters[0] == bundleRemovalMode))
     {
-        if (! isDebianPackageName (parameters[1]))
-            return notRun (ProgramStart::notStarted);
-        arguments = packageRemovalCommand (parameters[1]);
+        // Nothing downloaded runs: the app's own program, as root, places what the list says.
+        arguments = { self.getFullPathName() };
+        arguments.addArray (parameters);
+    }
+    else if (removesPackage)
+    {
+        // Nothing downloaded runs: the app's own program, as root, has the package tool remove it.
+        arguments = { self.getFullPathName(), packageRemovalMode, parameters[1] };
     }
     else
     {
-        program.setExecutePermission (true);
+        // The user's files can change while the password is typed: the elevated side runs its own
+        // copy of the download, checked again, never this program.
+        const auto download = checked->isEmpty() ? checkedAsItIs (program) : *checked;
+        if (download.isEmpty())
+            return std::nullopt;
+        arguments = checkedRunCommand (self, download, parameters);
     }
+    arguments.insert (0, "pkexec");
+    return arguments;
+}
 
-    // The program writes into a pipe that is read as it runs, so no amount of output can stall it.
-    int pipeEnds[2] = { -1, -1 };
-    const bool piped = platform::closedOnExecPipe (pipeEnds);
-    if (piped)
-        ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
-
-    // pkexec cleans what it passes on as well; as root nothing else would.
-    // Never in the folder the app was started from: a program run as itself starts beside itself.
-    const auto pid = platform::spawn (arguments, piped ? pipeEnds[1] : -1, platform::Environment::installer,
-        viaPolkit || program == juce::File() ? juce::File ("/") : program.getParentDirectory());
-    if (piped)
-        ::close (pipeEnds[1]);
-    const int outputEnd = piped ? pipeEnds[0] : -1;
-
-    if (pid < 0)
-    {
-        if (piped)
-            ::close (outputEnd);
-        return notRun (ProgramStart::notStarted);
-    }
-
-    InstallerOutput output;
-    bool outputOpen = piped;
-
+/** Waits for the program, reading what it writes into outputEnd (-1: none) as it runs; ran with code
+    set, leftRunning when the job was asked to stop meanwhile (the program left to finish, its output
+    still read), or notStarted. Closes outputEnd unless it leaves it to the program's reader. */
+ProgramStart waitReading (pid_t pid, int outputEnd, InstallerOutput& output, int& code)
+{
+    bool outputOpen = outputEnd >= 0;
     // Checked often, so a closing app never waits for an installer.
-    int code = -1;
     for (;;)
     {
         int status = 0;
@@ -145,9 +127,9 @@ ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
         }
         if (done < 0 && errno != EINTR)
         {
-            if (piped)
+            if (outputEnd >= 0)
                 ::close (outputEnd);
-            return notRun (ProgramStart::notStarted);
+            return ProgramStart::notStarted;
         }
         if (currentJobShouldExit())
         {
@@ -168,7 +150,7 @@ ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
                     platform::waitForExit (pid);
                 })
                 .detach();
-            return notRun (ProgramStart::leftRunning);
+            return ProgramStart::leftRunning;
         }
         // Wakes as soon as the program writes, so its output never waits on our clock.
         if (outputOpen && pipe != Pipe::full)
@@ -185,25 +167,64 @@ ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
     // What it wrote last; a program it left behind that still holds the pipe is not waited for.
     if (outputOpen)
         drain (outputEnd, output);
-    if (piped)
+    if (outputEnd >= 0)
         ::close (outputEnd);
+    return ProgramStart::ran;
+}
 
-    if (viaPolkit && code == 126)
-        return notRun (ProgramStart::declined); // the user dismissed the prompt
+/** What pkexec's exit code and last words mean: the prompt dismissed (126), no prompt, no polkit
+    authority or no right (127), or what the elevated side said. ran when none of these. */
+ProgramStart polkitOutcome (int code, const juce::String& lastLine)
+{
+    if (code == 126)
+        return ProgramStart::declined; // the user dismissed the prompt
     // pkexec's own last words tell a missing agent ("No authentication agent found.", or, without a
     // terminal for its own, "Error creating textual authentication agent: ...") from a refusal; it
     // does not translate them.
     // Without polkit's daemon on the system bus it says "Error getting authority: ...".
-    if (viaPolkit && code == 127 && output.lastLine().startsWith ("Error getting authority"))
-        return notRun (ProgramStart::noAuthority);
-    if (viaPolkit && code == 127)
-        return notRun (output.lastLine().contains ("authentication agent") ? ProgramStart::noPrompt
-                                                                           : ProgramStart::notAllowed);
+    if (code == 127 && lastLine.startsWith ("Error getting authority"))
+        return ProgramStart::noAuthority;
+    if (code == 127)
+        return lastLine.contains ("authentication agent") ? ProgramStart::noPrompt : ProgramStart::notAllowed;
+    return checkedRunOutcome (code, lastLine);
+}
 
+ProgramRun run (const juce::File& program, const juce::StringArray& parameters,
+    const CheckedDownload* checked)
+{
+    const bool viaPolkit = checked != nullptr;
+    auto why = ProgramStart::notStarted;
+    const auto arguments = commandFor (program, parameters, checked, why);
+    if (! arguments)
+        return notRun (why);
+
+    // The program writes into a pipe that is read as it runs, so no amount of output can stall it.
+    int pipeEnds[2] = { -1, -1 };
+    const bool piped = platform::closedOnExecPipe (pipeEnds);
+    if (piped)
+        ::fcntl (pipeEnds[0], F_SETFL, ::fcntl (pipeEnds[0], F_GETFL) | O_NONBLOCK);
+
+    // pkexec cleans what it passes on as well; as root nothing else would.
+    // Never in the folder the app was started from: a program run as itself starts beside itself.
+    const auto pid = platform::spawn (*arguments, piped ? pipeEnds[1] : -1, platform::Environment::installer,
+        viaPolkit || program == juce::File() ? juce::File ("/") : program.getParentDirectory());
+    if (piped)
+        ::close (pipeEnds[1]);
+    const int outputEnd = piped ? pipeEnds[0] : -1;
+    if (pid < 0)
+    {
+        if (piped)
+            ::close (outputEnd);
+        return notRun (ProgramStart::notStarted);
+    }
+
+    InstallerOutput output;
+    int code = -1;
+    if (const auto waited = waitReading (pid, outputEnd, output, code); waited != ProgramStart::ran)
+        return notRun (waited);
     if (viaPolkit)
-        if (const auto outcome = checkedRunOutcome (code, output.lastLine()); outcome != ProgramStart::ran)
+        if (const auto outcome = polkitOutcome (code, output.lastLine()); outcome != ProgramStart::ran)
             return notRun (outcome);
-
     return { ProgramStart::ran, (unsigned long) code, output.lastLine() };
 }
 } // namespace

@@ -135,6 +135,86 @@ juce::int64 announcedSize (const juce::File& archiveFile, FileKind kind, juce::i
 }
 } // namespace
 
+namespace
+{
+/** Why the archive may not be unpacked at all, before anything is written in the folder: more than
+    the limit or the disk can hold, a zip's special entry. Empty when it may. */
+juce::String refusedBeforeWriting (const juce::File& archiveFile, FileKind kind, const juce::File& folder,
+    juce::int64 byteLimit, const std::function<bool()>& stopAsked)
+{
+    // Nothing is written when the disk cannot hold what the archive says it unpacks to. (What it
+    // really unpacks to is counted as it comes, against byteLimit.)
+    const auto announced = announcedSize (archiveFile, kind, byteLimit, stopAsked);
+    if (stopAsked())
+        return unpackMessage::cancelled;
+    if (announced > byteLimit)
+        return unpackMessage::tooLarge;
+    if (kind == FileKind::zipArchive && zipHoldsSpecialEntry (archiveFile))
+        return unpackMessage::specialFile;
+    return spaceShortage (folder, announced, "unpacking");
+}
+
+/** Writes one entry below the unpack folder: a folder, a link that stays inside, or a file with its
+    data (written counts what all files brought, against byteLimit). Empty when it was written or
+    when it names the folder itself; else the sentence. */
+juce::String writeEntry (archive* reader, archive_entry* entry, platform::UnpackFolder& target,
+    const UnpackLimits& limits, juce::int64& written, juce::int64 byteLimit,
+    const std::function<bool()>& stopAsked)
+{
+    const auto* rawPath = calls().archive_entry_pathname_utf8 (entry);
+    const juce::String path = juce::CharPointer_UTF8 (rawPath != nullptr ? rawPath : "");
+    const auto type = calls().archive_entry_filetype (entry);
+
+    // A zip cannot carry hard links, and a tar's have no place in an installer, as devices, pipes
+    // and sockets have none.
+    if (! staysInside (path))
+        return unpackMessage::outside;
+    if (const auto* linked = calls().archive_entry_hardlink (entry); linked != nullptr)
+        return staysInside (juce::CharPointer_UTF8 (linked)) ? unpackMessage::specialFile
+                                                             : unpackMessage::outside;
+    if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
+        return unpackMessage::specialFile;
+
+    auto parts = partsOf (path);
+    parts.removeEmptyStrings();
+    parts.removeString (".");
+    if (parts.isEmpty())
+        return {};
+
+    // Bounded paths keep every later walk, and deleting the folder, within the system's limits.
+    if (parts.size() > limits.maxPathParts || (int) path.getNumBytesAsUTF8() > limits.maxPathBytes)
+        return unpackMessage::tooDeep;
+
+    auto result = WriteResult::done;
+    if (type == AE_IFDIR)
+    {
+        result = target.makeFolder (parts);
+    }
+    else if (type == AE_IFLNK)
+    {
+        const auto* linkTarget = calls().archive_entry_symlink_utf8 (entry);
+        if (! platform::UnpackFolder::keepsLinks() || linkTarget == nullptr
+            || ! linkStaysInside (path, juce::CharPointer_UTF8 (linkTarget)))
+            return unpackMessage::outside;
+        result = target.makeLink (parts, linkTarget);
+    }
+    else
+    {
+        platform::NewFile file;
+        result = target.makeFile (parts, (calls().archive_entry_perm (entry) & 0111) != 0, file);
+        if (result == WriteResult::done)
+        {
+            if (const auto failure = writeData (reader, file, written, byteLimit, stopAsked);
+                failure.isNotEmpty())
+                return failure;
+            if (const auto closed = file.finish(); closed != WriteResult::done)
+                return closed == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::damaged;
+        }
+    }
+    return result == WriteResult::done ? juce::String() : failureFor (result);
+}
+} // namespace
+
 juce::String unpackArchive (const juce::File& archiveFile, const juce::File& folder,
     const UnpackLimits& limits, const std::function<bool()>& shouldStop)
 {
@@ -160,93 +240,31 @@ juce::String unpackArchive (const juce::File& archiveFile, const juce::File& fol
         return unpackMessage::diskFull;
 
     const auto byteLimit = juce::jmin (limits.maxBytes, archiveFile.getSize() * limits.maxTimesArchiveSize);
+    if (const auto refused = refusedBeforeWriting (archiveFile, kind, folder, byteLimit, stopAsked);
+        refused.isNotEmpty())
+        return refused;
 
-    // Nothing is written when the disk cannot hold what the archive says it unpacks to. (What it
-    // really unpacks to is counted as it comes, against byteLimit.)
-    const auto announced = announcedSize (archiveFile, kind, byteLimit, stopAsked);
-    if (stopAsked())
-        return unpackMessage::cancelled;
-    if (announced > byteLimit)
-        return unpackMessage::tooLarge;
-    if (kind == FileKind::zipArchive && zipHoldsSpecialEntry (archiveFile))
-        return unpackMessage::specialFile;
-    if (const auto shortage = spaceShortage (folder, announced, "unpacking"); shortage.isNotEmpty())
-        return shortage;
     juce::int64 written = 0;
-    int entries = 0;
-
-    for (;;)
+    for (int entries = 0;;)
     {
         if (stopAsked())
             return unpackMessage::cancelled;
 
         archive_entry* entry = nullptr;
         const auto next = calls().archive_read_next_header (reader.get(), &entry);
-
         if (next == ARCHIVE_EOF)
             return entries > 0 ? juce::String() : juce::String (notOne);
 
         // Any warning counts: an archive that does not read cleanly is not run.
         if (next != ARCHIVE_OK)
             return entries == 0 ? notOne : unpackMessage::damaged;
-
         if (++entries > limits.maxEntries)
             return unpackMessage::tooLarge;
 
-        const auto* rawPath = calls().archive_entry_pathname_utf8 (entry);
-        const juce::String path = juce::CharPointer_UTF8 (rawPath != nullptr ? rawPath : "");
-        const auto type = calls().archive_entry_filetype (entry);
-
-        // A zip cannot carry hard links, and a tar's have no place in an installer, as devices, pipes
-        // and sockets have none.
-        if (! staysInside (path))
-            return unpackMessage::outside;
-        if (const auto* linked = calls().archive_entry_hardlink (entry); linked != nullptr)
-            return staysInside (juce::CharPointer_UTF8 (linked)) ? unpackMessage::specialFile
-                                                                 : unpackMessage::outside;
-        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
-            return unpackMessage::specialFile;
-
-        auto parts = partsOf (path);
-        parts.removeEmptyStrings();
-        parts.removeString (".");
-        if (parts.isEmpty())
-            continue;
-
-        // Bounded paths keep every later walk, and deleting the folder, within the system's limits.
-        if (parts.size() > limits.maxPathParts || (int) path.getNumBytesAsUTF8() > limits.maxPathBytes)
-            return unpackMessage::tooDeep;
-
-        auto result = WriteResult::done;
-        if (type == AE_IFDIR)
-        {
-            result = target.makeFolder (parts);
-        }
-        else if (type == AE_IFLNK)
-        {
-            const auto* linkTarget = calls().archive_entry_symlink_utf8 (entry);
-            if (! platform::UnpackFolder::keepsLinks() || linkTarget == nullptr
-                || ! linkStaysInside (path, juce::CharPointer_UTF8 (linkTarget)))
-                return unpackMessage::outside;
-            result = target.makeLink (parts, linkTarget);
-        }
-        else
-        {
-            platform::NewFile file;
-            result = target.makeFile (parts, (calls().archive_entry_perm (entry) & 0111) != 0, file);
-            if (result == WriteResult::done)
-            {
-                if (const auto failure = writeData (reader.get(), file, written, byteLimit, stopAsked);
-                    failure.isNotEmpty())
-                    return failure;
-
-                if (const auto closed = file.finish(); closed != WriteResult::done)
-                    return closed == WriteResult::diskFull ? unpackMessage::diskFull : unpackMessage::damaged;
-            }
-        }
-
-        if (result != WriteResult::done)
-            return failureFor (result);
+        if (const auto failure =
+                writeEntry (reader.get(), entry, target, limits, written, byteLimit, stopAsked);
+            failure.isNotEmpty())
+            return failure;
     }
 }
 } // namespace mirapp

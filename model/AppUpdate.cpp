@@ -33,18 +33,15 @@ void AppUpdate::offer (const juce::String& offeredVersion, const juce::String& r
     shown = offered.isNotEmpty() && isNewerVersion (offered, runningVersion);
 }
 
-void AppUpdate::start()
+std::optional<DownloadSource> AppUpdate::checkedSource()
 {
-    if (updating)
-        return;
-
     // The app's entry is read from the kept catalogue, checked as it was at start, not from the
     // catalogue in memory.
     const auto cached = readCatalogueCache (data);
     if (cached.problem.isNotEmpty())
     {
         report (cached.problem, true);
-        return;
+        return std::nullopt;
     }
     if (cached.catalogue.isVoid())
     {
@@ -54,57 +51,67 @@ void AppUpdate::start()
         report ("The app's update could not be read, because the catalogue kept on this computer is gone; "
                 "it is being fetched again, then try once more.",
             true);
-        return;
+        return std::nullopt;
     }
     const auto source = appUpdateSource (cached.catalogue[key::app]);
-
     if (source.url.isEmpty())
     {
         report ("No app update for this system yet.", true);
-        return;
+        return std::nullopt;
     }
-
     if (unvouchedDownload (source.checksum, data))
     {
         report ("The app update cannot be installed: the catalogue gives no checksum for its download.",
             true);
-        return;
+        return std::nullopt;
     }
+    return source;
+}
+
+void AppUpdate::start()
+{
+    if (updating)
+        return;
+    const auto source = checkedSource();
+    if (! source)
+        return;
 
     updating = true;
     progress (appUpdateProgress (0.0));
     report ("Downloading the new Mirelund Audio app...", false);
+    runInstallJob ([update = juce::WeakReference<AppUpdate> (this), source = *source, data = data]
+        { fetch (update, source, data); },
+        {});
+}
 
-    runInstallJob (
-        [update = juce::WeakReference<AppUpdate> (this), source, data = data]
+void AppUpdate::fetch (juce::WeakReference<AppUpdate> update, const DownloadSource& source,
+    const DataFolder& data)
+{
+    const InstallerSource download { source.url, source.checksum, data.downloadsFolder(),
+        downloadNameFor ("app-installer") };
+    juce::File installer;
+    const auto error = fetchInstaller (
+        download, data.appUpdateFolder(),
+        [update] (const DownloadProgress& reading)
         {
-            const InstallerSource download { source.url, source.checksum, data.downloadsFolder(),
-                downloadNameFor ("app-installer") };
-            juce::File installer;
-            const auto error = fetchInstaller (
-                download, data.appUpdateFolder(),
-                [update] (const DownloadProgress& reading)
-                {
-                    const auto fraction = reading.fraction();
-                    juce::MessageManager::callAsync (
-                        [update, fraction]
-                        {
-                            if (auto* u = update.get())
-                                u->progress (appUpdateProgress (fraction));
-                        });
-                    // Going away, the model asks the download to stop at the next block.
-                    return ! currentJobShouldExit();
-                },
-                installer);
-
+            const auto fraction = reading.fraction();
             juce::MessageManager::callAsync (
-                [update, error, installer]
+                [update, fraction]
                 {
                     if (auto* u = update.get())
-                        u->arrived (error, installer);
+                        u->progress (appUpdateProgress (fraction));
                 });
+            // Going away, the model asks the download to stop at the next block.
+            return ! currentJobShouldExit();
         },
-        {});
+        installer);
+
+    juce::MessageManager::callAsync (
+        [update, error, installer]
+        {
+            if (auto* u = update.get())
+                u->arrived (error, installer);
+        });
 }
 
 void AppUpdate::arrived (const juce::String& error, const juce::File& installer)

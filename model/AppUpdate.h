@@ -3,8 +3,10 @@
 #include "data/DataFolder.h"
 #include "model/JobQueue.h"
 #include "model/SharedProgress.h"
+#include "store/Catalogue.h"
 
 #include <juce_events/juce_events.h>
+#include <optional>
 
 namespace mirapp
 {
@@ -43,6 +45,11 @@ public:
     std::function<void()> onKeptCatalogueMissing;
 
 private:
+    /** The app entry's download of the kept catalogue, or nothing with the sentence reported. */
+    std::optional<DownloadSource> checkedSource();
+    /** The job: fetches the installer and tells the update, if it is still there, how it went. */
+    static void fetch (juce::WeakReference<AppUpdate> update, const DownloadSource& source,
+        const DataFolder& data);
     void arrived (const juce::String& error, const juce::File& installer);
     void report (const juce::String& text, bool error) const;
     void progress (SharedProgress progress) const;

@@ -97,6 +97,19 @@ void OperationQueue::showProgressOf (const juce::String& id, double value)
         onProgress (progress.bar (record.operation.verb(), record.product.name, value));
 }
 
+juce::String OperationQueue::whyNotStartable (const ProductState& record, bool fetches) const
+{
+    if (fetches && record.product.download.url.isEmpty())
+        return "There is no " + platform::systemWord() + " download yet.";
+    if (fetches)
+        if (const auto why = installerKindOf (record.product.method).unrunnableFor (record.product.method);
+            why.isNotEmpty())
+            return why;
+    if (fetches && unvouchedDownload (record.product.download.checksum, data))
+        return "The catalogue gives no checksum for its download, so it cannot be fetched.";
+    return {};
+}
+
 void OperationQueue::start (juce::String id, Request request, InstallScope scope)
 {
     const auto index = indexOfProduct (products, id);
@@ -107,43 +120,17 @@ void OperationQueue::start (juce::String id, Request request, InstallScope scope
     if (record.operation.underway())
         return;
 
-    const auto url = record.product.download.url;
-    const auto name = record.product.name;
-
-    const auto refuse = [&] (const juce::String& why) { this->refuse (id, request, why); };
-
     // A removal through the registered uninstaller fetches nothing, so it needs no download.
     const bool fetches =
         request != Request::remove
         || installerKindOf (record.product.method).removalRoute() == RemovalRoute::installerAgain;
-    if (fetches && url.isEmpty())
+    if (const auto why = whyNotStartable (record, fetches); why.isNotEmpty())
     {
-        refuse ("There is no " + platform::systemWord() + " download yet.");
-        return;
-    }
-
-    // A product without a version is still recorded, so that it shows as installed.
-    const auto version = record.product.version;
-    const auto recorded = version.isNotEmpty() ? version : juce::String ("0");
-    const auto checksum = record.product.download.checksum;
-
-    if (const auto why = fetches
-                             ? installerKindOf (record.product.method).unrunnableFor (record.product.method)
-                             : juce::String();
-        why.isNotEmpty())
-    {
-        refuse (why);
-        return;
-    }
-
-    if (fetches && unvouchedDownload (checksum, data))
-    {
-        refuse ("The catalogue gives no checksum for its download, so it cannot be fetched.");
+        refuse (id, request, why);
         return;
     }
 
     const auto kind = request == Request::remove ? OperationKind::removal : installKindOf (record);
-    const auto cancelled = std::make_shared<std::atomic<bool>> (false);
 
     // The shared progress covers every operation queued since it last stood still.
     progress.queued (! underway());
@@ -151,16 +138,15 @@ void OperationQueue::start (juce::String id, Request request, InstallScope scope
     // Behind another job it only waits, and says so until its own turn comes. A new operation
     // starts afresh: nothing of the last one stays but the download's announced size.
     const bool waits = jobs.size() > 0;
-    const auto firstStep = fetches ? "Downloading..." : "Removing...";
     Operation next;
     next.kind = kind;
     next.scope = scope;
     next.step = waits     ? OperationStep::queued
                 : fetches ? OperationStep::downloading
                           : OperationStep::removing;
-    next.activity = waits ? "Waiting..." : firstStep;
+    next.activity = waits ? "Waiting..." : fetches ? "Downloading..." : "Removing...";
     next.size = record.operation.size;
-    next.cancelFlag = cancelled;
+    next.cancelFlag = std::make_shared<std::atomic<bool>> (false);
     record.operation = std::move (next);
     record.toFinish = {};
     changed (id);
@@ -171,22 +157,32 @@ void OperationQueue::start (juce::String id, Request request, InstallScope scope
     else
         showProgressOf (id, 0.0);
 
-    const auto taken = std::make_shared<std::atomic<bool>> (false);
-    waiting[id] = { taken, { id, name, version, kind, OperationOutcome::Result::cancelled, {}, false, {} } };
+    // A product without a version is still recorded, so that it shows as installed.
+    const auto& product = record.product;
+    const auto recorded = product.version.isNotEmpty() ? product.version : juce::String ("0");
+    queueJob ({ request == Request::remove,
+                  { product.download.url, product.download.checksum, data.downloadsFolder(),
+                      downloadNameFor (id, product.method), product.method },
+                  data.installRecordFile (id), { recorded, scope, {} }, id },
+        { id, product.name, product.version, kind, OperationOutcome::Result::cancelled, {}, false, {} },
+        record.operation.cancelFlag, fetches);
+}
 
-    ProductOperation job { request == Request::remove,
-        { url, checksum, data.downloadsFolder(), downloadNameFor (id, record.product.method),
-            record.product.method },
-        data.installRecordFile (id), { recorded, scope, {} }, id };
+void OperationQueue::queueJob (const ProductOperation& job, const OperationOutcome& queued,
+    std::shared_ptr<std::atomic<bool>> cancelled, bool fetches)
+{
+    const auto taken = std::make_shared<std::atomic<bool>> (false);
+    waiting[queued.id] = { taken, queued };
+
     runJob (
-        [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, id, name, version, kind,
-            cancelled, fetches, taken]
+        [queue = juce::WeakReference<OperationQueue> (this), clock = clock, job, queued, cancelled, fetches,
+            taken]
         {
             // Cancelled while it waited: it has ended already.
             if (taken->exchange (true))
                 return;
 
-            const auto post = [queue, id] (const Reading& reading)
+            const auto post = [queue, id = queued.id] (const Reading& reading)
             {
                 juce::MessageManager::callAsync (
                     [queue, id, reading]
@@ -216,17 +212,21 @@ void OperationQueue::start (juce::String id, Request request, InstallScope scope
                                       : Reading { OperationStep::installing, "Installing...", -1.0 });
                 });
 
+            // Said with the names of the product as it was queued: a catalogue reloaded meanwhile
+            // may have dropped it, and its record is still written.
+            auto outcome = queued;
+            outcome.result = end.result;
+            outcome.failure = end.failure;
+            outcome.restartNeeded = end.restartNeeded;
+            outcome.placedBundles = end.placedBundles;
             juce::MessageManager::callAsync (
-                [queue, id, name, version, kind, end]
+                [queue, outcome]
                 {
-                    // Said with the names of the product as it was queued: a catalogue reloaded
-                    // meanwhile may have dropped it, and its record is still written.
                     if (auto* q = queue.get())
-                        q->finished ({ id, name, version, kind, end.result, end.failure, end.restartNeeded,
-                            end.placedBundles });
+                        q->finished (outcome);
                 });
         },
-        jobNameOf (id));
+        jobNameOf (queued.id));
 }
 
 void OperationQueue::reported (const juce::String& id, const Reading& reading)

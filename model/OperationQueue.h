@@ -80,6 +80,12 @@ private:
         double bytesPerSecond = -1.0, secondsLeft = -1.0;
     };
     void reported (const juce::String& id, const Reading& reading);
+    /** Why the product's operation cannot start at all (no download for this system, an installer
+        this system cannot run, no checksum where one is needed); empty when it can. */
+    juce::String whyNotStartable (const ProductState& record, bool fetches) const;
+    /** Queues the job; queued is its outcome should it be cancelled before its turn. */
+    void queueJob (const ProductOperation& job, const OperationOutcome& queued,
+        std::shared_ptr<std::atomic<bool>> cancelled, bool fetches);
     void finished (const OperationOutcome& outcome);
     /** Puts the product's step on the shared bar (value is its own part; -1 while its installer
         runs). */

@@ -66,28 +66,59 @@ std::vector<std::string> installerEnvironment()
     return variables;
 }
 
+namespace
+{
+/** Text kept alive as the null-ended array of C strings an exec takes. */
+struct CStrings
+{
+    explicit CStrings (std::vector<std::string> texts)
+        : storage (std::move (texts))
+    {
+        for (auto& text : storage)
+            pointers.push_back (text.data());
+        pointers.push_back (nullptr);
+    }
+
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+};
+
+/** The child's side, up to its exec: only calls that are safe in the child of a threaded program.
+    The program makes files with the usual modes whatever umask the app was started with (000 would
+    leave an installer's plug-ins writable by everyone), and gets standard input, output and error
+    and nothing else of ours: no socket, no lock file, no descriptor some library opened without
+    close-on-exec. Tells through failure why the exec failed. */
+[[noreturn]] void becomeProgram (const std::string& program, char* const argv[], char* const environment[],
+    const std::string& workingFolder, int output, int failure)
+{
+    ::umask (022);
+    if (output >= 0)
+    {
+        ::dup2 (output, STDOUT_FILENO);
+        ::dup2 (output, STDERR_FILENO);
+    }
+    closeOnExecFromThree();
+    if (workingFolder.empty() || ::chdir (workingFolder.c_str()) == 0)
+        ::execve (program.c_str(), argv, environment);
+    const int error = errno;
+    [[maybe_unused]] const auto written = ::write (failure, &error, sizeof (error));
+    ::_exit (127);
+}
+} // namespace
+
 pid_t spawn (const juce::StringArray& arguments, int output, Environment environment,
     const juce::File& folder)
 {
-    const auto workingFolder = folder.getFullPathName().toStdString();
-    std::vector<std::string> storage;
-    for (const auto& a : arguments)
-        storage.push_back (a.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& a : storage)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-
     // Made before the fork: the child of a threaded program may not allocate.
-    auto variables =
-        environment == Environment::installer ? installerEnvironment() : std::vector<std::string>();
-    std::vector<char*> installerVariables;
-    for (auto& v : variables)
-        installerVariables.push_back (v.data());
-    installerVariables.push_back (nullptr);
-    char** const childEnvironment =
-        environment == Environment::installer ? installerVariables.data() : environ;
+    const auto workingFolder = folder.getFullPathName().toStdString();
+    std::vector<std::string> texts;
+    for (const auto& a : arguments)
+        texts.push_back (a.toStdString());
+    const CStrings argv (std::move (texts));
+    const CStrings installerVariables (
+        environment == Environment::installer ? installerEnvironment() : std::vector<std::string>());
+    char* const* childEnvironment =
+        environment == Environment::installer ? installerVariables.pointers.data() : environ;
 
     const auto program = programOnPath (arguments[0]);
     if (program.empty())
@@ -100,25 +131,7 @@ pid_t spawn (const juce::StringArray& arguments, int output, Environment environ
 
     const pid_t pid = ::fork();
     if (pid == 0)
-    {
-        // Only calls that are safe in the child of a threaded program, up to the exec. The program
-        // makes files with the usual modes whatever umask the app was started with (000 would leave
-        // an installer's plug-ins writable by everyone), and gets standard input, output and error
-        // and nothing else of ours: no socket, no lock file, no descriptor some library opened
-        // without close-on-exec.
-        ::umask (022);
-        if (output >= 0)
-        {
-            ::dup2 (output, STDOUT_FILENO);
-            ::dup2 (output, STDERR_FILENO);
-        }
-        closeOnExecFromThree();
-        if (workingFolder.empty() || ::chdir (workingFolder.c_str()) == 0)
-            ::execve (program.c_str(), argv.data(), childEnvironment);
-        const int error = errno;
-        [[maybe_unused]] const auto written = ::write (failure[1], &error, sizeof (error));
-        ::_exit (127);
-    }
+        becomeProgram (program, argv.pointers.data(), childEnvironment, workingFolder, output, failure[1]);
 
     ::close (failure[1]);
     int error = 0;

@@ -18,12 +18,12 @@ juce::String storeBaseAddress (const DataFolder& data)
     return defaultStoreOrigin;
 }
 
-Reply call (const DataFolder& data, const juce::String& method, const juce::String& path,
+namespace
+{
+/** The exchange a call makes: to the store alone, JSON asked for, a POST's body as JSON. */
+TransferRequest requestFor (const DataFolder& data, bool post, const juce::String& path,
     const juce::var& body, const juce::String& token, const CallExtras& extras)
 {
-    Reply reply;
-    const bool post = method == "POST";
-
     TransferRequest request;
     request.url = storeBaseAddress (data) + path;
     request.connectTimeoutMs = 15000;
@@ -45,48 +45,46 @@ Reply call (const DataFolder& data, const juce::String& method, const juce::Stri
         request.postBody =
             juce::JSON::toString (body.isVoid() ? juce::var (new juce::DynamicObject()) : body, false, 15);
     }
+    return request;
+}
 
+/** Why an exchange's end is no answer to what was asked, or empty when it is one. */
+juce::String noAnswerIn (const TransferResult& result, bool post)
+{
+    if (result.end == TransferEnd::redirected)
+        return "The Mirelund store sent the request on to another address, which the app does not follow.";
+    if (result.end == TransferEnd::tooLarge)
+        return unreadableAnswer;
+    if (result.end == TransferEnd::undecodable)
+        return undecodableAnswer;
+
+    // Any other 3xx is no answer to what was asked; only a GET may be told it is unchanged.
+    if (result.status >= 300 && result.status < 400 && (post || result.status != 304))
+        return unreadableAnswer;
+
+    // A cut or stalled answer counts as no answer at all, whatever its head announced; so does an
+    // informational one (1xx), which no request of ours asked for.
+    if (result.end != TransferEnd::complete || (result.status >= 100 && result.status < 200))
+        return juce::String (storeUnreachable) + ": check the internet connection.";
+    return {};
+}
+} // namespace
+
+Reply call (const DataFolder& data, const juce::String& method, const juce::String& path,
+    const juce::var& body, const juce::String& token, const CallExtras& extras)
+{
+    const bool post = method == "POST";
     juce::MemoryOutputStream answer;
     TransferReceiver receiver;
     receiver.onBody = [&answer] (const char* bytes, size_t size) { return answer.write (bytes, size); };
 
-    const auto result = transfer (request, receiver);
+    const auto result = transfer (requestFor (data, post, path, body, token, extras), receiver);
+    Reply reply;
     reply.status = result.status;
     reply.headers = result.headers;
-
-    if (result.end == TransferEnd::redirected)
-    {
-        reply.error =
-            "The Mirelund store sent the request on to another address, which the app does not follow.";
+    reply.error = noAnswerIn (result, post);
+    if (reply.error.isNotEmpty())
         return reply;
-    }
-
-    if (result.end == TransferEnd::tooLarge)
-    {
-        reply.error = unreadableAnswer;
-        return reply;
-    }
-
-    if (result.end == TransferEnd::undecodable)
-    {
-        reply.error = undecodableAnswer;
-        return reply;
-    }
-
-    // Any other 3xx is no answer to what was asked; only a GET may be told it is unchanged.
-    if (reply.status >= 300 && reply.status < 400 && (post || reply.status != 304))
-    {
-        reply.error = unreadableAnswer;
-        return reply;
-    }
-
-    // A cut or stalled answer counts as no answer at all, whatever its head announced; so does an
-    // informational one (1xx), which no request of ours asked for.
-    if (result.end != TransferEnd::complete || (reply.status >= 100 && reply.status < 200))
-    {
-        reply.error = juce::String (storeUnreachable) + ": check the internet connection.";
-        return reply;
-    }
 
     if (juce::CharPointer_UTF8::isValidString (static_cast<const char*> (answer.getData()),
             (int) answer.getDataSize()))

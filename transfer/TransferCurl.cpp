@@ -268,25 +268,12 @@ std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)> headersFor (const T
 }
 } // namespace
 
-TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver)
+namespace
 {
-    TransferResult result;
-
-    if (! ensureCurlInitialised())
-        return result;
-
-    std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
-    if (curl == nullptr)
-        return result;
-
-    Exchange exchange { request, receiver };
-    exchange.curl = curl.get();
-    exchange.hopUrl = request.url;
-
-    const auto body = request.postBody.toStdString();
-    auto* handle = curl.get();
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + request.totalTimeoutMs;
-
+/** What stays the same for every hop of the exchange: its limits, where the bytes go, a POST's body
+    (which body holds, and must outlive the exchange). */
+void setUpExchange (CURL* handle, const TransferRequest& request, Exchange& exchange, const std::string& body)
+{
     curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, hop by hop, by this file's rules and not the library's.
@@ -312,7 +299,13 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
         curl_easy_setopt (handle, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body.size());
     }
+}
 
+/** Runs the exchange hop by hop, each redirect by this file's rules, within the whole time allowed.
+    Returns the last hop's code. */
+CURLcode followHops (CURL* handle, const TransferRequest& request, Exchange& exchange)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + request.totalTimeoutMs;
     CURLcode code = CURLE_OK;
     bool secureSoFar = false;
     for (int hop = 0;; ++hop)
@@ -322,7 +315,7 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
         if (secureSoFar && ! isHttps (exchange.hopUrl))
         {
             exchange.force (TransferEnd::noAnswer);
-            break;
+            return code;
         }
 
         long timeLeft = 0;
@@ -332,7 +325,7 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
             if (timeLeft <= 0)
             {
                 exchange.force (hop == 0 ? TransferEnd::noAnswer : TransferEnd::interrupted);
-                break;
+                return code;
             }
         }
 
@@ -348,15 +341,37 @@ TransferResult transfer (const TransferRequest& request, const TransferReceiver&
             std::rethrow_exception (exchange.thrown);
 
         if (exchange.forced || exchange.nextUrl.isEmpty())
-            break;
+            return code;
 
         if (hop == maxRedirects)
         {
             exchange.force (TransferEnd::noAnswer);
-            break;
+            return code;
         }
         exchange.hopUrl = exchange.nextUrl;
     }
+}
+} // namespace
+
+TransferResult transfer (const TransferRequest& request, const TransferReceiver& receiver)
+{
+    TransferResult result;
+
+    if (! ensureCurlInitialised())
+        return result;
+
+    std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
+    if (curl == nullptr)
+        return result;
+
+    Exchange exchange { request, receiver };
+    exchange.curl = curl.get();
+    exchange.hopUrl = request.url;
+
+    const auto body = request.postBody.toStdString();
+    auto* handle = curl.get();
+    setUpExchange (handle, request, exchange, body);
+    const auto code = followHops (handle, request, exchange);
 
     long status = 0;
     curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
