@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "store/StoreClient.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace
@@ -91,7 +92,7 @@ TEST (DataFolder, AModelKeepsEveryFileInTheFolderItWasGiven)
 // which names another store and trusts a key, is never read.
 TEST (DataFolder, AModelAsksTheStoreItsFolderNamesWithTheKeysItsFolderTrusts)
 {
-    const auto storeAnswering = [] (const char* version, int& asked)
+    const auto storeAnswering = [] (const char* version, std::atomic<int>& asked)
     {
         auto store = std::make_unique<mirtest::HttpTestServer>();
         const std::string body =
@@ -105,7 +106,7 @@ TEST (DataFolder, AModelAsksTheStoreItsFolderNamesWithTheKeysItsFolderTrusts)
         store->start();
         return store;
     };
-    int usersAsked = 0, givenAsked = 0;
+    std::atomic<int> usersAsked = 0, givenAsked = 0; // counted on the servers' threads
     const auto users = storeAnswering ("9", usersAsked), own = storeAnswering ("2", givenAsked);
 
     mirtest::ScopedDataFolder placed;
@@ -124,8 +125,8 @@ TEST (DataFolder, AModelAsksTheStoreItsFolderNamesWithTheKeysItsFolderTrusts)
         EXPECT_EQ (model.products()[0].product.version, "2")
             << "the unsigned catalogue of the folder's store";
     }
-    EXPECT_EQ (givenAsked, 1);
-    EXPECT_EQ (usersAsked, 0);
+    EXPECT_EQ (givenAsked.load(), 1);
+    EXPECT_EQ (usersAsked.load(), 0);
 
     // Once the folder given trusts a key, the same unsigned catalogue is refused.
     ASSERT_TRUE (mirapp::writeTextFile (data.trustedKeysFile(), mirtest::someStoreKey));
@@ -136,5 +137,5 @@ TEST (DataFolder, AModelAsksTheStoreItsFolderNamesWithTheKeysItsFolderTrusts)
     mirtest::pumpMessages (100);
     EXPECT_NE (model.catalogueState(), mirapp::CatalogueState::shown);
     EXPECT_EQ (model.statusText(), mirapp::notSignedCatalogue);
-    EXPECT_EQ (usersAsked, 0);
+    EXPECT_EQ (usersAsked.load(), 0);
 }

@@ -3,6 +3,7 @@
 #include "model/ProductRules.h"
 #include "ui/DoubleClickGuard.h"
 
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace mirapp
@@ -16,5 +17,17 @@ inline void showMainAction (juce::Button& button, DoubleClickGuard& guard, const
     button.getProperties().set ("primary", action.primary);
     button.setEnabled (action.enabled);
     button.setTooltip (action.tooltip);
+}
+
+/** A click on a product's main button calls onMain (a member of the button's owner, as the guard is),
+    unless the guard takes it for the rest of a double-click. */
+inline void sendMainClicks (juce::Button& button, DoubleClickGuard& guard,
+    const std::function<void()>& onMain)
+{
+    button.onClick = [&guard, &onMain]
+    {
+        if (onMain && ! guard.swallowsClick())
+            onMain();
+    };
 }
 } // namespace mirapp

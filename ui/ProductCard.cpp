@@ -23,11 +23,7 @@ ProductCard::ProductCard()
     addAndMakeVisible (mainButton);
     addAndMakeVisible (moreButton);
 
-    mainButton.onClick = [this]
-    {
-        if (onMain && ! mainButtonGuard.swallowsClick())
-            onMain();
-    };
+    sendMainClicks (mainButton, mainButtonGuard, onMain);
     moreButton.onClick = [this]
     {
         if (onMore)

@@ -109,11 +109,7 @@ ProductDetails::ProductDetails()
         if (onBack)
             onBack();
     };
-    mainButton.onClick = [this]
-    {
-        if (onMain && ! mainButtonGuard.swallowsClick())
-            onMain();
-    };
+    sendMainClicks (mainButton, mainButtonGuard, onMain);
     moreButton.onClick = [this]
     {
         if (onMore)
