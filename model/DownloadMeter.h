@@ -25,10 +25,6 @@ public:
     /** Bytes per second over the last readings, or -1 before half a second was measured. */
     double bytesPerSecond() const;
 
-    /** The seconds the rest takes at that speed, once the whole window was measured; -1 before, and
-        without an announced length. */
-    double secondsLeft() const;
-
     static juce::String size (juce::int64 bytes);
     static juce::String duration (double seconds);
     /** What separates the parts of a one-line text, this one's and others': " · ". */
@@ -37,6 +33,10 @@ public:
     static constexpr juce::int64 windowMs = 3000;
 
 private:
+    /** The seconds the rest takes at that speed, once the whole window was measured; -1 before, and
+        without an announced length. */
+    double secondsLeft() const;
+
     struct Reading
     {
         juce::int64 ms, bytes;

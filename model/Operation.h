@@ -23,6 +23,31 @@ enum class OperationStep
     cancelled
 };
 
+/** The line a step starts with, before any reading of its own: "Waiting...", "Downloading...". Empty
+    for a step that is no operation under way. */
+inline juce::String firstLineOf (OperationStep step)
+{
+    switch (step)
+    {
+        case OperationStep::queued:
+            return "Waiting...";
+        case OperationStep::downloading:
+            return "Downloading...";
+        case OperationStep::unpacking:
+            return "Unpacking...";
+        case OperationStep::installing:
+            return "Installing...";
+        case OperationStep::removing:
+            return "Removing...";
+        case OperationStep::none:
+        case OperationStep::done:
+        case OperationStep::failed:
+        case OperationStep::cancelled:
+            break;
+    }
+    return {};
+}
+
 /** One operation on a product, the last one once it has ended: what the card, the details, the
     shared bar, a screen reader and the notice read of it. The model keeps it on the product, by the
     product's id, through a new catalogue. */
@@ -33,11 +58,10 @@ struct Operation
     InstallScope scope = InstallScope::allUsers; // whom it runs, or ran, for
 
     // While it is under way: the line the card shows ("Downloading 42 % · 12.3 of 29.0 MB · ...")
-    // and the download's readings. fraction is -1 while no share can be given.
+    // and its own share, which the shared bar shows; -1 while no share can be given.
     juce::String activity;
     double fraction = -1.0;
-    juce::int64 received = 0, size = 0; // size: the download's length as its answer announced it
-    double bytesPerSecond = -1.0, secondsLeft = -1.0;
+    juce::int64 size = 0; // the download's length as its answer announced it, once one did
 
     juce::String failure; // why it failed, a finished sentence, once it has
     bool refused = false; // it failed at the click, for a reason trying again cannot mend

@@ -85,27 +85,27 @@ void OperationQueue::runJob (std::function<void()> job, const juce::String& name
     jobs.add (std::move (job), name);
 }
 
-void OperationQueue::showProgressOf (const juce::String& id, double value)
+void OperationQueue::showProgressOf (const juce::String& id)
 {
     const auto index = indexOfProduct (products, id);
     if (index < 0)
         return;
     progress.shownId = id;
-    progress.shownValue = value;
     const auto& record = products.getReference (index);
     if (onProgress)
-        onProgress (progress.bar (record.operation.verb(), record.product.name, value));
+        onProgress (progress.bar (record.operation.verb(), record.product.name, record.operation.fraction));
 }
 
 juce::String OperationQueue::whyNotStartable (const ProductState& record, bool fetches) const
 {
-    if (fetches && record.product.download.url.isEmpty())
+    if (! fetches)
+        return {};
+    if (record.product.download.url.isEmpty())
         return "There is no " + platform::systemWord() + " download yet.";
-    if (fetches)
-        if (const auto why = installerKindOf (record.product.method).unrunnableFor (record.product.method);
-            why.isNotEmpty())
-            return why;
-    if (fetches && unvouchedDownload (record.product.download.checksum, data))
+    if (const auto why = installerKindOf (record.product.method).unrunnableFor (record.product.method);
+        why.isNotEmpty())
+        return why;
+    if (unvouchedDownload (record.product.download.checksum, data))
         return "The catalogue gives no checksum for its download, so it cannot be fetched.";
     return {};
 }
@@ -144,7 +144,8 @@ void OperationQueue::start (juce::String id, Request request, InstallScope scope
     next.step = waits     ? OperationStep::queued
                 : fetches ? OperationStep::downloading
                           : OperationStep::removing;
-    next.activity = waits ? "Waiting..." : fetches ? "Downloading..." : "Removing...";
+    next.activity = firstLineOf (next.step);
+    next.fraction = waits ? -1.0 : 0.0;
     next.size = record.operation.size;
     next.cancelFlag = std::make_shared<std::atomic<bool>> (false);
     record.operation = std::move (next);
@@ -152,10 +153,7 @@ void OperationQueue::start (juce::String id, Request request, InstallScope scope
     changed (id);
 
     // The running step's label counts the newcomer at once.
-    if (waits)
-        showProgressOf (progress.shownId, progress.shownValue);
-    else
-        showProgressOf (id, 0.0);
+    showProgressOf (waits ? progress.shownId : id);
 
     // A product without a version is still recorded, so that it shows as installed.
     const auto& product = record.product;
@@ -193,24 +191,20 @@ void OperationQueue::queueJob (const ProductOperation& job, const OperationOutco
             };
 
             if (! cancelled->load() && fetches)
-                post ({ OperationStep::downloading, "Downloading...", 0.0 });
+                post ({ OperationStep::downloading, {}, 0.0 });
             auto toRun = job;
-            toRun.source.onUnpacking = [&] { post ({ OperationStep::unpacking, "Unpacking...", -1.0 }); };
+            toRun.source.onUnpacking = [&] { post ({ OperationStep::unpacking }); };
             DownloadMeter meter;
             const auto end = runProductOperation (
                 toRun, *cancelled,
                 [&] (const DownloadProgress& reading)
                 {
                     if (meter.update (reading, clock()))
-                        post ({ OperationStep::downloading, meter.text(), reading.fraction(),
-                            reading.received, reading.total, meter.bytesPerSecond(), meter.secondsLeft() });
+                        post (
+                            { OperationStep::downloading, meter.text(), reading.fraction(), reading.total });
                     return true;
                 },
-                [&]
-                {
-                    post (job.removal ? Reading { OperationStep::removing, "Removing...", -1.0 }
-                                      : Reading { OperationStep::installing, "Installing...", -1.0 });
-                });
+                [&] { post ({ job.removal ? OperationStep::removing : OperationStep::installing }); });
 
             // Said with the names of the product as it was queued: a catalogue reloaded meanwhile
             // may have dropped it, and its record is still written.
@@ -231,23 +225,21 @@ void OperationQueue::queueJob (const ProductOperation& job, const OperationOutco
 
 void OperationQueue::reported (const juce::String& id, const Reading& reading)
 {
+    const auto text = reading.text.isNotEmpty() ? reading.text : firstLineOf (reading.step);
     if (const auto index = indexOfProduct (products, id); index >= 0)
     {
         auto& operation = products.getReference (index).operation;
         operation.step = reading.step;
-        operation.activity = reading.text;
+        operation.activity = text;
         operation.fraction = reading.fraction;
-        operation.received = reading.received;
         if (reading.size > 0)
             operation.size = reading.size;
-        operation.bytesPerSecond = reading.bytesPerSecond;
-        operation.secondsLeft = reading.secondsLeft;
         changed (id);
     }
-    showProgressOf (id, reading.fraction);
+    showProgressOf (id);
 
     if (onActivity)
-        onActivity (id, reading.text, reading.fraction);
+        onActivity (id, text, reading.fraction);
 }
 
 void OperationQueue::finished (const OperationOutcome& outcome)

@@ -70,14 +70,14 @@ public:
     std::function<void (const juce::String&, const juce::String&, double)> onActivity;
 
 private:
-    /** A reading from the job: the step it is at, its line, and the download's readings. */
+    /** A reading from the job: the step it is at, its line (the step's first line when empty), its
+        share, and the download's length once its answer announced it. */
     struct Reading
     {
         OperationStep step;
-        juce::String text;
+        juce::String text = {};
         double fraction = -1.0;
-        juce::int64 received = 0, size = -1;
-        double bytesPerSecond = -1.0, secondsLeft = -1.0;
+        juce::int64 size = -1;
     };
     void reported (const juce::String& id, const Reading& reading);
     /** Why the product's operation cannot start at all (no download for this system, an installer
@@ -87,9 +87,8 @@ private:
     void queueJob (const ProductOperation& job, const OperationOutcome& queued,
         std::shared_ptr<std::atomic<bool>> cancelled, bool fetches);
     void finished (const OperationOutcome& outcome);
-    /** Puts the product's step on the shared bar (value is its own part; -1 while its installer
-        runs). */
-    void showProgressOf (const juce::String& id, double value);
+    /** Puts the product's step on the shared bar, with its operation's share. */
+    void showProgressOf (const juce::String& id);
     void changed (const juce::String& id) const;
     static juce::String jobNameOf (const juce::String& id) { return "operation " + id; }
     void report (const juce::String& text, bool error) const;

@@ -18,9 +18,8 @@ public:
         part (0 to 1; -1 while its installer runs, which cannot be told). */
     SharedProgress bar (const juce::String& verb, const juce::String& name, double value) const;
 
-    /** The product the bar shows now, and its part: a newcomer that waits redraws it as it is. */
+    /** The product the bar shows now: a newcomer that waits redraws it as it is. */
     juce::String shownId;
-    double shownValue = 0.0;
 
 private:
     int size = 0, done = 0;
