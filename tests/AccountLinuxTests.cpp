@@ -316,3 +316,38 @@ TEST (DataFolderLinux, TheOwnerRulesHoldForAUserWhoIsNotRoot)
     EXPECT_TRUE (output.contains ("[  PASSED  ] 7 tests.")) << output;
     EXPECT_FALSE (output.contains ("FAILED")) << output;
 }
+
+// A folder the app makes is its owner's alone wherever it lies (a data folder a test or a model is
+// given too), whatever the umask; a folder above it that is there already keeps its mode, and a
+// shared one (sticky, as /tmp) is never narrowed, even when it is the folder asked for.
+TEST (AccountFileLinux, EveryFolderTheAppMakesIsItsOwnersAloneAndSharedOnesStayShared)
+{
+    mirtest::TempFolder temp;
+    const auto above = temp.folder.getChildFile ("above");
+    ASSERT_TRUE (above.createDirectory());
+    ::chmod (above.getFullPathName().toRawUTF8(), 0755);
+
+    const auto oldMask = ::umask (0);
+    const auto deep = above.getChildFile ("Mirelund Audio/Installed");
+    const bool made = mirapp::writeTextFile (deep.getChildFile ("p.txt"), "1.0");
+    ::umask (oldMask);
+    ASSERT_TRUE (made);
+    EXPECT_EQ (permissions (deep), 0700);
+    EXPECT_EQ (permissions (deep.getParentDirectory()), 0700);
+    EXPECT_EQ (permissions (above), 0755) << "a folder that was there already was changed";
+    EXPECT_EQ (permissions (deep.getChildFile ("p.txt")), 0600);
+
+    // The folder written into is narrowed when others could enter it, unless it is a shared one.
+    ::chmod (deep.getFullPathName().toRawUTF8(), 0755);
+    ASSERT_TRUE (mirapp::writeTextFile (deep.getChildFile ("q.txt"), "2.0"));
+    EXPECT_EQ (permissions (deep), 0700);
+    const auto shared = temp.folder.getChildFile ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ::chmod (shared.getFullPathName().toRawUTF8(), 01777);
+    ASSERT_TRUE (mirapp::writeTextFile (shared.getChildFile ("r.txt"), "3.0"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (shared.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 01777u) << "a shared folder was narrowed";
+}

@@ -342,7 +342,9 @@ enum class Resume
     changedInBetween, // a new version: If-Range does not match, so 200 with the new file
     cutsEveryTime,    // every answer is cut halfway
     lastModifiedOnly, // as continues, naming the version by Last-Modified
-    namesNoVersion    // no ETag and no Last-Modified
+    namesNoVersion,   // no ETag and no Last-Modified
+    namesTwoVersions, // two ETag lines: neither can be sent back as the one version
+    unsendableVersion // an ETag with a byte that may not go into a request's head
 };
 
 /** A server that cuts the first answer of "/file" at half its length, then answers as told. */
@@ -401,6 +403,10 @@ struct ResumeServer
     {
         if (how == Resume::namesNoVersion)
             return {};
+        if (how == Resume::namesTwoVersions)
+            return "ETag: \"v1\"\r\nETag: \"v2\"\r\n";
+        if (how == Resume::unsendableVersion)
+            return "ETag: \"v1\x7f\"\r\n";
         if (how == Resume::lastModifiedOnly)
             return "Last-Modified: " + validator (how, first) + "\r\n";
         return "ETag: " + validator (how, first) + "\r\n";
@@ -433,6 +439,8 @@ TEST (Downloader, ACutDownloadResumesWhereItEndedOnlyWhenTheServerContinuesTheSa
             "bytes=200000-" },
         { "versioned by date", Resume::lastModifiedOnly, "", 2, "bytes=200000-" },
         { "no version named: starts over", Resume::namesNoVersion, "", 2, "" },
+        { "two versions named: starts over", Resume::namesTwoVersions, "", 2, "" },
+        { "a version that cannot be sent back: starts over", Resume::unsendableVersion, "", 2, "" },
     };
 
     for (const auto& c : cases)
