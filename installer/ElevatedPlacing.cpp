@@ -45,8 +45,8 @@ juce::String sha256OfList (const juce::File& list)
     return juce::SHA256 (bytes).toHexString();
 }
 
-juce::String handOverListOf (const juce::Array<juce::File>& bundles, const juce::File& listFolder,
-    const juce::StringArray& replacing)
+juce::String handOverListOf (const juce::Array<juce::File>& bundles, const Placed& checked,
+    const juce::File& listFolder, const juce::StringArray& replacing)
 {
     juce::String text;
     for (const auto& name : replacing)
@@ -54,23 +54,15 @@ juce::String handOverListOf (const juce::Array<juce::File>& bundles, const juce:
     for (const auto& bundle : bundles)
     {
         text << "bundle " << relativeOf (bundle, listFolder) << "\n";
-        juce::Array<juce::File> items { bundle };
-        if (bundle.isDirectory())
-            for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*",
-                     juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-                items.add (entry.getFile());
-        for (const auto& item : items)
+        for (const auto& item : checked)
         {
-            if (item.isDirectory())
-            {
-                text << "folder " << relativeOf (item, listFolder) << "\n";
+            if (item.path != bundle && ! item.path.isAChildOf (bundle))
                 continue;
-            }
-            if (! item.existsAsFile())
-                return {};
-            const auto sha256 = juce::SHA256 (item).toHexString();
-            text << "file " << item.getSize() << " " << sha256 << " " << relativeOf (item, listFolder)
-                 << "\n";
+            if (item.folder)
+                text << "folder " << relativeOf (item.path, listFolder) << "\n";
+            else
+                text << "file " << item.size << " " << item.sha256 << " "
+                     << relativeOf (item.path, listFolder) << "\n";
         }
     }
     return text;

@@ -17,11 +17,11 @@ inline constexpr const char* bundlePlacingMode = "--place-checked-bundles";
 inline constexpr const char* bundleRemovalMode = "--remove-placed-bundles";
 
 /** The list the user's side writes beside the unpacked bundles: for each bundle "bundle PATH",
-    then its folders ("folder PATH") and files ("file SIZE SHA256 PATH"), every PATH relative to
-    the list's own folder; "replace NAME" where the product placed a bundle of that name before.
-    Hashes every file. Empty when one cannot be read. */
-juce::String handOverListOf (const juce::Array<juce::File>& bundles, const juce::File& listFolder,
-    const juce::StringArray& replacing);
+    then its folders ("folder PATH") and files ("file SIZE SHA256 PATH") as checked holds them
+    (placedListOf the bundles), every PATH relative to the list's own folder; "replace NAME" where
+    the product placed a bundle of that name before. */
+juce::String handOverListOf (const juce::Array<juce::File>& bundles, const Placed& checked,
+    const juce::File& listFolder, const juce::StringArray& replacing);
 
 /** The elevated side of bundlePlacingMode: reads the list (its SHA-256 must be sha256), copies
     every file it names from the list's folder into privateFolder (a folder only the administrators

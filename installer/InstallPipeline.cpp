@@ -157,8 +157,9 @@ juce::String placeThroughHelper (const juce::Array<juce::File>& bundles, const I
         if (item.folder && source.method.bundles.contains (item.path.getFileName()))
             replacing.add (item.path.getFileName());
     const auto list = source.downloads.getChildFile (source.fileName + ".handover");
-    const auto text = handOverListOf (bundles, source.downloads, replacing);
-    if (text.isEmpty() || ! writeTextFile (list, text))
+    // Each file is read once: the list handed over and the comparison after both come from this.
+    const auto checked = placedListOf (bundles);
+    if (! writeTextFile (list, handOverListOf (bundles, checked, source.downloads, replacing)))
         return "The bundles could not be checked before placing them, so nothing was placed.";
     const auto sha256 = sha256OfList (list);
     auto error = runProgramFor ({}, { bundlePlacingMode, sha256, list.getFullPathName() },
@@ -185,7 +186,7 @@ juce::String placeThroughHelper (const juce::Array<juce::File>& bundles, const I
         return lines;
     };
     placed = placedListOf (targets);
-    if (relativeTo (placed, targets) != relativeTo (placedListOf (bundles), bundles))
+    if (relativeTo (placed, targets) != relativeTo (checked, bundles))
         return "The helper ended, but the bundles are not in place as they were checked.";
     return {};
 }

@@ -325,7 +325,7 @@ TEST (PluginBundles, TheHelperPlacesForEveryoneOnlyWhatTheHandedOverListSays)
         EXPECT_TRUE (list.replaceWithText (text));
         return mirapp::sha256OfList (list);
     };
-    const auto listed = mirapp::handOverListOf ({ bundle }, downloads, {});
+    const auto listed = mirapp::handOverListOf ({ bundle }, mirapp::placedListOf ({ bundle }), downloads, {});
     ASSERT_TRUE (listed.contains ("bundle mda-unpacked/mda/Dark Arc.lv2\n"));
     const auto place = [&] (const juce::String& sha256)
     {

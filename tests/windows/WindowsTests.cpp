@@ -1056,7 +1056,8 @@ TEST (WindowsInstall, TheHelperStartedAsItsOwnProgramPlacesAndRemovesBundlesForE
     ASSERT_TRUE (
         bundle.createDirectory() && bundle.getChildFile ("manifest.ttl").replaceWithText ("@prefix"));
     const auto list = downloads.getChildFile ("verb.handover");
-    ASSERT_TRUE (list.replaceWithText (mirapp::handOverListOf ({ bundle }, downloads, {})));
+    ASSERT_TRUE (list.replaceWithText (
+        mirapp::handOverListOf ({ bundle }, mirapp::placedListOf ({ bundle }), downloads, {})));
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     const auto run = [&] (const char* mode, const juce::String& sha256, const juce::File& of)
     {
