@@ -313,7 +313,7 @@ TEST (DataFolderLinux, TheOwnerRulesHoldForAUserWhoIsNotRoot)
                                                     ":DataFolderLinux.Planted*:DataFolderLinux.ATree*"
                                                     ":AccountFileLinux.*",
         "--gtest_brief=1", "--no-application" });
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 7 tests.")) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 8 tests.")) << output;
     EXPECT_FALSE (output.contains ("FAILED")) << output;
 }
 
