@@ -21,11 +21,11 @@ juce::String storeBaseAddress (const DataFolder& data)
 namespace
 {
 /** The exchange a call makes: to the store alone, JSON asked for, a POST's body as JSON. */
-TransferRequest requestFor (const DataFolder& data, bool post, const juce::String& path,
+TransferRequest requestFor (const juce::String& base, bool post, const juce::String& path,
     const juce::var& body, const juce::String& token, const CallExtras& extras)
 {
     TransferRequest request;
-    request.url = storeBaseAddress (data) + path;
+    request.url = base + path;
     request.connectTimeoutMs = 15000;
     request.totalTimeoutMs = 60000;
     request.maxBodyBytes = extras.maxBytes;
@@ -78,8 +78,9 @@ Reply call (const DataFolder& data, const juce::String& method, const juce::Stri
     TransferReceiver receiver;
     receiver.onBody = [&answer] (const char* bytes, size_t size) { return answer.write (bytes, size); };
 
-    const auto result = transfer (requestFor (data, post, path, body, token, extras), receiver);
     Reply reply;
+    reply.base = storeBaseAddress (data);
+    const auto result = transfer (requestFor (reply.base, post, path, body, token, extras), receiver);
     reply.status = result.status;
     reply.headers = result.headers;
     reply.error = noAnswerIn (result, post);
@@ -183,7 +184,7 @@ CatalogueReply fetchCatalogue (const DataFolder& data, juce::int64 shownIssued,
         return refused (olderCatalogue);
 
     // One key may sign for several stores (a staging one, say): a catalogue is only its own store's.
-    if (! trusted.keys.empty() && namesAnotherStore (reply.json, storeBaseAddress (data)))
+    if (! trusted.keys.empty() && namesAnotherStore (reply.json, reply.base))
         return refused (anotherStoresCatalogue);
 
     CatalogueReply accepted;

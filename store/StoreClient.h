@@ -32,6 +32,7 @@ struct Reply
     juce::String error;        // empty on success, otherwise a sentence to show the user
     juce::MemoryBlock body;    // the bytes as they came
     juce::StringArray headers; // the answer's kept header lines: the signature and the validators
+    juce::String base;         // the store's address it was asked at (storeBaseAddress, read once)
 };
 
 /** What a request may add to the usual ones. */
